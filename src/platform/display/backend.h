@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "platform/display/cell_screen.h"
+
+namespace vh::display {
+
+/// The mouse as the kit reports it: buttons held, and the pointer's position
+/// in units of 8 per character cell counted from 0 (column c is x = 8 * (c - 1)).
+struct MouseState {
+  bool left = false;
+  bool right = false;
+  int x = 0;
+  int y = 0;
+  bool operator==(const MouseState&) const = default;
+};
+
+/// What the kit needs of the outside world: a place to show the cell screen,
+/// keys, the mouse, the bell and time. The kit and console never touch a
+/// terminal themselves.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  /// True for a real terminal, false for the headless back end.
+  virtual bool IsTerminal() const = 0;
+  /// Shows the screen (cells and cursor) if it changed.
+  virtual void Present(CellScreen& screen) = 0;
+  /// The next key code, waiting up to timeout_ms (-1: as long as it takes);
+  /// nullopt when none came. Mouse reports that arrive meanwhile update Mouse().
+  virtual std::optional<int> PollKey(int timeout_ms) = 0;
+  /// Pauses for ms milliseconds (the headless back end does not pause).
+  virtual void Sleep(int ms) = 0;
+  /// Sounds the bell.
+  virtual void Bell() = 0;
+  /// The display code DisplayType reports: 1008h colour VGA, 9008h monochrome.
+  virtual std::uint16_t DisplayCode() const = 0;
+  /// True when mouse reports can be had.
+  virtual bool MouseAvailable() const = 0;
+  /// Switches the terminal's mouse reporting on or off.
+  virtual void SetMouseReporting(bool on) = 0;
+  /// Reads pending input without waiting and returns the latest mouse state.
+  virtual MouseState Mouse() = 0;
+  /// Hands the terminal back in its normal mode (before a shell) and takes
+  /// it again afterwards, redrawing everything.
+  virtual void Suspend() = 0;
+  virtual void Resume(CellScreen& screen) = 0;
+};
+
+/// A back end without a terminal: for tests, fuzzing and runs from cron.
+/// Input is a script of keys and mouse states consumed in order; it records
+/// the bells and the time it was asked to pause.
+class HeadlessBackend : public Backend {
+ public:
+  using Input = std::variant<int, MouseState>;  // a key code, or a new mouse state
+
+  /// Appends keys (and mouse states) to the script.
+  void Script(const std::vector<Input>& inputs);
+  void ScriptKeys(const std::vector<int>& keys);
+  /// Number of scripted inputs not yet consumed.
+  std::size_t Remaining() const { return script_.size(); }
+
+  /// After this many polls in a row that find nothing, a wait throws
+  /// ScriptExhausted (so a test or fuzz input that ends early cannot hang).
+  void set_idle_limit(int polls) { idle_limit_ = polls; }
+  /// Whether MouseAvailable answers yes.
+  void set_mouse_available(bool yes) { mouse_available_ = yes; }
+  void set_display_code(std::uint16_t code) { display_code_ = code; }
+
+  int bells() const { return bells_; }
+  long slept_ms() const { return slept_ms_; }
+  int presents() const { return presents_; }
+  bool mouse_reporting() const { return mouse_reporting_; }
+  int suspends() const { return suspends_; }
+
+  bool IsTerminal() const override { return false; }
+  void Present(CellScreen& screen) override;
+  std::optional<int> PollKey(int timeout_ms) override;
+  void Sleep(int ms) override { slept_ms_ += ms; }
+  void Bell() override { ++bells_; }
+  std::uint16_t DisplayCode() const override { return display_code_; }
+  bool MouseAvailable() const override { return mouse_available_; }
+  void SetMouseReporting(bool on) override { mouse_reporting_ = on; }
+  MouseState Mouse() override;
+  void Suspend() override { ++suspends_; }
+  void Resume(CellScreen& screen) override { screen.MarkDirty(); }
+
+ private:
+  void CountIdle();
+  std::deque<Input> script_;
+  MouseState mouse_{};
+  int idle_polls_ = 0;
+  int idle_limit_ = 10000;
+  bool mouse_available_ = true;
+  bool mouse_reporting_ = false;
+  std::uint16_t display_code_ = 0x1008;
+  int bells_ = 0;
+  long slept_ms_ = 0;
+  int presents_ = 0;
+  int suspends_ = 0;
+};
+
+/// Thrown by the headless back end when a wait finds its script used up.
+struct ScriptExhausted {};
+
+}  // namespace vh::display

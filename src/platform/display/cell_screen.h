@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vh::display {
+
+inline constexpr int kRows = 25;
+inline constexpr int kCols = 80;
+
+/// One character cell: a code page 437 glyph byte and an attribute byte
+/// (background * 16 + foreground, 128 adds blinking).
+struct Cell {
+  std::uint8_t glyph = ' ';
+  std::uint8_t attr = 7;
+  bool operator==(const Cell&) const = default;
+};
+
+/// The hardware text cursor.
+struct Cursor {
+  int row = 1;  // 1..25
+  int col = 1;  // 1..80
+  bool visible = true;
+  int start_line = 11;  // scan lines of its shape; a start line of 1 draws a tall block
+  int end_line = 12;
+  bool operator==(const Cursor&) const = default;
+};
+
+/// The 80 x 25 text screen: what the PC's video memory held. Everything that
+/// draws writes here; a back end shows it. Rows and columns are 1-based.
+class CellScreen {
+ public:
+  /// The cell at (row, col); both must be on the screen.
+  Cell& At(int row, int col) { return cells_[Index(row, col)]; }
+  const Cell& At(int row, int col) const { return cells_[Index(row, col)]; }
+  static bool OnScreen(int row, int col) {
+    return row >= 1 && row <= kRows && col >= 1 && col <= kCols;
+  }
+
+  Cursor& cursor() { return cursor_; }
+  const Cursor& cursor() const { return cursor_; }
+
+  /// Set whenever a cell or the cursor changes; a back end clears it once it
+  /// has shown the screen.
+  bool dirty() const { return dirty_; }
+  void MarkDirty() { dirty_ = true; }
+  void ClearDirty() { dirty_ = false; }
+
+  /// The glyph bytes of row `row` (80 bytes).
+  std::string RowBytes(int row) const;
+  /// The screen as 25 lines of UTF-8 text (CP437 glyphs), for snapshots.
+  std::string TextSnapshot() const;
+  /// The attributes of rows top..bottom as two hexadecimal digits per cell,
+  /// one line per row, for snapshots of colours.
+  std::string AttrSnapshot(int top = 1, int bottom = kRows) const;
+
+ private:
+  static int Index(int row, int col) { return (row - 1) * kCols + (col - 1); }
+  std::array<Cell, kRows * kCols> cells_{};
+  Cursor cursor_{};
+  bool dirty_ = true;
+};
+
+/// The Unicode code point of a code page 437 byte, drawing bytes 00h..1Fh
+/// and 7Fh as their glyphs (☺ ☻ ♥ ... ⌂).
+char32_t Cp437ToUnicode(std::uint8_t byte);
+/// The CP437 byte of a code point, or -1 when code page 437 has none.
+int UnicodeToCp437(char32_t code_point);
+/// UTF-8 of a code point.
+std::string Utf8(char32_t code_point);
+
+}  // namespace vh::display

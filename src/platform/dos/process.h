@@ -1,0 +1,21 @@
+#pragma once
+
+namespace vh::dos {
+
+/// Installs handlers for SIGINT, SIGTERM and SIGHUP that only record the
+/// signal; SIGPIPE is ignored. The program notices the signal at its next
+/// check point and unwinds (removing temporary files, restoring the terminal).
+void InstallSignalHandlers();
+
+/// The signal that asked the program to stop, or 0.
+int PendingSignal();
+
+/// Throws RunError(kInterrupted) when a signal asked the program to stop.
+/// Called by readers, writers and the kit's waits.
+void ThrowIfInterrupted();
+
+/// Starts the user's shell ($SHELL, else /bin/sh) with no command and waits
+/// for it to end. Throws RunError(kPathFileAccess) when it cannot be started.
+void RunShell();
+
+}  // namespace vh::dos

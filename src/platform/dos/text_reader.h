@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/text/basic_text.h"
+
+namespace vh::dos {
+
+using str::Text;
+
+/// Where a reader's bytes come from. Read() fills up to cap bytes and returns
+/// how many it gave, 0 at the physical end. It throws RunError(kDeviceIo) on a
+/// failed read. Called once per block, never per byte.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::size_t Read(char* buffer, std::size_t cap) = 0;
+};
+
+/// Bytes held in memory (tests, fuzzing). The bytes are not copied.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t Read(char* buffer, std::size_t cap) override;
+
+ private:
+  std::string_view bytes_;
+};
+
+/// A file descriptor; the source closes it when destroyed when `owns` is set.
+class FdSource : public ByteSource {
+ public:
+  FdSource(int fd, bool owns, std::string description);
+  ~FdSource() override;
+  FdSource(const FdSource&) = delete;
+  FdSource& operator=(const FdSource&) = delete;
+  std::size_t Read(char* buffer, std::size_t cap) override;
+
+ private:
+  int fd_;
+  bool owns_;
+  std::string description_;  // for the error message: `activity log "x"`
+};
+
+/// Sequential text reading with the old DOS run-time's rules, over large
+/// block reads. Memory use is one block plus the longest line or item.
+///
+/// The data ends at the physical end of the source or at the first byte 1Ah
+/// (Ctrl-Z); NUL bytes are dropped wherever they stand.
+class TextReader {
+ public:
+  explicit TextReader(std::unique_ptr<ByteSource> source,
+                      std::size_t block_size = 256 * 1024);
+
+  /// True when no data is left (no byte, or the next byte is 1Ah).
+  /// Consumes nothing.
+  bool AtEnd();
+
+  /// The line reader: the bytes up to the next CR (not stored); an LF right
+  /// after that CR is skipped. An LF that does not follow a CR stays in the
+  /// line as data, and a CR right after such an LF stays too and does not end
+  /// the line. A last line without CR is returned whole. No length limit.
+  /// Throws RunError(kInputPastEnd) when no data is left.
+  Text ReadLine();
+
+  /// The comma-separated item reader (configuration file). Blanks before the
+  /// item are skipped. A quoted item runs to the next double quote (commas and
+  /// line ends included) or the end of data, unquoted and untrimmed; after the
+  /// closing quote blanks are skipped and one comma, or one line end, is
+  /// consumed. An unquoted item runs to the first comma or line end or the
+  /// end of data; the comma or line end is consumed; it is trimmed of blanks,
+  /// TABs and LFs at its left and blanks at its right. A line end is CR
+  /// (with an LF right after it) or a lone LF (with a CR right after it).
+  /// Throws RunError(kInputPastEnd) when no data is left.
+  Text ReadItem();
+
+  /// Bytes consumed so far (for progress and tests).
+  std::size_t Consumed() const;
+
+ private:
+  // Implementation detail: buffer management.
+  bool Fill();  // makes at least one byte available unless at physical end
+  int PeekByte();  // next byte (NULs skipped) or -1 at physical end
+  void Skip();
+
+  std::unique_ptr<ByteSource> source_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  std::size_t consumed_ = 0;
+  bool physical_end_ = false;
+};
+
+}  // namespace vh::dos

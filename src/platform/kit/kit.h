@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/display/backend.h"
+#include "platform/display/cell_screen.h"
+
+namespace vh::kit {
+
+/// Where ShowHelp looks for "<TOPIC>.HLP" files, in order (the directory
+/// named by HELP, ./HELP, the installed data directory). File names match
+/// whatever their case.
+struct HelpDirs {
+  std::vector<std::string> dirs;
+  /// $HELP (if set), "HELP", then the installed data directory.
+  static HelpDirs FromEnvironment();
+};
+
+/// The text-window kit: framed pop-up windows on a stack, a progress box, a
+/// screen wipe, help windows, keys and mouse, over an 80 x 25 cell screen.
+/// Every drawing operation is cut at row 25 and column 80: nothing is ever
+/// written outside the screen. The kit interprets no control characters:
+/// every byte is drawn as its glyph.
+class Kit {
+ public:
+  Kit(display::Backend& backend, HelpDirs help_dirs = {});
+  Kit(const Kit&) = delete;
+  Kit& operator=(const Kit&) = delete;
+
+  display::CellScreen& screen() { return screen_; }
+  const display::CellScreen& screen() const { return screen_; }
+  display::Backend& backend() { return backend_; }
+  console::Console& console() { return console_; }
+
+  /// Waits for a key and returns its code (shows the screen first).
+  int ReadKey();
+  /// True when a key is waiting; never waits, never removes it.
+  bool KeyWaiting();
+
+  /// Writes text from (row, col) on, one cell a byte, running on into the
+  /// next row, stopping at row 25 column 80. attr < 0 keeps each cell's
+  /// attribute. The cursor does not move.
+  void PrintAt(int row, int col, std::string_view text, int attr);
+  /// Sets the attribute of every cell of the rectangle (cut at the edges).
+  void FillAttribute(int row, int col, int height, int width, int attr);
+  /// Moves the rectangle's contents by `lines` rows up (direction 0) or down
+  /// (1), blanking vacated rows in attr; 0 lines blanks the whole rectangle.
+  void ScrollArea(int direction, int top, int left, int bottom, int right, int lines, int attr);
+  /// Opens a framed window (frame style 3: ╒═╕ │ ╘═╛, 4: ╓─╖ ║ ╙─╜; shadow
+  /// style 1 solid on the left and below, 4 see-through on the right and
+  /// below), saving what it covers. Column 1 is taken as column 2. A window
+  /// that would reach the last row or last column is not opened: returns
+  /// false. delay: ms a step of the opening effect (0 at once, -1 for 20).
+  bool OpenWindow(int row, int col, int height, int width, int attr, int frame, int shadow,
+                  int delay);
+  /// Restores the screen under the most recent open window, ring by ring
+  /// from the outside in (delay ms between rings, -1 for 20). No window
+  /// open: nothing.
+  void CloseWindow(int delay);
+  /// Number of windows open.
+  int OpenWindows() const;
+
+  /// Mode 1 opens the 50 x 6 box (rows 10..15, columns 15..64) with the text
+  /// centred on its second row (nothing while one is open); mode 2 shows
+  /// percent as 40 cells on row 13, columns 20..59, percent * 2 / 5 of them
+  /// "▓" in attribute 112; mode 3 closes it and restores the screen.
+  void ProgressBox(int mode, std::string_view text, int attr, int percent);
+  /// Clears the screen to blanks in attr in eight passes over every eighth
+  /// cell (cells 0, 7, 1, 6, 2, 5, 3, 4 of each group), delay ms before each.
+  void WipeScreen(int delay, int attr);
+  /// A modal help window. With direct != 0 and a topic of 1 to 8 characters
+  /// it shows that topic's file; otherwise a list of the topics found. A
+  /// missing topic shows a short message; it never fails. Escape closes it;
+  /// the text scrolls with the arrows, PgUp and PgDn when it is longer than
+  /// the window. attr 0 and an empty title select the defaults.
+  void ShowHelp(int attr, std::string_view title, int direct, std::string_view topic);
+
+  /// -1 when a mouse can be had, else 0.
+  int MouseReset();
+  void MouseSaveState();
+  void MouseRestoreState();
+  void MouseShow();
+  void MouseHide();
+  bool MouseShown() const { return mouse_shown_; }
+  /// Buttons (-1 down, 0 up) and position (8 units a cell, from 0).
+  void MouseStatus(int& left, int& right, int& x, int& y);
+
+  /// The display adapter code (1008h colour VGA, 9008h monochrome).
+  std::uint16_t DisplayType();
+
+  /// A timed pause of about ms milliseconds (none without a terminal).
+  void Pause(int ms);
+  /// Shows the screen on the back end now.
+  void Flush();
+
+ private:
+  struct SavedWindow;
+  display::Backend& backend_;
+  display::CellScreen screen_;
+  console::Console console_;
+  HelpDirs help_dirs_;
+  std::vector<SavedWindow*> windows_;  // implementation may change this
+  bool mouse_shown_ = false;
+};
+
+}  // namespace vh::kit

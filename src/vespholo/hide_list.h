@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/text/basic_text.h"
+
+namespace vh::app {
+
+/// The hide list "noshow.lst": its first line names one caller (a prefix,
+/// any case) whose calls never appear in the bulletin. The file is read once,
+/// the first time a caller is checked, so a board without calls today needs
+/// no hide list.
+class HideList {
+ public:
+  /// Looks for noshow.lst in `dir` (an exact name first, else any case).
+  explicit HideList(std::string dir = ".");
+  /// A hide list whose file holds `bytes` (tests, fuzzing).
+  static HideList FromBytes(std::string_view bytes);
+
+  /// True when the upper-cased first line equals as many first characters
+  /// of the upper-cased name as the line is long. An empty file or an empty
+  /// first line hides nobody. The first line ends at CR or at LF.
+  /// Throws RunError when the file cannot be opened.
+  bool IsHiddenCaller(std::string_view name);
+
+ private:
+  void Load();
+  std::string dir_;
+  std::optional<str::Text> entry_;  // upper-cased first line, once loaded
+};
+
+/// The file name of the hide list.
+inline constexpr const char* kHideListName = "noshow.lst";
+
+}  // namespace vh::app
