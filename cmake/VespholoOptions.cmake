@@ -11,4 +11,9 @@ function(vespholo_set_options target)
                                             -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
+  if(VESPHOLO_BUILD_FUZZ)
+    # The libraries carry libFuzzer's coverage hooks; only the fuzz targets
+    # link the fuzzer's main() (fuzz/CMakeLists.txt).
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()

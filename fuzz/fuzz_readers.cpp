@@ -1,0 +1,129 @@
+// The line and item readers over arbitrary bytes. The same bytes read one
+// byte a block, in blocks of a size the input picks, and through a source
+// that hands out short reads must give the same lines, items, end-of-data
+// answers and byte counts: block edges never show in what is read.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/text_reader.h"
+#include "platform/text/run_error.h"
+#include "watched_backend.h"
+
+namespace {
+
+using vh::ErrorKind;
+using vh::RunError;
+using vh::dos::ByteSource;
+using vh::dos::MemorySource;
+using vh::dos::TextReader;
+
+// Hands out the bytes in pieces of the given sizes (in turn), never more
+// than asked for.
+class ChoppedSource : public ByteSource {
+ public:
+  ChoppedSource(std::string_view bytes, std::vector<std::size_t> pieces)
+      : bytes_(bytes), pieces_(std::move(pieces)) {}
+  std::size_t Read(char* buffer, std::size_t cap) override {
+    std::size_t size = pieces_.empty() ? cap : pieces_[next_++ % pieces_.size()];
+    size = std::min({size, cap, bytes_.size()});
+    std::copy_n(bytes_.data(), size, buffer);
+    bytes_.remove_prefix(size);
+    return size;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::vector<std::size_t> pieces_;
+  std::size_t next_ = 0;
+};
+
+// What one reader call gave: the text, or the error it threw, or the
+// end-of-data answer.
+struct Step {
+  std::string text;
+  int error = -1;  // ErrorKind, or -1 when none
+  bool operator==(const Step&) const = default;
+};
+
+Step Apply(TextReader& reader, std::uint8_t op) {
+  Step step;
+  try {
+    switch (op % 3) {
+      case 0:
+        step.text = reader.ReadLine();
+        break;
+      case 1:
+        step.text = reader.ReadItem();
+        break;
+      default:
+        step.text = reader.AtEnd() ? "<end>" : "<more>";
+        break;
+    }
+  } catch (const RunError& error) {
+    step.error = static_cast<int>(error.kind());
+  }
+  return step;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  FuzzedDataProvider data(bytes, size);
+  const std::size_t block = data.ConsumeIntegralInRange<std::size_t>(1, 5000);
+  std::string ops = data.ConsumeBytesAsString(data.ConsumeIntegralInRange(1, 16));
+  if (ops.empty()) {
+    ops = "0";
+  }
+  std::vector<std::size_t> pieces;
+  for (int i = data.ConsumeIntegralInRange(0, 8); i > 0; --i) {
+    pieces.push_back(data.ConsumeIntegralInRange<std::size_t>(1, 300));
+  }
+  const std::string text = data.ConsumeRemainingBytesAsString();
+
+  TextReader by_byte(std::make_unique<MemorySource>(text), 1);
+  TextReader by_block(std::make_unique<MemorySource>(text), block);
+  TextReader chopped(std::make_unique<ChoppedSource>(text, pieces), block);
+
+  // Every read that does not fail consumes at least one byte, so the data
+  // runs out within size + 1 reads; a few more show that it stays out.
+  const bool has_nul = text.find('\0') != std::string::npos;
+  const std::size_t limit = text.size() + 4;
+  int reads_past_end = 0;
+  for (std::size_t i = 0; i < limit; ++i) {
+    const std::uint8_t op = static_cast<std::uint8_t>(ops[i % ops.size()]);
+    const std::size_t consumed_before = by_byte.Consumed();
+    const Step expected = Apply(by_byte, op);
+    if (Apply(by_block, op) != expected || Apply(chopped, op) != expected) {
+      vh::fuzz::Fail("a read gave a different result in another block size");
+    }
+    // Dropped NULs are counted when the reader passes them, which a look
+    // ahead does sooner in small blocks; without NULs the counts agree.
+    if (!has_nul &&
+        (by_block.Consumed() != by_byte.Consumed() || chopped.Consumed() != by_byte.Consumed())) {
+      vh::fuzz::Fail("the byte count depends on the block size");
+    }
+    if (by_byte.Consumed() < consumed_before || by_byte.Consumed() > text.size()) {
+      vh::fuzz::Fail("the byte count went back or past the data");
+    }
+    if (expected.text.find('\0') != std::string::npos ||
+        expected.text.find('\x1a') != std::string::npos) {
+      vh::fuzz::Fail("a NUL or Ctrl-Z reached the data");
+    }
+    if (expected.error != -1 && expected.error != static_cast<int>(ErrorKind::kInputPastEnd)) {
+      vh::fuzz::Fail("a reader failed with something other than input past end");
+    }
+    if (op % 3 != 2 && expected.error == -1 && by_byte.Consumed() == consumed_before) {
+      vh::fuzz::Fail("a read returned without consuming a byte");
+    }
+    if (expected.error != -1 && ++reads_past_end == 3) {
+      break;
+    }
+  }
+  return 0;
+}
