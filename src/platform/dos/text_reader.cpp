@@ -104,10 +104,16 @@ bool TextReader::AtEnd() {
 }
 
 Text TextReader::ReadLine() {
+  Text line;
+  ReadLine(line);
+  return line;
+}
+
+void TextReader::ReadLine(Text& line) {
   if (!Fill()) {
     ThrowPastEnd();
   }
-  Text line;
+  line.clear();
   for (;;) {
     const char* base = buffer_.data();
     const char* start = base + pos_;
@@ -130,7 +136,7 @@ Text TextReader::ReadLine() {
       line.append(start, stop);
       pos_ = end_;
       if (!Fill()) {
-        return line;
+        return;
       }
       continue;
     }
@@ -139,7 +145,7 @@ Text TextReader::ReadLine() {
     if (Peek() == '\n') {
       Skip();
     }
-    return line;
+    return;
   }
 }
 

@@ -70,6 +70,9 @@ class TextReader {
   /// the line. A last line without CR is returned whole. No length limit.
   /// Throws RunError(kInputPastEnd) when no data is left.
   Text ReadLine();
+  /// ReadLine into `line`, reusing its storage (the scan of a large log
+  /// reads millions of lines; this spares an allocation for each).
+  void ReadLine(Text& line);
 
   /// The comma-separated item reader (configuration file). Blanks before the
   /// item are skipped. A quoted item runs to the next double quote (commas and
