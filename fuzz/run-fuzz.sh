@@ -11,6 +11,7 @@
 #   build-fuzz/fuzz/<target> build-fuzz/artifacts/<target>/crash-...
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 
 seconds=${1:-60}
 shift || true
@@ -27,16 +28,17 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 failed=()
 summary=()
 for target in "${targets[@]}"; do
-  work=build-fuzz/corpus/$target
-  artifacts=build-fuzz/artifacts/$target
+  # Absolute paths: a target may work in a scratch directory of its own.
+  work=$root/build-fuzz/corpus/$target
+  artifacts=$root/build-fuzz/artifacts/$target
   mkdir -p "$work" "$artifacts"
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536
            -print_final_stats=1 -artifact_prefix="$artifacts/")
-  [ -f "fuzz/dict/$target.dict" ] && options+=(-dict="fuzz/dict/$target.dict")
+  [ -f "fuzz/dict/$target.dict" ] && options+=(-dict="$root/fuzz/dict/$target.dict")
   log=build-fuzz/$target.log
   echo "== $target: $seconds s"
   status=0
-  "build-fuzz/fuzz/$target" "${options[@]}" "$work" "fuzz/corpus/$target" >"$log" 2>&1 ||
+  "build-fuzz/fuzz/$target" "${options[@]}" "$work" "$root/fuzz/corpus/$target" >"$log" 2>&1 ||
     status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   summary+=("$(printf '%-18s %12s runs in %s s, status %s' "$target" "${runs:-?}" "$seconds" "$status")")

@@ -40,6 +40,10 @@ MouseState HeadlessBackend::Mouse() {
     mouse_ = std::get<MouseState>(script_.front());
     script_.pop_front();
     idle_polls_ = 0;
+  } else {
+    // Waiting for a held button to come up is a wait too: with no mouse
+    // state next in the script it would never end.
+    CountIdle();
   }
   return mouse_;
 }

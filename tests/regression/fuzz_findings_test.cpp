@@ -1,0 +1,81 @@
+// Each test here pins a fault that fuzzing found: the input, and what went
+// wrong with it before the fix.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "entry/pick_list.h"
+#include "entry/pick_list_state.h"
+#include "platform/display/backend.h"
+#include "platform/dos/clock.h"
+#include "platform/kit/kit.h"
+#include "platform/text/basic_text.h"
+#include "vespholo/startup.h"
+
+namespace vh {
+namespace {
+
+using display::HeadlessBackend;
+using display::MouseState;
+
+// A pick list clicked on OK with the button still held when the script
+// ends used to wait for the release for ever: the wait asked only for the
+// mouse, which never counted as a wait that found nothing.
+TEST(FuzzFindingsTest, HeldClickOnOkWithNothingMoreScriptedEndsTheWait) {
+  HeadlessBackend backend;
+  backend.set_idle_limit(20);
+  kit::Kit kit(backend);
+  const std::vector<str::Text> items = {"FIRST", "SECOND"};
+  const entry::PickLayout layout = entry::LayoutFor(items);
+  // Pressed on the OK button and never released.
+  backend.Script({MouseState{true, false, 8 * (layout.button_col + 3), 8 * (entry::kOkRow - 1)}});
+  int result = 0;
+  int mouse_flag = 1;
+  EXPECT_THROW(entry::PickList(kit, result, "PICK", items, 0, 0, mouse_flag),
+               display::ScriptExhausted);
+}
+
+// The same wait with a key scripted next: the release can never come
+// before the key is read, so the wait must end rather than spin.
+TEST(FuzzFindingsTest, HeldClickWithAKeyNextEndsTheWait) {
+  HeadlessBackend backend;
+  backend.set_idle_limit(20);
+  kit::Kit kit(backend);
+  const std::vector<str::Text> items = {"FIRST", "SECOND"};
+  const entry::PickLayout layout = entry::LayoutFor(items);
+  backend.Script({MouseState{true, false, 8 * (layout.button_col + 3), 8 * (entry::kOkRow - 1)},
+                  13});
+  int result = 0;
+  int mouse_flag = 1;
+  EXPECT_THROW(entry::PickList(kit, result, "PICK", items, 0, 0, mouse_flag),
+               display::ScriptExhausted);
+}
+
+// A configuration whose activity-log path holds control bytes (the input
+// had a 1Fh after the path) put them raw into the cause printed on the
+// sysop's terminal; an ESC there would have acted on the terminal.
+TEST(FuzzFindingsTest, ControlBytesInAConfiguredPathReachTheCauseEscaped) {
+  const std::string dir = ::testing::TempDir() + "vespholo-findings-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  const std::string config = dir + "/vespholo.cfg";
+  std::ofstream(config, std::ios::binary)
+      << "----RESERVED---\r\n" << dir << "/HELLO1.BBS\r\n" << dir << "/ACT\x1b[2J \x1f\r\nBBS\r\n";
+  HeadlessBackend backend;
+  const dos::FixedClock clock({1993, 12, 3});
+  app::Environment env;
+  env.clock = &clock;
+  env.working_dir = dir;
+  const app::RunOutcome outcome = app::RunProgram(backend, config, env);
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(outcome.status, app::kExitError);
+  EXPECT_EQ(outcome.message, "cannot open activity log \"" + dir +
+                                 "/ACT\\x1B[2J \\x1F\": No such file or directory");
+}
+
+}  // namespace
+}  // namespace vh
