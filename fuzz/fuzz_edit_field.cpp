@@ -7,6 +7,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ void CheckOutside(const CellScreen& now, const CellScreen& before, int field_row
     for (int col = 1; col <= vh::display::kCols; ++col) {
       if (!InField(row, col, field_row, field_col, width) &&
           now.At(row, col) != before.At(row, col)) {
+        std::fprintf(stderr, "cell %d,%d changed; the field is at %d,%d, %d wide\n", row, col,
+                     field_row, field_col, width);
         Fail("the field drew outside its row and columns");
       }
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "entry/edit_field.h"
 #include "entry/pick_list.h"
 #include "entry/pick_list_state.h"
 #include "platform/display/backend.h"
@@ -54,6 +55,24 @@ TEST(FuzzFindingsTest, HeldClickWithAKeyNextEndsTheWait) {
   int mouse_flag = 1;
   EXPECT_THROW(entry::PickList(kit, result, "PICK", items, 0, 0, mouse_flag),
                display::ScriptExhausted);
+}
+
+// A field of 80 columns on row 25 (it fits: columns 1 to 80) scrolled the
+// whole screen up one row each time it was drawn, because printing into the
+// last cell wrapped the cursor past the bottom of the screen at once.
+TEST(FuzzFindingsTest, FieldEndingInTheLastCellOfTheScreenDoesNotScrollIt) {
+  HeadlessBackend backend;
+  kit::Kit kit(backend);
+  kit.PrintAt(1, 1, "TOP ROW", 7);
+  kit.PrintAt(24, 1, "ROW 24", 7);
+  backend.ScriptKeys({'x', 13});
+  kit.console().Locate(25, 1);
+  int exit_code = 0;
+  const str::Text text = entry::EditField(kit, 80, 0, "DEFAULT", "", 0, "", 0, exit_code);
+  EXPECT_EQ(text, "xEFAULT" + std::string(73, ' '));
+  EXPECT_EQ(kit.screen().RowBytes(1).substr(0, 7), "TOP ROW");
+  EXPECT_EQ(kit.screen().RowBytes(24).substr(0, 6), "ROW 24");
+  EXPECT_EQ(kit.screen().RowBytes(25), text);
 }
 
 // A configuration whose activity-log path holds control bytes (the input

@@ -16,12 +16,14 @@ void Console::Cls() {
   }
   screen_.cursor().row = 1;
   screen_.cursor().col = 1;
+  wrap_pending_ = false;
   screen_.MarkDirty();
 }
 
 void Console::Locate(int row, int col) {
   screen_.cursor().row = std::clamp(row, 1, display::kRows);
   screen_.cursor().col = std::clamp(col, 1, display::kCols);
+  wrap_pending_ = false;
   screen_.MarkDirty();
 }
 
@@ -47,14 +49,20 @@ void Console::CursorShape(int start_line, int end_line) {
 void Console::Print(std::string_view text) {
   display::Cursor& cursor = screen_.cursor();
   for (const char byte : text) {
-    screen_.At(cursor.row, cursor.col) = {static_cast<std::uint8_t>(byte),
-                                          static_cast<std::uint8_t>(attr_)};
-    if (++cursor.col > display::kCols) {
+    // The wrap after the last column waits for the next byte: a field that
+    // ends in column 80 of row 25 must not scroll the screen.
+    if (wrap_pending_ && cursor.col == display::kCols) {
       cursor.col = 1;
       if (++cursor.row > display::kRows) {
         ScrollUp();
         cursor.row = display::kRows;
       }
+    }
+    screen_.At(cursor.row, cursor.col) = {static_cast<std::uint8_t>(byte),
+                                          static_cast<std::uint8_t>(attr_)};
+    wrap_pending_ = cursor.col == display::kCols;
+    if (!wrap_pending_) {
+      ++cursor.col;
     }
   }
   screen_.MarkDirty();

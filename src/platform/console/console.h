@@ -30,8 +30,10 @@ class Console {
   /// normal 11..12 or 6..7 a low bar).
   void CursorShape(int start_line, int end_line);
   /// Prints the bytes at the cursor in the current colours, one cell each,
-  /// as glyphs (no control characters are interpreted). The cursor advances,
-  /// wraps at column 80 and the screen scrolls up at the bottom right.
+  /// as glyphs (no control characters are interpreted). The cursor advances
+  /// and wraps at column 80, the screen scrolling up at the bottom right; a
+  /// byte written in column 80 leaves the cursor there until the next byte,
+  /// so text that ends in the last cell does not scroll the screen.
   void Print(std::string_view text);
   /// Sounds the bell.
   void Beep();
@@ -41,6 +43,7 @@ class Console {
   display::CellScreen& screen_;
   display::Backend& backend_;
   int attr_ = 7;
+  bool wrap_pending_ = false;  // the last byte went into column 80
 };
 
 }  // namespace vh::console
