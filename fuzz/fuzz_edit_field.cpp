@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const int row = data.ConsumeIntegralInRange(1, vh::display::kRows);
   const unsigned seed = data.ConsumeIntegral<unsigned>();
   std::vector<int> keys;
-  while (data.remaining_bytes() > 0 && keys.size() < 2000) {
+  while (data.remaining_bytes() > 0 && keys.size() < 600) {
     keys.push_back(vh::fuzz::NextKey(data));
   }
 

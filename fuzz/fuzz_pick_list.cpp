@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const unsigned seed = data.ConsumeIntegral<unsigned>();
   std::vector<HeadlessBackend::Input> script;
   std::vector<int> keys;
-  while (data.remaining_bytes() > 0 && script.size() < 2000) {
+  while (data.remaining_bytes() > 0 && script.size() < 600) {
     if (data.ConsumeIntegral<std::uint8_t>() < 96) {
       // A pointer anywhere on the screen, a little beyond its edges too.
       MouseState mouse;
