@@ -1,1 +1,23 @@
-// placeholder until this file is written
+#include "platform/dos/clock.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace vh::dos {
+
+Date SystemClock::Today() const {
+  // time() and localtime_r follow TZ and a faked clock alike.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::string DateText(const Date& date) {
+  const int year = ((date.year % 100) + 100) % 100;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.month % 100, date.day % 100, year);
+  return text;
+}
+
+}  // namespace vh::dos

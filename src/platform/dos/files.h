@@ -80,6 +80,9 @@ class ReplacingWriter : public ByteSink {
   void FlushBuffer();
   void Abort() noexcept;
 
+  [[noreturn]] void Fail(int error);
+
+  std::string path_;         // as the sysop gave it, for messages
   std::string target_;       // the final (link-resolved) path
   std::string role_;
   std::string temp_path_;

@@ -3,8 +3,10 @@
 namespace vh::dos {
 
 /// Installs handlers for SIGINT, SIGTERM and SIGHUP that only record the
-/// signal; SIGPIPE is ignored. The program notices the signal at its next
-/// check point and unwinds (removing temporary files, restoring the terminal).
+/// signal; SIGPIPE and SIGXFSZ are ignored (a write past the file-size
+/// limit then fails with an error instead of ending the program). The
+/// program notices the signal at its next check point and unwinds (removing
+/// temporary files, restoring the terminal).
 void InstallSignalHandlers();
 
 /// The signal that asked the program to stop, or 0.

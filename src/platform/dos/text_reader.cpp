@@ -1,1 +1,220 @@
-// placeholder until this file is written
+#include "platform/dos/text_reader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/dos/process.h"
+#include "platform/text/run_error.h"
+
+namespace vh::dos {
+namespace {
+
+constexpr char kCtrlZ = '\x1A';
+
+}  // namespace
+
+std::size_t MemorySource::Read(char* buffer, std::size_t cap) {
+  const std::size_t count = std::min(cap, bytes_.size());
+  std::memcpy(buffer, bytes_.data(), count);
+  bytes_.remove_prefix(count);
+  return count;
+}
+
+FdSource::FdSource(int fd, bool owns, std::string description)
+    : fd_(fd), owns_(owns), description_(std::move(description)) {}
+
+FdSource::~FdSource() {
+  if (owns_ && fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+std::size_t FdSource::Read(char* buffer, std::size_t cap) {
+  for (;;) {
+    const ssize_t count = ::read(fd_, buffer, cap);
+    if (count >= 0) {
+      return static_cast<std::size_t>(count);
+    }
+    if (errno == EINTR) {
+      // A signal that asks us to stop ends the read; any other is retried.
+      ThrowIfInterrupted();
+      continue;
+    }
+    const int error = errno;
+    throw RunError(ErrorKind::kDeviceIo,
+                   "cannot read " + (description_.empty() ? std::string("the file") : description_) +
+                       ": " + std::strerror(error));
+  }
+}
+
+TextReader::TextReader(std::unique_ptr<ByteSource> source, std::size_t block_size)
+    : source_(std::move(source)), buffer_(std::max<std::size_t>(block_size, 1), '\0') {}
+
+bool TextReader::ReadBlock() {
+  while (!data_end_) {
+    ThrowIfInterrupted();
+    block_start_ += block_raw_size_;
+    block_raw_size_ = 0;
+    pos_ = 0;
+    end_ = 0;
+    dropped_nuls_.clear();
+    char* data = buffer_.data();
+    std::size_t count = source_->Read(data, buffer_.size());
+    if (count == 0) {
+      data_end_ = true;
+      break;
+    }
+    // Nothing after a Ctrl-Z is data; the source is not read again.
+    if (const void* ctrl_z = std::memchr(data, kCtrlZ, count)) {
+      count = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - data);
+      data_end_ = true;
+    }
+    block_raw_size_ = count;
+    if (const void* nul = std::memchr(data, '\0', count)) {
+      std::size_t out = static_cast<std::size_t>(static_cast<const char*>(nul) - data);
+      for (std::size_t in = out; in < count; ++in) {
+        if (data[in] == '\0') {
+          dropped_nuls_.push_back(out);
+        } else {
+          data[out++] = data[in];
+        }
+      }
+      count = out;
+    }
+    end_ = count;
+    if (end_ > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void TextReader::ThrowPastEnd() const {
+  const std::string description = source_->Description();
+  throw RunError(ErrorKind::kInputPastEnd,
+                 "read past the end of " + (description.empty() ? "the file" : description));
+}
+
+bool TextReader::AtEnd() {
+  return !Fill();
+}
+
+Text TextReader::ReadLine() {
+  if (!Fill()) {
+    ThrowPastEnd();
+  }
+  Text line;
+  for (;;) {
+    const char* base = buffer_.data();
+    const char* start = base + pos_;
+    const char* stop = base + end_;
+    const char* search = start;
+    const char* cr = nullptr;
+    for (;;) {
+      cr = static_cast<const char*>(std::memchr(search, '\r', static_cast<std::size_t>(stop - search)));
+      if (cr == nullptr) {
+        break;
+      }
+      // A CR right after an LF of this line is data, not a line end.
+      const char before = cr > start ? cr[-1] : (line.empty() ? '\0' : line.back());
+      if (before != '\n') {
+        break;
+      }
+      search = cr + 1;
+    }
+    if (cr == nullptr) {
+      line.append(start, stop);
+      pos_ = end_;
+      if (!Fill()) {
+        return line;
+      }
+      continue;
+    }
+    line.append(start, cr);
+    pos_ = static_cast<std::size_t>(cr - base) + 1;
+    if (Peek() == '\n') {
+      Skip();
+    }
+    return line;
+  }
+}
+
+void TextReader::SkipLineEnd() {
+  // CR LF, a lone CR, a lone LF or LF CR: each is one line end.
+  const int first = Peek();
+  Skip();
+  if (Peek() == (first == '\r' ? '\n' : '\r')) {
+    Skip();
+  }
+}
+
+Text TextReader::ReadItem() {
+  while (Peek() == ' ') {
+    Skip();
+  }
+  int c = Peek();
+  if (c < 0) {
+    ThrowPastEnd();
+  }
+  Text item;
+  if (c == '"') {
+    Skip();
+    bool closed = false;
+    while (!closed && Fill()) {
+      const char* start = buffer_.data() + pos_;
+      const std::size_t available = end_ - pos_;
+      const char* quote = static_cast<const char*>(std::memchr(start, '"', available));
+      if (quote != nullptr) {
+        item.append(start, quote);
+        pos_ += static_cast<std::size_t>(quote - start) + 1;
+        closed = true;
+      } else {
+        item.append(start, available);
+        pos_ = end_;
+      }
+    }
+    if (closed) {
+      while (Peek() == ' ') {
+        Skip();
+      }
+      c = Peek();
+      if (c == ',') {
+        Skip();
+      } else if (c == '\r' || c == '\n') {
+        SkipLineEnd();
+      }
+    }
+    return item;
+  }
+  while ((c = Peek()) >= 0) {
+    if (c == ',') {
+      Skip();
+      break;
+    }
+    if (c == '\r' || c == '\n') {
+      SkipLineEnd();
+      break;
+    }
+    item.push_back(static_cast<char>(c));
+    Skip();
+  }
+  const std::size_t first = item.find_first_not_of(" \t\n");
+  if (first == Text::npos) {
+    return Text();
+  }
+  const std::size_t last = item.find_last_not_of(' ');
+  return item.substr(first, last - first + 1);
+}
+
+std::size_t TextReader::Consumed() const {
+  // NULs count once the data byte after them is consumed.
+  const auto nuls_before = std::lower_bound(dropped_nuls_.begin(), dropped_nuls_.end(), pos_) -
+                           dropped_nuls_.begin();
+  return block_start_ + pos_ + static_cast<std::size_t>(nuls_before);
+}
+
+}  // namespace vh::dos

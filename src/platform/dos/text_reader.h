@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text/basic_text.h"
 
@@ -18,6 +19,9 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   virtual std::size_t Read(char* buffer, std::size_t cap) = 0;
+  /// What the bytes are, for error messages (`activity log "x"`); empty when
+  /// the source has no name.
+  virtual std::string Description() const { return {}; }
 };
 
 /// Bytes held in memory (tests, fuzzing). The bytes are not copied.
@@ -38,6 +42,7 @@ class FdSource : public ByteSource {
   FdSource(const FdSource&) = delete;
   FdSource& operator=(const FdSource&) = delete;
   std::size_t Read(char* buffer, std::size_t cap) override;
+  std::string Description() const override { return description_; }
 
  private:
   int fd_;
@@ -81,17 +86,28 @@ class TextReader {
   std::size_t Consumed() const;
 
  private:
-  // Implementation detail: buffer management.
-  bool Fill();  // makes at least one byte available unless at physical end
-  int PeekByte();  // next byte (NULs skipped) or -1 at physical end
-  void Skip();
+  // Makes at least one data byte available unless the data has ended. Each
+  // block has its 1Ah cut-off and its NULs removed as it is read, so the
+  // scanning code sees only data bytes.
+  bool Fill() { return pos_ < end_ || ReadBlock(); }
+  bool ReadBlock();
+  void SkipLineEnd();
+  [[noreturn]] void ThrowPastEnd() const;
+  // Next data byte, or -1 when the data has ended.
+  int Peek() { return Fill() ? static_cast<unsigned char>(buffer_[pos_]) : -1; }
+  void Skip() { ++pos_; }
 
   std::unique_ptr<ByteSource> source_;
   std::string buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  std::size_t consumed_ = 0;
-  bool physical_end_ = false;
+  // Source bytes before the current block, and the raw length of that block.
+  std::size_t block_start_ = 0;
+  std::size_t block_raw_size_ = 0;
+  // Positions in the compacted block before which NULs were dropped (one
+  // entry per NUL), to count consumed source bytes exactly.
+  std::vector<std::size_t> dropped_nuls_;
+  bool data_end_ = false;  // the source is exhausted or a 1Ah was met
 };
 
 }  // namespace vh::dos

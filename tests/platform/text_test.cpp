@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+#include "platform/text/basic_text.h"
+#include "platform/text/run_error.h"
+
+namespace vh::str {
+namespace {
+
+ErrorKind KindOf(void (*action)()) {
+  try {
+    action();
+  } catch (const RunError& e) {
+    return e.kind();
+  }
+  ADD_FAILURE() << "no RunError thrown";
+  return ErrorKind::kInterrupted;
+}
+
+TEST(CutTest, LeftRightMidTakeWholeTextWhenLonger) {
+  struct Case {
+    const char* name;
+    Text got;
+    Text want;
+  };
+  const Case kCases[] = {
+      {"Left 3", Left("JOHN", 3), "JOH"},
+      {"Left 0", Left("JOHN", 0), ""},
+      {"Left past end", Left("JOHN", 99), "JOHN"},
+      {"Right 2", Right("JOHN", 2), "HN"},
+      {"Right past end", Right("JOHN", 9), "JOHN"},
+      {"Right 0", Right("JOHN", 0), ""},
+      {"Mid 2", Mid("JOHN", 2), "OHN"},
+      {"Mid at last", Mid("JOHN", 4), "N"},
+      {"Mid past end", Mid("JOHN", 5), ""},
+      {"Mid 2,2", Mid("JOHN", 2, 2), "OH"},
+      {"Mid 3,9", Mid("JOHN", 3, 9), "HN"},
+      {"Mid 9,1", Mid("JOHN", 9, 1), ""},
+      {"bytes kept", Left(std::string("\xB0\0\xDB", 3), 3), std::string("\xB0\0\xDB", 3)},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.got, c.want) << c.name;
+  }
+}
+
+TEST(CutTest, NegativeLengthOrPositionBelowOneIsIllegalFunctionCall) {
+  EXPECT_EQ(KindOf([] { Left("abc", -1); }), ErrorKind::kIllegalFunctionCall);
+  EXPECT_EQ(KindOf([] { Right("abc", -1); }), ErrorKind::kIllegalFunctionCall);
+  EXPECT_EQ(KindOf([] { Mid("abc", 0); }), ErrorKind::kIllegalFunctionCall);
+  EXPECT_EQ(KindOf([] { Mid("abc", 0, 1); }), ErrorKind::kIllegalFunctionCall);
+  EXPECT_EQ(KindOf([] { Mid("abc", 1, -1); }), ErrorKind::kIllegalFunctionCall);
+  EXPECT_EQ(KindOf([] { Instr(0, "abc", "a"); }), ErrorKind::kIllegalFunctionCall);
+}
+
+TEST(InstrTest, FindsFirstHitAtOrAfterStart) {
+  struct Case {
+    long start;
+    const char* s;
+    const char* pattern;
+    long want;
+  };
+  const Case kCases[] = {
+      {1, "JOHN SMITH [3]", "[", 12},
+      {1, "abcabc", "bc", 2},
+      {3, "abcabc", "bc", 5},
+      {6, "abcabc", "bc", 0},
+      {1, "abc", "ABC", 0},  // case-sensitive
+      {1, "abc", "abcd", 0},
+      {1, "aaa", "aa", 1},
+      {2, "aaa", "aa", 2},
+      {1, "abc", "", 1},
+      {4, "abc", "", 4},
+      {5, "abc", "", 0},
+      {9, "abc", "c", 0},
+      {1, "", "a", 0},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(Instr(c.start, c.s, c.pattern), c.want)
+        << "Instr(" << c.start << ", \"" << c.s << "\", \"" << c.pattern << "\")";
+  }
+  EXPECT_TRUE(Contains("x Signed off NORMALLY. y", "Signed off NORMALLY. "));
+  EXPECT_FALSE(Contains("uploaded", "UPLOADED"));
+}
+
+TEST(CaseAndTrimTest, OnlyAsciiLettersAndBlanks) {
+  EXPECT_EQ(UCase("john sm\x84\xE1{z}"), "JOHN SM\x84\xE1{Z}");
+  EXPECT_EQ(LTrim("  a b  "), "a b  ");
+  EXPECT_EQ(RTrim("  a b  "), "  a b");
+  EXPECT_EQ(Trim("  a b  "), "a b");
+  EXPECT_EQ(Trim("\ta\t "), "\ta\t");  // TABs are not blanks
+  EXPECT_EQ(Trim("    "), "");
+  EXPECT_EQ(Repeat(3, '-'), "---");
+  EXPECT_EQ(Repeat(0, '-'), "");
+  EXPECT_EQ(Repeat(-2, '-'), "");
+}
+
+TEST(NumToTextTest, FormsOfTheOldBasic) {
+  struct Case {
+    float value;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {0.0f, " 0"},
+      {-0.0f, " 0"},
+      {125.0f, " 125"},
+      {-125.0f, "-125"},
+      {1.0f, " 1"},
+      {9999999.0f, " 9999999"},
+      {10000000.0f, " 1E+07"},
+      {12345678.0f, " 1.234568E+07"},
+      {-12345678.0f, "-1.234568E+07"},
+      {1e20f, " 1E+20"},
+      {FLT_MAX, " 3.402823E+38"},
+      {0.5f, " .5"},
+      {1.5f, " 1.5"},
+      {-2.5f, "-2.5"},
+      {-0.25f, "-.25"},
+      {0.1f, " .1"},
+      {0.01f, " .01"},
+      {0.05f, " .05"},
+      {0.001f, " 1E-03"},
+      {0.00125f, " 1.25E-03"},
+      {1.0f / 3.0f, " .3333333"},
+      {2.0f / 3.0f, " .6666667"},
+      {10.5f, " 10.5"},
+      {1234.5f, " 1234.5"},
+      {123456.7f, " 123456.7"},
+      {16777216.0f, " 1.677722E+07"},
+      {5.5f, " 5.5"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(NumToText(c.value), c.want) << "value " << c.value;
+  }
+}
+
+TEST(TextToNumTest, ReadsLikeVal) {
+  struct Case {
+    const char* text;
+    float want;
+  };
+  const Case kCases[] = {
+      {"125", 125.0f},
+      {" 125", 125.0f},
+      {"1 2 3", 123.0f},
+      {"\t1\r\n2", 12.0f},
+      {"-12", -12.0f},
+      {"+12", 12.0f},
+      {"- 12", -12.0f},
+      {"12abc", 12.0f},
+      {"12.5.3", 12.5f},
+      {".5", 0.5f},
+      {"5.", 5.0f},
+      {"1E2", 100.0f},
+      {"1e2", 100.0f},
+      {"1D2", 100.0f},
+      {"1d-2", 0.01f},
+      {"1 E + 2", 100.0f},
+      {"1E", 1.0f},
+      {"1E+", 1.0f},
+      {"2.5E-1x", 0.25f},
+      {"", 0.0f},
+      {"   ", 0.0f},
+      {"abc", 0.0f},
+      {"-", 0.0f},
+      {".", 0.0f},
+      {"E5", 0.0f},
+      {"1E-99", 0.0f},
+      {"0000000000000000000000000000000000000000000000000007", 7.0f},
+      {"0.00000000000000000000000000000000000000000000000000001E55", 100.0f},
+      {"3.402823E+38", 3.402823E+38f},
+      {"14:22", 14.0f},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(TextToNum(c.text), c.want) << "TextToNum(\"" << c.text << "\")";
+  }
+}
+
+TEST(TextToNumTest, BeyondSinglePrecisionIsOverflow) {
+  const char* kCases[] = {
+      "9E99",
+      "-9E99",
+      "1E39",
+      "3.5E38",
+      "1E999999999999999999",
+      "1000000000000000000000000000000000000000000000000000",
+  };
+  for (const char* text : kCases) {
+    try {
+      TextToNum(text);
+      ADD_FAILURE() << "no overflow for " << text;
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::kOverflow) << text;
+      EXPECT_EQ(std::string(e.what()), std::string("number too large: ") + text);
+    }
+  }
+}
+
+TEST(NumberTest, NumToTextReadsBack) {
+  const float kValues[] = {0.1f, 1.0f / 3.0f, 12345678.0f, 0.00125f, 7.0e-20f, 3.0e30f, 99.99f};
+  for (float value : kValues) {
+    const float back = TextToNum(NumToText(value));
+    EXPECT_NEAR(back, value, std::fabs(value) * 1e-6f) << NumToText(value);
+  }
+}
+
+TEST(RoundHalfEvenTest, HalvesGoToEvenNeighbour) {
+  struct Case {
+    double value;
+    long want;
+  };
+  const Case kCases[] = {
+      {2.5, 2},   {3.5, 4},   {-2.5, -2}, {-3.5, -4}, {0.5, 0},
+      {1.5, 2},   {2.4, 2},   {2.6, 3},   {-0.4, 0},  {7.0, 7},
+      {2147483647.0, 2147483647}, {-2147483648.0, -2147483648L},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(RoundHalfEven(c.value), c.want) << "value " << c.value;
+  }
+  EXPECT_EQ(KindOf([] { RoundHalfEven(2147483648.0); }), ErrorKind::kOverflow);
+  EXPECT_EQ(KindOf([] { RoundHalfEven(-2147483649.0); }), ErrorKind::kOverflow);
+  EXPECT_EQ(KindOf([] { RoundHalfEven(1e300); }), ErrorKind::kOverflow);
+}
+
+TEST(AddTest, SumsInSinglePrecisionAndStopsAtOverflow) {
+  EXPECT_EQ(Add(2.0f, 3.0f), 5.0f);
+  // 16777216 + 1 is not representable in single precision.
+  EXPECT_EQ(Add(16777216.0f, 1.0f), 16777216.0f);
+  EXPECT_EQ(Add(FLT_MAX, -FLT_MAX), 0.0f);
+  EXPECT_EQ(KindOf([] { Add(FLT_MAX, FLT_MAX); }), ErrorKind::kOverflow);
+  EXPECT_EQ(KindOf([] { Add(-FLT_MAX, -FLT_MAX); }), ErrorKind::kOverflow);
+}
+
+TEST(ErrorKindTextTest, MessagesOfTheRunTime) {
+  struct Case {
+    ErrorKind kind;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {ErrorKind::kFileNotFound, "File not found"},
+      {ErrorKind::kInputPastEnd, "Input past end of file"},
+      {ErrorKind::kIllegalFunctionCall, "Illegal function call"},
+      {ErrorKind::kBadFileMode, "Bad file mode"},
+      {ErrorKind::kOverflow, "Overflow"},
+      {ErrorKind::kPathFileAccess, "Path/File access error"},
+      {ErrorKind::kDeviceIo, "Device I/O error"},
+      {ErrorKind::kDiskFull, "Disk full"},
+      {ErrorKind::kInterrupted, "Interrupted"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_STREQ(ErrorKindText(c.kind), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace vh::str
