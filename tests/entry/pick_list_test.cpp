@@ -92,8 +92,8 @@ TEST_F(PickListTest, DownScrollsTheListAndMovesTheThumb) {
                                       "BEGIN INSTALATION PROCEDURE █"}));
   EXPECT_EQ(TextLines(Shot(9).text, 10, 18, 19, 29), (std::vector<std::string>{
       "BEGIN INSTALATION PROCEDURE ↑",
-      "SHELL TO DOS                █",
-      "                            ░",
+      "SHELL TO DOS                ░",
+      "                            █",
       "                            ░",
       "                            ░",
       "                            ░",
@@ -115,15 +115,15 @@ TEST_F(PickListTest, FiveItemsLeaveBlankRowsAndDownStopsAtTheLast) {
   EXPECT_EQ(Run(items, 7, 0, mouse, ""), 11);
   // W = 12: the list box over columns 25 to 40, the bar on columns 26 to 39.
   EXPECT_EQ(TextLines(Shot(6).text, 10, 19, 25, 16), (std::vector<std::string>{
-      "│ one         ↑",
-      "│ two         █",
-      "│ three       ░",
-      "│ four        ░",
-      "│ five        ░",
-      "│             ░",
-      "│             ░",
-      "│             ░",
-      "│             ↓",
+      "│ one          ↑",
+      "│ two          █",
+      "│ three        ░",
+      "│ four         ░",
+      "│ five         ░",
+      "│              ░",
+      "│              ░",
+      "│              ░",
+      "│              ↓",
       "└──────────────┘",
   }));
   EXPECT_EQ(AttrLines(Shot(6).attrs, 13, 14, 25, 16),
@@ -155,18 +155,19 @@ TEST_F(PickListTest, TabMovesTheFocusRoundAndBack) {
   backend_.ScriptKeys({kTab, kTab, kTab, kDown, kEnter});
   int mouse = 0;
   EXPECT_EQ(Run({"a", "b", "c"}, 0, 0, mouse), 1);
-  // Row 10 holds the bar (columns 26 to 39); the buttons' cells are columns 46 to 51.
-  const std::string bar = "70" + Repeat("0E", 14) + "70";
-  const std::string lit = "7070" + Repeat("0E", 6) + "7070";
-  const std::string unlit = Repeat("70", 10);
+  // Row 10 holds the bar (columns 26 to 39); the buttons' cells are columns 46 to 51
+  // inside their frames' blanks.
+  const std::string bar = "70" + Repeat("0E", 14);
+  const std::string lit = "70" + Repeat("0E", 6) + "70";
+  const std::string unlit = Repeat("70", 8);
   struct Expect {
     std::string ok, cancel;
   };
   const Expect kAfter[] = {{unlit, unlit}, {lit, unlit}, {unlit, lit}, {unlit, unlit}};
   for (std::size_t i = 0; i < std::size(kAfter); ++i) {
-    EXPECT_EQ(AttrLines(Shot(i).attrs, 11, 11, 44, 10)[0], kAfter[i].ok) << "after " << i;
-    EXPECT_EQ(AttrLines(Shot(i).attrs, 17, 17, 44, 10)[0], kAfter[i].cancel) << "after " << i;
-    EXPECT_EQ(AttrLines(Shot(i).attrs, 10, 10, 25, 16)[0], bar) << "the bar stays, after " << i;
+    EXPECT_EQ(AttrLines(Shot(i).attrs, 11, 11, 45, 8)[0], kAfter[i].ok) << "after " << i;
+    EXPECT_EQ(AttrLines(Shot(i).attrs, 17, 17, 45, 8)[0], kAfter[i].cancel) << "after " << i;
+    EXPECT_EQ(AttrLines(Shot(i).attrs, 10, 10, 25, 15)[0], bar) << "the bar stays, after " << i;
   }
 }
 
