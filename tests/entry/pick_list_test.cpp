@@ -234,6 +234,8 @@ TEST_F(PickListTest, ClicksMoveChooseAndStandForKeys) {
        {PointerAt(11, 45, true), PointerAt(11, 45, false), MouseState{false, true, 8 * 29, 8 * 11},
         MouseState{}, kDown, kEnter},
        1},
+      {"a key ends the wait for a release that never came",
+       {PointerAt(12, 30, true), kDown, kEnter}, 3},
       {"a click on the list takes the focus from a button",
        join({kTab, kTab}, join(click(11, 30), {kEnter})), 1},
   };

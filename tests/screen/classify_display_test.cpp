@@ -37,14 +37,19 @@ TEST(ClassifyDisplayTest, AdapterCodes) {
 }
 
 TEST(ClassifyDisplayTest, AnUnknownKindLeavesTheModeAlone) {
-  for (unsigned code : {0x1000u, 0x900Au, 0x10FFu}) {
+  struct Case {
+    unsigned code;
+    int colour, memory;
+  };
+  const Case kCases[] = {{0x1000, -1, 256}, {0x900A, 0, 256}, {0x00FF, -1, 0}};
+  for (const Case& c : kCases) {
     int colour = 99;
     int mode = 42;
     int memory = 99;
-    ClassifyDisplayCode(code, colour, mode, memory);
-    EXPECT_EQ(mode, 42) << std::hex << "code " << code;
-    EXPECT_EQ(colour, (code & 0x8000u) != 0 ? 0 : -1) << std::hex << "code " << code;
-    EXPECT_EQ(memory, static_cast<int>(((code >> 8) & 0x7Fu) * 16)) << std::hex << "code " << code;
+    ClassifyDisplayCode(c.code, colour, mode, memory);
+    EXPECT_EQ(mode, 42) << std::hex << "code " << c.code;
+    EXPECT_EQ(colour, c.colour) << std::hex << "code " << c.code;
+    EXPECT_EQ(memory, c.memory) << std::hex << "code " << c.code;
   }
 }
 
