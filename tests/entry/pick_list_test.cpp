@@ -274,6 +274,10 @@ TEST_F(PickListTest, TheMouseIsOnlyUsedWhenAskedForAndPresent) {
     PickList(kit, result, "", items, 0, 0, mouse);
     EXPECT_EQ(mouse, c.flag_out) << c.flag_in << " " << c.available;
     EXPECT_EQ(result, c.result) << c.flag_in << " " << c.available;
+    ASSERT_EQ(backend.shots().size(), 1u);
+    EXPECT_EQ(backend.shots()[0].mouse_reporting, c.flag_out != 0)
+        << "the terminal reports the mouse only while the list asks for it: " << c.flag_in << " "
+        << c.available;
     EXPECT_FALSE(backend.mouse_reporting()) << c.flag_in << " " << c.available;
   }
 }

@@ -18,6 +18,7 @@ class ScreenRecorder : public display::HeadlessBackend {
     std::string text;   // TextSnapshot()
     std::string attrs;  // AttrSnapshot()
     display::Cursor cursor;
+    bool mouse_reporting = false;
   };
 
   void Watch(const display::CellScreen& screen) { screen_ = &screen; }
@@ -26,7 +27,8 @@ class ScreenRecorder : public display::HeadlessBackend {
   std::optional<int> PollKey(int timeout_ms) override {
     const std::optional<int> key = HeadlessBackend::PollKey(timeout_ms);
     if (key && screen_ != nullptr) {
-      shots_.push_back({screen_->TextSnapshot(), screen_->AttrSnapshot(), screen_->cursor()});
+      shots_.push_back({screen_->TextSnapshot(), screen_->AttrSnapshot(), screen_->cursor(),
+                        mouse_reporting()});
     }
     return key;
   }
