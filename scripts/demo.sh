@@ -19,7 +19,6 @@ status=0
 (cd "$run" && HELP="$PWD/../../data/help" ../../build/src/vespholo/vespholo vespholo.cfg) || status=$?
 echo "vespholo ended with status $status; the bulletin is $run/HELLO1.BBS"
 if [ -f "$run/HELLO1.BBS" ]; then
-  # The display file without its colour codes, glyphs shown as UTF-8.
-  iconv -f CP437 -t UTF-8 "$run/HELLO1.BBS" | sed -e 's/@[0-9A-F][0-9A-F]@//g' -e 's/@[A-Z]*@//g' -e 's/\r$//'
+  scripts/show-bulletin.sh "$run/HELLO1.BBS"
 fi
 exit "$status"
