@@ -46,20 +46,29 @@ std::string Shown(const std::string& line) {
   return std::regex_replace(line, kCode, "");
 }
 
+// Hands the writer's bytes on to a sink that outlives it.
+class ForwardingSink : public dos::ByteSink {
+ public:
+  explicit ForwardingSink(dos::MemorySink& target) : target_(target) {}
+  void Write(std::string_view bytes) override { target_.Write(bytes); }
+  void Commit() override { target_.Commit(); }
+
+ private:
+  dos::MemorySink& target_;
+};
+
 // A writer on a headless screen that collects the bulletin in memory.
 struct Fixture {
   explicit Fixture(str::Text bbs_name = "VESPER HOLLOW BBS")
       : kit(backend), writer(kit, std::move(bbs_name), [this] {
           ++opens;
-          auto memory = std::make_unique<dos::MemorySink>();
-          sink = memory.get();
-          return memory;
+          return std::make_unique<ForwardingSink>(bulletin);
         }) {}
-  std::vector<std::string> BulletinLines() const { return Lines(sink->bytes()); }
+  std::vector<std::string> BulletinLines() const { return Lines(bulletin.bytes()); }
 
   display::HeadlessBackend backend;
   kit::Kit kit;
-  dos::MemorySink* sink = nullptr;
+  dos::MemorySink bulletin;
   int opens = 0;
   BulletinWriter writer;
 };
@@ -218,21 +227,24 @@ TEST(BulletinWriterTest, TotalsSumTheRowsWritten) {
   CallRecord first = John();
   first.new_users = 1;
   f.writer.WriteCallRow(first);
-  for (const char* minutes : {"5", "125", "not a number"}) {
+  // The total reads the minutes as the log has them: "1@5" counts 1, though
+  // the bulletin shows "1 5".
+  for (const char* minutes : {"5", "125", "not a number", "1@5"}) {
     CallRecord r = John();
     r.minutes = minutes;
     f.writer.WriteCallRow(r);
   }
-  EXPECT_EQ(f.writer.totals().calls, 4);
-  EXPECT_EQ(f.writer.totals().minutes, 148);
+  EXPECT_EQ(f.writer.totals().calls, 5);
+  EXPECT_EQ(f.writer.totals().minutes, 149);
   EXPECT_EQ(f.writer.totals().new_users, 1);
   EXPECT_EQ(f.opens, 1);
   f.writer.WriteBulletinFooter();
   const std::vector<std::string> lines = f.BulletinLines();
-  ASSERT_EQ(lines.size(), 5u + 4u + 9u);
-  EXPECT_NE(lines[5 + 4 + 3].find(" Calls:  4     Minutes Used:  148    Newusers:  1    "),
+  ASSERT_EQ(lines.size(), 5u + 5u + 9u);
+  EXPECT_NE(lines[9].find(" 1 5  14:22"), std::string::npos);
+  EXPECT_NE(lines[5 + 5 + 3].find(" Calls:  5     Minutes Used:  149    Newusers:  1    "),
             std::string::npos);
-  EXPECT_TRUE(f.sink->committed());
+  EXPECT_TRUE(f.bulletin.committed());
 }
 
 TEST(BulletinWriterTest, MinutesBeyondSinglePrecisionOverflow) {
@@ -245,7 +257,7 @@ TEST(BulletinWriterTest, MinutesBeyondSinglePrecisionOverflow) {
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), ErrorKind::kOverflow);
   }
-  EXPECT_FALSE(f.sink->committed());
+  EXPECT_FALSE(f.bulletin.committed());
 }
 
 TEST(BulletinWriterTest, NoRowNeverOpensTheBulletin) {
@@ -302,8 +314,8 @@ TEST(BulletinWriterTest, SampleLogMakesTheGoldenBulletin) {
   for (std::size_t i = 0; i < golden.size(); ++i) {
     EXPECT_EQ(made[i], golden[i]) << "bulletin line " << i + 1;
   }
-  EXPECT_EQ(f.sink->bytes(), testing::ReadTestData("sample_bulletin.bbs"));
-  EXPECT_TRUE(f.sink->committed());
+  EXPECT_EQ(f.bulletin.bytes(), testing::ReadTestData("sample_bulletin.bbs"));
+  EXPECT_TRUE(f.bulletin.committed());
 }
 
 // The real file: a run that fails leaves the old bulletin as it was.
@@ -341,7 +353,7 @@ class BulletinFileTest : public ::testing::Test {
       return std::make_unique<dos::ReplacingWriter>(path.string(), "bulletin");
     });
     dos::TextReader reader(std::make_unique<dos::MemorySource>(log));
-    HideList hide = HideList::FromBytes("nosy\r\n");
+    HideList hide = HideList::FromBytes("nosy\r\n");  // as sample_noshow.lst
     bool today_seen = false;
     ScanActivityLog(reader, dos::FixedClock(kToday), hide, writer, today_seen);
     if (writer.rows_written()) {
@@ -357,8 +369,9 @@ TEST_F(BulletinFileTest, MalformedHeaderAfterRowsLeavesTheOldBulletin) {
   const auto bulletin = dir_ / "HELLO1.BBS";
   Write(bulletin, "yesterday's bulletin\r\n");
   const std::string log = testing::DateLog(
-      testing::ReadTestData("sample_activity.log.tmpl") + std::string(40, '-') +
-          "\r\n12:00 BROKEN HEADER x NOWHERE at 2400 bps on @TODAY@\r\n",
+      testing::ReadTestData("sample_activity.log.tmpl") +
+          "12:00 Off by DROPPING CARRIER. Time Logged: 2 with 58 left\r\n" +
+          std::string(40, '-') + "\r\n12:01 BROKEN HEADER x NOWHERE at 2400 bps on @TODAY@\r\n",
       kToday);
   EXPECT_THROW(Run(log, bulletin), RunError);
   EXPECT_EQ(Read(bulletin), "yesterday's bulletin\r\n");

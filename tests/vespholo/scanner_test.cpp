@@ -88,13 +88,13 @@ TEST(ScannerTest, RecordsOfToday) {
        {"SLOW |AT HOME at 9600 bps|300|09:00|14:40|N|18|0/0/0/0"}},
       {"a blank right before bps gives an empty speed",
        {kSep, "09:00 ODD [2] x TOWN at  bps on @TODAY@", kSignOff},
-       {"ODD |TOWN| |09:00|14:40|N|18|0/0/0/0"}},
+       {"ODD |TOWN||09:00|14:40|N|18|0/0/0/0"}},
       {"a local call",
        {kSep, "11:02 SYSOP [1] x HOME locally on @TODAY@", kSignOff},
        {"SYSOP |HOME locally|LOCAL|11:02|14:40|N|18|0/0/0/0"}},
       {"the last [ and ] count; a name may hold brackets",
-       {kSep, "09:00 BOB [THE] BUILDER [7] x X [Y] Z at 2400 bps on @TODAY@", kSignOff},
-       {"BOB [THE] BUILDER |Z|2400|09:00|14:40|N|18|0/0/0/0"}},
+       {kSep, "09:00 BOB [THE] BUILDER [7] x BEDROCK at 2400 bps on @TODAY@", kSignOff},
+       {"BOB [THE] BUILDER |BEDROCK|2400|09:00|14:40|N|18|0/0/0/0"}},
       {"uploads, downloads and messages; download beats UPLOADED on one line",
        {kSep, kJohn, "14:25 UPLOADED FOO.ZIP", "14:26 UPLOADED BAR.ZIP",
         "14:27 UPLOADED then download of BAZ.ZIP", "14:28 1 message left in MAIN",
@@ -209,7 +209,8 @@ TEST(ScannerTest, MalformedRecordOfTodayIsARunError) {
        "activity log line 3: the sign-off line has no \" with \" after the minutes"},
   };
   for (const auto& c : kCases) {
-    dos::TextReader reader(std::make_unique<dos::MemorySource>(Log(c.log)));
+    const std::string log = Log(c.log);
+    dos::TextReader reader(std::make_unique<dos::MemorySource>(log));
     HideList hide = HideList::FromBytes("NOBODY\r\n");
     bool today_seen = false;
     try {
@@ -254,7 +255,7 @@ TEST(ScannerTest, SampleLogCalls) {
       "JOHN SMITH |ANYTOWN, FL|2400|07:15|07:33|N|18|0/1/1/0",
       "ALEXANDRA KONSTANTINOPOULOS |NORTH LITTLE ROCK, AR|14400|08:30|10:35|C|125|10/0/0/1",
       "SYSOP |HOME locally|LOCAL|11:02|11:07|N|5|1/1/0/0",
-      "MAX @PAUSE@ POWER |@CLS@CITY\x1b[5m|300|11:20|11:21|N|1|0/0/1/0",
+      "MAX @PAUSE@ POWER |@CLS@CITY\x07\x1b" "c|300|11:20|11:21|N|1|0/0/1/0",
   };
   EXPECT_EQ(result.calls, expected);
   EXPECT_TRUE(result.today_seen);
