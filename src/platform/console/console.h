@@ -37,6 +37,7 @@ class Console {
   void Beep();
 
  private:
+  void ScrollUp();  // the whole screen one row up, a blank row at the bottom
   display::CellScreen& screen_;
   display::Backend& backend_;
   int attr_ = 7;

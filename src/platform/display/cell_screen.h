@@ -49,10 +49,13 @@ class CellScreen {
 
   /// The glyph bytes of row `row` (80 bytes).
   std::string RowBytes(int row) const;
-  /// The screen as 25 lines of UTF-8 text (CP437 glyphs), for snapshots.
+  /// Row `row` as UTF-8 text: its 80 glyphs, trailing blanks included.
+  std::string TextRow(int row) const;
+  /// The screen as 25 lines of UTF-8 text (CP437 glyphs, 80 a line, trailing
+  /// blanks included), each line ended by "\n", for snapshots.
   std::string TextSnapshot() const;
-  /// The attributes of rows top..bottom as two hexadecimal digits per cell,
-  /// one line per row, for snapshots of colours.
+  /// The attributes of rows top..bottom as two upper-case hexadecimal digits
+  /// per cell, each line ended by "\n", for snapshots of colours.
   std::string AttrSnapshot(int top = 1, int bottom = kRows) const;
 
  private:

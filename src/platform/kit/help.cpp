@@ -1,1 +1,314 @@
-// placeholder until this file is written
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+#include "platform/display/keys.h"
+#include "platform/kit/kit.h"
+
+#ifndef VESPHOLO_HELP_DIR
+#define VESPHOLO_HELP_DIR "/usr/local/share/vespholo/help"
+#endif
+
+namespace vh::kit {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The help window: rows 3..21, columns 8..71, with a see-through shadow.
+constexpr int kTop = 3;
+constexpr int kLeft = 8;
+constexpr int kHeight = 19;
+constexpr int kWidth = 64;
+constexpr int kBottom = kTop + kHeight - 1;
+constexpr int kTextTop = kTop + 1;
+constexpr int kTextLeft = kLeft + 2;
+constexpr int kTextRows = kHeight - 2;
+constexpr int kTextCols = kWidth - 4;
+constexpr int kDefaultAttr = 0x1F;  // bright white on blue
+constexpr std::string_view kDefaultTitle = "Help";
+constexpr std::size_t kMaxHelpBytes = 1 << 20;  // more than any help text needs
+constexpr std::string_view kExtension = ".HLP";
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return out;
+}
+
+// The topic a directory entry names, or "" when it is no help file.
+std::string TopicOf(const fs::directory_entry& entry) {
+  std::error_code ec;
+  if (!entry.is_regular_file(ec)) {
+    return {};
+  }
+  const std::string name = Upper(entry.path().filename().string());
+  if (name.size() <= kExtension.size() || !name.ends_with(kExtension)) {
+    return {};
+  }
+  return name.substr(0, name.size() - kExtension.size());
+}
+
+// The path of the topic's file: the first directory that holds it, whatever
+// the case of its name; empty when none does.
+std::string FindTopicFile(const HelpDirs& dirs, const std::string& topic) {
+  for (const std::string& dir : dirs.dirs) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      if (TopicOf(*it) == topic) {
+        return it->path().string();
+      }
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> ListTopics(const HelpDirs& dirs) {
+  std::set<std::string> topics;
+  for (const std::string& dir : dirs.dirs) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      if (std::string topic = TopicOf(*it); !topic.empty()) {
+        topics.insert(std::move(topic));
+      }
+    }
+  }
+  return {topics.begin(), topics.end()};
+}
+
+// Splits CP437 text into lines of the window's width: CR LF or LF ends a
+// line, a Ctrl-Z ends the text, TABs go to the next multiple of eight and a
+// long line is broken at its last blank.
+std::vector<std::string> LayOut(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  auto emit = [&] {
+    while (static_cast<int>(line.size()) > kTextCols) {
+      std::size_t cut = line.rfind(' ', kTextCols);
+      if (cut == std::string::npos || cut == 0) {
+        cut = kTextCols;
+      }
+      lines.push_back(line.substr(0, cut));
+      std::size_t rest = cut;
+      while (rest < line.size() && line[rest] == ' ') {
+        ++rest;
+      }
+      line.erase(0, rest);
+    }
+    lines.push_back(line);
+    line.clear();
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\x1A') {
+      break;
+    }
+    if (c == '\n') {
+      emit();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      continue;
+    } else if (c == '\t') {
+      line.append(8 - line.size() % 8, ' ');
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) {
+    emit();
+  }
+  while (!lines.empty() && lines.back().empty()) {
+    lines.pop_back();
+  }
+  return lines;
+}
+
+bool ReadHelpFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return false;
+  }
+  text.resize(kMaxHelpBytes);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return !in.bad();
+}
+
+std::string Padded(std::string_view s, int width) {
+  std::string out(s.substr(0, static_cast<std::size_t>(width)));
+  out.resize(static_cast<std::size_t>(width), ' ');
+  return out;
+}
+
+class HelpWindow {
+ public:
+  HelpWindow(Kit& kit, int attr, std::string_view title) : kit_(kit), attr_(attr), title_(title) {}
+
+  // Shows the lines until Escape, scrolling when they are more than fit.
+  void ShowText(const std::vector<std::string>& lines) {
+    const int last_top = std::max(0, static_cast<int>(lines.size()) - kTextRows);
+    const bool scrolls = last_top > 0;
+    DrawBorderTexts(scrolls ? " \x18\x19 PgUp PgDn: scroll   Esc: close " : " Esc: close ");
+    int top = 0;
+    for (;;) {
+      for (int r = 0; r < kTextRows; ++r) {
+        const std::size_t i = static_cast<std::size_t>(top + r);
+        kit_.PrintAt(kTextTop + r, kTextLeft, Padded(i < lines.size() ? lines[i] : "", kTextCols),
+                     attr_);
+      }
+      const int key = kit_.ReadKey();
+      switch (key) {
+        case keys::kEscape:
+          return;
+        case keys::kUp:
+          top = std::max(0, top - 1);
+          break;
+        case keys::kDown:
+          top = std::min(last_top, top + 1);
+          break;
+        case keys::kPgUp:
+          top = std::max(0, top - (kTextRows - 1));
+          break;
+        case keys::kPgDn:
+          top = std::min(last_top, top + (kTextRows - 1));
+          break;
+        case keys::kHome:
+          top = 0;
+          break;
+        case keys::kEnd:
+          top = last_top;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  // Lets the sysop pick a topic; its index, or -1 after Escape.
+  int Choose(const std::vector<std::string>& topics, int current) {
+    const int count = static_cast<int>(topics.size());
+    const int highlight = ((attr_ & 0x07) << 4) | ((attr_ >> 4) & 0x0F);
+    DrawBorderTexts(" \x18\x19 choose   Enter: show   Esc: close ");
+    kit_.PrintAt(kTextTop, kTextLeft, Padded("Help topics:", kTextCols), attr_);
+    constexpr int kListTop = kTextTop + 2;
+    constexpr int kListRows = kTextRows - 2;
+    int top = std::max(0, current - kListRows + 1);
+    for (;;) {
+      for (int r = 0; r < kListRows; ++r) {
+        const int i = top + r;
+        kit_.PrintAt(kListTop + r, kTextLeft, Padded(i < count ? topics[i] : "", kTextCols), attr_);
+        if (i == current) {
+          kit_.FillAttribute(kListTop + r, kTextLeft, 1, 12, highlight);
+        }
+      }
+      switch (kit_.ReadKey()) {
+        case keys::kEscape:
+          return -1;
+        case keys::kEnter:
+          return current;
+        case keys::kUp:
+          current = std::max(0, current - 1);
+          break;
+        case keys::kDown:
+          current = std::min(count - 1, current + 1);
+          break;
+        case keys::kHome:
+          current = 0;
+          break;
+        case keys::kEnd:
+          current = count - 1;
+          break;
+        default:
+          break;
+      }
+      top = std::clamp(top, current - kListRows + 1, current);
+    }
+  }
+
+  void DrawBorderTexts(std::string_view hint) {
+    const std::string title = " " + title_ + " ";
+    kit_.PrintAt(kTop, kLeft + 1, std::string(kWidth - 2, '\xCD'), attr_);
+    kit_.PrintAt(kTop, kLeft + (kWidth - static_cast<int>(title.size())) / 2, title, attr_);
+    kit_.PrintAt(kBottom, kLeft + 1, std::string(kWidth - 2, '\xCD'), attr_);
+    kit_.PrintAt(kBottom, kLeft + (kWidth - static_cast<int>(hint.size())) / 2, hint, attr_);
+  }
+
+ private:
+  Kit& kit_;
+  int attr_;
+  std::string title_;
+};
+
+std::vector<std::string> MissingTopicText(const std::string& topic, const HelpDirs& dirs) {
+  std::vector<std::string> lines = {
+      "There is no help on \"" + topic + "\" here.",
+      "",
+      "The help file " + topic + ".HLP was not found in:",
+  };
+  for (const std::string& dir : dirs.dirs) {
+    lines.push_back("  " + dir);
+  }
+  return lines;
+}
+
+// A topic names a file in a help directory, nothing else.
+bool UsableTopicName(std::string_view topic) {
+  return !topic.empty() && topic.size() <= 8 && topic.find('/') == std::string_view::npos &&
+         topic.find('\0') == std::string_view::npos && topic != "." && topic != "..";
+}
+
+}  // namespace
+
+HelpDirs HelpDirs::FromEnvironment() {
+  HelpDirs dirs;
+  if (const char* help = std::getenv("HELP"); help != nullptr && *help != '\0') {
+    dirs.dirs.emplace_back(help);
+  }
+  dirs.dirs.emplace_back("HELP");
+  dirs.dirs.emplace_back(VESPHOLO_HELP_DIR);
+  return dirs;
+}
+
+void Kit::ShowHelp(int attr, std::string_view title, int direct, std::string_view topic) {
+  attr = attr == 0 ? kDefaultAttr : (attr & 0xFF);
+  const std::string window_title(title.empty() ? kDefaultTitle : title);
+  const display::Cursor cursor = screen_.cursor();
+  console_.ShowCursor(false);
+  OpenWindow(kTop, kLeft, kHeight, kWidth, attr, 2, 4, 0);
+  HelpWindow window(*this, attr, window_title);
+
+  auto show_topic = [&](const std::string& name) {
+    std::string text;
+    const std::string path = UsableTopicName(name) ? FindTopicFile(help_dirs_, name) : "";
+    if (!path.empty() && ReadHelpFile(path, text)) {
+      window.ShowText(LayOut(text));
+    } else {
+      window.ShowText(MissingTopicText(name, help_dirs_));
+    }
+  };
+
+  if (direct != 0 && !topic.empty() && topic.size() <= 8) {
+    show_topic(Upper(topic));
+  } else {
+    const std::vector<std::string> topics = ListTopics(help_dirs_);
+    if (topics.empty()) {
+      window.ShowText({"No help topics were found."});
+    } else {
+      int choice = 0;
+      while ((choice = window.Choose(topics, choice)) >= 0) {
+        show_topic(topics[static_cast<std::size_t>(choice)]);
+        Blank(kTextTop, kLeft + 1, kBottom - 1, kLeft + kWidth - 2, attr);
+      }
+    }
+  }
+  CloseWindow(0);
+  screen_.cursor() = cursor;
+  screen_.MarkDirty();
+}
+
+}  // namespace vh::kit

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +57,8 @@ class Kit {
   /// below), saving what it covers. Column 1 is taken as column 2. A window
   /// that would reach the last row or last column is not opened: returns
   /// false. delay: ms a step of the opening effect (0 at once, -1 for 20).
-  bool OpenWindow(int row, int col, int height, int width, int attr, int frame, int shadow,
-                  int delay);
+  bool
+  OpenWindow(int row, int col, int height, int width, int attr, int frame, int shadow, int delay);
   /// Restores the screen under the most recent open window, ring by ring
   /// from the outside in (delay ms between rings, -1 for 20). No window
   /// open: nothing.
@@ -98,13 +100,51 @@ class Kit {
   void Flush();
 
  private:
-  struct SavedWindow;
+  struct SavedCell {
+    int row;
+    int col;
+    display::Cell cell;
+    int ring;  // distance from the edge of the saved rectangle
+  };
+  // What a window covers, outermost ring first.
+  struct SavedWindow {
+    std::vector<SavedCell> cells;
+    int rings = 0;
+  };
+  // Hides the mouse pointer for the life of a drawing operation.
+  class PointerHidden {
+   public:
+    explicit PointerHidden(Kit& kit) : kit_(kit), was_shown_(kit.mouse_shown_) { kit_.MouseHide(); }
+    ~PointerHidden() {
+      if (was_shown_) {
+        kit_.MouseShow();
+      }
+    }
+    PointerHidden(const PointerHidden&) = delete;
+    PointerHidden& operator=(const PointerHidden&) = delete;
+
+   private:
+    Kit& kit_;
+    bool was_shown_;
+  };
+
+  void Put(int row, int col, std::uint8_t glyph, int attr);  // ignores cells off the screen
+  void Blank(int top, int left, int bottom, int right, int attr);
+  void DrawWindowFrame(int top, int left, int bottom, int right, int attr, int frame);
+
   display::Backend& backend_;
   display::CellScreen screen_;
   console::Console console_;
   HelpDirs help_dirs_;
-  std::vector<SavedWindow*> windows_;  // implementation may change this
+  std::vector<SavedWindow> windows_;
+  std::optional<int> pending_key_;  // seen by KeyWaiting, not yet read
   bool mouse_shown_ = false;
+  bool mouse_reporting_ = false;
+  bool saved_mouse_reporting_ = false;
+  bool saved_mouse_shown_ = false;
+  bool progress_open_ = false;
+  std::size_t progress_depth_ = 0;  // windows open with the progress box on top
+  int progress_attr_ = 7;
 };
 
 }  // namespace vh::kit

@@ -1,0 +1,419 @@
+#include "platform/kit/kit.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/display/keys.h"
+
+namespace vh::kit {
+namespace {
+
+using display::Cell;
+using display::HeadlessBackend;
+using display::MouseState;
+
+// A headless back end that lets a test look at the screen each time the kit
+// shows it (the steps of the window effects, the passes of the wipe).
+class WatchedBackend : public HeadlessBackend {
+ public:
+  std::function<void(display::CellScreen&)> on_present;
+  void Present(display::CellScreen& screen) override {
+    if (on_present) {
+      on_present(screen);
+    }
+    HeadlessBackend::Present(screen);
+  }
+};
+
+class KitTest : public ::testing::Test {
+ protected:
+  // A screen in which every cell differs from its neighbours, so a cell
+  // restored from the wrong place shows.
+  void FillPattern() {
+    for (int row = 1; row <= display::kRows; ++row) {
+      for (int col = 1; col <= display::kCols; ++col) {
+        kit_.screen().At(row, col) = {static_cast<std::uint8_t>('a' + (row * 7 + col) % 26),
+                                      static_cast<std::uint8_t>(0x20 + (row + col) % 8)};
+      }
+    }
+  }
+  const Cell& At(int row, int col) { return kit_.screen().At(row, col); }
+  std::string Snapshot() { return kit_.screen().TextSnapshot() + kit_.screen().AttrSnapshot(); }
+
+  WatchedBackend backend_;
+  Kit kit_{backend_};
+};
+
+TEST_F(KitTest, WindowAtColumnOneIsPlacedAtColumnTwoWithASolidShadowOnTheLeft) {
+  FillPattern();
+  const Cell above_shadow = At(18, 1);
+  const Cell past_shadow = At(24, 31);
+  ASSERT_TRUE(kit_.OpenWindow(18, 1, 6, 30, 7, 3, 1, 0));
+  // Frame style 3: double top and bottom, single sides.
+  EXPECT_EQ(kit_.screen().RowBytes(18).substr(1, 30), "\xD5" + std::string(28, '\xCD') + "\xB8");
+  EXPECT_EQ(kit_.screen().RowBytes(20).substr(1, 30), "\xB3" + std::string(28, ' ') + "\xB3");
+  EXPECT_EQ(kit_.screen().RowBytes(23).substr(1, 30), "\xD4" + std::string(28, '\xCD') + "\xBE");
+  EXPECT_EQ(At(20, 10).attr, 7);
+  for (int row = 19; row <= 24; ++row) {
+    EXPECT_EQ(At(row, 1), (Cell{' ', 7})) << "shadow column, row " << row;
+  }
+  for (int col = 1; col <= 30; ++col) {
+    EXPECT_EQ(At(24, col), (Cell{' ', 7})) << "shadow row, column " << col;
+  }
+  EXPECT_EQ(At(18, 1), above_shadow);
+  EXPECT_EQ(At(24, 31), past_shadow);
+  EXPECT_EQ(kit_.OpenWindows(), 1);
+}
+
+TEST_F(KitTest, SeeThroughShadowKeepsTheCharactersOnTheRight) {
+  FillPattern();
+  const std::string row16 = kit_.screen().RowBytes(21);
+  ASSERT_TRUE(kit_.OpenWindow(5, 14, 16, 51, 0x70, 4, 4, 0));
+  // Frame style 4: single top and bottom, double sides.
+  EXPECT_EQ(At(5, 14).glyph, 0xD6);
+  EXPECT_EQ(At(5, 15).glyph, 0xC4);
+  EXPECT_EQ(At(5, 64).glyph, 0xB7);
+  EXPECT_EQ(At(6, 14).glyph, 0xBA);
+  EXPECT_EQ(At(20, 14).glyph, 0xD3);
+  EXPECT_EQ(At(20, 64).glyph, 0xBD);
+  for (int row = 6; row <= 21; ++row) {
+    EXPECT_EQ(At(row, 65).attr, 8) << "row " << row;
+  }
+  EXPECT_NE(At(5, 65).attr, 8);
+  for (int col = 15; col <= 65; ++col) {
+    EXPECT_EQ(At(21, col).attr, 8) << "column " << col;
+    EXPECT_EQ(At(21, col).glyph, static_cast<std::uint8_t>(row16[col - 1])) << "column " << col;
+  }
+  EXPECT_NE(At(21, 14).attr, 8);
+}
+
+TEST_F(KitTest, FrameStyles) {
+  struct Case {
+    int frame;
+    const char* corners_and_lines;  // top left, top, top right, side, bottom left, bottom right
+  };
+  static constexpr Case kCases[] = {
+      {0, "      "},
+      {1, "\xDA\xC4\xBF\xB3\xC0\xD9"},
+      {2, "\xC9\xCD\xBB\xBA\xC8\xBC"},
+      {3, "\xD5\xCD\xB8\xB3\xD4\xBE"},
+      {4, "\xD6\xC4\xB7\xBA\xD3\xBD"},
+  };
+  for (const Case& c : kCases) {
+    ASSERT_TRUE(kit_.OpenWindow(2, 3, 4, 5, 0x1F, c.frame, 0, 0));
+    const std::string got{static_cast<char>(At(2, 3).glyph), static_cast<char>(At(2, 4).glyph),
+                          static_cast<char>(At(2, 7).glyph), static_cast<char>(At(3, 3).glyph),
+                          static_cast<char>(At(5, 3).glyph), static_cast<char>(At(5, 7).glyph)};
+    EXPECT_EQ(got, c.corners_and_lines) << "frame style " << c.frame;
+    kit_.CloseWindow(0);
+  }
+}
+
+TEST_F(KitTest, WindowReachingTheLastRowOrColumnIsRefused) {
+  struct Case {
+    int row, col, height, width;
+    bool opens;
+  };
+  static constexpr Case kCases[] = {
+      {1, 16, 24, 40, true},   // last row 24
+      {2, 16, 24, 40, false},  // last row 25
+      {1, 41, 6, 39, true},    // last column 79
+      {1, 42, 6, 39, false},   // last column 80
+      {1, 1, 6, 78, true},     // column 1 taken as 2: last column 79
+      {1, 1, 6, 79, false},    // column 1 taken as 2: last column 80
+      {20, 70, 10, 40, false}, {0, 10, 5, 5, false}, {5, 10, 0, 5, false},
+  };
+  for (const Case& c : kCases) {
+    FillPattern();
+    const std::string before = Snapshot();
+    const bool opened = kit_.OpenWindow(c.row, c.col, c.height, c.width, 0x1F, 3, 1, 0);
+    EXPECT_EQ(opened, c.opens) << "window " << c.row << "," << c.col << " " << c.height << "x"
+                               << c.width;
+    if (opened) {
+      kit_.CloseWindow(0);
+    } else {
+      EXPECT_EQ(Snapshot(), before) << "a refused window drew at " << c.row << "," << c.col;
+    }
+    EXPECT_EQ(kit_.OpenWindows(), 0);
+  }
+}
+
+TEST_F(KitTest, ClosingInReverseOrderRestoresEachScreen) {
+  FillPattern();
+  const std::string empty = Snapshot();
+  ASSERT_TRUE(kit_.OpenWindow(1, 16, 6, 40, 7, 3, 1, 0));
+  kit_.PrintAt(2, 18, "WILDCAT VESPERHOLLOW  VERSION 2.00", 3);
+  const std::string one = Snapshot();
+  ASSERT_TRUE(kit_.OpenWindow(3, 30, 10, 30, 0x70, 4, 4, -1));
+  EXPECT_EQ(kit_.OpenWindows(), 2);
+  kit_.CloseWindow(-1);
+  EXPECT_EQ(Snapshot(), one);
+  kit_.CloseWindow(-1);
+  EXPECT_EQ(Snapshot(), empty);
+  EXPECT_EQ(kit_.OpenWindows(), 0);
+  kit_.CloseWindow(-1);  // none open: nothing
+  EXPECT_EQ(Snapshot(), empty);
+}
+
+TEST_F(KitTest, ClosingRestoresRingByRingFromTheOutsideIn) {
+  FillPattern();
+  const Cell outer = At(3, 3);
+  ASSERT_TRUE(kit_.OpenWindow(3, 3, 5, 9, 0x1F, 1, 0, 0));
+  std::vector<std::pair<bool, bool>> seen;  // (outer ring restored, centre restored)
+  const Cell centre = {' ', 0x1F};
+  backend_.on_present = [&](display::CellScreen& screen) {
+    seen.emplace_back(screen.At(3, 3) == outer, !(screen.At(5, 7) == centre));
+  };
+  const long slept_before = backend_.slept_ms();
+  kit_.CloseWindow(-1);
+  // Three rings: two pauses of 20 ms between them.
+  EXPECT_EQ(backend_.slept_ms() - slept_before, 40);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], std::pair(true, false));
+  EXPECT_EQ(seen[1], std::pair(true, false));
+}
+
+TEST_F(KitTest, OpeningGrowsFromTheCentreWithTheDelayAsked) {
+  int first_step_cells = -1;
+  backend_.on_present = [&](display::CellScreen& screen) {
+    if (first_step_cells < 0) {
+      first_step_cells = 0;
+      for (int row = 1; row <= 25; ++row) {
+        for (int col = 1; col <= 80; ++col) {
+          first_step_cells += screen.At(row, col).attr == 0x1F;
+        }
+      }
+      EXPECT_EQ(screen.At(9, 40).attr, 0x1F) << "the centre comes first";
+      EXPECT_NE(screen.At(5, 20).attr, 0x1F) << "the corner comes last";
+    }
+  };
+  ASSERT_TRUE(kit_.OpenWindow(5, 20, 10, 40, 0x1F, 2, 0, 30));
+  EXPECT_GT(first_step_cells, 0);
+  EXPECT_LT(first_step_cells, 400);
+  EXPECT_GT(backend_.slept_ms(), 0);
+  EXPECT_EQ(backend_.slept_ms() % 30, 0);
+  const long slept = backend_.slept_ms();
+  ASSERT_TRUE(kit_.OpenWindow(5, 20, 10, 40, 0x1F, 2, 0, 0));
+  EXPECT_EQ(backend_.slept_ms(), slept) << "delay 0 opens at once";
+}
+
+TEST_F(KitTest, PrintAtRunsOnAndStopsAtTheLastCell) {
+  FillPattern();
+  kit_.PrintAt(1, 78, "ABCDE", 0x1E);
+  EXPECT_EQ(kit_.screen().RowBytes(1).substr(77), "ABC");
+  EXPECT_EQ(kit_.screen().RowBytes(2).substr(0, 2), "DE");
+  EXPECT_EQ(At(2, 2).attr, 0x1E);
+  const std::string before = Snapshot();
+  kit_.PrintAt(25, 79, std::string(5000, 'z'), 0x1E);
+  EXPECT_EQ(kit_.screen().RowBytes(25).substr(78), "zz");
+  EXPECT_EQ(kit_.screen().RowBytes(24), before.substr(23 * 81, 80));
+  kit_.PrintAt(30, 1, "off", 0x1E);
+  kit_.PrintAt(-3, 1, "off", 0x1E);
+  EXPECT_EQ(kit_.screen().RowBytes(1).substr(0, 3), before.substr(0, 3));
+}
+
+TEST_F(KitTest, PrintAtDrawsBytesAsGlyphsAndCanKeepAttributes) {
+  FillPattern();
+  const std::uint8_t attr = At(10, 5).attr;
+  kit_.console().Locate(3, 3);
+  kit_.PrintAt(10, 5, std::string("\r\n\x1B[2J\0", 7), -1);
+  EXPECT_EQ(kit_.screen().RowBytes(10).substr(4, 7), std::string("\r\n\x1B[2J\0", 7));
+  EXPECT_EQ(At(10, 5).attr, attr);
+  EXPECT_EQ(kit_.console().CursorRow(), 3);
+  EXPECT_EQ(kit_.console().CursorCol(), 3);
+}
+
+TEST_F(KitTest, FillAttributeIsCutAtTheEdges) {
+  FillPattern();
+  const std::string text = kit_.screen().TextSnapshot();
+  kit_.FillAttribute(24, 79, 5, 5, 0x4E);
+  kit_.FillAttribute(-2, -2, 4, 4, 0x4E);
+  EXPECT_EQ(kit_.screen().TextSnapshot(), text);
+  EXPECT_EQ(kit_.screen().AttrSnapshot(24, 24).substr(156), "4E4E\n");
+  EXPECT_EQ(kit_.screen().AttrSnapshot(25, 25).substr(156), "4E4E\n");
+  EXPECT_EQ(kit_.screen().AttrSnapshot(1, 1).substr(0, 2), "4E");
+  EXPECT_NE(kit_.screen().AttrSnapshot(1, 1).substr(2, 2), "4E");
+  EXPECT_NE(kit_.screen().AttrSnapshot(2, 2).substr(0, 2), "4E");
+  EXPECT_NE(kit_.screen().AttrSnapshot(23, 23).substr(156, 2), "4E");
+}
+
+TEST_F(KitTest, ScrollArea) {
+  struct Case {
+    int direction, lines;
+    const char* rows;  // the rectangle's first column, rows 1..5 (blank " ")
+  };
+  static constexpr Case kCases[] = {
+      {0, 1, "BCDE "}, {0, 2, "CDE  "}, {1, 1, " ABCD"}, {1, 3, "   AB"},
+      {0, 0, "     "}, {1, 0, "     "}, {0, 9, "     "},
+  };
+  for (const Case& c : kCases) {
+    for (int row = 1; row <= 5; ++row) {
+      kit_.PrintAt(row, 10, std::string(3, static_cast<char>('A' + row - 1)), 7);
+    }
+    kit_.PrintAt(6, 10, "FFF", 7);
+    kit_.ScrollArea(c.direction, 1, 10, 5, 11, c.lines, 0x1F);
+    std::string got;
+    for (int row = 1; row <= 5; ++row) {
+      got += static_cast<char>(At(row, 10).glyph);
+      EXPECT_EQ(At(row, 12).glyph, 'A' + row - 1) << "column outside the rectangle";
+    }
+    EXPECT_EQ(got, c.rows) << "direction " << c.direction << " lines " << c.lines;
+    EXPECT_EQ(At(6, 10).glyph, 'F');
+  }
+  EXPECT_EQ(At(1, 10).attr, 0x1F);
+}
+
+TEST_F(KitTest, ScrollAreaIsCutAtTheEdges) {
+  kit_.PrintAt(25, 1, "bottom", 7);
+  kit_.ScrollArea(0, 20, 70, 40, 120, 2, 0x1F);
+  EXPECT_EQ(At(25, 80).attr, 0x1F);
+  EXPECT_EQ(At(23, 80).attr, 7);
+  kit_.ScrollArea(1, 20, 70, 40, 120, 2, 0x4E);
+  EXPECT_EQ(At(20, 70).attr, 0x4E);
+  EXPECT_EQ(At(25, 80).attr, 7);
+  EXPECT_EQ(kit_.screen().RowBytes(25).substr(0, 6), "bottom");
+}
+
+TEST_F(KitTest, ProgressBoxOpensOnceShowsTheBarAndCloses) {
+  FillPattern();
+  const std::string before = Snapshot();
+  kit_.ProgressBox(1, "Workin....", 6, 0);
+  EXPECT_EQ(kit_.screen().RowBytes(10).substr(14, 50), "\xDA" + std::string(48, '\xC4') + "\xBF");
+  EXPECT_EQ(kit_.screen().RowBytes(15).substr(14, 50), "\xC0" + std::string(48, '\xC4') + "\xD9");
+  EXPECT_EQ(kit_.screen().RowBytes(11).substr(15, 48),
+            std::string(19, ' ') + "Workin...." + std::string(19, ' '));
+  EXPECT_EQ(At(11, 35).attr, 6);
+  EXPECT_EQ(kit_.screen().RowBytes(16).substr(14, 50), before.substr(15 * 81 + 14, 50))
+      << "no shadow below the box";
+  kit_.ProgressBox(1, "Other text", 6, 0);
+  EXPECT_EQ(kit_.OpenWindows(), 1) << "a second open does nothing";
+  EXPECT_EQ(kit_.screen().RowBytes(11).substr(34, 10), "Workin....");
+
+  struct Case {
+    int percent, filled;
+  };
+  static constexpr Case kCases[] = {{0, 0},   {2, 0},    {3, 1},    {20, 8}, {37, 14},
+                                    {99, 39}, {100, 40}, {150, 40}, {-5, 0}};
+  for (const Case& c : kCases) {
+    kit_.ProgressBox(2, "", 6, c.percent);
+    for (int col = 20; col <= 59; ++col) {
+      const bool bar = col - 20 < c.filled;
+      EXPECT_EQ(At(13, col), (bar ? Cell{0xB2, 112} : Cell{' ', 6}))
+          << "percent " << c.percent << " column " << col;
+    }
+    EXPECT_EQ(At(13, 19), (Cell{' ', 6}));
+    EXPECT_EQ(At(13, 60), (Cell{' ', 6}));
+  }
+  kit_.ProgressBox(3, "Workin....", 6, 0);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(kit_.OpenWindows(), 0);
+  kit_.ProgressBox(2, "", 6, 50);
+  EXPECT_EQ(Snapshot(), before) << "no bar without a box";
+}
+
+TEST_F(KitTest, ProgressBoxTextIsCutToFortyAndCentred) {
+  kit_.ProgressBox(1, std::string(45, 'x'), 0x1F, 0);
+  EXPECT_EQ(kit_.screen().RowBytes(11).substr(15, 48),
+            std::string(4, ' ') + std::string(40, 'x') + std::string(4, ' '));
+}
+
+TEST_F(KitTest, WipeScreenBlanksEveryEighthCellPerPass) {
+  FillPattern();
+  std::vector<std::string> passes;  // which cells are wiped, before each pass
+  backend_.on_present = [&](display::CellScreen& screen) {
+    std::string wiped;
+    for (int index = 0; index < 8; ++index) {
+      wiped += screen.At(3, 1 + index) == Cell{' ', 0} ? 'x' : '.';
+    }
+    passes.push_back(wiped);
+  };
+  kit_.WipeScreen(65, 0);
+  EXPECT_EQ(passes,
+            (std::vector<std::string>{"........", "x.......", "x......x", "xx.....x", "xx....xx",
+                                      "xxx...xx", "xxx..xxx", "xxxx.xxx", "xxxxxxxx"}));
+  EXPECT_EQ(backend_.slept_ms(), 8 * 65);
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(kit_.screen().RowBytes(row), std::string(80, ' '));
+    EXPECT_EQ(kit_.screen().AttrSnapshot(row, row), std::string(160, '0') + "\n");
+  }
+}
+
+TEST_F(KitTest, KeyWaitingPeeksWithoutTakingTheKey) {
+  backend_.ScriptKeys({'a', keys::kUp});
+  EXPECT_TRUE(kit_.KeyWaiting());
+  EXPECT_TRUE(kit_.KeyWaiting());
+  EXPECT_EQ(kit_.ReadKey(), 'a');
+  EXPECT_EQ(kit_.ReadKey(), keys::kUp);
+  EXPECT_FALSE(kit_.KeyWaiting());
+}
+
+TEST_F(KitTest, ReadKeyShowsTheScreenFirstAndAnEmptyScriptEndsTheWait) {
+  backend_.set_idle_limit(50);
+  kit_.PrintAt(1, 1, "x", 7);
+  EXPECT_THROW(kit_.ReadKey(), display::ScriptExhausted);
+  EXPECT_FALSE(kit_.screen().dirty());
+  EXPECT_GE(backend_.presents(), 1);
+}
+
+TEST_F(KitTest, MouseStatusSeesAPressAndItsRelease) {
+  backend_.Script(
+      {MouseState{true, false, 8 * 21, 8 * 9}, MouseState{false, false, 8 * 21, 8 * 9}});
+  int left = 0, right = 0, x = 0, y = 0;
+  kit_.MouseStatus(left, right, x, y);
+  EXPECT_EQ(left, -1);
+  EXPECT_EQ(right, 0);
+  EXPECT_EQ(x, 168);
+  EXPECT_EQ(y, 72);
+  kit_.MouseStatus(left, right, x, y);
+  EXPECT_EQ(left, 0);
+  kit_.MouseStatus(left, right, x, y);
+  EXPECT_EQ(left, 0) << "the state stays once the script is used up";
+}
+
+TEST_F(KitTest, MouseResetSwitchesReportingOnUntilTheStateIsRestored) {
+  kit_.MouseSaveState();
+  EXPECT_EQ(kit_.MouseReset(), -1);
+  EXPECT_TRUE(backend_.mouse_reporting());
+  kit_.MouseShow();
+  kit_.MouseShow();
+  EXPECT_TRUE(kit_.MouseShown());
+  ASSERT_TRUE(kit_.OpenWindow(5, 5, 5, 5, 7, 1, 0, -1));
+  kit_.FillAttribute(1, 1, 2, 2, 0x70);
+  EXPECT_TRUE(kit_.MouseShown()) << "drawing shows the pointer again";
+  kit_.MouseHide();
+  kit_.ScrollArea(0, 1, 1, 3, 3, 1, 7);
+  EXPECT_FALSE(kit_.MouseShown()) << "drawing does not show a hidden pointer";
+  kit_.MouseRestoreState();
+  EXPECT_FALSE(backend_.mouse_reporting());
+  EXPECT_FALSE(kit_.MouseShown());
+
+  backend_.set_mouse_available(false);
+  EXPECT_EQ(kit_.MouseReset(), 0);
+  EXPECT_FALSE(backend_.mouse_reporting());
+}
+
+TEST_F(KitTest, PointerIsHiddenWhileAWindowIsDrawn) {
+  kit_.MouseShow();
+  std::vector<bool> shown;
+  backend_.on_present = [&](display::CellScreen&) { shown.push_back(kit_.MouseShown()); };
+  ASSERT_TRUE(kit_.OpenWindow(5, 5, 8, 20, 7, 1, 0, -1));
+  kit_.CloseWindow(-1);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 0);
+  EXPECT_TRUE(kit_.MouseShown());
+}
+
+TEST_F(KitTest, DisplayTypeAndPausesComeFromTheBackend) {
+  EXPECT_EQ(kit_.DisplayType(), 0x1008);
+  backend_.set_display_code(0x9008);
+  EXPECT_EQ(kit_.DisplayType(), 0x9008);
+  kit_.PrintAt(1, 1, "x", 7);
+  kit_.Pause(1000);
+  kit_.Pause(1300);
+  EXPECT_EQ(backend_.slept_ms(), 2300);
+  EXPECT_FALSE(kit_.screen().dirty()) << "a pause shows the screen first";
+}
+
+}  // namespace
+}  // namespace vh::kit
