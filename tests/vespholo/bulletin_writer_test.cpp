@@ -100,23 +100,20 @@ TEST(BulletinRowTest, FieldsAreCutPaddedAndCleaned) {
       {"the header example", John(),
        "@78@▌@3B@▌ @3F@JOHN SMITH         ANYTOWN, FL       2400   0  0   0  18   14:22 14:40 N "
        "@3B@▐@08@ @78@▐"},
-      {"name cut at 17, location at 16",
-       with([](CallRecord& r) {
+      {"name cut at 17, location at 16", with([](CallRecord& r) {
          r.name = "ALEXANDRA KONSTANTINOPOULOS ";
          r.location = "NORTH LITTLE ROCK, AR";
        }),
        "@78@▌@3B@▌ @3F@ALEXANDRA KONSTAN  NORTH LITTLE ROC  2400   0  0   0  18   14:22 14:40 N "
        "@3B@▐@08@ @78@▐"},
-      {"minutes 5, 14400 bps, a dropped carrier",
-       with([](CallRecord& r) {
+      {"minutes 5, 14400 bps, a dropped carrier", with([](CallRecord& r) {
          r.minutes = "5";
          r.speed = "14400";
          r.how_ended = "C";
        }),
        "@78@▌@3B@▌ @3F@JOHN SMITH         ANYTOWN, FL       14400  0  0   0  5    14:22 14:40 C "
        "@3B@▐@08@ @78@▐"},
-      {"minutes 125, local, counts of 10 and more widen the row",
-       with([](CallRecord& r) {
+      {"minutes 125, local, counts of 10 and more widen the row", with([](CallRecord& r) {
          r.minutes = "125";
          r.speed = "LOCAL";
          r.uploads = 10;
@@ -125,15 +122,13 @@ TEST(BulletinRowTest, FieldsAreCutPaddedAndCleaned) {
        }),
        "@78@▌@3B@▌ @3F@JOHN SMITH         ANYTOWN, FL       LOCAL  10  3   12  125  14:22 14:40 N "
        "@3B@▐@08@ @78@▐"},
-      {"an empty speed is five blanks, empty minutes stay empty",
-       with([](CallRecord& r) {
+      {"an empty speed is five blanks, empty minutes stay empty", with([](CallRecord& r) {
          r.speed = "";
          r.minutes = "";
        }),
        "@78@▌@3B@▌ @3F@JOHN SMITH         ANYTOWN, FL              0  0   0    14:22 14:40 N "
        "@3B@▐@08@ @78@▐"},
-      {"@ codes and control bytes become blanks; other bytes stay",
-       with([](CallRecord& r) {
+      {"@ codes and control bytes become blanks; other bytes stay", with([](CallRecord& r) {
          r.name = "MAX @PAUSE@ POWER @X";
          r.location = "@CLS@CITY\x1b[5m\x7f";
          r.speed = "@1F@";
@@ -157,21 +152,21 @@ TEST(BulletinRowTest, FieldsAreCutPaddedAndCleaned) {
 TEST(BulletinHeaderTest, TitleBarCentresTheBbsName) {
   struct Case {
     std::size_t name_length;
-    int before;  // "┼" before the name
-    int after;   // and after it
+    int before;         // "┼" before the name
+    int after;          // and after it
     std::size_t width;  // columns of the bar without colour codes
   } const kCases[] = {
-      {16, 22, 29, 79}, {17, 21, 28, 78}, {0, 30, 37, 79},  {1, 29, 36, 78},
-      {58, 1, 8, 79},   {59, 0, 7, 78},   {60, 0, 7, 79},   {61, 0, 6, 79},
+      {16, 22, 29, 79}, {17, 21, 28, 78}, {0, 30, 37, 79}, {1, 29, 36, 78},
+      {58, 1, 8, 79},   {59, 0, 7, 78},   {60, 0, 7, 79},  {61, 0, 6, 79},
       {62, 0, 6, 80},   {72, 0, 1, 85},   {73, 0, 0, 85},
   };
   for (const auto& c : kCases) {
     const std::string name(c.name_length, 'N');
     const std::vector<std::string> lines = Lines(BulletinHeader(name));
     ASSERT_EQ(lines.size(), 5u);
-    const std::string expected =
-        Cp437("▌@3B@▌@40@▌-▐@19@├") + std::string(c.before, '\xC5') + Cp437("@1F@■") + name +
-        Cp437("■@19@") + std::string(c.after, '\xC5') + Cp437("@19@┤@3B@▐@07@█@78@▐");
+    const std::string expected = Cp437("▌@3B@▌@40@▌-▐@19@├") + std::string(c.before, '\xC5') +
+                                 Cp437("@1F@■") + name + Cp437("■@19@") +
+                                 std::string(c.after, '\xC5') + Cp437("@19@┤@3B@▐@07@█@78@▐");
     EXPECT_EQ(lines[3], expected) << "name length " << c.name_length;
     EXPECT_EQ(Shown(lines[3]).size(), c.width) << "name length " << c.name_length;
   }
@@ -206,8 +201,8 @@ TEST(BulletinFooterTest, TotalsArePaddedToTheirColumns) {
   for (const auto& c : kCases) {
     const std::vector<std::string> lines = Lines(BulletinFooter(c.totals));
     ASSERT_EQ(lines.size(), 9u);
-    EXPECT_EQ(lines[3], Cp437(c.line)) << c.totals.calls << " calls, " << c.totals.minutes
-                                        << " minutes";
+    EXPECT_EQ(lines[3], Cp437(c.line))
+        << c.totals.calls << " calls, " << c.totals.minutes << " minutes";
   }
 }
 
@@ -215,8 +210,7 @@ TEST(BulletinFooterTest, CreditLineFillsTheBox) {
   const std::vector<std::string> lines = Lines(BulletinFooter({}));
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[4], Cp437("@78@▌· @7F@.@07@█@78@ @70@·@78@ @7F@ @3B@│@30@") +
-                          std::string(kFooterCredit) +
-                          Cp437("@3B@│@08@ @7F@. @70@     · @78@▐"));
+                          std::string(kFooterCredit) + Cp437("@3B@│@08@ @7F@. @70@     · @78@▐"));
   for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(Shown(lines[i]).size(), 79u) << "footer line " << i + 1;
   }
@@ -370,8 +364,8 @@ TEST_F(BulletinFileTest, MalformedHeaderAfterRowsLeavesTheOldBulletin) {
   Write(bulletin, "yesterday's bulletin\r\n");
   const std::string log = testing::DateLog(
       testing::ReadTestData("sample_activity.log.tmpl") +
-          "12:00 Off by DROPPING CARRIER. Time Logged: 2 with 58 left\r\n" +
-          std::string(40, '-') + "\r\n12:01 BROKEN HEADER x NOWHERE at 2400 bps on @TODAY@\r\n",
+          "12:00 Off by DROPPING CARRIER. Time Logged: 2 with 58 left\r\n" + std::string(40, '-') +
+          "\r\n12:01 BROKEN HEADER x NOWHERE at 2400 bps on @TODAY@\r\n",
       kToday);
   EXPECT_THROW(Run(log, bulletin), RunError);
   EXPECT_EQ(Read(bulletin), "yesterday's bulletin\r\n");
