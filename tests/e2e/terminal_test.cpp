@@ -26,7 +26,9 @@ class TerminalTest : public ::testing::Test {
     options.width = width;
     options.height = height;
     options.cwd = dir_.path();
-    options.env = {{"HELP", std::string(VESPHOLO_SOURCE_DIR) + "/data/help"}};
+    options.env = {{"HELP", std::string(VESPHOLO_SOURCE_DIR) + "/data/help"},
+                   {"SHELL", "/bin/sh"},
+                   {"PS1", "sysop-shell> "}};
     return std::make_unique<TmuxSession>(ShellQuote(VESPHOLO_BINARY_PATH) + " " + args, options);
   }
 
@@ -73,7 +75,7 @@ TEST_F(TerminalTest, BulletinRunShowsTheExitScreenAndWritesTheBulletin) {
 TEST_F(TerminalTest, SmallTerminalRunsWithoutScreens) {
   auto tmux = Start("vespholo.cfg", 70, 20);
   EXPECT_EQ(tmux->WaitForExit(10000), 0);
-  EXPECT_NE(tmux->Capture().find("smaller than 80 x 25; the screens were skipped"),
+  EXPECT_NE(tmux->Capture().find("vespholo: terminal smaller than 80 x 25: screens skipped"),
             std::string::npos)
       << tmux->Capture();
   EXPECT_NE(ReadFile(dir_ / "HELLO1.BBS").find("MARY JONES"), std::string::npos);
@@ -139,6 +141,7 @@ TEST_F(TerminalTest, ShellToDosAndBack) {
   ASSERT_TRUE(tmux->WaitFor("SHELL TO DOS")) << tmux->Capture();
   tmux->SendKeys({"Down", "Down", "Enter"});
   // The shell runs on the normal screen; leave a mark and come back.
+  ASSERT_TRUE(tmux->WaitFor("sysop-shell> ")) << tmux->Capture();
   tmux->SendText("echo shell-was-here-$((6*7))");
   tmux->SendKeys({"Enter"});
   ASSERT_TRUE(tmux->WaitFor("shell-was-here-42")) << tmux->Capture();
