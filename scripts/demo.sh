@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESPHOLO_BUILD_TESTS=OFF >/dev/null
-cmake --build build --target vespholo -j "$(nproc)"
+cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESPHOLO_BUILD_TESTS=OFF >/dev/null
+cmake --build build-demo --target vespholo -j "$(nproc)"
 
 run=demo/run
 mkdir -p "$run"
@@ -16,10 +16,9 @@ printf -- '----RESERVED---\r\nHELLO1.BBS\r\nACTIVITY.001\r\nGullmere\r\n' > "$ru
 printf 'hidden guest\n' > "$run/noshow.lst"
 
 status=0
-(cd "$run" && HELP="$PWD/../../data/help" ../../build/src/vespholo/vespholo vespholo.cfg) || status=$?
+(cd "$run" && HELP="$PWD/../../data/help" ../../build-demo/src/vespholo/vespholo vespholo.cfg) || status=$?
 echo "vespholo ended with status $status; the bulletin is $run/HELLO1.BBS"
 if [ -f "$run/HELLO1.BBS" ]; then
-  # The display file without its colour codes, glyphs shown as UTF-8.
-  iconv -f CP437 -t UTF-8 "$run/HELLO1.BBS" | sed -e 's/@[0-9A-F][0-9A-F]@//g' -e 's/@[A-Z]*@//g' -e 's/\r$//'
+  scripts/show-bulletin.sh "$run/HELLO1.BBS"
 fi
 exit "$status"

@@ -188,7 +188,10 @@ void PickList(kit::Kit& kit, int& result, std::string_view heading,
         rest_ms = kArrowRepeatMs;  // a held arrow goes on moving the list
       } else {
         kit.Flush();
-        while (left != 0) {  // the button must come up before anything else happens
+        // The button must come up before anything else happens; a key
+        // typed meanwhile also ends the wait, so a release the terminal
+        // never reported cannot hang the dialog.
+        while (left != 0 && !kit.KeyWaiting()) {
           kit.Pause(kIdlePollMs);
           kit.MouseStatus(left, right, x, y);
         }

@@ -56,7 +56,9 @@ Text Cp437(std::string_view literal) {
   return out;
 }
 
-Text Line(std::string_view literal) { return Cp437(literal) + "\r\n"; }
+Text Line(std::string_view literal) {
+  return Cp437(literal) + "\r\n";
+}
 
 Text PadRight(Text text, std::size_t width) {
   if (text.size() < width) {
@@ -78,9 +80,13 @@ Text Clean(Text text) {
 }
 
 // How often a counted loop from 1 to limit runs (whole numbers up to limit).
-long WholeSteps(Single limit) { return limit < 1 ? 0 : static_cast<long>(std::floor(limit)); }
+long WholeSteps(Single limit) {
+  return limit < 1 ? 0 : static_cast<long>(std::floor(limit));
+}
 
-Text CountText(Single count) { return PadRight(NumToText(count), 2); }
+Text CountText(Single count) {
+  return PadRight(NumToText(count), 2);
+}
 
 Text MinutesText(const Text& minutes) {
   return minutes.empty() ? minutes : PadRight(minutes, 3);
@@ -150,9 +156,8 @@ Text BulletinFooter(const DayTotals& totals) {
       "@78@▐");
   footer += Cp437("@78@▌.     · @3B@┌") + Repeat(57, '\xC4') + Line("┐@70@ @78@   ·    .▐");
   footer += Line("@78@▌    .   @3B@│@30@ Calls: " + PadRight(NumToText(totals.calls), 3) +
-                 "    Minutes Used: " + PadRight(NumToText(totals.minutes), 4) +
-                 "    Newusers: " + PadRight(NumToText(totals.new_users), 2) +
-                 "    @33@5 d5@3B@│@08@ @78@ .    ·  ▐");
+                 "    Minutes Used: " + PadRight(NumToText(totals.minutes), 4) + "    Newusers: " +
+                 PadRight(NumToText(totals.new_users), 2) + "    @33@5 d5@3B@│@08@ @78@ .    ·  ▐");
   footer += Cp437("@78@▌· @7F@.@07@█@78@ @70@·@78@ @7F@ @3B@│@30@");
   footer += kFooterCredit;
   footer += Line("@3B@│@08@ @7F@. @70@     · @78@▐");

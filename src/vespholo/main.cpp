@@ -49,7 +49,7 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
   RunOutcome outcome = vh::app::RunProgram(headless, tail, env);
   if (probe == TerminalProbe::kTooSmall) {
     std::fprintf(stderr,
-                 "vespholo: the terminal is smaller than 80 x 25; the screens were skipped\n");
+                 "vespholo: terminal smaller than 80 x 25: screens skipped\n");
   }
   return outcome;
 }

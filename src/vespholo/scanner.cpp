@@ -21,7 +21,9 @@ long LastPos(std::string_view text, std::string_view pattern) {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // True when the last 8 bytes of line could be a log date (dd/dd/dd). Only
 // then can they equal today's date, so only then is the clock asked.
@@ -51,8 +53,11 @@ Text WordBefore(std::string_view line, long b) {
 
 class Scanner {
  public:
-  Scanner(dos::TextReader& log, const dos::Clock& clock, HideList& hide,
-          const CallHandler& on_call, bool& today_seen)
+  Scanner(dos::TextReader& log,
+          const dos::Clock& clock,
+          HideList& hide,
+          const CallHandler& on_call,
+          bool& today_seen)
       : log_(log), clock_(clock), hide_(hide), on_call_(on_call), today_seen_(today_seen) {}
 
   void Run() {
@@ -191,13 +196,19 @@ class Scanner {
 
 }  // namespace
 
-void ScanActivityLog(dos::TextReader& log, const dos::Clock& clock, HideList& hide,
-                     const CallHandler& on_call, bool& today_seen) {
+void ScanActivityLog(dos::TextReader& log,
+                     const dos::Clock& clock,
+                     HideList& hide,
+                     const CallHandler& on_call,
+                     bool& today_seen) {
   Scanner(log, clock, hide, on_call, today_seen).Run();
 }
 
-void ScanActivityLog(dos::TextReader& log, const dos::Clock& clock, HideList& hide,
-                     BulletinWriter& writer, bool& today_seen) {
+void ScanActivityLog(dos::TextReader& log,
+                     const dos::Clock& clock,
+                     HideList& hide,
+                     BulletinWriter& writer,
+                     bool& today_seen) {
   ScanActivityLog(
       log, clock, hide, [&writer](const CallRecord& record) { writer.WriteCallRow(record); },
       today_seen);

@@ -33,11 +33,17 @@ using CallHandler = std::function<void(const CallRecord&)>;
 /// without " on ", or a sign-off line without " with " after the minutes;
 /// the cause names the log line. Errors of the reader, the hide list and
 /// on_call pass through.
-void ScanActivityLog(dos::TextReader& log, const dos::Clock& clock, HideList& hide,
-                     const CallHandler& on_call, bool& today_seen);
+void ScanActivityLog(dos::TextReader& log,
+                     const dos::Clock& clock,
+                     HideList& hide,
+                     const CallHandler& on_call,
+                     bool& today_seen);
 
 /// The same, handing each call to writer.WriteCallRow.
-void ScanActivityLog(dos::TextReader& log, const dos::Clock& clock, HideList& hide,
-                     BulletinWriter& writer, bool& today_seen);
+void ScanActivityLog(dos::TextReader& log,
+                     const dos::Clock& clock,
+                     HideList& hide,
+                     BulletinWriter& writer,
+                     bool& today_seen);
 
 }  // namespace vh::app

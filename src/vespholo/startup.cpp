@@ -54,7 +54,7 @@ void RunBulletin(ProgramState& state, const std::string& config_path) {
   ScanActivityLog(*log, *state.env.clock, hide, writer, state.today_seen);
   // A day whose callers were all hidden, or whose only call is still on
   // line, has nothing to show: the old bulletin stays, as on a quiet day.
-  if (state.today_seen && writer.rows_written() > 0) {
+  if (state.today_seen && writer.rows_written()) {
     writer.WriteBulletinFooter();
   } else {
     ShowNoCallsScreen(kit);

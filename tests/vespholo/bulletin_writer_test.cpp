@@ -46,20 +46,29 @@ std::string Shown(const std::string& line) {
   return std::regex_replace(line, kCode, "");
 }
 
+// Hands the writer's bytes on to a sink that outlives it.
+class ForwardingSink : public dos::ByteSink {
+ public:
+  explicit ForwardingSink(dos::MemorySink& target) : target_(target) {}
+  void Write(std::string_view bytes) override { target_.Write(bytes); }
+  void Commit() override { target_.Commit(); }
+
+ private:
+  dos::MemorySink& target_;
+};
+
 // A writer on a headless screen that collects the bulletin in memory.
 struct Fixture {
   explicit Fixture(str::Text bbs_name = "VESPER HOLLOW BBS")
       : kit(backend), writer(kit, std::move(bbs_name), [this] {
           ++opens;
-          auto memory = std::make_unique<dos::MemorySink>();
-          sink = memory.get();
-          return memory;
+          return std::make_unique<ForwardingSink>(bulletin);
         }) {}
-  std::vector<std::string> BulletinLines() const { return Lines(sink->bytes()); }
+  std::vector<std::string> BulletinLines() const { return Lines(bulletin.bytes()); }
 
   display::HeadlessBackend backend;
   kit::Kit kit;
-  dos::MemorySink* sink = nullptr;
+  dos::MemorySink bulletin;
   int opens = 0;
   BulletinWriter writer;
 };
@@ -91,23 +100,20 @@ TEST(BulletinRowTest, FieldsAreCutPaddedAndCleaned) {
       {"the header example", John(),
        "@78@▌@3B@▌ @3F@JOHN SMITH         ANYTOWN, FL       2400   0  0   0  18   14:22 14:40 N "
        "@3B@▐@08@ @78@▐"},
-      {"name cut at 17, location at 16",
-       with([](CallRecord& r) {
+      {"name cut at 17, location at 16", with([](CallRecord& r) {
          r.name = "ALEXANDRA KONSTANTINOPOULOS ";
          r.location = "NORTH LITTLE ROCK, AR";
        }),
        "@78@▌@3B@▌ @3F@ALEXANDRA KONSTAN  NORTH LITTLE ROC  2400   0  0   0  18   14:22 14:40 N "
        "@3B@▐@08@ @78@▐"},
-      {"minutes 5, 14400 bps, a dropped carrier",
-       with([](CallRecord& r) {
+      {"minutes 5, 14400 bps, a dropped carrier", with([](CallRecord& r) {
          r.minutes = "5";
          r.speed = "14400";
          r.how_ended = "C";
        }),
        "@78@▌@3B@▌ @3F@JOHN SMITH         ANYTOWN, FL       14400  0  0   0  5    14:22 14:40 C "
        "@3B@▐@08@ @78@▐"},
-      {"minutes 125, local, counts of 10 and more widen the row",
-       with([](CallRecord& r) {
+      {"minutes 125, local, counts of 10 and more widen the row", with([](CallRecord& r) {
          r.minutes = "125";
          r.speed = "LOCAL";
          r.uploads = 10;
@@ -116,15 +122,13 @@ TEST(BulletinRowTest, FieldsAreCutPaddedAndCleaned) {
        }),
        "@78@▌@3B@▌ @3F@JOHN SMITH         ANYTOWN, FL       LOCAL  10  3   12  125  14:22 14:40 N "
        "@3B@▐@08@ @78@▐"},
-      {"an empty speed is five blanks, empty minutes stay empty",
-       with([](CallRecord& r) {
+      {"an empty speed is five blanks, empty minutes stay empty", with([](CallRecord& r) {
          r.speed = "";
          r.minutes = "";
        }),
        "@78@▌@3B@▌ @3F@JOHN SMITH         ANYTOWN, FL              0  0   0    14:22 14:40 N "
        "@3B@▐@08@ @78@▐"},
-      {"@ codes and control bytes become blanks; other bytes stay",
-       with([](CallRecord& r) {
+      {"@ codes and control bytes become blanks; other bytes stay", with([](CallRecord& r) {
          r.name = "MAX @PAUSE@ POWER @X";
          r.location = "@CLS@CITY\x1b[5m\x7f";
          r.speed = "@1F@";
@@ -148,21 +152,21 @@ TEST(BulletinRowTest, FieldsAreCutPaddedAndCleaned) {
 TEST(BulletinHeaderTest, TitleBarCentresTheBbsName) {
   struct Case {
     std::size_t name_length;
-    int before;  // "┼" before the name
-    int after;   // and after it
+    int before;         // "┼" before the name
+    int after;          // and after it
     std::size_t width;  // columns of the bar without colour codes
   } const kCases[] = {
-      {16, 22, 29, 79}, {17, 21, 28, 78}, {0, 30, 37, 79},  {1, 29, 36, 78},
-      {58, 1, 8, 79},   {59, 0, 7, 78},   {60, 0, 7, 79},   {61, 0, 6, 79},
+      {16, 22, 29, 79}, {17, 21, 28, 78}, {0, 30, 37, 79}, {1, 29, 36, 78},
+      {58, 1, 8, 79},   {59, 0, 7, 78},   {60, 0, 7, 79},  {61, 0, 6, 79},
       {62, 0, 6, 80},   {72, 0, 1, 85},   {73, 0, 0, 85},
   };
   for (const auto& c : kCases) {
     const std::string name(c.name_length, 'N');
     const std::vector<std::string> lines = Lines(BulletinHeader(name));
     ASSERT_EQ(lines.size(), 5u);
-    const std::string expected =
-        Cp437("▌@3B@▌@40@▌-▐@19@├") + std::string(c.before, '\xC5') + Cp437("@1F@■") + name +
-        Cp437("■@19@") + std::string(c.after, '\xC5') + Cp437("@19@┤@3B@▐@07@█@78@▐");
+    const std::string expected = Cp437("▌@3B@▌@40@▌-▐@19@├") + std::string(c.before, '\xC5') +
+                                 Cp437("@1F@■") + name + Cp437("■@19@") +
+                                 std::string(c.after, '\xC5') + Cp437("@19@┤@3B@▐@07@█@78@▐");
     EXPECT_EQ(lines[3], expected) << "name length " << c.name_length;
     EXPECT_EQ(Shown(lines[3]).size(), c.width) << "name length " << c.name_length;
   }
@@ -197,8 +201,8 @@ TEST(BulletinFooterTest, TotalsArePaddedToTheirColumns) {
   for (const auto& c : kCases) {
     const std::vector<std::string> lines = Lines(BulletinFooter(c.totals));
     ASSERT_EQ(lines.size(), 9u);
-    EXPECT_EQ(lines[3], Cp437(c.line)) << c.totals.calls << " calls, " << c.totals.minutes
-                                        << " minutes";
+    EXPECT_EQ(lines[3], Cp437(c.line))
+        << c.totals.calls << " calls, " << c.totals.minutes << " minutes";
   }
 }
 
@@ -206,8 +210,7 @@ TEST(BulletinFooterTest, CreditLineFillsTheBox) {
   const std::vector<std::string> lines = Lines(BulletinFooter({}));
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[4], Cp437("@78@▌· @7F@.@07@█@78@ @70@·@78@ @7F@ @3B@│@30@") +
-                          std::string(kFooterCredit) +
-                          Cp437("@3B@│@08@ @7F@. @70@     · @78@▐"));
+                          std::string(kFooterCredit) + Cp437("@3B@│@08@ @7F@. @70@     · @78@▐"));
   for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(Shown(lines[i]).size(), 79u) << "footer line " << i + 1;
   }
@@ -218,21 +221,24 @@ TEST(BulletinWriterTest, TotalsSumTheRowsWritten) {
   CallRecord first = John();
   first.new_users = 1;
   f.writer.WriteCallRow(first);
-  for (const char* minutes : {"5", "125", "not a number"}) {
+  // The total reads the minutes as the log has them: "1@5" counts 1, though
+  // the bulletin shows "1 5".
+  for (const char* minutes : {"5", "125", "not a number", "1@5"}) {
     CallRecord r = John();
     r.minutes = minutes;
     f.writer.WriteCallRow(r);
   }
-  EXPECT_EQ(f.writer.totals().calls, 4);
-  EXPECT_EQ(f.writer.totals().minutes, 148);
+  EXPECT_EQ(f.writer.totals().calls, 5);
+  EXPECT_EQ(f.writer.totals().minutes, 149);
   EXPECT_EQ(f.writer.totals().new_users, 1);
   EXPECT_EQ(f.opens, 1);
   f.writer.WriteBulletinFooter();
   const std::vector<std::string> lines = f.BulletinLines();
-  ASSERT_EQ(lines.size(), 5u + 4u + 9u);
-  EXPECT_NE(lines[5 + 4 + 3].find(" Calls:  4     Minutes Used:  148    Newusers:  1    "),
+  ASSERT_EQ(lines.size(), 5u + 5u + 9u);
+  EXPECT_NE(lines[9].find(" 1 5  14:22"), std::string::npos);
+  EXPECT_NE(lines[5 + 5 + 3].find(" Calls:  5     Minutes Used:  149    Newusers:  1    "),
             std::string::npos);
-  EXPECT_TRUE(f.sink->committed());
+  EXPECT_TRUE(f.bulletin.committed());
 }
 
 TEST(BulletinWriterTest, MinutesBeyondSinglePrecisionOverflow) {
@@ -245,7 +251,7 @@ TEST(BulletinWriterTest, MinutesBeyondSinglePrecisionOverflow) {
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), ErrorKind::kOverflow);
   }
-  EXPECT_FALSE(f.sink->committed());
+  EXPECT_FALSE(f.bulletin.committed());
 }
 
 TEST(BulletinWriterTest, NoRowNeverOpensTheBulletin) {
@@ -302,8 +308,8 @@ TEST(BulletinWriterTest, SampleLogMakesTheGoldenBulletin) {
   for (std::size_t i = 0; i < golden.size(); ++i) {
     EXPECT_EQ(made[i], golden[i]) << "bulletin line " << i + 1;
   }
-  EXPECT_EQ(f.sink->bytes(), testing::ReadTestData("sample_bulletin.bbs"));
-  EXPECT_TRUE(f.sink->committed());
+  EXPECT_EQ(f.bulletin.bytes(), testing::ReadTestData("sample_bulletin.bbs"));
+  EXPECT_TRUE(f.bulletin.committed());
 }
 
 // The real file: a run that fails leaves the old bulletin as it was.
@@ -341,7 +347,7 @@ class BulletinFileTest : public ::testing::Test {
       return std::make_unique<dos::ReplacingWriter>(path.string(), "bulletin");
     });
     dos::TextReader reader(std::make_unique<dos::MemorySource>(log));
-    HideList hide = HideList::FromBytes("nosy\r\n");
+    HideList hide = HideList::FromBytes("nosy\r\n");  // as sample_noshow.lst
     bool today_seen = false;
     ScanActivityLog(reader, dos::FixedClock(kToday), hide, writer, today_seen);
     if (writer.rows_written()) {
@@ -357,8 +363,9 @@ TEST_F(BulletinFileTest, MalformedHeaderAfterRowsLeavesTheOldBulletin) {
   const auto bulletin = dir_ / "HELLO1.BBS";
   Write(bulletin, "yesterday's bulletin\r\n");
   const std::string log = testing::DateLog(
-      testing::ReadTestData("sample_activity.log.tmpl") + std::string(40, '-') +
-          "\r\n12:00 BROKEN HEADER x NOWHERE at 2400 bps on @TODAY@\r\n",
+      testing::ReadTestData("sample_activity.log.tmpl") +
+          "12:00 Off by DROPPING CARRIER. Time Logged: 2 with 58 left\r\n" + std::string(40, '-') +
+          "\r\n12:01 BROKEN HEADER x NOWHERE at 2400 bps on @TODAY@\r\n",
       kToday);
   EXPECT_THROW(Run(log, bulletin), RunError);
   EXPECT_EQ(Read(bulletin), "yesterday's bulletin\r\n");

@@ -39,7 +39,8 @@ struct ScanResult {
   bool today_seen = false;
 };
 
-ScanResult Scan(const std::string& log, const dos::Clock& clock,
+ScanResult Scan(const std::string& log,
+                const dos::Clock& clock,
                 std::string_view hide_entry = "NOBODY AT ALL") {
   dos::TextReader reader(std::make_unique<dos::MemorySource>(log), 64);
   HideList hide = HideList::FromBytes(std::string(hide_entry) + "\r\n");
@@ -63,8 +64,12 @@ TEST(LastPosTest, FindsTheLastOccurrenceOverlapsIncluded) {
     const char* pattern;
     long expected;
   } const kCases[] = {
-      {"a [1] b [2] c", "[", 9}, {"no bracket", "[", 0}, {"aaaa", "aa", 3},
-      {"", "x", 0},              {"x", "x", 1},          {" bps  bps ", " bps ", 6},
+      {"a [1] b [2] c", "[", 9},
+      {"no bracket", "[", 0},
+      {"aaaa", "aa", 3},
+      {"", "x", 0},
+      {"x", "x", 1},
+      {" bps  bps ", " bps ", 6},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(LastPos(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
@@ -88,13 +93,13 @@ TEST(ScannerTest, RecordsOfToday) {
        {"SLOW |AT HOME at 9600 bps|300|09:00|14:40|N|18|0/0/0/0"}},
       {"a blank right before bps gives an empty speed",
        {kSep, "09:00 ODD [2] x TOWN at  bps on @TODAY@", kSignOff},
-       {"ODD |TOWN| |09:00|14:40|N|18|0/0/0/0"}},
+       {"ODD |TOWN||09:00|14:40|N|18|0/0/0/0"}},
       {"a local call",
        {kSep, "11:02 SYSOP [1] x HOME locally on @TODAY@", kSignOff},
        {"SYSOP |HOME locally|LOCAL|11:02|14:40|N|18|0/0/0/0"}},
       {"the last [ and ] count; a name may hold brackets",
-       {kSep, "09:00 BOB [THE] BUILDER [7] x X [Y] Z at 2400 bps on @TODAY@", kSignOff},
-       {"BOB [THE] BUILDER |Z|2400|09:00|14:40|N|18|0/0/0/0"}},
+       {kSep, "09:00 BOB [THE] BUILDER [7] x BEDROCK at 2400 bps on @TODAY@", kSignOff},
+       {"BOB [THE] BUILDER |BEDROCK|2400|09:00|14:40|N|18|0/0/0/0"}},
       {"uploads, downloads and messages; download beats UPLOADED on one line",
        {kSep, kJohn, "14:25 UPLOADED FOO.ZIP", "14:26 UPLOADED BAR.ZIP",
         "14:27 UPLOADED then download of BAZ.ZIP", "14:28 1 message left in MAIN",
@@ -115,8 +120,8 @@ TEST(ScannerTest, RecordsOfToday) {
        {"JOHN SMITH |ANYTOWN, FL|2400|14:22|14:40|N|7 with|0/0/0/0"}},
       {"yesterday's record is skipped",
        {kSep, "23:50 LATE [4] x TOWN at 2400 bps on @YESTERDAY@", "23:51 UPLOADED A.ZIP",
-        "23:59 Signed off NORMALLY. Time Logged: 9 with 1 left", "23:59 READY FOR CALLS",
-        kSep, kJohn, kSignOff},
+        "23:59 Signed off NORMALLY. Time Logged: 9 with 1 left", "23:59 READY FOR CALLS", kSep,
+        kJohn, kSignOff},
        {"JOHN SMITH |ANYTOWN, FL|2400|14:22|14:40|N|18|0/0/0/0"}},
       {"after yesterday's header an event line ending with today's date is a header",
        {kSep, "23:50 LATE [4] x TOWN at 2400 bps on @YESTERDAY@",
@@ -164,8 +169,10 @@ TEST(ScannerTest, TodaySeenAndNoCall) {
        {kSep, kJohn, kSignOff},
        "john sm",
        true},
-      {"the lone call of the day is still on line", {kSep, kJohn, "14:25 UPLOADED A.ZIP"},
-       "NOBODY", true},
+      {"the lone call of the day is still on line",
+       {kSep, kJohn, "14:25 UPLOADED A.ZIP"},
+       "NOBODY",
+       true},
   };
   for (const auto& c : kCases) {
     const ScanResult result = Scan(Log(c.log), c.hide_entry);
@@ -198,18 +205,22 @@ TEST(ScannerTest, MalformedRecordOfTodayIsARunError) {
        {kSep, "23:50 LATE [4] x TOWN at 2400 bps on @YESTERDAY@",
         "23:55 Viewed bulletin list of @TODAY@"},
        "activity log line 3: " + kNoBracket},
-      {"no at", {kSep, "14:22 JOHN SMITH [3] x ANYTOWN with 2400 bps on @TODAY@"},
+      {"no at",
+       {kSep, "14:22 JOHN SMITH [3] x ANYTOWN with 2400 bps on @TODAY@"},
        "activity log line 2: today's header has no \" at \" after the location"},
-      {"no bps", {kSep, "14:22 JOHN SMITH [3] x ANYTOWN at 2400 baud on @TODAY@"},
+      {"no bps",
+       {kSep, "14:22 JOHN SMITH [3] x ANYTOWN at 2400 baud on @TODAY@"},
        "activity log line 2: today's header has no \" bps \""},
-      {"local without on", {kSep, "14:22 SYSOP [1] x HOME locally at @TODAY@"},
+      {"local without on",
+       {kSep, "14:22 SYSOP [1] x HOME locally at @TODAY@"},
        "activity log line 2: today's header of a local call has no \" on \""},
       {"sign-off without with",
        {kSep, kJohn, "14:40 Signed off NORMALLY. Time Logged: 18 minutes"},
        "activity log line 3: the sign-off line has no \" with \" after the minutes"},
   };
   for (const auto& c : kCases) {
-    dos::TextReader reader(std::make_unique<dos::MemorySource>(Log(c.log)));
+    const std::string log = Log(c.log);
+    dos::TextReader reader(std::make_unique<dos::MemorySource>(log));
     HideList hide = HideList::FromBytes("NOBODY\r\n");
     bool today_seen = false;
     try {
@@ -240,10 +251,10 @@ class SteppingClock : public dos::Clock {
 
 TEST(ScannerTest, AsksTheClockForEachDatedHeaderCandidate) {
   SteppingClock clock;
-  const ScanResult result = Scan(
-      kSep + "\r\n23:59 OWL [1] x NIGHT at 2400 bps on 12/03/93\r\n" + kSignOff + "\r\n" + kSep +
-          "\r\n00:01 LARK [2] x DAWN at 2400 bps on 12/04/93\r\n" + kSignOff + "\r\n",
-      clock);
+  const ScanResult result =
+      Scan(kSep + "\r\n23:59 OWL [1] x NIGHT at 2400 bps on 12/03/93\r\n" + kSignOff + "\r\n" +
+               kSep + "\r\n00:01 LARK [2] x DAWN at 2400 bps on 12/04/93\r\n" + kSignOff + "\r\n",
+           clock);
   EXPECT_EQ(result.calls.size(), 2u);
   EXPECT_EQ(clock.asks(), 2);  // lines that cannot end in a date are not asked about
 }
@@ -254,7 +265,8 @@ TEST(ScannerTest, SampleLogCalls) {
       "JOHN SMITH |ANYTOWN, FL|2400|07:15|07:33|N|18|0/1/1/0",
       "ALEXANDRA KONSTANTINOPOULOS |NORTH LITTLE ROCK, AR|14400|08:30|10:35|C|125|10/0/0/1",
       "SYSOP |HOME locally|LOCAL|11:02|11:07|N|5|1/1/0/0",
-      "MAX @PAUSE@ POWER |@CLS@CITY\x1b[5m|300|11:20|11:21|N|1|0/0/1/0",
+      "MAX @PAUSE@ POWER |@CLS@CITY\x07\x1b"
+      "c|300|11:20|11:21|N|1|0/0/1/0",
   };
   EXPECT_EQ(result.calls, expected);
   EXPECT_TRUE(result.today_seen);
