@@ -1,7 +1,7 @@
 // A small program for the terminal tests: it opens the terminal back end,
 // draws a window with frame glyphs, a few CP437 glyphs and colours, and shows
-// the code of every key typed until Escape. With the argument "mouse" it also
-// shows the mouse states it is given.
+// the code of every key typed until Escape; Ctrl-O starts a shell. With the
+// argument "mouse" it also shows the mouse states it is given.
 #include <unistd.h>
 
 #include <cstdio>
@@ -68,6 +68,11 @@ int Run(bool with_mouse, std::string& keys_seen) {
     const int key = kit.ReadKey();
     if (key == vh::keys::kEscape) {
       break;
+    }
+    if (key == 0x0F) {  // Ctrl-O: a shell, as the setup menu starts one
+      kit.backend().Suspend();
+      vh::dos::RunShell();
+      kit.backend().Resume(kit.screen());
     }
     keys_seen += (keys_seen.empty() ? "" : " ") + std::to_string(key);
     kit.PrintAt(12, 1, "KEYS " + keys_seen + " END", 7);

@@ -238,6 +238,53 @@ TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndRedrawsOnResume) {
   EXPECT_EQ(tmux.WaitForExit(), 0);
 }
 
+TEST_F(TerminalTest, ShellGetsTheTerminalInItsNormalModeAndTheScreenComesBack) {
+  TmuxSession::Options options = Utf8();
+  options.env.emplace_back("SHELL", "/bin/sh");
+  options.env.emplace_back("PS1", "shell$ ");
+  TmuxSession tmux(kProbe + " mouse", options);
+  ASSERT_TRUE(tmux.WaitFor("MOUSE ON"));
+  tmux.SendKeys({"C-o"});
+  ASSERT_TRUE(tmux.WaitFor("shell$")) << tmux.Capture();
+  EXPECT_EQ(tmux.Capture().find("READY"), std::string::npos);
+  const std::vector<std::string> flags = {"display-message", "-p", "-t", "0",
+                                          "#{mouse_button_flag}#{alternate_on}"};
+  EXPECT_EQ(tmux.Tmux(flags), "00\n") << "no mouse reports and the normal screen in the shell";
+  tmux.SendText("stty -a | tr ' ;' '\\n\\n' | grep -x -e -icanon -e -echo -e -ixon; echo D$((1+1))");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("D2")) << tmux.Capture();
+  for (const char* flag : {"\n-icanon", "\n-echo", "\n-ixon"}) {
+    EXPECT_EQ(tmux.Capture().find(flag), std::string::npos) << tmux.Capture();
+  }
+  tmux.SendText("exit");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("READY")) << "redrawn after the shell";
+  EXPECT_EQ(tmux.Tmux(flags), "11\n");
+  tmux.SendKeys({"Up"});
+  ASSERT_TRUE(tmux.WaitFor("KEYS 15 65464 END"));
+  tmux.SendKeys({"Escape"});
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+}
+
+TEST_F(TerminalTest, VanishedTerminalEndsTheRun) {
+  int pgid = 0;
+  {
+    TmuxSession tmux(kProbe, Utf8());
+    ASSERT_TRUE(tmux.WaitFor("READY"));
+    const std::string line = Line(tmux.Capture(), 7);
+    pgid = std::stoi(line.substr(line.find("pgid ") + 5));
+  }  // the server and its terminal go away here
+  bool ended = false;
+  for (int i = 0; i < 150 && !ended; ++i) {
+    ended = ::kill(-pgid, 0) != 0;
+    usleep(20000);
+  }
+  EXPECT_TRUE(ended) << "the probe still runs without its terminal";
+  if (!ended) {
+    ::kill(-pgid, SIGKILL);
+  }
+}
+
 TEST_F(TerminalTest, OutsideAUtf8LocaleTheLineDrawingSetServes) {
   TmuxSession tmux(kProbe, {80, 25, {{"LANG", "C"}, {"LC_ALL", "C"}}, ""});
   ASSERT_TRUE(tmux.WaitFor("READY"));
