@@ -41,8 +41,9 @@ TEST(FuzzFindingsTest, HeldClickOnOkWithNothingMoreScriptedEndsTheWait) {
                display::ScriptExhausted);
 }
 
-// The same wait with a key scripted next: the release can never come
-// before the key is read, so the wait must end rather than spin.
+// The same wait with a key scripted next: the release cannot come before
+// the key is read, so the wait must end rather than spin; the click on OK
+// has chosen the highlighted item.
 TEST(FuzzFindingsTest, HeldClickWithAKeyNextEndsTheWait) {
   HeadlessBackend backend;
   backend.set_idle_limit(20);
@@ -51,10 +52,10 @@ TEST(FuzzFindingsTest, HeldClickWithAKeyNextEndsTheWait) {
   const entry::PickLayout layout = entry::LayoutFor(items);
   backend.Script({MouseState{true, false, 8 * (layout.button_col + 3), 8 * (entry::kOkRow - 1)},
                   13});
-  int result = 0;
+  int result = -2;
   int mouse_flag = 1;
-  EXPECT_THROW(entry::PickList(kit, result, "PICK", items, 0, 0, mouse_flag),
-               display::ScriptExhausted);
+  entry::PickList(kit, result, "PICK", items, 0, 0, mouse_flag);
+  EXPECT_EQ(result, 0);
 }
 
 // A field of 80 columns on row 25 (it fits: columns 1 to 80) scrolled the
