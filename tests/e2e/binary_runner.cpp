@@ -1,11 +1,14 @@
 #include "e2e/binary_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -83,16 +86,16 @@ std::string DaysAgoText(int days) {
   return DateText(std::time(nullptr) - static_cast<std::time_t>(days) * 86400);
 }
 
-BinaryResult RunVespholo(const std::vector<std::string>& args, const std::string& dir,
-                         const std::map<std::string, std::string>& env) {
+VespholoProcess::VespholoProcess(const std::vector<std::string>& args, const std::string& dir,
+                                 const std::map<std::string, std::string>& env,
+                                 const RunLimits& limits) {
   // VESPHOLO_BINARY can point the tests at an installed program.
   const char* binary = std::getenv("VESPHOLO_BINARY");
   if (binary == nullptr || *binary == '\0') {
     binary = VESPHOLO_BINARY_PATH;
   }
-  TempDir capture;
-  const std::string out_path = capture / "out";
-  const std::string err_path = capture / "err";
+  const std::string out_path = capture_ / "out";
+  const std::string err_path = capture_ / "err";
 
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -133,19 +136,55 @@ BinaryResult RunVespholo(const std::vector<std::string>& args, const std::string
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  // The child inherits the limit; this process writes nothing while it is
+  // lowered and puts it back at once.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  if (limits.file_size >= 0) {
+    rlimit lowered = saved;
+    lowered.rlim_cur = static_cast<rlim_t>(limits.file_size);
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, binary, &actions, nullptr, argv.data(), envp.data());
+  if (limits.file_size >= 0) {
+    setrlimit(RLIMIT_FSIZE, &saved);
+  }
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     throw std::runtime_error("cannot start " + std::string(binary));
   }
+  pid_ = pid;
+}
+
+VespholoProcess::~VespholoProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+void VespholoProcess::Signal(int signal_number) const {
+  if (pid_ > 0) {
+    kill(pid_, signal_number);
+  }
+}
+
+BinaryResult VespholoProcess::Wait() {
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  while (waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
   BinaryResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = Slurp(out_path);
-  result.err = Slurp(err_path);
+  result.out = Slurp(capture_ / "out");
+  result.err = Slurp(capture_ / "err");
   return result;
+}
+
+BinaryResult RunVespholo(const std::vector<std::string>& args, const std::string& dir,
+                         const std::map<std::string, std::string>& env, const RunLimits& limits) {
+  return VespholoProcess(args, dir, env, limits).Wait();
 }
 
 }  // namespace vh::testing

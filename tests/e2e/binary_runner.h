@@ -13,11 +13,19 @@ struct BinaryResult {
   std::string err;
 };
 
+/// Limits the program runs under.
+struct RunLimits {
+  /// RLIMIT_FSIZE in bytes for the program (no file it writes may grow
+  /// past it), or -1 for none.
+  long long file_size = -1;
+};
+
 /// Runs the built vespholo binary (or the one VESPHOLO_BINARY names) with `args` in `dir`, with no terminal: standard
 /// input from /dev/null, output and errors captured. `env` adds or replaces
 /// environment variables (an empty value removes one).
 BinaryResult RunVespholo(const std::vector<std::string>& args, const std::string& dir,
-                         const std::map<std::string, std::string>& env = {});
+                         const std::map<std::string, std::string>& env = {},
+                         const RunLimits& limits = {});
 
 /// A fresh temporary directory, removed with everything in it at destruction.
 class TempDir {
@@ -33,6 +41,27 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+/// The built program started without waiting for it (to signal it).
+class VespholoProcess {
+ public:
+  /// Starts the program as RunVespholo does.
+  VespholoProcess(const std::vector<std::string>& args, const std::string& dir,
+                  const std::map<std::string, std::string>& env = {}, const RunLimits& limits = {});
+  /// Kills a program still running and reaps it.
+  ~VespholoProcess();
+  VespholoProcess(const VespholoProcess&) = delete;
+  VespholoProcess& operator=(const VespholoProcess&) = delete;
+  int pid() const { return pid_; }
+  /// Sends a signal to the program.
+  void Signal(int signal_number) const;
+  /// Waits for the program to end and returns what it gave.
+  BinaryResult Wait();
+
+ private:
+  TempDir capture_;
+  int pid_ = -1;
 };
 
 /// The whole content of a file ("" when it cannot be read).
