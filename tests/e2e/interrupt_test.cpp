@@ -1,0 +1,245 @@
+// The built program stopped by a signal in the middle of its work: Ctrl-C
+// on its terminal, SIGTERM, and SIGHUP when the terminal goes away. Each
+// run ends with 128 + the signal, gives the terminal back in its normal
+// mode, and leaves the old bulletin whole with no temporary file. The log
+// is a named pipe the test feeds, so the run is certain to be mid-way.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/binary_runner.h"
+#include "e2e/sample_log.h"
+#include "support/tmux_session.h"
+
+namespace vh::testing {
+namespace {
+
+using vh::test::ShellQuote;
+using vh::test::TmuxSession;
+
+const std::string kOldBulletin = "@NOPAUSE@@CLS@\r\nthe bulletin of the last day with calls\r\n";
+const std::vector<std::string> kBoardFiles = {"ACTIVITY.001", "HELLO1.BBS", "noshow.lst",
+                                              "vespholo.cfg"};
+// Prints the terminal's line modes after the program has ended.
+const std::string kShowModes =
+    "s=$?; echo \"modes: $(stty -a | tr ' ;' '\\n\\n' | grep -E -x -e '-?(isig|icanon|echo)' | "
+    "tr '\\n' ' ')\"; (exit $s)";
+
+void Sleep(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+template <typename Condition>
+bool WaitUntil(Condition condition, int timeout_ms = 5000) {
+  for (int waited = 0; waited < timeout_ms; waited += 10) {
+    if (condition()) {
+      return true;
+    }
+    Sleep(10);
+  }
+  return condition();
+}
+
+class InterruptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
+    dir_.Write("noshow.lst", "NOBODY AT ALL\r\n");
+    dir_.Write("HELLO1.BBS", kOldBulletin);
+    ASSERT_EQ(mkfifo((dir_ / "ACTIVITY.001").c_str(), 0644), 0);
+  }
+  void TearDown() override {
+    if (log_fd_ >= 0) {
+      close(log_fd_);
+    }
+  }
+
+  // Opens the log pipe once the program reads it, and feeds it calls of
+  // today until the bulletin's temporary file has appeared.
+  void FeedCallsUntilTheBulletinIsBeingWritten() {
+    ASSERT_TRUE(WaitUntil([&] {
+      log_fd_ = open((dir_ / "ACTIVITY.001").c_str(), O_WRONLY | O_NONBLOCK);
+      return log_fd_ >= 0;
+    })) << "the program never opened its log";
+    const std::string calls = CallRecordText("08:15", "MARY JONES", "SPRINGFIELD, IL", "14400",
+                                             TodayText(), "", "08:31", "16");
+    ASSERT_EQ(write(log_fd_, calls.data(), calls.size()), static_cast<ssize_t>(calls.size()));
+    ASSERT_TRUE(WaitUntil([&] { return TemporaryFiles() > 0; }))
+        << "no bulletin was begun";
+    Sleep(200);  // the program is now waiting for more of the log
+  }
+  // After the signal the log ends; a program that missed the signal would
+  // go on to finish the bulletin.
+  void EndTheLog() {
+    Sleep(300);
+    close(log_fd_);
+    log_fd_ = -1;
+  }
+  int TemporaryFiles() {
+    int count = 0;
+    for (const auto& name : ListDir(dir_.path())) {
+      count += name.rfind(".HELLO1.BBS", 0) == 0 ? 1 : 0;
+    }
+    return count;
+  }
+  void ExpectNothingLost() {
+    EXPECT_EQ(ReadFile(dir_ / "HELLO1.BBS"), kOldBulletin);
+    EXPECT_EQ(ListDir(dir_.path()), kBoardFiles);
+  }
+  std::unique_ptr<TmuxSession> StartInTerminal(const std::string& command) {
+    TmuxSession::Options options;
+    options.cwd = dir_.path();
+    return std::make_unique<TmuxSession>(command, options);
+  }
+  // The program's process: the child of the pane's shell.
+  static int ProgramPid(TmuxSession& tmux) {
+    std::string shell = tmux.Tmux({"display-message", "-p", "-t", "0", "#{pane_pid}"});
+    shell.erase(shell.find_last_not_of("\n") + 1);
+    int pid = 0;
+    std::ifstream(("/proc/" + shell + "/task/" + shell + "/children").c_str()) >> pid;
+    return pid;
+  }
+  static std::string Program() { return ShellQuote(VESPHOLO_BINARY_PATH); }
+
+  TempDir dir_;
+  int log_fd_ = -1;
+};
+
+TEST_F(InterruptTest, SignalDuringABulletinRunWithoutATerminal) {
+  const struct {
+    int signal_number;
+    std::string stderr_line;
+  } kCases[] = {
+      {SIGTERM, "vespholo: interrupted by SIGTERM\n"},
+      {SIGINT, "vespholo: interrupted by SIGINT\n"},
+      {SIGHUP, "vespholo: interrupted by SIGHUP\n"},
+  };
+  for (const auto& c : kCases) {
+    VespholoProcess program({"vespholo.cfg"}, dir_.path());
+    FeedCallsUntilTheBulletinIsBeingWritten();
+    program.Signal(c.signal_number);
+    EndTheLog();
+    const BinaryResult result = program.Wait();
+    EXPECT_EQ(result.status, 128 + c.signal_number) << c.stderr_line;
+    EXPECT_EQ(result.err, c.stderr_line);
+    ExpectNothingLost();
+  }
+}
+
+TEST_F(InterruptTest, CtrlCOrSigtermDuringABulletinRunInATerminal) {
+  for (const bool ctrl_c : {true, false}) {
+    auto tmux = StartInTerminal(Program() + " vespholo.cfg; " + kShowModes);
+    FeedCallsUntilTheBulletinIsBeingWritten();
+    if (ctrl_c) {
+      tmux->SendKeys({"C-c"});
+    } else {
+      kill(ProgramPid(*tmux), SIGTERM);
+    }
+    EndTheLog();
+    EXPECT_EQ(tmux->WaitForExit(10000), ctrl_c ? 130 : 143);
+    ASSERT_TRUE(tmux->WaitFor("modes: ")) << tmux->Capture();
+    const std::string after = tmux->Capture();
+    EXPECT_NE(after.find("modes: isig icanon echo"), std::string::npos) << after;
+    EXPECT_NE(after.find(ctrl_c ? "vespholo: interrupted by SIGINT"
+                                : "vespholo: interrupted by SIGTERM"),
+              std::string::npos)
+        << after;
+    EXPECT_EQ(after.find("WILDCAT VESPERHOLLOW"), std::string::npos) << "screen not restored";
+    ExpectNothingLost();
+  }
+}
+
+TEST_F(InterruptTest, TerminalGoingAwayDuringABulletinRun) {
+  // A login shell passes the hangup on to the program as SIGHUP; the pane's
+  // shell here outlives the hangup (a trap with a command is not inherited)
+  // to report the program's status.
+  {
+    auto tmux = StartInTerminal("trap true HUP; " + Program() + " vespholo.cfg");
+    FeedCallsUntilTheBulletinIsBeingWritten();
+    const int pid = ProgramPid(*tmux);
+    tmux->Tmux({"kill-session"});
+    kill(pid, SIGHUP);
+    EndTheLog();
+    EXPECT_EQ(tmux->WaitForExit(10000), 128 + SIGHUP);
+    ExpectNothingLost();
+  }
+  // With the terminal gone and no signal, the run finishes the bulletin
+  // and fails only when it next waits on the terminal.
+  {
+    unlink((dir_ / "ACTIVITY.001").c_str());
+    ASSERT_EQ(mkfifo((dir_ / "ACTIVITY.001").c_str(), 0644), 0);
+    auto tmux = StartInTerminal("trap true HUP; " + Program() + " vespholo.cfg");
+    FeedCallsUntilTheBulletinIsBeingWritten();
+    tmux->Tmux({"kill-session"});
+    EndTheLog();
+    EXPECT_EQ(tmux->WaitForExit(10000), 1);
+    const std::string bulletin = ReadFile(dir_ / "HELLO1.BBS");
+    EXPECT_NE(bulletin.find("MARY JONES"), std::string::npos) << bulletin;
+    EXPECT_EQ(bulletin.substr(bulletin.size() - 9), "@PAUSE@\r\n");
+    EXPECT_EQ(ListDir(dir_.path()), kBoardFiles);
+  }
+}
+
+TEST_F(InterruptTest, CtrlCOrSigtermDuringSetup) {
+  const std::string old_config = ReadFile(dir_ / "vespholo.cfg");
+  for (const bool ctrl_c : {true, false}) {
+    auto tmux = StartInTerminal(Program() + " setup; " + kShowModes);
+    ASSERT_TRUE(tmux->WaitFor("MAIN MENU")) << tmux->Capture();
+    tmux->SendKeys({"Down", "Enter"});
+    ASSERT_TRUE(tmux->WaitFor("Enter Path To Your Hellox.bbs FILE")) << tmux->Capture();
+    tmux->SendText("half typed");
+    if (ctrl_c) {
+      tmux->SendKeys({"C-c"});
+    } else {
+      kill(ProgramPid(*tmux), SIGTERM);
+    }
+    EXPECT_EQ(tmux->WaitForExit(10000), ctrl_c ? 130 : 143);
+    ASSERT_TRUE(tmux->WaitFor("modes: ")) << tmux->Capture();
+    const std::string after = tmux->Capture();
+    EXPECT_NE(after.find("modes: isig icanon echo"), std::string::npos) << after;
+    EXPECT_EQ(after.find("MAIN MENU"), std::string::npos) << "screen not restored";
+    EXPECT_EQ(ReadFile(dir_ / "vespholo.cfg"), old_config);
+    ExpectNothingLost();
+  }
+}
+
+TEST_F(InterruptTest, ResizedTerminalRedrawsTheSetupMenu) {
+  auto tmux = StartInTerminal(Program() + " setup");
+  ASSERT_TRUE(tmux->WaitFor("MAIN MENU")) << tmux->Capture();
+  Sleep(300);
+  const std::string before = tmux->Capture();
+  tmux->Resize(100, 30);
+  Sleep(500);
+  // Larger: the menu is still whole, line by line.
+  const std::string larger = tmux->Capture();
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < before.size(); at = before.find('\n', at) + 1) {
+    std::string line = before.substr(at, before.find('\n', at) - at);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) {
+      const std::size_t found = larger.find(line, from);
+      EXPECT_NE(found, std::string::npos) << "missing after the resize: " << line << "\n" << larger;
+      from = found == std::string::npos ? from : found;
+    }
+    if (before.find('\n', at) == std::string::npos) {
+      break;
+    }
+  }
+  tmux->Resize(80, 25);
+  Sleep(500);
+  EXPECT_EQ(tmux->Capture(), before);
+  // And it still works.
+  tmux->SendKeys({"Escape"});
+  EXPECT_EQ(tmux->WaitForExit(10000), 0);
+}
+
+}  // namespace
+}  // namespace vh::testing
