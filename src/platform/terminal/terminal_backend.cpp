@@ -1,1 +1,751 @@
-// placeholder until this file is written
+#include "platform/terminal/terminal_backend.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string_view>
+
+#include "platform/display/key_decoder.h"
+#include "platform/dos/process.h"
+#include "platform/text/run_error.h"
+
+namespace vh::terminal {
+namespace {
+
+using display::kCols;
+using display::kRows;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kMouseOn = "\x1B[?1002h\x1B[?1006h";
+constexpr std::string_view kMouseOff = "\x1B[?1006l\x1B[?1002l";
+// How long a look at the mouse waits for a report when none is waiting: it
+// sets how fast holding the button on a scroll arrow repeats.
+constexpr int kMouseWaitMs = 40;
+
+// VGA numbers its colours blue-green-red, ANSI red-green-blue.
+constexpr short kVgaToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+struct Size {
+  int cols = 0;
+  int rows = 0;
+};
+
+Size WindowSize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    return {ws.ws_col, ws.ws_row};
+  }
+  return {};
+}
+
+bool Fits(Size size) {
+  return size.cols >= kCols && size.rows >= kRows;
+}
+
+void WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return;  // a terminal that went away: nothing more to show
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// A terminfo string capability, or null when the terminal has none.
+const char* Capability(const char* name) {
+  char* value = tigetstr(name);
+  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+// Terminals that take DECSCUSR cursor shapes without saying so in terminfo.
+bool TakesCursorShapes(std::string_view term) {
+  static constexpr std::string_view kFamilies[] = {"xterm", "tmux",  "rxvt-unicode", "alacritty",
+                                                   "foot",  "kitty", "wezterm",      "vte"};
+  for (const std::string_view family : kFamilies) {
+    if (term.starts_with(family)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// What a CP437 byte looks like in the terminal's line-drawing set (ACS) or
+// in ASCII, outside a UTF-8 locale.
+chtype NarrowGlyph(std::uint8_t b) {
+  if (b >= 0x20 && b < 0x7F) {
+    return b;
+  }
+  switch (b) {
+    case 0xB3:
+    case 0xBA:
+      return ACS_VLINE;
+    case 0xC4:
+    case 0xCD:
+      return ACS_HLINE;
+    case 0xDA:
+    case 0xC9:
+    case 0xD5:
+    case 0xD6:
+      return ACS_ULCORNER;
+    case 0xBF:
+    case 0xBB:
+    case 0xB7:
+    case 0xB8:
+      return ACS_URCORNER;
+    case 0xC0:
+    case 0xC8:
+    case 0xD3:
+    case 0xD4:
+      return ACS_LLCORNER;
+    case 0xD9:
+    case 0xBC:
+    case 0xBD:
+    case 0xBE:
+      return ACS_LRCORNER;
+    case 0xC3:
+    case 0xC6:
+    case 0xC7:
+    case 0xCC:
+      return ACS_LTEE;
+    case 0xB4:
+    case 0xB5:
+    case 0xB6:
+    case 0xB9:
+      return ACS_RTEE;
+    case 0xC1:
+    case 0xCA:
+    case 0xCF:
+    case 0xD0:
+      return ACS_BTEE;
+    case 0xC2:
+    case 0xCB:
+    case 0xD1:
+    case 0xD2:
+      return ACS_TTEE;
+    case 0xC5:
+    case 0xCE:
+    case 0xD7:
+    case 0xD8:
+      return ACS_PLUS;
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+      return ACS_CKBOARD;
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xDE:
+    case 0xDF:
+      return ACS_BLOCK;
+    case 0xF8:
+      return ACS_DEGREE;
+    case 0xF1:
+      return ACS_PLMINUS;
+    case 0x07:
+    case 0xF9:
+    case 0xFA:
+    case 0xFE:
+      return ACS_BULLET;
+    case 0x18:
+    case 0x1E:
+      return ACS_UARROW;
+    case 0x19:
+    case 0x1F:
+      return ACS_DARROW;
+    case 0x1A:
+    case 0x10:
+      return ACS_RARROW;
+    case 0x1B:
+    case 0x11:
+      return ACS_LARROW;
+    case 0x00:
+    case 0xFF:
+      return ' ';
+    default:
+      return '?';
+  }
+}
+
+}  // namespace
+
+TerminalProbe ProbeTerminal() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    return TerminalProbe::kNotATerminal;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    return TerminalProbe::kUnknownTerminal;
+  }
+  int error = 0;
+  TERMINAL* saved = cur_term;
+  if (setupterm(term, STDOUT_FILENO, &error) != OK) {
+    set_curterm(saved);
+    return TerminalProbe::kUnknownTerminal;
+  }
+  del_curterm(set_curterm(saved));
+  return Fits(WindowSize()) ? TerminalProbe::kReady : TerminalProbe::kTooSmall;
+}
+
+std::string TerminalSizeText() {
+  const Size size = WindowSize();
+  return std::to_string(size.cols) + "x" + std::to_string(size.rows);
+}
+
+struct TerminalBackend::State {
+  SCREEN* curses_screen = nullptr;
+  int signal_fd = -1;
+  sigset_t old_mask{};
+  struct sigaction old_winch {};
+  struct sigaction old_tstp {};
+  bool utf8 = true;
+  bool colour = true;
+  bool sixteen = true;  // sixteen foreground colours; else bright ones are bold
+  bool mouse_capable = false;
+  bool mouse_reporting = false;
+  bool shapes = false;
+  std::string shape_reset = "\x1B[0 q";
+  const char* shape_set = nullptr;  // terminfo Ss, if the terminal has it
+  int shown_shape = -1;             // the DECSCUSR style last sent
+  bool taken = false;               // the terminal is in program mode
+  bool gone = false;                // the terminal went away
+  bool redraw_all = true;
+  Size size;
+  display::KeyDecoder decoder;
+  Clock::time_point last_byte{};
+  std::deque<display::InputEvent> events;
+  display::MouseState mouse{};
+  display::CellScreen* last_screen = nullptr;
+
+  short Pair(int fg, int bg) const {
+    return static_cast<short>(1 + bg * (sixteen ? 16 : 8) + (sixteen ? fg : fg & 7));
+  }
+
+  void InitColours() {
+    colour = has_colors() && !(std::getenv("NO_COLOR") != nullptr && *std::getenv("NO_COLOR"));
+    if (!colour) {
+      return;
+    }
+    start_color();
+    sixteen = COLORS >= 16 && COLOR_PAIRS > 8 * 16;
+    if (!sixteen && COLOR_PAIRS <= 8 * 8) {
+      colour = COLOR_PAIRS > 8 * 8;  // too few pairs for the eight backgrounds
+      if (!colour) {
+        return;
+      }
+    }
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < (sixteen ? 16 : 8); ++fg) {
+        const short ansi_fg = static_cast<short>(kVgaToAnsi[fg & 7] + (fg >= 8 ? 8 : 0));
+        init_pair(Pair(fg, bg), ansi_fg, kVgaToAnsi[bg]);
+      }
+    }
+  }
+
+  attr_t Attributes(std::uint8_t attr, short& pair) const {
+    const int fg = attr & 15;
+    const int bg = (attr >> 4) & 7;
+    attr_t a = (attr & 0x80) ? A_BLINK : A_NORMAL;
+    if (colour) {
+      pair = Pair(fg, bg);
+      if (!sixteen && fg >= 8) {
+        a |= A_BOLD;
+      }
+    } else {
+      pair = 0;
+      if (bg != 0) {
+        a |= A_REVERSE;
+      }
+      if (fg >= 8) {
+        a |= A_BOLD;
+      }
+    }
+    return a;
+  }
+
+  void SetProgramMode() {
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    typeahead(-1);
+    // Keep the signal keys; let Ctrl-S, Ctrl-Q and Ctrl-V through as keys.
+    termios t{};
+    if (tcgetattr(STDIN_FILENO, &t) == 0) {
+      t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR);
+      t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+      t.c_lflag |= ISIG;
+      t.c_cc[VMIN] = 1;
+      t.c_cc[VTIME] = 0;
+      tcsetattr(STDIN_FILENO, TCSANOW, &t);
+    }
+    def_prog_mode();
+  }
+
+  void BlockSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGWINCH);
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+  }
+
+  void UnblockSignals() {
+    // Drop what came meanwhile, then let a shell or a stop have them.
+    signalfd_siginfo info{};
+    while (signal_fd >= 0 && ::read(signal_fd, &info, sizeof info) > 0) {
+    }
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGWINCH);
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  }
+
+  // Gives the terminal back in its normal mode.
+  void Leave() {
+    if (!taken) {
+      return;
+    }
+    if (!gone) {
+      if (mouse_reporting) {
+        WriteAll(kMouseOff);
+      }
+      if (shapes && shown_shape >= 0) {
+        WriteAll(shape_reset);
+      }
+      curs_set(1);
+      endwin();
+    }
+    shown_shape = -1;
+    taken = false;
+  }
+
+  // Takes it again and redraws everything at the next Present.
+  void Take() {
+    if (taken) {
+      return;
+    }
+    reset_prog_mode();
+    SetProgramMode();
+    if (mouse_reporting && !gone) {
+      WriteAll(kMouseOn);
+    }
+    taken = true;
+    redraw_all = true;
+    Resize();
+  }
+
+  void Resize() {
+    const Size now = WindowSize();
+    if (now.cols > 0) {
+      size = now;
+      resize_term(size.rows, size.cols);
+    }
+    redraw_all = true;
+  }
+
+  void ShowTooSmall(bool escape_leaves) {
+    erase();
+    std::string text =
+        "vespholo needs a terminal of at least 80 columns and 25 rows; this one is " +
+        std::to_string(size.cols) + "x" + std::to_string(size.rows) + ". Make it larger" +
+        (escape_leaves ? ", or press Escape to leave." : ".");
+    // Wrapped at blanks to the width there is.
+    const int width = std::max(size.cols, 1);
+    int row = 0;
+    while (!text.empty() && row < std::max(size.rows, 1)) {
+      std::size_t cut = text.size();
+      if (static_cast<int>(cut) > width) {
+        cut = text.rfind(' ', static_cast<std::size_t>(width));
+        if (cut == std::string::npos || cut == 0) {
+          cut = static_cast<std::size_t>(width);
+        }
+      }
+      mvaddnstr(row++, 0, text.c_str(), static_cast<int>(cut));
+      text.erase(0, cut);
+      while (!text.empty() && text[0] == ' ') {
+        text.erase(0, 1);
+      }
+    }
+    curs_set(0);
+    refresh();
+    redraw_all = true;
+  }
+
+  void Draw(display::CellScreen& screen) {
+    last_screen = &screen;
+    if (gone || !taken) {
+      return;
+    }
+    if (!Fits(size)) {
+      ShowTooSmall(false);
+      screen.ClearDirty();
+      return;
+    }
+    if (redraw_all) {
+      clearok(curscr, TRUE);
+    }
+    for (int row = 1; row <= kRows; ++row) {
+      for (int col = 1; col <= kCols; ++col) {
+        const display::Cell& cell = screen.At(row, col);
+        short pair = 0;
+        const attr_t a = Attributes(cell.attr, pair);
+        if (utf8) {
+          wchar_t wide[2] = {static_cast<wchar_t>(display::Cp437ToUnicode(cell.glyph)), L'\0'};
+          if (wide[0] == 0xA0) {
+            wide[0] = L' ';
+          }
+          cchar_t c;
+          setcchar(&c, wide, a, pair, nullptr);
+          mvadd_wch(row - 1, col - 1, &c);
+        } else {
+          mvaddch(row - 1, col - 1, NarrowGlyph(cell.glyph) | a | COLOR_PAIR(pair));
+        }
+      }
+    }
+    const display::Cursor& cursor = screen.cursor();
+    if (cursor.visible) {
+      move(cursor.row - 1, cursor.col - 1);
+      curs_set(cursor.start_line <= 2 ? 2 : 1);
+    } else {
+      curs_set(0);
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+    if (shapes && cursor.visible) {
+      // Insert mode's tall cursor is a block, the normal one an underline.
+      const int style = cursor.start_line <= 2 ? 2 : 4;
+      if (style != shown_shape) {
+        WriteAll(shape_set != nullptr ? tiparm(shape_set, style)
+                                      : "\x1B[" + std::to_string(style) + " q");
+        shown_shape = style;
+      }
+    }
+    redraw_all = false;
+    screen.ClearDirty();
+  }
+
+  void Queue(const display::InputEvent& event) {
+    if (event.is_mouse) {
+      if (!mouse_reporting) {
+        return;
+      }
+      // A move with the same buttons replaces the last one still waiting.
+      if (!events.empty() && events.back().is_mouse &&
+          events.back().mouse.left == event.mouse.left &&
+          events.back().mouse.right == event.mouse.right) {
+        events.back() = event;
+        return;
+      }
+    }
+    events.push_back(event);
+  }
+
+  void DrainDecoder() {
+    while (const auto event = decoder.Next()) {
+      Queue(*event);
+    }
+  }
+
+  void HandleSignals() {
+    signalfd_siginfo info{};
+    bool stop = false;
+    bool resized = false;
+    while (::read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+      if (info.ssi_signo == SIGTSTP) {
+        stop = true;
+      } else if (info.ssi_signo == SIGWINCH || info.ssi_signo == SIGCONT) {
+        resized = true;
+      }
+    }
+    if (stop) {
+      Leave();
+      kill(getpid(), SIGSTOP);
+      // Going on after fg: SIGCONT waits in the signal descriptor.
+      signalfd_siginfo drained{};
+      while (::read(signal_fd, &drained, sizeof drained) > 0) {
+      }
+      Take();
+      resized = true;
+    }
+    if (resized && taken) {
+      Resize();
+      if (last_screen != nullptr) {
+        Draw(*last_screen);
+      }
+    }
+  }
+
+  // Waits up to timeout_ms (-1: no limit) for input or a signal and takes in
+  // what came. False when the wait was cut short by a signal that asks the
+  // program to stop.
+  bool Wait(int timeout_ms) {
+    if (decoder.Pending()) {
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_byte).count();
+      const int left = display::KeyDecoder::kEscapeTimeoutMs - static_cast<int>(waited);
+      if (left <= 0) {
+        decoder.TimedOut();
+        DrainDecoder();
+        return true;
+      }
+      if (timeout_ms < 0 || timeout_ms > left) {
+        timeout_ms = left;
+      }
+    }
+    pollfd fds[2] = {{gone ? -1 : STDIN_FILENO, POLLIN, 0}, {signal_fd, POLLIN, 0}};
+    const int n = poll(fds, 2, timeout_ms);
+    if (n < 0) {
+      return errno != EINTR || dos::PendingSignal() == 0;
+    }
+    if (fds[1].revents & POLLIN) {
+      HandleSignals();
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char buffer[4096];
+      const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (got > 0) {
+        decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+        last_byte = Clock::now();
+        DrainDecoder();
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        gone = true;
+        if (dos::PendingSignal() == 0) {
+          throw RunError(ErrorKind::kDeviceIo, "the terminal went away");
+        }
+        return false;
+      }
+    }
+    if (n == 0 && decoder.Pending()) {
+      decoder.TimedOut();
+      DrainDecoder();
+    }
+    return true;
+  }
+};
+
+TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  std::setlocale(LC_CTYPE, "");
+  s.utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+
+  // Resizes and Ctrl-Z are read from a signal descriptor; handlers that do
+  // nothing keep ncurses from installing its own for them.
+  struct sigaction quiet {};
+  quiet.sa_handler = [](int) {};
+  sigemptyset(&quiet.sa_mask);
+  sigaction(SIGWINCH, &quiet, &s.old_winch);
+  sigaction(SIGTSTP, &quiet, &s.old_tstp);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGWINCH);
+  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGCONT);
+  sigprocmask(SIG_BLOCK, &set, &s.old_mask);
+  s.signal_fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+
+  const char* term = std::getenv("TERM");
+  s.curses_screen = newterm(term, stdout, stdin);
+  if (s.curses_screen == nullptr) {
+    sigprocmask(SIG_SETMASK, &s.old_mask, nullptr);
+    throw RunError(ErrorKind::kDeviceIo,
+                   "cannot use the terminal \"" + std::string(term ? term : "") + "\"");
+  }
+  set_term(s.curses_screen);
+  s.taken = true;
+  s.SetProgramMode();
+  s.InitColours();
+  s.mouse_capable = Capability("kmous") != nullptr;
+  s.shape_set = Capability("Ss");
+  if (const char* reset = Capability("Se")) {
+    s.shape_reset = reset;
+  }
+  s.shapes = s.shape_set != nullptr || TakesCursorShapes(term ? term : "");
+  s.Resize();
+  erase();
+  refresh();
+}
+
+TerminalBackend::~TerminalBackend() {
+  State& s = *state_;
+  s.Leave();
+  if (s.curses_screen != nullptr) {
+    delscreen(s.curses_screen);
+  }
+  if (s.signal_fd >= 0) {
+    ::close(s.signal_fd);
+  }
+  sigaction(SIGWINCH, &s.old_winch, nullptr);
+  sigaction(SIGTSTP, &s.old_tstp, nullptr);
+  sigprocmask(SIG_SETMASK, &s.old_mask, nullptr);
+}
+
+bool TerminalBackend::WaitForSize() {
+  State& s = *state_;
+  s.Resize();
+  while (!Fits(s.size)) {
+    s.ShowTooSmall(true);
+    if (!s.Wait(-1)) {
+      return false;
+    }
+    s.Resize();
+    while (!s.events.empty()) {
+      const display::InputEvent event = s.events.front();
+      s.events.pop_front();
+      if (!event.is_mouse && event.key == 27) {
+        return false;
+      }
+    }
+  }
+  erase();
+  refresh();
+  s.redraw_all = true;
+  return true;
+}
+
+void TerminalBackend::Present(display::CellScreen& screen) {
+  State& s = *state_;
+  if (screen.dirty() || s.redraw_all || s.last_screen != &screen) {
+    s.Draw(screen);
+  }
+}
+
+std::optional<int> TerminalBackend::PollKey(int timeout_ms) {
+  State& s = *state_;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+  for (bool first = true;; first = false) {
+    // A wait takes in the mouse reports before the next key; a look leaves
+    // them for Mouse().
+    while (timeout_ms != 0 && !s.events.empty() && s.events.front().is_mouse) {
+      s.mouse = s.events.front().mouse;
+      s.events.pop_front();
+    }
+    if (!s.events.empty() && !s.events.front().is_mouse) {
+      const int key = s.events.front().key;
+      s.events.pop_front();
+      if (Fits(s.size)) {
+        return key;
+      }
+      continue;  // nobody can see the screen: the key is not meant for it
+    }
+    if (dos::PendingSignal() != 0) {
+      return std::nullopt;
+    }
+    int wait = -1;
+    if (timeout_ms >= 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0 && !first) {
+        return std::nullopt;
+      }
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    if (!s.Wait(wait)) {
+      return std::nullopt;
+    }
+    if (timeout_ms == 0 && !s.decoder.Pending()) {
+      // One look without waiting, unless an escape sequence is half in.
+      if (!s.events.empty() && !s.events.front().is_mouse) {
+        continue;
+      }
+      return std::nullopt;
+    }
+  }
+}
+
+void TerminalBackend::Sleep(int ms) {
+  State& s = *state_;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || dos::PendingSignal() != 0) {
+      return;
+    }
+    // Keys typed meanwhile wait in the queue, as in a keyboard buffer.
+    if (!s.Wait(static_cast<int>(left))) {
+      return;
+    }
+  }
+}
+
+void TerminalBackend::Bell() {
+  if (!state_->gone) {
+    beep();
+  }
+}
+
+std::uint16_t TerminalBackend::DisplayCode() const {
+  return state_->colour ? 0x1008 : 0x9008;
+}
+
+bool TerminalBackend::MouseAvailable() const {
+  return state_->mouse_capable;
+}
+
+void TerminalBackend::SetMouseReporting(bool on) {
+  State& s = *state_;
+  if (on == s.mouse_reporting) {
+    return;
+  }
+  s.mouse_reporting = on;
+  if (!on) {
+    s.mouse.left = s.mouse.right = false;
+  }
+  if (s.taken && !s.gone) {
+    WriteAll(on ? kMouseOn : kMouseOff);
+  }
+}
+
+display::MouseState TerminalBackend::Mouse() {
+  State& s = *state_;
+  if (s.events.empty() && s.mouse_reporting && dos::PendingSignal() == 0) {
+    s.Wait(kMouseWaitMs);
+  }
+  if (!s.events.empty() && s.events.front().is_mouse) {
+    s.mouse = s.events.front().mouse;
+    s.events.pop_front();
+  }
+  return s.mouse;
+}
+
+void TerminalBackend::Suspend() {
+  State& s = *state_;
+  s.Leave();
+  s.UnblockSignals();
+}
+
+void TerminalBackend::Resume(display::CellScreen& screen) {
+  State& s = *state_;
+  s.BlockSignals();
+  s.Take();
+  screen.MarkDirty();
+  s.Draw(screen);
+}
+
+std::unique_ptr<TerminalBackend> OpenTerminal() {
+  return std::make_unique<TerminalBackend>();
+}
+
+}  // namespace vh::terminal

@@ -1,0 +1,104 @@
+// A small program for the terminal tests: it opens the terminal back end,
+// draws a window with frame glyphs, a few CP437 glyphs and colours, and shows
+// the code of every key typed until Escape; Ctrl-O starts a shell. With the
+// argument "mouse" it also shows the mouse states it is given.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/display/keys.h"
+#include "platform/dos/process.h"
+#include "platform/kit/kit.h"
+#include "platform/terminal/terminal_backend.h"
+#include "platform/text/run_error.h"
+
+namespace {
+
+int Run(bool with_mouse, std::string& keys_seen) {
+  using vh::terminal::TerminalProbe;
+  const TerminalProbe probe = vh::terminal::ProbeTerminal();
+  if (probe == TerminalProbe::kNotATerminal || probe == TerminalProbe::kUnknownTerminal) {
+    std::fprintf(stderr, "terminal_probe: no terminal to draw on\n");
+    return 2;
+  }
+  auto backend = vh::terminal::OpenTerminal();
+  if (probe == TerminalProbe::kTooSmall && !backend->WaitForSize()) {
+    return 3;
+  }
+  vh::kit::Kit kit(*backend);
+  kit.console().Color(7, 1);
+  kit.console().Cls();
+  kit.OpenWindow(2, 5, 8, 40, 0x1F, 3, 1, 0);
+  kit.PrintAt(3, 7, "\x01\x03\xB2\xDB\xB0 glyphs", 0x1E);
+  kit.PrintAt(4, 7, "BRIGHT", 0x4F);
+  kit.PrintAt(5, 7, "BLINK", 0x8E);
+  kit.PrintAt(6, 7, "GREY ON CYAN", 0x37);
+  kit.PrintAt(7, 7, "pgid " + std::to_string(::getpgrp()), 0x1F);
+  char display[16];
+  std::snprintf(display, sizeof display, "DISPLAY %04X", kit.DisplayType());
+  kit.PrintAt(20, 1, display, 7);
+  kit.PrintAt(25, 1, "READY", 0x70);
+  kit.console().Locate(8, 10);
+  kit.console().CursorShape(1, 12);
+  if (with_mouse) {
+    kit.MouseSaveState();
+    kit.PrintAt(24, 1, kit.MouseReset() ? "MOUSE ON" : "NO MOUSE", 7);
+    kit.MouseShow();
+  }
+  int last_left = 0;
+  int last_x = -1;
+  int last_y = -1;
+  for (;;) {
+    if (with_mouse && !kit.KeyWaiting()) {
+      int left = 0, right = 0, x = 0, y = 0;
+      kit.MouseStatus(left, right, x, y);
+      if (left != last_left || x != last_x || y != last_y) {
+        last_left = left;
+        last_x = x;
+        last_y = y;
+        kit.PrintAt(23, 1,
+                    "MOUSE " + std::string(left ? "DOWN" : "UP") + " " + std::to_string(x) + "," +
+                        std::to_string(y) + "     ",
+                    7);
+      }
+      continue;
+    }
+    const int key = kit.ReadKey();
+    if (key == vh::keys::kEscape) {
+      break;
+    }
+    if (key == 0x0F) {  // Ctrl-O: a shell, as the setup menu starts one
+      kit.backend().Suspend();
+      vh::dos::RunShell();
+      kit.backend().Resume(kit.screen());
+    }
+    keys_seen += (keys_seen.empty() ? "" : " ") + std::to_string(key);
+    kit.PrintAt(12, 1, "KEYS " + keys_seen + " END", 7);
+  }
+  if (with_mouse) {
+    kit.MouseRestoreState();
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vh::dos::InstallSignalHandlers();
+  const bool with_mouse = argc > 1 && std::string_view(argv[1]) == "mouse";
+  std::string keys_seen;
+  try {
+    const int status = Run(with_mouse, keys_seen);
+    std::printf("probe ended, keys: %s\n", keys_seen.c_str());
+    return status;
+  } catch (const vh::RunError& error) {
+    if (error.kind() == vh::ErrorKind::kInterrupted) {
+      std::printf("probe interrupted\n");
+      return 128 + vh::dos::PendingSignal();
+    }
+    std::fprintf(stderr, "terminal_probe: %s\n", error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <sstream>
+
+#include "support/tmux_session.h"
+
+namespace vh::test {
+namespace {
+
+const std::string kProbe = TERMINAL_PROBE;
+
+// Line `row` (1-based) of a capture.
+std::string Line(const std::string& capture, int row) {
+  std::istringstream in(capture);
+  std::string line;
+  for (int r = 0; r < row && std::getline(in, line); ++r) {
+  }
+  return line;
+}
+
+// The colours in force where `text` starts on line `row` of a capture with
+// escapes, as the SGR numbers that set them: "93/44" for bright yellow on
+// blue, with "+blink" or "+reverse" when those are on. Empty when text is not
+// on that line.
+std::string ColoursAt(const std::string& capture, int row, const std::string& text) {
+  std::size_t line_start = 0;
+  for (int r = 1; r < row && line_start != std::string::npos; ++r) {
+    line_start = capture.find('\n', line_start);
+    line_start = line_start == std::string::npos ? line_start : line_start + 1;
+  }
+  const std::size_t line_end = capture.find('\n', line_start);
+  const std::size_t at = capture.find(text, line_start);
+  if (line_start == std::string::npos || at == std::string::npos || at > line_end) {
+    return "";
+  }
+  std::string fg = "39", bg = "49";
+  bool blink = false, reverse = false;
+  for (std::size_t i = 0; i < at; ++i) {
+    if (capture[i] != '\x1B' || capture[i + 1] != '[') {
+      continue;
+    }
+    const std::size_t end = capture.find_first_of("ABCDHJKmrhl", i + 2);
+    if (capture[end] != 'm') {
+      i = end;
+      continue;
+    }
+    std::istringstream params(capture.substr(i + 2, end - i - 2));
+    std::string p;
+    while (std::getline(params, p, ';')) {
+      const int n = p.empty() ? 0 : std::stoi(p);
+      if (n == 0) {
+        fg = "39", bg = "49", blink = reverse = false;
+      } else if (n == 5) {
+        blink = true;
+      } else if (n == 7) {
+        reverse = true;
+      } else if ((n >= 30 && n <= 39) || (n >= 90 && n <= 97)) {
+        fg = p;
+      } else if ((n >= 40 && n <= 49) || (n >= 100 && n <= 107)) {
+        bg = p;
+      }
+    }
+    i = end;
+  }
+  return fg + "/" + bg + (blink ? "+blink" : "") + (reverse ? "+reverse" : "");
+}
+
+std::string Squeezed(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == ' ' || c == '\n') {
+      if (!out.empty() && out.back() != ' ') {
+        out += ' ';
+      }
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) {
+      GTEST_SKIP() << "tmux is not installed";
+    }
+  }
+  static TmuxSession::Options Utf8(int width = 80, int height = 25) {
+    return {width, height, {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}}, ""};
+  }
+};
+
+TEST_F(TerminalTest, GlyphsAndColoursAreWhereTheyBelong) {
+  TmuxSession tmux(kProbe, Utf8());
+  ASSERT_TRUE(tmux.WaitFor("READY")) << tmux.Capture();
+  const std::string text = tmux.Capture();
+  EXPECT_EQ(
+      Line(text, 2), "    ╒" + [] {
+        std::string s;
+        for (int i = 0; i < 38; ++i)
+          s += "═";
+        return s;
+      }() + "╕" + std::string(36, ' '));
+  EXPECT_EQ(Line(text, 3).substr(0, 4 + 3 + 1 + 5 * 3), "    │ ☺♥▓█░");
+  EXPECT_EQ(Line(text, 25).substr(0, 5), "READY");
+  EXPECT_EQ(Line(text, 20).substr(0, 12), "DISPLAY 1008");
+
+  const std::string colours = tmux.CaptureEscapes();
+  EXPECT_EQ(ColoursAt(colours, 3, "☺♥▓█░"), "93/44");         // 1Eh: yellow on blue
+  EXPECT_EQ(ColoursAt(colours, 3, "│"), "97/44");             // 1Fh: bright white on blue
+  EXPECT_EQ(ColoursAt(colours, 4, "BRIGHT"), "97/41");        // 4Fh: bright white on red
+  EXPECT_EQ(ColoursAt(colours, 5, "BLINK"), "93/40+blink");   // 8Eh
+  EXPECT_EQ(ColoursAt(colours, 6, "GREY ON CYAN"), "37/46");  // 37h
+  EXPECT_EQ(ColoursAt(colours, 25, "READY"), "30/47");        // 70h
+  // The solid shadow: a blank in 07h left of the window.
+  EXPECT_EQ(ColoursAt(colours, 4, " \x1B[97m\x1B[44m│"), "37/40");
+  EXPECT_EQ(tmux.Tmux({"display-message", "-p", "-t", "0", "#{cursor_x},#{cursor_y}"}), "9,7\n");
+}
+
+TEST_F(TerminalTest, TypedKeysArriveAsTheirCodes) {
+  TmuxSession tmux(kProbe, Utf8());
+  ASSERT_TRUE(tmux.WaitFor("READY"));
+  tmux.SendKeys({"Up", "Home", "F1", "BSpace"});
+  tmux.SendText("é");
+  tmux.SendKeys({"M-x", "C-s", "C-q", "Enter", "Tab", "BTab", "End", "DC", "PPage", "NPage"});
+  tmux.SendRaw("\x1B[1;2A");
+  tmux.SendText("€x");
+  const std::string expected =
+      "KEYS 65464 65465 65477 8 130 65281 19 17 13 9 65521 65457 65453 65463 65455 65281 "
+      "65281 120 END ";
+  std::string shown;
+  for (int i = 0; i < 250 && shown != expected; ++i) {
+    const std::string text = tmux.Capture();
+    shown = Squeezed(Line(text, 12) + Line(text, 13));
+    usleep(20000);
+  }
+  EXPECT_EQ(shown, expected);
+  tmux.SendKeys({"Escape"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << "a lone Escape ends the probe";
+  EXPECT_TRUE(tmux.WaitFor("probe ended, keys: 65464"));
+}
+
+TEST_F(TerminalTest, CtrlCEndsTheRunWithTheTerminalRestored) {
+  TmuxSession tmux(kProbe +
+                       "; st=$?; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e echo -e ixon "
+                       "-e -icanon -e -echo -e -ixon | tr '\\n' ' '; echo; (exit $st)",
+                   Utf8());
+  ASSERT_TRUE(tmux.WaitFor("READY"));
+  tmux.SendKeys({"C-c"});
+  EXPECT_EQ(tmux.WaitForExit(), 130);
+  ASSERT_TRUE(tmux.WaitFor("probe interrupted"));
+  const std::string text = tmux.Capture();
+  EXPECT_EQ(text.find("READY"), std::string::npos) << "the program's screen is gone";
+  EXPECT_NE(text.find("ixon icanon echo"), std::string::npos) << text;
+}
+
+TEST_F(TerminalTest, TooSmallTerminalSaysSoUntilItIsLargeEnough) {
+  TmuxSession tmux(kProbe, Utf8(70, 20));
+  ASSERT_TRUE(tmux.WaitFor("Escape")) << tmux.Capture();
+  EXPECT_EQ(Squeezed(tmux.Capture()),
+            "vespholo needs a terminal of at least 80 columns and 25 rows; this one is 70x20. "
+            "Make it larger, or press Escape to leave. ");
+  tmux.Resize(80, 25);
+  ASSERT_TRUE(tmux.WaitFor("READY")) << tmux.Capture();
+  EXPECT_EQ(Line(tmux.Capture(), 12).find("KEYS"), std::string::npos);
+  // Smaller again while it runs: the message comes back, then the screen.
+  tmux.Resize(60, 25);
+  ASSERT_TRUE(tmux.WaitFor("this one is 60x25"));
+  tmux.Resize(90, 30);
+  ASSERT_TRUE(tmux.WaitFor("READY"));
+  EXPECT_EQ(Line(tmux.Capture(), 3).substr(0, 4 + 3 + 1 + 5 * 3), "    │ ☺♥▓█░")
+      << "top left on a larger terminal";
+  tmux.SendKeys({"Escape"});
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+}
+
+TEST_F(TerminalTest, EscapeLeavesTheTooSmallMessage) {
+  TmuxSession tmux(kProbe, Utf8(70, 20));
+  ASSERT_TRUE(tmux.WaitFor("Escape"));
+  tmux.SendKeys({"Escape"});
+  EXPECT_EQ(tmux.WaitForExit(), 3);
+}
+
+TEST_F(TerminalTest, MouseReportsAreOnOnlyWhileAsked) {
+  TmuxSession tmux(kProbe + " mouse", Utf8());
+  ASSERT_TRUE(tmux.WaitFor("MOUSE ON")) << tmux.Capture();
+  const std::vector<std::string> flags = {"display-message", "-p", "-t", "0",
+                                          "#{mouse_button_flag}#{mouse_sgr_flag}"};
+  EXPECT_EQ(tmux.Tmux(flags), "11\n");
+  tmux.SendRaw("\x1B[<0;21;10M");
+  ASSERT_TRUE(tmux.WaitFor("MOUSE DOWN 160,72")) << tmux.Capture();
+  tmux.SendRaw("\x1B[<32;23;11M");
+  ASSERT_TRUE(tmux.WaitFor("MOUSE DOWN 176,80")) << "held while it moves";
+  tmux.SendRaw("\x1B[<0;23;11m");
+  ASSERT_TRUE(tmux.WaitFor("MOUSE UP 176,80"));
+  tmux.SendKeys({"Down"});
+  ASSERT_TRUE(tmux.WaitFor("KEYS 65456 END"));
+  tmux.SendKeys({"Escape"});
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+  EXPECT_EQ(tmux.Tmux(flags), "00\n");
+}
+
+TEST_F(TerminalTest, NoColorGivesAMonochromeDisplay) {
+  TmuxSession::Options options = Utf8();
+  options.env.emplace_back("NO_COLOR", "1");
+  TmuxSession tmux(kProbe, options);
+  ASSERT_TRUE(tmux.WaitFor("READY"));
+  EXPECT_EQ(Line(tmux.Capture(), 20).substr(0, 12), "DISPLAY 9008");
+  const std::string colours = tmux.CaptureEscapes();
+  EXPECT_EQ(ColoursAt(colours, 25, "READY"), "39/49+reverse");
+  EXPECT_EQ(colours.find("44m"), std::string::npos) << "no colours at all";
+}
+
+TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndRedrawsOnResume) {
+  TmuxSession tmux(kProbe, Utf8());
+  ASSERT_TRUE(tmux.WaitFor("READY"));
+  const std::string line = Line(tmux.Capture(), 7);
+  const int pgid = std::stoi(line.substr(line.find("pgid ") + 5));
+  tmux.SendKeys({"C-z"});
+  ASSERT_TRUE([&] {
+    for (int i = 0; i < 100; ++i) {
+      if (tmux.Capture().find("READY") == std::string::npos) {
+        return true;
+      }
+      usleep(20000);
+    }
+    return false;
+  }()) << "the screen is handed back while stopped";
+  ::kill(-pgid, SIGCONT);
+  ASSERT_TRUE(tmux.WaitFor("READY")) << "redrawn on resume";
+  tmux.SendKeys({"Up"});
+  ASSERT_TRUE(tmux.WaitFor("KEYS 65464 END"));
+  tmux.SendKeys({"Escape"});
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+}
+
+TEST_F(TerminalTest, ShellGetsTheTerminalInItsNormalModeAndTheScreenComesBack) {
+  TmuxSession::Options options = Utf8();
+  options.env.emplace_back("SHELL", "/bin/sh");
+  options.env.emplace_back("PS1", "shell$ ");
+  TmuxSession tmux(kProbe + " mouse", options);
+  ASSERT_TRUE(tmux.WaitFor("MOUSE ON"));
+  tmux.SendKeys({"C-o"});
+  ASSERT_TRUE(tmux.WaitFor("shell$")) << tmux.Capture();
+  EXPECT_EQ(tmux.Capture().find("READY"), std::string::npos);
+  const std::vector<std::string> flags = {"display-message", "-p", "-t", "0",
+                                          "#{mouse_button_flag}#{alternate_on}"};
+  EXPECT_EQ(tmux.Tmux(flags), "00\n") << "no mouse reports and the normal screen in the shell";
+  tmux.SendText("stty -a | tr ' ;' '\\n\\n' | grep -x -e -icanon -e -echo -e -ixon; echo D$((1+1))");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("D2")) << tmux.Capture();
+  for (const char* flag : {"\n-icanon", "\n-echo", "\n-ixon"}) {
+    EXPECT_EQ(tmux.Capture().find(flag), std::string::npos) << tmux.Capture();
+  }
+  tmux.SendText("exit");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("READY")) << "redrawn after the shell";
+  EXPECT_EQ(tmux.Tmux(flags), "11\n");
+  tmux.SendKeys({"Up"});
+  ASSERT_TRUE(tmux.WaitFor("KEYS 15 65464 END"));
+  tmux.SendKeys({"Escape"});
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+}
+
+TEST_F(TerminalTest, VanishedTerminalEndsTheRun) {
+  int pgid = 0;
+  {
+    TmuxSession tmux(kProbe, Utf8());
+    ASSERT_TRUE(tmux.WaitFor("READY"));
+    const std::string line = Line(tmux.Capture(), 7);
+    pgid = std::stoi(line.substr(line.find("pgid ") + 5));
+  }  // the server and its terminal go away here
+  bool ended = false;
+  for (int i = 0; i < 150 && !ended; ++i) {
+    ended = ::kill(-pgid, 0) != 0;
+    usleep(20000);
+  }
+  EXPECT_TRUE(ended) << "the probe still runs without its terminal";
+  if (!ended) {
+    ::kill(-pgid, SIGKILL);
+  }
+}
+
+TEST_F(TerminalTest, OutsideAUtf8LocaleTheLineDrawingSetServes) {
+  TmuxSession tmux(kProbe, {80, 25, {{"LANG", "C"}, {"LC_ALL", "C"}}, ""});
+  ASSERT_TRUE(tmux.WaitFor("READY"));
+  const std::string text = tmux.Capture();
+  // The frame in the DEC line-drawing set: l, q, k are its corner and line.
+  EXPECT_EQ(Line(text, 2).substr(0, 7), "    lqq") << text;
+  EXPECT_EQ(Line(text, 3).substr(0, 11), "    x ??a0a") << "▓ is a checker board, █ a block";
+  EXPECT_NE(tmux.CaptureEscapes().find("\x0Elqqq"), std::string::npos);
+  tmux.SendKeys({"Escape"});
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace vh::test

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vh::test {
+
+/// A program running in a real terminal: a tmux server of its own (tmux -u,
+/// TERM=tmux-256color) with one window, driven by keys and read back with
+/// capture-pane. The server is killed when the session is destroyed.
+class TmuxSession {
+ public:
+  struct Options {
+    int width = 80;
+    int height = 25;
+    /// Extra environment for the command, e.g. {"NO_COLOR", "1"}.
+    std::vector<std::pair<std::string, std::string>> env;
+    /// Working directory of the command (empty: the test's own).
+    std::string cwd;
+  };
+
+  /// True when a tmux binary can be run; tests skip without it.
+  static bool Available();
+
+  /// Starts `command` (a shell command line) in a new detached session. The
+  /// pane stays after the command ends, so its last screen can be read.
+  explicit TmuxSession(const std::string& command, const Options& options);
+  explicit TmuxSession(const std::string& command) : TmuxSession(command, Options{}) {}
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  /// Types keys by their tmux names: "Enter", "Escape", "Up", "C-c", "BSpace", "M-x", "F1".
+  void SendKeys(std::initializer_list<std::string_view> keys);
+  /// Types text literally (UTF-8 as it stands).
+  void SendText(std::string_view text);
+  /// Sends raw bytes as terminal input (mouse reports, broken sequences).
+  void SendRaw(std::string_view bytes);
+  /// Changes the window's size.
+  void Resize(int width, int height);
+
+  /// The pane's text (capture-pane -p -N).
+  std::string Capture();
+  /// The pane's text with its colours and attributes as SGR escape
+  /// sequences (capture-pane -p -e -N).
+  std::string CaptureEscapes();
+  /// Polls the pane until its text holds `text`; false after timeout_ms.
+  bool WaitFor(std::string_view text, int timeout_ms = 5000);
+  /// Waits for the command to end; its exit status, or nullopt after timeout_ms.
+  std::optional<int> WaitForExit(int timeout_ms = 5000);
+
+  /// Runs tmux with these arguments against this session's server and
+  /// returns its standard output.
+  std::string Tmux(const std::vector<std::string>& args);
+
+ private:
+  std::string socket_;
+  std::string status_file_;
+};
+
+/// The command line quoted for sh.
+std::string ShellQuote(std::string_view text);
+
+}  // namespace vh::test
