@@ -14,7 +14,7 @@ class CliTest : public ::testing::Test {
   // A board directory with today's log, a padded configuration and a hide
   // list naming nobody who called.
   void SetUp() override {
-    dir_.Write("ACTIVITY.001", SampleLog(TodayText(), DaysAgoText(1)));
+    dir_.Write("ACTIVITY.001", TwoCallLog(TodayText(), DaysAgoText(1)));
     dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
     dir_.Write("noshow.lst", "NOBODY AT ALL\r\n");
   }
@@ -134,7 +134,7 @@ TEST_F(CliTest, MissingHideListMattersOnlyOnADayWithCalls) {
             "empty noshow.lst hides nobody)\n");
   EXPECT_FALSE(Exists(dir_ / "HELLO1.BBS"));
 
-  dir_.Write("ACTIVITY.001", SampleLog(DaysAgoText(2), DaysAgoText(3)));
+  dir_.Write("ACTIVITY.001", TwoCallLog(DaysAgoText(2), DaysAgoText(3)));
   result = Run({"vespholo.cfg"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
@@ -143,7 +143,7 @@ TEST_F(CliTest, MissingHideListMattersOnlyOnADayWithCalls) {
 
 TEST_F(CliTest, DayWithoutCallsLeavesTheOldBulletin) {
   dir_.Write("HELLO1.BBS", "yesterday's bulletin");
-  dir_.Write("ACTIVITY.001", SampleLog(DaysAgoText(2), DaysAgoText(3)));
+  dir_.Write("ACTIVITY.001", TwoCallLog(DaysAgoText(2), DaysAgoText(3)));
   const BinaryResult result = Run({"vespholo.cfg"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(Bulletin(), "yesterday's bulletin");

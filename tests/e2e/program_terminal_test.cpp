@@ -17,7 +17,7 @@ class ProgramInTerminalTest : public ::testing::Test {
     if (!TmuxSession::Available()) {
       GTEST_SKIP() << "tmux is not installed";
     }
-    dir_.Write("ACTIVITY.001", SampleLog(TodayText(), DaysAgoText(1)));
+    dir_.Write("ACTIVITY.001", TwoCallLog(TodayText(), DaysAgoText(1)));
     dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
     dir_.Write("noshow.lst", "");
   }
@@ -36,7 +36,7 @@ class ProgramInTerminalTest : public ::testing::Test {
 };
 
 TEST_F(ProgramInTerminalTest, DayWithoutCallsShowsTitleAndNoCallsWindows) {
-  dir_.Write("ACTIVITY.001", SampleLog(DaysAgoText(2), DaysAgoText(3)));
+  dir_.Write("ACTIVITY.001", TwoCallLog(DaysAgoText(2), DaysAgoText(3)));
   auto tmux = Start("vespholo.cfg");
   ASSERT_TRUE(tmux->WaitFor("gotta exit back to DOS!")) << tmux->Capture();
   const std::string screen = tmux->Capture();
