@@ -120,6 +120,36 @@ TEST_F(ProgramInTerminalTest, SetupWalksThroughTheThreeDialogsWithHelp) {
             "----RESERVED---\r\n" + bulletin + "\r\n" + log + "\r\n" + name + "\r\n");
 }
 
+TEST_F(ProgramInTerminalTest, SetupDefaultsAreWrittenPaddedAndReadBackWithoutPadding) {
+  auto tmux = Start("setup");
+  ASSERT_TRUE(tmux->WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux->Capture();
+  tmux->SendKeys({"Down", "Enter"});
+  ASSERT_TRUE(tmux->WaitFor("Enter Path To Your Hellox.bbs FILE")) << tmux->Capture();
+  tmux->SendKeys({"Enter"});
+  ASSERT_TRUE(tmux->WaitFor("NOW I NEED THE NAME OF YOUR BBS SYSTEM")) << tmux->Capture();
+  tmux->SendKeys({"Up"});  // back to the first dialog, then on again
+  ASSERT_TRUE(tmux->WaitFor("Enter Path To Your Hellox.bbs FILE")) << tmux->Capture();
+  tmux->SendKeys({"Enter"});
+  ASSERT_TRUE(tmux->WaitFor("NOW I NEED THE NAME OF YOUR BBS SYSTEM")) << tmux->Capture();
+  tmux->SendKeys({"Enter"});
+  ASSERT_TRUE(tmux->WaitFor("I need the path to your activity log:")) << tmux->Capture();
+  tmux->SendKeys({"Enter"});
+  EXPECT_EQ(tmux->WaitForExit(10000), 0);
+  auto padded = [](std::string value) {
+    value.resize(140, ' ');
+    return value + "\r\n";
+  };
+  EXPECT_EQ(ReadFile(dir_ / "vespholo.cfg"),
+            "----RESERVED---\r\n" + padded("C:\\WC30\\DISP\\HELLO1.BBS") +
+                padded("C:\\WC30\\ACTIVITY.001") + padded("Gullmere"));
+  // A bulletin run reads the values back without their padding.
+  const BinaryResult run = RunVespholo({"vespholo.cfg"}, dir_.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot open activity log \"C:\\WC30\\ACTIVITY.001\": "),
+            std::string::npos)
+      << run.err;
+}
+
 TEST_F(ProgramInTerminalTest, SetupEscapeInADialogRestartsAndWritesNothing) {
   auto tmux = Start("SETUP");
   ASSERT_TRUE(tmux->WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux->Capture();
