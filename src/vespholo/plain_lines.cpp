@@ -22,19 +22,24 @@ bool CountPlainLineEnds(std::string_view bytes, std::size_t& line_ends) {
   std::size_t i = 1;
 #if defined(__SSE2__)
   // Sixteen bytes at a time, each compared with the byte before it: this
-  // runs over most of a large log, so it must cost less than reading it.
+  // runs over most of a large log, so it must cost far less than reading
+  // it. CRs are summed per byte lane and folded every 255 rounds.
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
-    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lf)));
-    const auto crs_before = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(before, cr)));
-    if ((lfs & ~crs_before) != 0) {
-      return false;
+  while (i + 16 <= n) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int round = 0; round < 255 && i + 16 <= n; ++round, i += 16) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
+      const __m128i data_lf = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(here, lf));
+      if (_mm_movemask_epi8(data_lf) != 0) {
+        return false;
+      }
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(here, cr));
     }
-    crs += static_cast<std::size_t>(
-        __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, cr)))));
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    crs += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
   }
 #endif
   for (; i < n; ++i) {
@@ -70,6 +75,42 @@ std::size_t FindDateBeforeCr(std::string_view bytes, std::size_t from) {
       return start;
     }
     search = slash + 1;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t FindPattern(std::string_view bytes, std::size_t from, std::string_view pattern) {
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  const std::size_t m = pattern.size();
+  if (from > n || n - from < m) {
+    return std::string_view::npos;
+  }
+  const std::size_t last_start = n - m;  // the last place a hit can start
+  std::size_t i = from;
+#if defined(__SSE2__)
+  // Sixteen candidate starts at a time: those whose first and last bytes
+  // both match are compared in full.
+  const __m128i first = _mm_set1_epi8(pattern.front());
+  const __m128i final = _mm_set1_epi8(pattern.back());
+  for (; i + 15 <= last_start; i += 16) {
+    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + m - 1));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, final))));
+    while (mask != 0) {
+      const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
+      if (std::memcmp(p + i + bit + 1, pattern.data() + 1, m - 2) == 0) {
+        return i + bit;
+      }
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i <= last_start; ++i) {
+    if (p[i] == pattern.front() && std::memcmp(p + i + 1, pattern.data() + 1, m - 1) == 0) {
+      return i;
+    }
   }
   return std::string_view::npos;
 }

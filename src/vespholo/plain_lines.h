@@ -18,4 +18,8 @@ bool CountPlainLineEnds(std::string_view bytes, std::size_t& line_ends);
 /// Such a line ends like a log date.
 std::size_t FindDateBeforeCr(std::string_view bytes, std::size_t from);
 
+/// Position of the first occurrence of pattern (2 bytes or more) in bytes
+/// at or after from, or npos. Fast for the log's long patterns.
+std::size_t FindPattern(std::string_view bytes, std::size_t from, std::string_view pattern);
+
 }  // namespace vh::app

@@ -1,6 +1,6 @@
 #include "vespholo/scanner.h"
 
-#include <string.h>  // memmem
+#include <string.h>  // memrchr
 
 #include <string>
 
@@ -96,7 +96,10 @@ class Scanner {
 
   // Every return to looking for a record starts a new, empty record.
   State Seek() {
-    record_ = CallRecord{};
+    if (record_used_) {
+      record_ = CallRecord{};
+      record_used_ = false;
+    }
     return State::kSeeking;
   }
 
@@ -129,6 +132,7 @@ class Scanner {
       return State::kHeader;
     }
     today_seen_ = true;
+    record_used_ = true;
     return ParseHeader(line_) ? State::kEvents : Seek();
   }
 
@@ -155,7 +159,7 @@ class Scanner {
       const bool seeking = state == State::kSeeking;
       std::size_t& pattern_at = seeking ? separator : ready;
       if (pattern_at == kUnknown || (pattern_at != std::string_view::npos && pattern_at < pos)) {
-        pattern_at = Find(view, pos, seeking ? kRecordSeparator : kReady);
+        pattern_at = FindPattern(view, pos, seeking ? kRecordSeparator : kReady);
       }
       // The next line that may change the state: it holds the pattern, or
       // (looking for a header) it ends in a date.
@@ -203,22 +207,17 @@ class Scanner {
   static std::size_t LineStart(std::string_view view, std::size_t pos, std::size_t at) {
     std::size_t search_end = at;
     while (search_end > pos) {
-      const std::size_t cr = view.rfind('\r', search_end - 1);
-      if (cr == std::string_view::npos || cr < pos) {
+      const void* found = ::memrchr(view.data() + pos, '\r', search_end - pos);
+      if (found == nullptr) {
         return pos;
       }
+      const auto cr = static_cast<std::size_t>(static_cast<const char*>(found) - view.data());
       if (cr + 1 < view.size()) {
         return cr + 1 + (view[cr + 1] == '\n' ? 1 : 0);
       }
       search_end = cr;  // the CR ends the block: its LF may be in the next
     }
     return pos;
-  }
-
-  static std::size_t Find(std::string_view view, std::size_t from, std::string_view pattern) {
-    const void* hit = ::memmem(view.data() + from, view.size() - from, pattern.data(), pattern.size());
-    return hit == nullptr ? std::string_view::npos
-                          : static_cast<std::size_t>(static_cast<const char*>(hit) - view.data());
   }
 
   // Consumes view[pos, to) when those are whole plain lines; false (and
@@ -326,6 +325,7 @@ class Scanner {
   const CallHandler& on_call_;
   bool& today_seen_;
   CallRecord record_;
+  bool record_used_ = false;  // record_ holds something since it was cleared
   Text line_;  // the line last read, its storage reused
   long line_number_ = 0;
   dos::Date today_date_;
