@@ -23,7 +23,7 @@ std::string Line(const std::string& capture, int row) {
 
 // The colours in force where `text` starts on line `row` of a capture with
 // escapes, as the SGR numbers that set them: "93/44" for bright yellow on
-// blue, with "+blink" or "+reverse" when those are on. Empty when text is not
+// blue, with "+bold", "+blink" or "+reverse" when those are on. Empty when text is not
 // on that line.
 std::string ColoursAt(const std::string& capture, int row, const std::string& text) {
   std::size_t line_start = 0;
@@ -37,7 +37,7 @@ std::string ColoursAt(const std::string& capture, int row, const std::string& te
     return "";
   }
   std::string fg = "39", bg = "49";
-  bool blink = false, reverse = false;
+  bool blink = false, reverse = false, bold = false;
   for (std::size_t i = 0; i < at; ++i) {
     if (capture[i] != '\x1B' || capture[i + 1] != '[') {
       continue;
@@ -52,7 +52,11 @@ std::string ColoursAt(const std::string& capture, int row, const std::string& te
     while (std::getline(params, p, ';')) {
       const int n = p.empty() ? 0 : std::stoi(p);
       if (n == 0) {
-        fg = "39", bg = "49", blink = reverse = false;
+        fg = "39", bg = "49", blink = reverse = bold = false;
+      } else if (n == 1) {
+        bold = true;
+      } else if (n == 22) {
+        bold = false;
       } else if (n == 5) {
         blink = true;
       } else if (n == 7) {
@@ -65,7 +69,8 @@ std::string ColoursAt(const std::string& capture, int row, const std::string& te
     }
     i = end;
   }
-  return fg + "/" + bg + (blink ? "+blink" : "") + (reverse ? "+reverse" : "");
+  return fg + "/" + bg + (bold ? "+bold" : "") + (blink ? "+blink" : "") +
+         (reverse ? "+reverse" : "");
 }
 
 std::string Squeezed(const std::string& text) {
@@ -119,6 +124,18 @@ TEST_F(TerminalTest, GlyphsAndColoursAreWhereTheyBelong) {
   // The solid shadow: a blank in 07h left of the window.
   EXPECT_EQ(ColoursAt(colours, 4, " \x1B[97m\x1B[44m│"), "37/40");
   EXPECT_EQ(tmux.Tmux({"display-message", "-p", "-t", "0", "#{cursor_x},#{cursor_y}"}), "9,7\n");
+}
+
+TEST_F(TerminalTest, EightColourTerminalShowsBrightColoursAsBold) {
+  TmuxSession::Options options = Utf8();
+  options.env.emplace_back("TERM", "xterm");
+  TmuxSession tmux(kProbe, options);
+  ASSERT_TRUE(tmux.WaitFor("READY"));
+  const std::string colours = tmux.CaptureEscapes();
+  EXPECT_EQ(ColoursAt(colours, 4, "BRIGHT"), "37/41+bold");
+  EXPECT_EQ(ColoursAt(colours, 3, "☺♥▓█░"), "33/44+bold");
+  EXPECT_EQ(ColoursAt(colours, 6, "GREY ON CYAN"), "37/46");
+  EXPECT_EQ(Line(tmux.Capture(), 20).substr(0, 12), "DISPLAY 1008");
 }
 
 TEST_F(TerminalTest, TypedKeysArriveAsTheirCodes) {
@@ -204,15 +221,20 @@ TEST_F(TerminalTest, MouseReportsAreOnOnlyWhileAsked) {
   EXPECT_EQ(tmux.Tmux(flags), "00\n");
 }
 
-TEST_F(TerminalTest, NoColorGivesAMonochromeDisplay) {
-  TmuxSession::Options options = Utf8();
-  options.env.emplace_back("NO_COLOR", "1");
-  TmuxSession tmux(kProbe, options);
-  ASSERT_TRUE(tmux.WaitFor("READY"));
-  EXPECT_EQ(Line(tmux.Capture(), 20).substr(0, 12), "DISPLAY 9008");
-  const std::string colours = tmux.CaptureEscapes();
-  EXPECT_EQ(ColoursAt(colours, 25, "READY"), "39/49+reverse");
-  EXPECT_EQ(colours.find("44m"), std::string::npos) << "no colours at all";
+TEST_F(TerminalTest, NoColorOrAColourlessTerminalGivesAMonochromeDisplay) {
+  const std::pair<std::string, std::string> kCases[] = {{"NO_COLOR", "1"}, {"TERM", "vt100"}};
+  for (const auto& setting : kCases) {
+    TmuxSession::Options options = Utf8();
+    options.env.push_back(setting);
+    TmuxSession tmux(kProbe, options);
+    ASSERT_TRUE(tmux.WaitFor("READY")) << setting.first;
+    EXPECT_EQ(Line(tmux.Capture(), 20).substr(0, 12), "DISPLAY 9008") << setting.first;
+    const std::string colours = tmux.CaptureEscapes();
+    EXPECT_EQ(ColoursAt(colours, 25, "READY"), "39/49+reverse") << setting.first;
+    EXPECT_EQ(colours.find("44m"), std::string::npos) << setting.first << ": no colours at all";
+    tmux.SendKeys({"Escape"});
+    EXPECT_EQ(tmux.WaitForExit(), 0) << setting.first;
+  }
 }
 
 TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndRedrawsOnResume) {
@@ -250,7 +272,8 @@ TEST_F(TerminalTest, ShellGetsTheTerminalInItsNormalModeAndTheScreenComesBack) {
   const std::vector<std::string> flags = {"display-message", "-p", "-t", "0",
                                           "#{mouse_button_flag}#{alternate_on}"};
   EXPECT_EQ(tmux.Tmux(flags), "00\n") << "no mouse reports and the normal screen in the shell";
-  tmux.SendText("stty -a | tr ' ;' '\\n\\n' | grep -x -e -icanon -e -echo -e -ixon; echo D$((1+1))");
+  tmux.SendText(
+      "stty -a | tr ' ;' '\\n\\n' | grep -x -e -icanon -e -echo -e -ixon; echo D$((1+1))");
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(tmux.WaitFor("D2")) << tmux.Capture();
   for (const char* flag : {"\n-icanon", "\n-echo", "\n-ixon"}) {
