@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <sstream>
 
 #include "support/tmux_session.h"
@@ -193,6 +196,20 @@ TEST_F(TerminalTest, TooSmallTerminalSaysSoUntilItIsLargeEnough) {
       << "top left on a larger terminal";
   tmux.SendKeys({"Escape"});
   EXPECT_EQ(tmux.WaitForExit(), 0);
+}
+
+TEST_F(TerminalTest, UnknownTerminalIsNotTaken) {
+  TmuxSession::Options options = Utf8();
+  options.env.emplace_back("TERM", "no-such-terminal");
+  TmuxSession tmux(kProbe, options);
+  EXPECT_EQ(tmux.WaitForExit(), 2);
+  EXPECT_TRUE(tmux.WaitFor("terminal_probe: no terminal to draw on"));
+}
+
+TEST(TerminalProbeTest, OutputThatIsNoTerminalIsNotTaken) {
+  const int status = std::system((kProbe + " </dev/null >/dev/null 2>&1").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
 TEST_F(TerminalTest, EscapeLeavesTheTooSmallMessage) {

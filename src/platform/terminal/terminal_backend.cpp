@@ -504,6 +504,9 @@ struct TerminalBackend::State {
   // what came. False when the wait was cut short by a signal that asks the
   // program to stop.
   bool Wait(int timeout_ms) {
+    if (gone && timeout_ms < 0 && dos::PendingSignal() == 0) {
+      throw RunError(ErrorKind::kDeviceIo, "the terminal went away");  // no key can come
+    }
     if (decoder.Pending()) {
       const auto waited =
           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_byte).count();
@@ -571,6 +574,9 @@ TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
   const char* term = std::getenv("TERM");
   s.curses_screen = newterm(term, stdout, stdin);
   if (s.curses_screen == nullptr) {
+    ::close(s.signal_fd);
+    sigaction(SIGWINCH, &s.old_winch, nullptr);
+    sigaction(SIGTSTP, &s.old_tstp, nullptr);
     sigprocmask(SIG_SETMASK, &s.old_mask, nullptr);
     throw RunError(ErrorKind::kDeviceIo,
                    "cannot use the terminal \"" + std::string(term ? term : "") + "\"");
