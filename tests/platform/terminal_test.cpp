@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "support/tmux_session.h"
@@ -127,6 +130,29 @@ TEST_F(TerminalTest, GlyphsAndColoursAreWhereTheyBelong) {
   // The solid shadow: a blank in 07h left of the window.
   EXPECT_EQ(ColoursAt(colours, 4, " \x1B[97m\x1B[44m│"), "37/40");
   EXPECT_EQ(tmux.Tmux({"display-message", "-p", "-t", "0", "#{cursor_x},#{cursor_y}"}), "9,7\n");
+}
+
+TEST_F(TerminalTest, CursorIsATallBlockInInsertModeAndALowBarOtherwise) {
+  TmuxSession tmux(kProbe, Utf8());
+  ASSERT_TRUE(tmux.WaitFor("READY"));
+  const std::string output = ::testing::TempDir() + "vh_cursor_" + std::to_string(::getpid());
+  tmux.Tmux({"pipe-pane", "-t", "0", "-O", "cat > " + ShellQuote(output)});
+  const std::vector<std::string> cursor = {"display-message", "-p", "-t", "0", "#{cursor_flag}"};
+  EXPECT_EQ(tmux.Tmux(cursor), "1\n");
+  tmux.SendKeys({"C-b"});
+  ASSERT_TRUE(tmux.WaitFor("KEYS 2 END"));
+  tmux.SendKeys({"C-e"});
+  ASSERT_TRUE(tmux.WaitFor("KEYS 2 5 END"));
+  EXPECT_EQ(tmux.Tmux(cursor), "0\n");
+  tmux.SendKeys({"Escape"});
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+  tmux.Tmux({"pipe-pane", "-t", "0"});
+  std::ifstream in(output, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(output.c_str());
+  const std::size_t low = bytes.find("\x1B[4 q");
+  ASSERT_NE(low, std::string::npos) << "the low bar after Ctrl-B";
+  EXPECT_NE(bytes.find("\x1B[2 q", low), std::string::npos) << "the terminal's shape given back";
 }
 
 TEST_F(TerminalTest, EightColourTerminalShowsBrightColoursAsBold) {
