@@ -2,10 +2,25 @@
 
 #include <string_view>
 
+#include "entry/edit_state.h"
 #include "platform/kit/kit.h"
 #include "platform/text/basic_text.h"
 
 namespace vh::entry {
+
+/// Where a field stands on the screen and its cursor's shape in overwrite
+/// mode (insert mode starts the shape at line 1).
+struct FieldPlace {
+  int row = 1;
+  int col = 1;
+  int start_line = 11;
+  int end_line = 12;
+};
+
+/// Redraws the field: moves the view to the cursor, prints the shown part
+/// at the field's place in the console's current colours, and puts the
+/// visible cursor on its character with the shape of the current mode.
+void ShowField(console::Console& console, EditState& state, const FieldPlace& place);
 
 /// Edits one line of text of exactly field_length bytes at the console
 /// cursor, in a field display_width columns wide (0, or not smaller than

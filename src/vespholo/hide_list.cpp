@@ -1,1 +1,58 @@
-// placeholder until this file is written
+#include "vespholo/hide_list.h"
+
+#include "platform/dos/files.h"
+#include "platform/dos/text_reader.h"
+#include "platform/text/run_error.h"
+
+namespace vh::app {
+
+namespace {
+
+// The first line of the hide list, cut at CR or LF (a file written by a
+// Linux editor or echo ends its line with a lone LF).
+str::Text FirstLine(dos::TextReader& reader) {
+  if (reader.AtEnd()) {
+    return {};
+  }
+  str::Text line = reader.ReadLine();
+  const auto lf = line.find('\n');
+  if (lf != str::Text::npos) {
+    line.resize(lf);
+  }
+  return str::UCase(line);
+}
+
+}  // namespace
+
+HideList::HideList(std::string dir) : dir_(std::move(dir)) {}
+
+HideList HideList::FromBytes(std::string_view bytes) {
+  HideList list("");
+  dos::TextReader reader(std::make_unique<dos::MemorySource>(bytes));
+  list.entry_ = FirstLine(reader);
+  return list;
+}
+
+void HideList::Load() {
+  const std::string path = dos::FindFileAnyCase(dir_, kHideListName);
+  std::unique_ptr<dos::TextReader> reader;
+  try {
+    reader = dos::OpenForReading(path, "hide list");
+  } catch (const RunError& error) {
+    throw RunError(error.kind(), std::string(error.what()) +
+                                     " (an empty noshow.lst hides nobody)");
+  }
+  entry_ = FirstLine(*reader);
+}
+
+bool HideList::IsHiddenCaller(std::string_view name) {
+  if (!entry_) {
+    Load();
+  }
+  if (entry_->empty()) {
+    return false;
+  }
+  return str::UCase(str::Left(name, static_cast<long>(entry_->size()))) == *entry_;
+}
+
+}  // namespace vh::app

@@ -1,1 +1,87 @@
-int main() { return 0; }
+// vespholo: a BBS's "last callers" bulletin from its activity log, and the
+// setup that writes its configuration.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/display/backend.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/process.h"
+#include "platform/terminal/terminal_backend.h"
+#include "platform/text/basic_text.h"
+#include "vespholo/startup.h"
+#include "vespholo/usage.h"
+
+namespace {
+
+using vh::app::RunOutcome;
+
+void Report(const RunOutcome& outcome) {
+  if (!outcome.message.empty()) {
+    std::fprintf(stderr, "vespholo: %s\n", outcome.message.c_str());
+  }
+}
+
+RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env) {
+  using vh::terminal::TerminalProbe;
+  const bool setup = vh::app::IsSetupTail(tail);
+  const TerminalProbe probe = vh::terminal::ProbeTerminal();
+  if (setup) {
+    if (probe == TerminalProbe::kNotATerminal || probe == TerminalProbe::kUnknownTerminal) {
+      return {vh::app::kExitUsage,
+              "setup needs a terminal: run \"vespholo setup\" with standard input and output "
+              "on a terminal whose TERM is known"};
+    }
+    auto terminal = vh::terminal::OpenTerminal();
+    if (!terminal->WaitForSize()) {
+      terminal.reset();
+      return {vh::app::kExitUsage, "setup needs a terminal of at least 80 x 25"};
+    }
+    return vh::app::RunProgram(*terminal, tail, env);
+  }
+  if (probe == TerminalProbe::kReady) {
+    auto terminal = vh::terminal::OpenTerminal();
+    RunOutcome outcome = vh::app::RunProgram(*terminal, tail, env);
+    return outcome;
+  }
+  // From cron, a BBS event or a pipe: no screens, no pauses, same files.
+  vh::display::HeadlessBackend headless;
+  RunOutcome outcome = vh::app::RunProgram(headless, tail, env);
+  if (probe == TerminalProbe::kTooSmall) {
+    std::fprintf(stderr,
+                 "vespholo: terminal smaller than 80 x 25: screens skipped\n");
+  }
+  return outcome;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2) {
+    const std::string flag = vh::str::UCase(argv[1]);
+    if (flag == "--HELP" || flag == "-H") {
+      std::fputs(vh::app::UsageText(), stdout);
+      return 0;
+    }
+    if (flag == "--VERSION") {
+      std::printf("vespholo %s\n", vh::app::VersionText());
+      return 0;
+    }
+  }
+  vh::dos::InstallSignalHandlers();
+  vh::dos::SystemClock clock;
+  vh::app::Environment env;
+  env.clock = &clock;
+  env.help_dirs = vh::kit::HelpDirs::FromEnvironment();
+  // An installation moved to another prefix still finds its help beside it.
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    auto& dirs = env.help_dirs.dirs;
+    dirs.insert(dirs.end() - 1, (exe.parent_path().parent_path() / "share/vespholo/help").string());
+  }
+  const RunOutcome outcome = RunOnBackend(vh::app::CommandTail(argc, argv), env);
+  Report(outcome);
+  return outcome.status;
+}

@@ -1,1 +1,54 @@
-// placeholder until this file is written
+#include "vespholo/screens.h"
+
+namespace vh::app {
+
+namespace {
+constexpr int kText = 3;  // cyan on black
+}
+
+void ShowTitleWindows(kit::Kit& kit) {
+  kit.OpenWindow(1, 16, 6, 40, 7, 3, 1, 0);
+  kit.PrintAt(2, 18, "WILDCAT VESPERHOLLOW  VERSION 2.00", kText);
+  kit.PrintAt(3, 19, "Today's last callers, made from", kText);
+  kit.PrintAt(4, 19, "your BBS activity log.", kText);
+  kit.PrintAt(5, 19, "Run \"vespholo setup\" to configure.", kText);
+  kit.OpenWindow(18, 1, 6, 30, 7, 3, 1, 0);
+}
+
+void ShowExitScreen(kit::Kit& kit) {
+  for (int i = 0; i < 6; ++i) {
+    kit.CloseWindow(-1);
+  }
+  kit.OpenWindow(9, 9, 8, 55, 7, 3, 1, 0);
+  kit.PrintAt(11, 12, "Thank you for trying VESPHOLLER 2.00", kText);
+  kit.PrintAt(12, 12, "A last-callers bulletin for your board, every day.", kText);
+  kit.PrintAt(13, 12, "Questions and ideas are welcome from any sysop.", kText);
+  kit.Pause(kShortPauseMs);
+  kit.console().Color(4, 3);
+  kit.WipeScreen(65, 0);
+  kit.console().Color(1, 0);
+  kit.console().Cls();
+  kit.Flush();
+}
+
+void ShowNoCallsScreen(kit::Kit& kit) {
+  kit.OpenWindow(9, 9, 8, 55, 7, 3, 1, 0);
+  kit.PrintAt(11, 12, "Well, it doesn't seem that anyone is", kText);
+  kit.PrintAt(12, 12, "willing to call yet today so I  ", kText);
+  kit.PrintAt(13, 12, "gotta exit back to DOS!", kText);
+  kit.Pause(kLongPauseMs);
+}
+
+void ShowErrorScreen(kit::Kit& kit) {
+  for (int i = 0; i < 3; ++i) {
+    kit.console().Beep();
+  }
+  kit.OpenWindow(1, 16, 6, 40, 7, 3, 1, 0);
+  kit.PrintAt(2, 18, "An Error Has Occured, it is most", kText);
+  kit.PrintAt(3, 19, "likely that your activity log", kText);
+  kit.PrintAt(4, 19, "has not been created yet!", kText);
+  kit.PrintAt(5, 19, "RETURNING TO DOS!", kText);
+  kit.Pause(kShortPauseMs);
+}
+
+}  // namespace vh::app

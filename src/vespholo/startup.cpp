@@ -1,1 +1,131 @@
-// placeholder until this file is written
+#include "vespholo/startup.h"
+
+#include <csignal>
+#include <cstring>
+#include <memory>
+
+#include "platform/dos/files.h"
+#include "platform/dos/process.h"
+#include "platform/text/run_error.h"
+#include "vespholo/bulletin_writer.h"
+#include "vespholo/hide_list.h"
+#include "vespholo/program_state.h"
+#include "vespholo/run_config.h"
+#include "vespholo/scanner.h"
+#include "vespholo/screens.h"
+#include "vespholo/setup.h"
+
+namespace vh::app {
+
+namespace {
+
+// A bulletin path that names the activity log or the configuration file
+// would replace the BBS's log, or our own configuration, with the bulletin.
+void CheckFileRoles(const RunConfig& config, const std::string& config_path) {
+  const struct {
+    const std::string& path;
+    const char* role;
+  } others[] = {{config.log_path, "activity log"}, {config_path, "configuration file"}};
+  const dos::FileId bulletin = dos::IdentifyFile(config.bulletin_path);
+  for (const auto& other : others) {
+    const dos::FileId id = dos::IdentifyFile(other.path);
+    const bool same = config.bulletin_path == other.path ||
+                      (bulletin.exists && id.exists && bulletin.device == id.device &&
+                       bulletin.inode == id.inode);
+    if (same) {
+      throw RunError(ErrorKind::kPathFileAccess,
+                     "the bulletin path \"" + config.bulletin_path + "\" names the " +
+                         other.role + "; give the bulletin a file of its own");
+    }
+  }
+}
+
+void RunBulletin(ProgramState& state, const std::string& config_path) {
+  kit::Kit& kit = state.kit;
+  ShowTitleWindows(kit);
+  state.config = ReadRunConfig(config_path);
+  CheckFileRoles(state.config, config_path);
+  auto log = dos::OpenForReading(state.config.log_path, "activity log");
+  HideList hide(state.env.working_dir);
+  const std::string bulletin_path = state.config.bulletin_path;
+  BulletinWriter writer(kit, state.config.bbs_name, [bulletin_path] {
+    return std::make_unique<dos::ReplacingWriter>(bulletin_path, "bulletin");
+  });
+  ScanActivityLog(*log, *state.env.clock, hide, writer, state.today_seen);
+  // A day whose callers were all hidden, or whose only call is still on
+  // line, has nothing to show: the old bulletin stays, as on a quiet day.
+  if (state.today_seen && writer.rows_written()) {
+    writer.WriteBulletinFooter();
+  } else {
+    ShowNoCallsScreen(kit);
+  }
+}
+
+enum class StartEnd { kEnded, kRestart };
+
+StartEnd Start(ProgramState& state, std::string_view tail) {
+  state.kit.console().Color(4, 2);
+  state.kit.console().Cls();
+  if (IsSetupTail(tail)) {
+    if (RunSetup(state) == SetupEnd::kRestart) {
+      return StartEnd::kRestart;
+    }
+  } else {
+    RunBulletin(state, std::string(tail));
+  }
+  ShowExitScreen(state.kit);
+  return StartEnd::kEnded;
+}
+
+RunOutcome Interrupted() {
+  const int signal = dos::PendingSignal();
+  const char* name = signal == SIGINT    ? "SIGINT"
+                     : signal == SIGTERM ? "SIGTERM"
+                     : signal == SIGHUP  ? "SIGHUP"
+                                         : "a signal";
+  return {128 + signal, std::string("interrupted by ") + name};
+}
+
+}  // namespace
+
+std::string CommandTail(int argc, const char* const* argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) {
+      tail += ' ';
+    }
+    tail += argv[i];
+  }
+  return str::LTrim(tail);
+}
+
+bool IsSetupTail(std::string_view tail) {
+  return str::UCase(tail) == "SETUP";
+}
+
+RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const Environment& env) {
+  for (;;) {
+    ProgramState state(backend, env);
+    try {
+      if (Start(state, tail) == StartEnd::kRestart) {
+        continue;
+      }
+      return {kExitOk, {}};
+    } catch (const RunError& error) {
+      if (error.kind() == ErrorKind::kInterrupted) {
+        return Interrupted();
+      }
+      try {
+        ShowErrorScreen(state.kit);
+        ShowExitScreen(state.kit);
+      } catch (const RunError& again) {
+        if (again.kind() == ErrorKind::kInterrupted) {
+          return Interrupted();
+        }
+      }
+      return {kExitError, error.what()};
+    }
+  }
+}
+
+}  // namespace vh::app

@@ -92,6 +92,20 @@ TEST(ReadLineTest, LineEndsNulsAndCtrlZ) {
   }
 }
 
+TEST(ReadLineTest, ReusedLineIsClearedFirst) {
+  for (std::size_t block : kBlockSizes) {
+    auto reader = ReaderOver("a long first line\r\nb\r\n\r\n", block);
+    Text line = "stale";
+    reader->ReadLine(line);
+    EXPECT_EQ(line, "a long first line");
+    reader->ReadLine(line);
+    EXPECT_EQ(line, "b");
+    reader->ReadLine(line);
+    EXPECT_EQ(line, "");
+    EXPECT_THROW(reader->ReadLine(line), RunError);
+  }
+}
+
 TEST(ReadLineTest, ReadingPastTheEndFails) {
   const std::string kCases[] = {""s, "one\r\n"s, "one"s, "one\r\n\x1A more\r\n"s, "\0\0"s};
   for (const std::string& bytes : kCases) {

@@ -1,5 +1,6 @@
 #include "platform/dos/text_reader.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,7 +26,11 @@ std::size_t MemorySource::Read(char* buffer, std::size_t cap) {
 }
 
 FdSource::FdSource(int fd, bool owns, std::string description)
-    : fd_(fd), owns_(owns), description_(std::move(description)) {}
+    : fd_(fd), owns_(owns), description_(std::move(description)) {
+  // The log is read once from start to end: let the kernel read ahead.
+  // Only a hint; a pipe or terminal refuses it, which does no harm.
+  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
 
 FdSource::~FdSource() {
   if (owns_ && fd_ >= 0) {
@@ -104,10 +109,16 @@ bool TextReader::AtEnd() {
 }
 
 Text TextReader::ReadLine() {
+  Text line;
+  ReadLine(line);
+  return line;
+}
+
+void TextReader::ReadLine(Text& line) {
   if (!Fill()) {
     ThrowPastEnd();
   }
-  Text line;
+  line.clear();
   for (;;) {
     const char* base = buffer_.data();
     const char* start = base + pos_;
@@ -130,7 +141,7 @@ Text TextReader::ReadLine() {
       line.append(start, stop);
       pos_ = end_;
       if (!Fill()) {
-        return line;
+        return;
       }
       continue;
     }
@@ -139,7 +150,7 @@ Text TextReader::ReadLine() {
     if (Peek() == '\n') {
       Skip();
     }
-    return line;
+    return;
   }
 }
 

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds vespholo and runs it on a sample board whose activity log holds
+# calls of today: the screens show on this terminal, and the bulletin is
+# left in demo/run/HELLO1.BBS to look at.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh build
+cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESPHOLO_BUILD_TESTS=OFF >/dev/null
+cmake --build build-demo --target vespholo -j "$(nproc)"
+
+run=demo/run
+mkdir -p "$run"
+sed -e "s#@TODAY@#$(date +%m/%d/%y)#g" -e "s#@YESTERDAY@#$(date -d yesterday +%m/%d/%y)#g" \
+  demo/activity.tpl > "$run/ACTIVITY.001"
+printf -- '----RESERVED---\r\nHELLO1.BBS\r\nACTIVITY.001\r\nGullmere\r\n' > "$run/vespholo.cfg"
+printf 'hidden guest\n' > "$run/noshow.lst"
+
+status=0
+(cd "$run" && HELP="$PWD/../../data/help" ../../build-demo/src/vespholo/vespholo vespholo.cfg) || status=$?
+echo "vespholo ended with status $status; the bulletin is $run/HELLO1.BBS"
+if [ -f "$run/HELLO1.BBS" ]; then
+  scripts/show-bulletin.sh "$run/HELLO1.BBS"
+fi
+exit "$status"

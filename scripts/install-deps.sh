@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs, only those missing.
+#   scripts/install-deps.sh build   the program (compiler, CMake, ncursesw)
+#   scripts/install-deps.sh test    + GoogleTest, tmux, faketime, clang for fuzzing
+#   scripts/install-deps.sh bench   + Google Benchmark, GNU time
+set -euo pipefail
+
+want=(g++ cmake ninja-build pkg-config libncurses-dev)
+case "${1:-build}" in
+  build) ;;
+  test) want+=(libgtest-dev libgmock-dev tmux faketime clang libclang-rt-14-dev) ;;
+  bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time) ;;
+  *) echo "usage: $0 [build|test|bench]" >&2; exit 2 ;;
+esac
+
+missing=()
+for pkg in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+  sudo=(sudo)
+fi
+echo "installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/kit/kit.h"
+
+namespace vh::app {
+
+// The screens every run passes through. Pauses are timed: about a second
+// where the old program counted to 30000, 1.3 s where it counted to 40000.
+inline constexpr int kShortPauseMs = 1000;
+inline constexpr int kLongPauseMs = 1300;
+
+/// Opens the title window (program name and credits) and the caller window
+/// in which the bulletin writer shows each caller's name.
+void ShowTitleWindows(kit::Kit& kit);
+/// Takes down up to six windows ring by ring, thanks the sysop, pauses, wipes
+/// the screen in eight passes and clears it. The run ends after it.
+void ShowExitScreen(kit::Kit& kit);
+/// Says nobody has called today and pauses; the exit screen follows.
+void ShowNoCallsScreen(kit::Kit& kit);
+/// Rings the bell three times and shows the error window; the exit screen
+/// follows.
+void ShowErrorScreen(kit::Kit& kit);
+
+}  // namespace vh::app

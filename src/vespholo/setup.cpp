@@ -1,0 +1,115 @@
+#include "vespholo/setup.h"
+
+#include <span>
+
+#include "entry/edit_field.h"
+#include "entry/pick_list.h"
+#include "platform/dos/process.h"
+#include "platform/text/run_error.h"
+#include "vespholo/run_config.h"
+
+namespace vh::app {
+
+namespace {
+
+constexpr int kFieldLength = 140;
+constexpr int kFieldWidth = 80;
+constexpr int kPromptAttr = 3;
+
+struct Dialog {
+  const char* prompt;
+  const char* default_text;
+  const char* help_topic;
+  str::Text RunConfig::*value;
+  int on_back;  // the dialog Up or Shift+Tab leads to
+  int on_next;  // the dialog Enter leads to; 0 writes the configuration
+};
+
+// Dialog n is kDialogs[n - 1].
+constexpr Dialog kDialogs[] = {
+    {"Enter Path To Your Hellox.bbs FILE", "C:\\WC30\\DISP\\HELLO1.BBS", "OUTPUT",
+     &RunConfig::bulletin_path, 2, 2},
+    {"NOW I NEED THE NAME OF YOUR BBS SYSTEM", "Gullmere", "BBSNAM", &RunConfig::bbs_name, 1, 3},
+    {"I need the path to your activity log:", "C:\\WC30\\ACTIVITY.001", "PATH",
+     &RunConfig::log_path, 2, 0},
+};
+
+constexpr int kExitEscape = 1;
+constexpr int kExitBack = 3;
+
+// Asks one dialog's question. Returns the exit code; the answer goes into
+// the configuration. An answer the configuration file could not hold is
+// refused and asked again with the typed text.
+int AskDialog(kit::Kit& kit, RunConfig& config, const Dialog& dialog) {
+  kit.OpenWindow(10, 10, 5, 45, 7, 3, 1, 0);
+  kit.PrintAt(11, 12, dialog.prompt, kPromptAttr);
+  str::Text start = dialog.default_text;
+  int exit_code = 0;
+  for (;;) {
+    kit.console().Locate(22, 1);
+    exit_code = 0;
+    str::Text answer = entry::EditField(kit, kFieldLength, kFieldWidth, start, "", 1,
+                                        dialog.help_topic, 0, exit_code);
+    if (exit_code == kExitEscape || ConfigValueStorable(str::RTrim(answer))) {
+      config.*dialog.value = answer;
+      break;
+    }
+    kit.console().Beep();
+    kit.PrintAt(13, 12, "No \" at the start, nor \" with a comma.", kPromptAttr);
+    start = answer;
+  }
+  kit.CloseWindow(-1);
+  return exit_code;
+}
+
+// The three dialogs in their order; Up goes back one (from the first, on to
+// the second). Returns false when the sysop pressed Escape.
+bool AskDialogs(kit::Kit& kit, RunConfig& config) {
+  int current = 1;
+  while (current != 0) {
+    const Dialog& dialog = kDialogs[current - 1];
+    const int exit_code = AskDialog(kit, config, dialog);
+    if (exit_code == kExitEscape) {
+      return false;
+    }
+    current = exit_code == kExitBack ? dialog.on_back : dialog.on_next;
+  }
+  return true;
+}
+
+void ShellToDos(kit::Kit& kit) {
+  kit.backend().Suspend();
+  struct TakeBack {
+    kit::Kit& kit;
+    ~TakeBack() { kit.backend().Resume(kit.screen()); }
+  } take_back{kit};
+  dos::RunShell();
+}
+
+}  // namespace
+
+SetupEnd RunSetup(ProgramState& state) {
+  kit::Kit& kit = state.kit;
+  for (;;) {
+    state.menu[1] = "BEGIN INSTALATION PROCEDURE";
+    state.menu[2] = "SHELL TO DOS";
+    int result = -1;
+    int mouse = 0;
+    entry::PickList(kit, result, "MAIN MENU", std::span<const str::Text>(state.menu), 0, 7,
+                    mouse);
+    if (result == 1) {
+      if (!AskDialogs(kit, state.config)) {
+        return SetupEnd::kRestart;
+      }
+      state.config.reserved = "----RESERVED---";
+      WriteRunConfig(state.config, state.env.working_dir + "/" + kConfigFileName);
+      return SetupEnd::kDone;
+    }
+    if (result != 2) {
+      return SetupEnd::kDone;
+    }
+    ShellToDos(kit);
+  }
+}
+
+}  // namespace vh::app

@@ -1,0 +1,213 @@
+// The built program without a terminal, as cron or a BBS event runs it.
+#include <gtest/gtest.h>
+
+#include "e2e/binary_runner.h"
+#include "e2e/sample_log.h"
+#include "platform/dos/clock.h"
+#include "support/sample_log.h"
+
+namespace vh::testing {
+namespace {
+
+class CliTest : public ::testing::Test {
+ protected:
+  // A board directory with today's log, a padded configuration and a hide
+  // list naming nobody who called.
+  void SetUp() override {
+    dir_.Write("ACTIVITY.001", TwoCallLog(TodayText(), DaysAgoText(1)));
+    dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
+    dir_.Write("noshow.lst", "NOBODY AT ALL\r\n");
+  }
+  BinaryResult Run(const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env = {}) {
+    return RunVespholo(args, dir_.path(), env);
+  }
+  std::string Bulletin() { return ReadFile(dir_ / "HELLO1.BBS"); }
+
+  TempDir dir_;
+};
+
+TEST_F(CliTest, ConfigurationErrorsEndWithStatusOneAndTheCause) {
+  const struct {
+    std::vector<std::string> args;
+    std::string stderr_line;
+  } kCases[] = {
+      {{}, "vespholo: cannot open configuration file \"\": no file name given\n"},
+      {{"x.cfg"},
+       "vespholo: cannot open configuration file \"x.cfg\": No such file or directory\n"},
+      // A trailing blank makes it a path, not the setup keyword.
+      {{"SETUP "},
+       "vespholo: cannot open configuration file \"SETUP \": No such file or directory\n"},
+      // Paths keep their case.
+      {{"VESPHOLO.CFG"},
+       "vespholo: cannot open configuration file \"VESPHOLO.CFG\": No such file or "
+       "directory\n"},
+  };
+  for (const auto& c : kCases) {
+    const BinaryResult result = Run(c.args);
+    EXPECT_EQ(result.status, 1) << c.stderr_line;
+    EXPECT_EQ(result.err, c.stderr_line);
+    EXPECT_EQ(result.out, "") << "nothing on stdout without a terminal";
+    EXPECT_FALSE(Exists(dir_ / "HELLO1.BBS"));
+  }
+}
+
+TEST_F(CliTest, DosPathGetsAHint) {
+  dir_.Write("dos.cfg", PaddedConfig("HELLO1.BBS", "C:\\WC30\\ACTIVITY.001", "Gullmere"));
+  const BinaryResult result = Run({"dos.cfg"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("cannot open activity log \"C:\\WC30\\ACTIVITY.001\""),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("DOS path"), std::string::npos) << result.err;
+}
+
+TEST_F(CliTest, SetupInAnyCaseNeedsATerminal) {
+  for (const std::string arg : {"setup", "SETUP", "  SeTuP"}) {
+    const BinaryResult result = Run({arg});
+    EXPECT_EQ(result.status, 2) << arg;
+    EXPECT_NE(result.err.find("setup needs a terminal"), std::string::npos) << result.err;
+    EXPECT_FALSE(Exists(dir_ / "vespholo.cfg.new"));
+  }
+}
+
+TEST_F(CliTest, ConfigurationWithFewerThanFourItemsFails) {
+  dir_.Write("short.cfg", "----RESERVED---\r\nHELLO1.BBS\r\nACTIVITY.001\r\n");
+  const BinaryResult result = Run({"short.cfg"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("fewer than four items"), std::string::npos) << result.err;
+}
+
+TEST_F(CliTest, PaddedAndLinuxEditedConfigurationsBothWork) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } kCases[] = {
+      {"padded", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere")},
+      {"lf", "----RESERVED---\nHELLO1.BBS\nACTIVITY.001\nGullmere\n"},
+      {"lf-cr", "----RESERVED---\n\rHELLO1.BBS\n\rACTIVITY.001\n\rGullmere"},
+  };
+  for (const auto& c : kCases) {
+    std::remove((dir_ / "HELLO1.BBS").c_str());
+    dir_.Write("vespholo.cfg", c.bytes);
+    const BinaryResult result = Run({"vespholo.cfg"});
+    EXPECT_EQ(result.status, 0) << c.name << ": " << result.err;
+    EXPECT_EQ(result.err, "") << c.name;
+    const std::string bulletin = Bulletin();
+    EXPECT_NE(bulletin.find("\xFEGullmere\xFE"), std::string::npos) << c.name;
+    EXPECT_NE(bulletin.find("MARY JONES"), std::string::npos) << c.name;
+    EXPECT_EQ(bulletin.find("OLD CALLER"), std::string::npos) << "yesterday's call";
+  }
+}
+
+TEST_F(CliTest, HideListWrittenByEchoHidesTheCallerInAnyCase) {
+  dir_.Write("noshow.lst", "dave\n");
+  const BinaryResult result = Run({"vespholo.cfg"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(Bulletin().find("MARY JONES"), std::string::npos);
+  EXPECT_EQ(Bulletin().find("Dave Miller"), std::string::npos);
+}
+
+TEST_F(CliTest, HideListNamedInUpperCaseAsOnDosIsFound) {
+  std::remove((dir_ / "noshow.lst").c_str());
+  dir_.Write("NOSHOW.LST", "MARY\r\n");
+  const BinaryResult result = Run({"vespholo.cfg"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Bulletin().find("MARY JONES"), std::string::npos);
+  EXPECT_NE(Bulletin().find("Dave Miller"), std::string::npos);
+}
+
+TEST_F(CliTest, EmptyHideListHidesNobody) {
+  dir_.Write("noshow.lst", "");
+  const BinaryResult result = Run({"vespholo.cfg"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(Bulletin().find("MARY JONES"), std::string::npos);
+  EXPECT_NE(Bulletin().find("Dave Miller"), std::string::npos);
+}
+
+TEST_F(CliTest, MissingHideListMattersOnlyOnADayWithCalls) {
+  std::remove((dir_ / "noshow.lst").c_str());
+  BinaryResult result = Run({"vespholo.cfg"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "vespholo: cannot open hide list \"./noshow.lst\": No such file or directory (an "
+            "empty noshow.lst hides nobody)\n");
+  EXPECT_FALSE(Exists(dir_ / "HELLO1.BBS"));
+
+  dir_.Write("ACTIVITY.001", TwoCallLog(DaysAgoText(2), DaysAgoText(3)));
+  result = Run({"vespholo.cfg"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_FALSE(Exists(dir_ / "HELLO1.BBS")) << "no calls today: no bulletin";
+}
+
+TEST_F(CliTest, DayWithoutCallsLeavesTheOldBulletin) {
+  dir_.Write("HELLO1.BBS", "yesterday's bulletin");
+  dir_.Write("ACTIVITY.001", TwoCallLog(DaysAgoText(2), DaysAgoText(3)));
+  const BinaryResult result = Run({"vespholo.cfg"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Bulletin(), "yesterday's bulletin");
+}
+
+TEST_F(CliTest, HelpAndVersionGoToStdout) {
+  for (const std::string flag : {"--help", "-h", "--HELP", "-H"}) {
+    const BinaryResult result = Run({flag});
+    EXPECT_EQ(result.status, 0) << flag;
+    EXPECT_NE(result.out.find("Usage: vespholo CONFIG-FILE"), std::string::npos) << flag;
+    EXPECT_NE(result.out.find("Exit status"), std::string::npos) << flag;
+    EXPECT_EQ(result.err, "");
+  }
+  const BinaryResult version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "vespholo 2.0.0\n");
+}
+
+}  // namespace
+}  // namespace vh::testing
+
+namespace vh::testing {
+namespace {
+
+// The sample board's bulletin, checked byte for byte against the golden file.
+class GoldenBulletinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Write("vespholo.cfg", "----RESERVED---\r\nHELLO1.BBS\r\nACTIVITY.001\r\nVESPER HOLLOW BBS\r\n");
+    dir_.Write("noshow.lst", ReadTestData("sample_noshow.lst"));
+  }
+  TempDir dir_;
+};
+
+TEST_F(GoldenBulletinTest, LogMadeForTodayGivesTheGoldenBulletin) {
+  dir_.Write("ACTIVITY.001", SampleLog(dos::SystemClock().Today()));
+  const BinaryResult result = RunVespholo({"vespholo.cfg"}, dir_.path());
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(dir_ / "HELLO1.BBS"), ReadTestData("sample_bulletin.bbs"));
+  EXPECT_EQ(ListDir(dir_.path()),
+            (std::vector<std::string>{"ACTIVITY.001", "HELLO1.BBS", "noshow.lst", "vespholo.cfg"}))
+      << "no temporary file left";
+}
+
+TEST_F(GoldenBulletinTest, SystemDateDecidesWhichDayIsToday) {
+  const std::string libfaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+  if (!Exists(libfaketime)) {
+    GTEST_SKIP() << "faketime is not installed";
+  }
+  dir_.Write("ACTIVITY.001", SampleLog(dos::Date{1993, 12, 3}));
+  const std::map<std::string, std::string> on_the_day = {
+      {"LD_PRELOAD", libfaketime}, {"FAKETIME", "@1993-12-03 20:00:00"}, {"TZ", "UTC"}};
+  BinaryResult result = RunVespholo({"vespholo.cfg"}, dir_.path(), on_the_day);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(dir_ / "HELLO1.BBS"), ReadTestData("sample_bulletin.bbs"));
+
+  // A day later nobody has called yet: the bulletin stays.
+  std::remove((dir_ / "HELLO1.BBS").c_str());
+  const std::map<std::string, std::string> next_day = {
+      {"LD_PRELOAD", libfaketime}, {"FAKETIME", "@1993-12-04 08:00:00"}, {"TZ", "UTC"}};
+  result = RunVespholo({"vespholo.cfg"}, dir_.path(), next_day);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_FALSE(Exists(dir_ / "HELLO1.BBS"));
+}
+
+}  // namespace
+}  // namespace vh::testing

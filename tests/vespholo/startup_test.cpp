@@ -1,0 +1,149 @@
+// Whole runs in process, on the headless back end, with the screens caught
+// at every pause.
+#include "vespholo/startup.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "e2e/binary_runner.h"
+#include "e2e/sample_log.h"
+#include "platform/dos/clock.h"
+
+namespace vh::app {
+namespace {
+
+using testing::TempDir;
+
+// Keeps the screen as last shown and a copy of it at every long pause, which
+// is where a sysop gets to read it.
+class PausingBackend : public display::HeadlessBackend {
+ public:
+  void Present(display::CellScreen& screen) override {
+    HeadlessBackend::Present(screen);
+    shown_ = screen;
+  }
+  void Sleep(int ms) override {
+    HeadlessBackend::Sleep(ms);
+    if (ms >= 500) {
+      pauses.push_back({ms, shown_});
+    }
+  }
+  struct Pause {
+    int ms;
+    display::CellScreen screen;
+  };
+  std::vector<Pause> pauses;
+  display::CellScreen shown_;
+};
+
+std::string Text(const display::CellScreen& screen, int row, int col, int length) {
+  return screen.RowBytes(row).substr(col - 1, length);
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_.clock = &clock_;
+    env_.working_dir = dir_.path();
+    dir_.Write("ACTIVITY.001", vh::testing::TwoCallLog("12/03/93", "12/02/93"));
+    dir_.Write("noshow.lst", "");
+  }
+  RunOutcome Run(const std::string& tail) { return RunProgram(backend_, tail, env_); }
+  void WriteConfig(const std::string& log) {
+    dir_.Write("vespholo.cfg",
+               vh::testing::PaddedConfig(dir_ / "HELLO1.BBS", dir_ / log, "Gullmere"));
+  }
+
+  TempDir dir_;
+  dos::FixedClock clock_{dos::Date{1993, 12, 3}};
+  Environment env_;
+  PausingBackend backend_;
+};
+
+TEST_F(StartupTest, DayWithCallsEndsOnTheExitScreen) {
+  WriteConfig("ACTIVITY.001");
+  const RunOutcome outcome = Run(dir_ / "vespholo.cfg");
+  EXPECT_EQ(outcome.status, 0) << outcome.message;
+  EXPECT_EQ(outcome.message, "");
+  ASSERT_EQ(backend_.pauses.size(), 1u);
+  const display::CellScreen& exit_screen = backend_.pauses[0].screen;
+  EXPECT_EQ(Text(exit_screen, 11, 12, 36), "Thank you for trying VESPHOLLER 2.00");
+  // The title and caller windows are gone by then.
+  EXPECT_EQ(Text(exit_screen, 2, 18, 10), std::string(10, ' '));
+  EXPECT_EQ(backend_.bells(), 0);
+  EXPECT_TRUE(vh::testing::Exists(dir_ / "HELLO1.BBS"));
+}
+
+TEST_F(StartupTest, DayWithoutCallsShowsTheNoCallsScreenThenTheExitScreen) {
+  clock_ = dos::FixedClock{dos::Date{1994, 1, 1}};
+  WriteConfig("ACTIVITY.001");
+  const RunOutcome outcome = Run(dir_ / "vespholo.cfg");
+  EXPECT_EQ(outcome.status, 0) << outcome.message;
+  ASSERT_EQ(backend_.pauses.size(), 2u);
+  const display::CellScreen& no_calls = backend_.pauses[0].screen;
+  EXPECT_EQ(backend_.pauses[0].ms, 1300);
+  EXPECT_EQ(Text(no_calls, 2, 18, 34), "WILDCAT VESPERHOLLOW  VERSION 2.00");
+  EXPECT_EQ(Text(no_calls, 11, 12, 36), "Well, it doesn't seem that anyone is");
+  EXPECT_EQ(Text(no_calls, 12, 12, 33), "willing to call yet today so I   ");
+  EXPECT_EQ(Text(no_calls, 13, 12, 23), "gotta exit back to DOS!");
+  EXPECT_EQ(backend_.pauses[1].ms, 1000);
+  EXPECT_FALSE(vh::testing::Exists(dir_ / "HELLO1.BBS"));
+}
+
+TEST_F(StartupTest, FailureShowsTheErrorScreenAndReturnsTheCause) {
+  WriteConfig("MISSING.LOG");
+  const RunOutcome outcome = Run(dir_ / "vespholo.cfg");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.message, "cannot open activity log \"" + (dir_ / "MISSING.LOG") +
+                                 "\": No such file or directory");
+  EXPECT_EQ(backend_.bells(), 3);
+  ASSERT_EQ(backend_.pauses.size(), 2u);
+  const display::CellScreen& error = backend_.pauses[0].screen;
+  EXPECT_EQ(Text(error, 2, 18, 32), "An Error Has Occured, it is most");
+  EXPECT_EQ(Text(error, 3, 19, 29), "likely that your activity log");
+  EXPECT_EQ(Text(error, 4, 19, 25), "has not been created yet!");
+  EXPECT_EQ(Text(error, 5, 19, 17), "RETURNING TO DOS!");
+  EXPECT_EQ(Text(backend_.pauses[1].screen, 11, 12, 36), "Thank you for trying VESPHOLLER 2.00");
+}
+
+TEST_F(StartupTest, TheExitScreenWipesToBlueOnBlack) {
+  WriteConfig("ACTIVITY.001");
+  Run(dir_ / "vespholo.cfg");
+  // Eight wipe passes of 65 ms after the one-second pause.
+  EXPECT_GE(backend_.slept_ms(), 1000 + 8 * 65);
+  const display::CellScreen& last = backend_.shown_;
+  for (int row = 1; row <= display::kRows; ++row) {
+    EXPECT_EQ(last.RowBytes(row), std::string(80, ' ')) << row;
+  }
+  EXPECT_EQ(last.At(25, 80).attr, 1);
+}
+
+TEST_F(StartupTest, BulletinPathNamingTheLogIsRefusedAndTheLogKept) {
+  const std::string log_before = vh::testing::ReadFile(dir_ / "ACTIVITY.001");
+  dir_.Write("vespholo.cfg",
+             vh::testing::PaddedConfig(dir_ / "ACTIVITY.001", dir_ / "ACTIVITY.001", "Gullmere"));
+  RunOutcome outcome = Run(dir_ / "vespholo.cfg");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.message.find("names the activity log"), std::string::npos) << outcome.message;
+  EXPECT_EQ(vh::testing::ReadFile(dir_ / "ACTIVITY.001"), log_before);
+
+  // The same file under another name (a hard link) is caught too.
+  ASSERT_EQ(::link((dir_ / "ACTIVITY.001").c_str(), (dir_ / "HELLO1.BBS").c_str()), 0);
+  WriteConfig("ACTIVITY.001");
+  outcome = Run(dir_ / "vespholo.cfg");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(vh::testing::ReadFile(dir_ / "ACTIVITY.001"), log_before);
+}
+
+TEST_F(StartupTest, BulletinPathNamingTheConfigurationIsRefused) {
+  const std::string config = vh::testing::PaddedConfig(dir_ / "vespholo.cfg",
+                                                       dir_ / "ACTIVITY.001", "Gullmere");
+  dir_.Write("vespholo.cfg", config);
+  const RunOutcome outcome = Run(dir_ / "vespholo.cfg");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.message.find("names the configuration file"), std::string::npos);
+  EXPECT_EQ(vh::testing::ReadFile(dir_ / "vespholo.cfg"), config);
+}
+
+}  // namespace
+}  // namespace vh::app
