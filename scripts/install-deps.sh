@@ -2,14 +2,14 @@
 # Installs the Debian packages a build needs, only those missing.
 #   scripts/install-deps.sh build   the program (compiler, CMake, ncursesw)
 #   scripts/install-deps.sh test    + GoogleTest, tmux, faketime, clang for fuzzing
-#   scripts/install-deps.sh bench   + Google Benchmark, hyperfine
+#   scripts/install-deps.sh bench   + Google Benchmark, GNU time
 set -euo pipefail
 
 want=(g++ cmake ninja-build pkg-config libncurses-dev)
 case "${1:-build}" in
   build) ;;
   test) want+=(libgtest-dev libgmock-dev tmux faketime clang libclang-rt-14-dev) ;;
-  bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev hyperfine) ;;
+  bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time) ;;
   *) echo "usage: $0 [build|test|bench]" >&2; exit 2 ;;
 esac
 

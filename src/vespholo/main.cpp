@@ -1,6 +1,7 @@
 // vespholo: a BBS's "last callers" bulletin from its activity log, and the
 // setup that writes its configuration.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,13 @@ int main(int argc, char** argv) {
   vh::app::Environment env;
   env.clock = &clock;
   env.help_dirs = vh::kit::HelpDirs::FromEnvironment();
+  // An installation moved to another prefix still finds its help beside it.
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    auto& dirs = env.help_dirs.dirs;
+    dirs.insert(dirs.end() - 1, (exe.parent_path().parent_path() / "share/vespholo/help").string());
+  }
   const RunOutcome outcome = RunOnBackend(vh::app::CommandTail(argc, argv), env);
   Report(outcome);
   return outcome.status;

@@ -1,9 +1,12 @@
 #include "vespholo/scanner.h"
 
+#include <string.h>  // memrchr
+
 #include <string>
 
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_writer.h"
+#include "vespholo/plain_lines.h"
 
 namespace vh::app {
 
@@ -61,51 +64,219 @@ class Scanner {
       : log_(log), clock_(clock), hide_(hide), on_call_(on_call), today_seen_(today_seen) {}
 
   void Run() {
-    while (FindSeparator()) {
-      if (FindTodaysHeader() && ReadEvents()) {
-        on_call_(record_);
+    State state = State::kSeeking;
+    for (;;) {
+      if (state != State::kEvents) {
+        SkipPlainLines(state);
+      }
+      if (log_.AtEnd()) {
+        return;
+      }
+      ReadLine();
+      switch (state) {
+        case State::kSeeking:
+          if (Contains(line_, kRecordSeparator)) {
+            state = State::kHeader;
+          }
+          break;
+        case State::kHeader:
+          state = TestHeader();
+          break;
+        case State::kEvents:
+          if (TestEvent()) {
+            on_call_(record_);
+            state = Seek();
+          }
+          break;
       }
     }
   }
 
  private:
-  Text ReadLine() {
-    ++line_number_;
-    return log_.ReadLine();
-  }
+  // Looking for a record, looking for today's header, reading the call's
+  // events.
+  enum class State { kSeeking, kHeader, kEvents };
 
-  // Looking for a record: false at the end of the log.
-  bool FindSeparator() {
-    for (;;) {
+  static constexpr std::string_view kReady = "READY FOR CALLS";
+
+  // Every return to looking for a record starts a new, empty record.
+  State Seek() {
+    if (record_used_) {
       record_ = CallRecord{};
-      if (log_.AtEnd()) {
-        return false;
+      record_used_ = false;
+    }
+    return State::kSeeking;
+  }
+
+  void ReadLine() {
+    ++line_number_;
+    log_.ReadLine(line_);
+  }
+
+  // Today's date as the log writes it, asked of the clock for each header
+  // candidate.
+  std::string_view Today() {
+    const dos::Date date = clock_.Today();
+    if (today_text_.empty() || date.year != today_date_.year || date.month != today_date_.month ||
+        date.day != today_date_.day) {
+      today_date_ = date;
+      today_text_ = dos::DateText(date);
+    }
+    return today_text_;
+  }
+
+  // A header candidate: state after the line in line_.
+  State TestHeader() {
+    if (Contains(line_, kReady)) {
+      return Seek();
+    }
+    if (known_today_) {
+      // The skimmer already asked the clock about this very line.
+      known_today_ = false;
+    } else if (!EndsLikeDate(line_) || line_.compare(line_.size() - 8, 8, Today()) != 0) {
+      return State::kHeader;
+    }
+    today_seen_ = true;
+    record_used_ = true;
+    return ParseHeader(line_) ? State::kEvents : Seek();
+  }
+
+  // Skims whole lines that lie in the reader's current block and that the
+  // states would pass over anyway, without copying them: in kSeeking lines
+  // without the separator, in kHeader lines without "READY FOR CALLS" whose
+  // end is no date of today. Follows the states' moves between the two and
+  // stops before a line that needs more (today's header, a line running on
+  // into the next block, or one with an LF as data), which the line reader
+  // then reads as usual. Lines are counted as if read one by one.
+  void SkipPlainLines(State& state) {
+    if (plain_pause_ > 0) {
+      --plain_pause_;
+      return;
+    }
+    const std::string_view view = log_.Buffered();
+    std::size_t pos = 0;  // always the start of a line
+    // Where the next separator and "READY FOR CALLS" stand, searched once
+    // for the whole block and again only once passed.
+    constexpr std::size_t kUnknown = std::string_view::npos - 1;
+    std::size_t separator = kUnknown;
+    std::size_t ready = kUnknown;
+    for (;;) {
+      const bool seeking = state == State::kSeeking;
+      std::size_t& pattern_at = seeking ? separator : ready;
+      if (pattern_at == kUnknown || (pattern_at != std::string_view::npos && pattern_at < pos)) {
+        pattern_at = FindPattern(view, pos, seeking ? kRecordSeparator : kReady);
       }
-      if (Contains(ReadLine(), kRecordSeparator)) {
-        return true;
+      // The next line that may change the state: it holds the pattern, or
+      // (looking for a header) it ends in a date.
+      std::size_t hit = pattern_at;
+      bool dated = false;
+      if (!seeking) {
+        const std::size_t date = FindDateBeforeCr(view, pos);
+        if (date < hit) {
+          hit = date;
+          dated = true;
+        }
       }
+      if (!Skip(view, pos, LineStart(view, pos, hit == std::string_view::npos ? view.size() : hit))) {
+        return;
+      }
+      if (hit == std::string_view::npos) {
+        return;
+      }
+      // The hit's own line, when it ends in the block.
+      const std::size_t end = view.find('\r', hit);
+      if (end == std::string_view::npos || end + 1 >= view.size()) {
+        return;
+      }
+      const std::size_t next = end + 1 + (view[end + 1] == '\n' ? 1 : 0);
+      std::size_t lines = 0;
+      if (!Plain(view.substr(pos, next - pos), lines)) {
+        return;
+      }
+      if (dated) {
+        if (view.compare(end - 8, 8, Today()) == 0) {
+          known_today_ = true;  // the line reader takes it from here
+          return;
+        }
+      } else {
+        state = seeking ? State::kHeader : Seek();
+      }
+      Consume(pos, next, lines);
     }
   }
 
-  // Looking for today's header: true once a header of today of a caller who
-  // is not hidden has been parsed; false at "READY FOR CALLS", for a hidden
-  // caller, or at the end of the log.
-  bool FindTodaysHeader() {
-    for (;;) {
-      if (log_.AtEnd()) {
-        return false;
+  // The start of the line that holds view[at], or for at == view.size() of
+  // the line still open at the block's end: after the last CR before it
+  // that has a byte after it in the block (and after that byte when it is
+  // an LF), or pos.
+  static std::size_t LineStart(std::string_view view, std::size_t pos, std::size_t at) {
+    std::size_t search_end = at;
+    while (search_end > pos) {
+      const void* found = ::memrchr(view.data() + pos, '\r', search_end - pos);
+      if (found == nullptr) {
+        return pos;
       }
-      const Text line = ReadLine();
-      if (Contains(line, "READY FOR CALLS")) {
-        return false;
+      const auto cr = static_cast<std::size_t>(static_cast<const char*>(found) - view.data());
+      if (cr + 1 < view.size()) {
+        return cr + 1 + (view[cr + 1] == '\n' ? 1 : 0);
       }
-      if (!EndsLikeDate(line) ||
-          line.compare(line.size() - 8, 8, dos::DateText(clock_.Today())) != 0) {
-        continue;
-      }
-      today_seen_ = true;
-      return ParseHeader(line);
+      search_end = cr;  // the CR ends the block: its LF may be in the next
     }
+    return pos;
+  }
+
+  // Consumes view[pos, to) when those are whole plain lines; false (and
+  // nothing consumed) when an LF stands as data in them.
+  bool Skip(std::string_view view, std::size_t& pos, std::size_t to) {
+    std::size_t lines = 0;
+    if (!Plain(view.substr(pos, to - pos), lines)) {
+      return false;
+    }
+    Consume(pos, to, lines);
+    return true;
+  }
+
+  // True when bytes are whole lines with CR LF, lone CR or empty line ends
+  // only, and then lines is their number.
+  bool Plain(std::string_view bytes, std::size_t& lines) {
+    if (CountPlainLineEnds(bytes, lines)) {
+      return true;
+    }
+    // Leave the next lines to the line reader, which knows every rule.
+    plain_pause_ = kPlainPause;
+    return false;
+  }
+
+  void Consume(std::size_t& pos, std::size_t to, std::size_t lines) {
+    log_.Consume(to - pos);
+    line_number_ += static_cast<long>(lines);
+    pos = to;
+  }
+
+  // An event line of the call: true at its sign-off line.
+  bool TestEvent() {
+    const Text& e = line_;
+    if (Contains(e, " message left in ")) {
+      record_.messages += 1;
+      return false;
+    }
+    if (Contains(e, " New user added")) {
+      record_.new_users += 1;
+    }
+    if (Contains(e, "Signed off NORMALLY. ")) {
+      record_.how_ended = "N";
+    } else if (Contains(e, "Off by DROPPING CARRIER")) {
+      record_.how_ended = "C";
+    } else {
+      if (Contains(e, "download")) {
+        record_.downloads += 1;
+      } else if (Contains(e, "UPLOADED")) {
+        record_.uploads += 1;
+      }
+      return false;
+    }
+    ParseSignOff(e);
+    return true;
   }
 
   bool ParseHeader(const Text& h) {
@@ -142,38 +313,6 @@ class Scanner {
     return true;
   }
 
-  // Reading the call's events: true at its sign-off line, false when the log
-  // ends first (the caller may still be on line).
-  bool ReadEvents() {
-    for (;;) {
-      if (log_.AtEnd()) {
-        return false;
-      }
-      const Text e = ReadLine();
-      if (Contains(e, " message left in ")) {
-        record_.messages += 1;
-        continue;
-      }
-      if (Contains(e, " New user added")) {
-        record_.new_users += 1;
-      }
-      if (Contains(e, "Signed off NORMALLY. ")) {
-        record_.how_ended = "N";
-      } else if (Contains(e, "Off by DROPPING CARRIER")) {
-        record_.how_ended = "C";
-      } else {
-        if (Contains(e, "download")) {
-          record_.downloads += 1;
-        } else if (Contains(e, "UPLOADED")) {
-          record_.uploads += 1;
-        }
-        continue;
-      }
-      ParseSignOff(e);
-      return true;
-    }
-  }
-
   void ParseSignOff(const Text& s) {
     const long t = LastPos(s, " Time Logged: ");
     const Text m = Mid(str::Right(s, static_cast<long>(s.size()) - t), 14);
@@ -191,7 +330,16 @@ class Scanner {
   const CallHandler& on_call_;
   bool& today_seen_;
   CallRecord record_;
+  bool record_used_ = false;  // record_ holds something since it was cleared
+  Text line_;  // the line last read, its storage reused
   long line_number_ = 0;
+  dos::Date today_date_;
+  Text today_text_;
+  bool known_today_ = false;  // the next line is a header of today
+  // After a block with an LF as data, this many lines go by the line
+  // reader alone, so skimming never searches the same bytes twice.
+  static constexpr int kPlainPause = 64;
+  int plain_pause_ = 0;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "platform/dos/files.h"
 #include "platform/dos/process.h"
@@ -105,6 +106,19 @@ RunOutcome Interrupted() {
   return {128 + signal, std::string("interrupted by ") + name};
 }
 
+// The error screen, then the exit screen; the cause goes to stderr.
+RunOutcome ErrorEnding(kit::Kit& kit, const std::string& cause) {
+  try {
+    ShowErrorScreen(kit);
+    ShowExitScreen(kit);
+  } catch (const RunError& again) {
+    if (again.kind() == ErrorKind::kInterrupted) {
+      return Interrupted();
+    }
+  }
+  return {kExitError, PrintableCause(cause)};
+}
+
 }  // namespace
 
 std::string CommandTail(int argc, const char* const* argv) {
@@ -134,15 +148,10 @@ RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const En
       if (error.kind() == ErrorKind::kInterrupted) {
         return Interrupted();
       }
-      try {
-        ShowErrorScreen(state.kit);
-        ShowExitScreen(state.kit);
-      } catch (const RunError& again) {
-        if (again.kind() == ErrorKind::kInterrupted) {
-          return Interrupted();
-        }
-      }
-      return {kExitError, PrintableCause(error.what())};
+      return ErrorEnding(state.kit, error.what());
+    } catch (const std::bad_alloc&) {
+      // A log line of gigabytes without a line end, say.
+      return ErrorEnding(state.kit, "out of memory");
     }
   }
 }

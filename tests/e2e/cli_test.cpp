@@ -3,6 +3,8 @@
 
 #include "e2e/binary_runner.h"
 #include "e2e/sample_log.h"
+#include "platform/dos/clock.h"
+#include "support/sample_log.h"
 
 namespace vh::testing {
 namespace {
@@ -12,7 +14,7 @@ class CliTest : public ::testing::Test {
   // A board directory with today's log, a padded configuration and a hide
   // list naming nobody who called.
   void SetUp() override {
-    dir_.Write("ACTIVITY.001", SampleLog(TodayText(), DaysAgoText(1)));
+    dir_.Write("ACTIVITY.001", TwoCallLog(TodayText(), DaysAgoText(1)));
     dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
     dir_.Write("noshow.lst", "NOBODY AT ALL\r\n");
   }
@@ -132,7 +134,7 @@ TEST_F(CliTest, MissingHideListMattersOnlyOnADayWithCalls) {
             "empty noshow.lst hides nobody)\n");
   EXPECT_FALSE(Exists(dir_ / "HELLO1.BBS"));
 
-  dir_.Write("ACTIVITY.001", SampleLog(DaysAgoText(2), DaysAgoText(3)));
+  dir_.Write("ACTIVITY.001", TwoCallLog(DaysAgoText(2), DaysAgoText(3)));
   result = Run({"vespholo.cfg"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
@@ -141,7 +143,7 @@ TEST_F(CliTest, MissingHideListMattersOnlyOnADayWithCalls) {
 
 TEST_F(CliTest, DayWithoutCallsLeavesTheOldBulletin) {
   dir_.Write("HELLO1.BBS", "yesterday's bulletin");
-  dir_.Write("ACTIVITY.001", SampleLog(DaysAgoText(2), DaysAgoText(3)));
+  dir_.Write("ACTIVITY.001", TwoCallLog(DaysAgoText(2), DaysAgoText(3)));
   const BinaryResult result = Run({"vespholo.cfg"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(Bulletin(), "yesterday's bulletin");
@@ -158,6 +160,53 @@ TEST_F(CliTest, HelpAndVersionGoToStdout) {
   const BinaryResult version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "vespholo 2.0.0\n");
+}
+
+}  // namespace
+}  // namespace vh::testing
+
+namespace vh::testing {
+namespace {
+
+// The sample board's bulletin, checked byte for byte against the golden file.
+class GoldenBulletinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Write("vespholo.cfg", "----RESERVED---\r\nHELLO1.BBS\r\nACTIVITY.001\r\nVESPER HOLLOW BBS\r\n");
+    dir_.Write("noshow.lst", ReadTestData("sample_noshow.lst"));
+  }
+  TempDir dir_;
+};
+
+TEST_F(GoldenBulletinTest, LogMadeForTodayGivesTheGoldenBulletin) {
+  dir_.Write("ACTIVITY.001", SampleLog(dos::SystemClock().Today()));
+  const BinaryResult result = RunVespholo({"vespholo.cfg"}, dir_.path());
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(dir_ / "HELLO1.BBS"), ReadTestData("sample_bulletin.bbs"));
+  EXPECT_EQ(ListDir(dir_.path()),
+            (std::vector<std::string>{"ACTIVITY.001", "HELLO1.BBS", "noshow.lst", "vespholo.cfg"}))
+      << "no temporary file left";
+}
+
+TEST_F(GoldenBulletinTest, SystemDateDecidesWhichDayIsToday) {
+  const std::string libfaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+  if (!Exists(libfaketime)) {
+    GTEST_SKIP() << "faketime is not installed";
+  }
+  dir_.Write("ACTIVITY.001", SampleLog(dos::Date{1993, 12, 3}));
+  const std::map<std::string, std::string> on_the_day = {
+      {"LD_PRELOAD", libfaketime}, {"FAKETIME", "@1993-12-03 20:00:00"}, {"TZ", "UTC"}};
+  BinaryResult result = RunVespholo({"vespholo.cfg"}, dir_.path(), on_the_day);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(dir_ / "HELLO1.BBS"), ReadTestData("sample_bulletin.bbs"));
+
+  // A day later nobody has called yet: the bulletin stays.
+  std::remove((dir_ / "HELLO1.BBS").c_str());
+  const std::map<std::string, std::string> next_day = {
+      {"LD_PRELOAD", libfaketime}, {"FAKETIME", "@1993-12-04 08:00:00"}, {"TZ", "UTC"}};
+  result = RunVespholo({"vespholo.cfg"}, dir_.path(), next_day);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_FALSE(Exists(dir_ / "HELLO1.BBS"));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class FaultsTest : public ::testing::Test {
     dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
     dir_.Write("noshow.lst", "NOBODY AT ALL\r\n");
     dir_.Write("HELLO1.BBS", kOldBulletin);
-    dir_.Write("ACTIVITY.001", SampleLog(TodayText(), DaysAgoText(1)));
+    dir_.Write("ACTIVITY.001", TwoCallLog(TodayText(), DaysAgoText(1)));
   }
   BinaryResult Run(const std::vector<std::string>& args = {"vespholo.cfg"},
                    const RunLimits& limits = {}) {

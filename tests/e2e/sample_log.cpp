@@ -21,7 +21,7 @@ std::string CallRecordText(const std::string& on_time, const std::string& name,
   return text;
 }
 
-std::string SampleLog(const std::string& today, const std::string& yesterday) {
+std::string TwoCallLog(const std::string& today, const std::string& yesterday) {
   std::string log;
   log += kSeparator + "\r\n23:58 READY FOR CALLS\r\n";
   log += CallRecordText("22:10", "OLD CALLER", "YESTERVILLE, OH", "2400", yesterday,

@@ -14,7 +14,7 @@ std::string CallRecordText(const std::string& on_time, const std::string& name,
 
 /// A small activity log: a call of yesterday, then two calls of today
 /// (MARY JONES and Dave Miller) with an upload, a download and a message.
-std::string SampleLog(const std::string& today, const std::string& yesterday);
+std::string TwoCallLog(const std::string& today, const std::string& yesterday);
 
 /// A configuration file as setup writes it: four lines padded to 140
 /// columns, CR LF.

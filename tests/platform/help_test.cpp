@@ -183,6 +183,15 @@ TEST_F(HelpTest, WithoutTheDirectFlagTheTopicsAreListedToChooseFrom) {
   EXPECT_EQ(Screen(), before);
 }
 
+TEST_F(HelpTest, ListOpensOnTheTopicAskedFor) {
+  Write("first", "A.HLP", "a\n");
+  Write("first", "B.HLP", "about b\n");
+  backend_.ScriptKeys({keys::kEnter, keys::kEscape, keys::kEscape});
+  kit_.ShowHelp(0, "", 0, "b");
+  ASSERT_EQ(backend_.screens.size(), 3u);
+  EXPECT_TRUE(Shows(Row(backend_.screens[1], 4), "about b"));
+}
+
 TEST_F(HelpTest, ListingHighlightsTheChosenTopic) {
   Write("first", "A.HLP", "a\n");
   Write("first", "B.HLP", "b\n");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/display/keys.h"
 
 namespace vh::display {
@@ -147,6 +149,45 @@ TEST(KeyDecoderTest, SequenceSplitAcrossReadsIsOneKey) {
     EXPECT_EQ(decoder.Next(), std::nullopt) << Printable(c.first);
     decoder.Feed(c.second);
     EXPECT_EQ(Decoded(decoder), c.keys) << Printable(c.first) << " + " << Printable(c.second);
+  }
+}
+
+TEST(KeyDecoderTest, ArbitraryBytesNeverGiveANulOrAStuckSequence) {
+  std::mt19937 random(1993);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(random() % 12);
+    for (int i = 0; i < length; ++i) {
+      // Mostly the bytes that start and continue sequences.
+      static constexpr char kBytes[] = "\x1B[O<;0123456789~MmAZ\x80\xC3\xE2\xF0\x7F\x00a";
+      bytes +=
+          random() % 4 == 0 ? static_cast<char>(random()) : kBytes[random() % (sizeof kBytes - 1)];
+    }
+    KeyDecoder whole;
+    whole.Feed(bytes);
+    whole.TimedOut();
+    EXPECT_FALSE(whole.Pending());
+    std::string keys;
+    while (const auto event = whole.Next()) {
+      if (!event->is_mouse) {
+        EXPECT_TRUE((event->key >= 1 && event->key <= 255) || event->key >= 65281)
+            << "key " << event->key << " from " << Printable(bytes);
+        keys += std::to_string(event->key) + " ";
+      }
+    }
+    // Read in two parts, before the timeout, the keys are the same.
+    const std::size_t cut = bytes.empty() ? 0 : random() % bytes.size();
+    KeyDecoder split;
+    split.Feed(std::string_view(bytes).substr(0, cut));
+    split.Feed(std::string_view(bytes).substr(cut));
+    split.TimedOut();
+    std::string split_keys;
+    while (const auto event = split.Next()) {
+      if (!event->is_mouse) {
+        split_keys += std::to_string(event->key) + " ";
+      }
+    }
+    EXPECT_EQ(split_keys, keys) << Printable(bytes) << " cut at " << cut;
   }
 }
 

@@ -1,6 +1,7 @@
 // A small program for the terminal tests: it opens the terminal back end,
 // draws a window with frame glyphs, a few CP437 glyphs and colours, and shows
-// the code of every key typed until Escape; Ctrl-O starts a shell. With the
+// the code of every key typed until Escape; Ctrl-B gives the cursor its
+// normal shape, Ctrl-E hides it, Ctrl-O starts a shell. With the
 // argument "mouse" it also shows the mouse states it is given.
 #include <unistd.h>
 
@@ -68,6 +69,12 @@ int Run(bool with_mouse, std::string& keys_seen) {
     const int key = kit.ReadKey();
     if (key == vh::keys::kEscape) {
       break;
+    }
+    if (key == 0x02) {  // Ctrl-B: the normal cursor, hidden with Ctrl-E
+      kit.console().CursorShape(11, 12);
+    }
+    if (key == 0x05) {
+      kit.console().ShowCursor(false);
     }
     if (key == 0x0F) {  // Ctrl-O: a shell, as the setup menu starts one
       kit.backend().Suspend();

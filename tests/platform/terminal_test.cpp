@@ -2,7 +2,13 @@
 
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "support/tmux_session.h"
@@ -23,7 +29,7 @@ std::string Line(const std::string& capture, int row) {
 
 // The colours in force where `text` starts on line `row` of a capture with
 // escapes, as the SGR numbers that set them: "93/44" for bright yellow on
-// blue, with "+blink" or "+reverse" when those are on. Empty when text is not
+// blue, with "+bold", "+blink" or "+reverse" when those are on. Empty when text is not
 // on that line.
 std::string ColoursAt(const std::string& capture, int row, const std::string& text) {
   std::size_t line_start = 0;
@@ -37,7 +43,7 @@ std::string ColoursAt(const std::string& capture, int row, const std::string& te
     return "";
   }
   std::string fg = "39", bg = "49";
-  bool blink = false, reverse = false;
+  bool blink = false, reverse = false, bold = false;
   for (std::size_t i = 0; i < at; ++i) {
     if (capture[i] != '\x1B' || capture[i + 1] != '[') {
       continue;
@@ -52,7 +58,11 @@ std::string ColoursAt(const std::string& capture, int row, const std::string& te
     while (std::getline(params, p, ';')) {
       const int n = p.empty() ? 0 : std::stoi(p);
       if (n == 0) {
-        fg = "39", bg = "49", blink = reverse = false;
+        fg = "39", bg = "49", blink = reverse = bold = false;
+      } else if (n == 1) {
+        bold = true;
+      } else if (n == 22) {
+        bold = false;
       } else if (n == 5) {
         blink = true;
       } else if (n == 7) {
@@ -65,7 +75,8 @@ std::string ColoursAt(const std::string& capture, int row, const std::string& te
     }
     i = end;
   }
-  return fg + "/" + bg + (blink ? "+blink" : "") + (reverse ? "+reverse" : "");
+  return fg + "/" + bg + (bold ? "+bold" : "") + (blink ? "+blink" : "") +
+         (reverse ? "+reverse" : "");
 }
 
 std::string Squeezed(const std::string& text) {
@@ -119,6 +130,41 @@ TEST_F(TerminalTest, GlyphsAndColoursAreWhereTheyBelong) {
   // The solid shadow: a blank in 07h left of the window.
   EXPECT_EQ(ColoursAt(colours, 4, " \x1B[97m\x1B[44m│"), "37/40");
   EXPECT_EQ(tmux.Tmux({"display-message", "-p", "-t", "0", "#{cursor_x},#{cursor_y}"}), "9,7\n");
+}
+
+TEST_F(TerminalTest, CursorIsATallBlockInInsertModeAndALowBarOtherwise) {
+  TmuxSession tmux(kProbe, Utf8());
+  ASSERT_TRUE(tmux.WaitFor("READY"));
+  const std::string output = ::testing::TempDir() + "vh_cursor_" + std::to_string(::getpid());
+  tmux.Tmux({"pipe-pane", "-t", "0", "-O", "cat > " + ShellQuote(output)});
+  const std::vector<std::string> cursor = {"display-message", "-p", "-t", "0", "#{cursor_flag}"};
+  EXPECT_EQ(tmux.Tmux(cursor), "1\n");
+  tmux.SendKeys({"C-b"});
+  ASSERT_TRUE(tmux.WaitFor("KEYS 2 END"));
+  tmux.SendKeys({"C-e"});
+  ASSERT_TRUE(tmux.WaitFor("KEYS 2 5 END"));
+  EXPECT_EQ(tmux.Tmux(cursor), "0\n");
+  tmux.SendKeys({"Escape"});
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+  tmux.Tmux({"pipe-pane", "-t", "0"});
+  std::ifstream in(output, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(output.c_str());
+  const std::size_t low = bytes.find("\x1B[4 q");
+  ASSERT_NE(low, std::string::npos) << "the low bar after Ctrl-B";
+  EXPECT_NE(bytes.find("\x1B[2 q", low), std::string::npos) << "the terminal's shape given back";
+}
+
+TEST_F(TerminalTest, EightColourTerminalShowsBrightColoursAsBold) {
+  TmuxSession::Options options = Utf8();
+  options.env.emplace_back("TERM", "xterm");
+  TmuxSession tmux(kProbe, options);
+  ASSERT_TRUE(tmux.WaitFor("READY"));
+  const std::string colours = tmux.CaptureEscapes();
+  EXPECT_EQ(ColoursAt(colours, 4, "BRIGHT"), "37/41+bold");
+  EXPECT_EQ(ColoursAt(colours, 3, "☺♥▓█░"), "33/44+bold");
+  EXPECT_EQ(ColoursAt(colours, 6, "GREY ON CYAN"), "37/46");
+  EXPECT_EQ(Line(tmux.Capture(), 20).substr(0, 12), "DISPLAY 1008");
 }
 
 TEST_F(TerminalTest, TypedKeysArriveAsTheirCodes) {
@@ -178,6 +224,20 @@ TEST_F(TerminalTest, TooSmallTerminalSaysSoUntilItIsLargeEnough) {
   EXPECT_EQ(tmux.WaitForExit(), 0);
 }
 
+TEST_F(TerminalTest, UnknownTerminalIsNotTaken) {
+  TmuxSession::Options options = Utf8();
+  options.env.emplace_back("TERM", "no-such-terminal");
+  TmuxSession tmux(kProbe, options);
+  EXPECT_EQ(tmux.WaitForExit(), 2);
+  EXPECT_TRUE(tmux.WaitFor("terminal_probe: no terminal to draw on"));
+}
+
+TEST(TerminalProbeTest, OutputThatIsNoTerminalIsNotTaken) {
+  const int status = std::system((kProbe + " </dev/null >/dev/null 2>&1").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
 TEST_F(TerminalTest, EscapeLeavesTheTooSmallMessage) {
   TmuxSession tmux(kProbe, Utf8(70, 20));
   ASSERT_TRUE(tmux.WaitFor("Escape"));
@@ -204,15 +264,20 @@ TEST_F(TerminalTest, MouseReportsAreOnOnlyWhileAsked) {
   EXPECT_EQ(tmux.Tmux(flags), "00\n");
 }
 
-TEST_F(TerminalTest, NoColorGivesAMonochromeDisplay) {
-  TmuxSession::Options options = Utf8();
-  options.env.emplace_back("NO_COLOR", "1");
-  TmuxSession tmux(kProbe, options);
-  ASSERT_TRUE(tmux.WaitFor("READY"));
-  EXPECT_EQ(Line(tmux.Capture(), 20).substr(0, 12), "DISPLAY 9008");
-  const std::string colours = tmux.CaptureEscapes();
-  EXPECT_EQ(ColoursAt(colours, 25, "READY"), "39/49+reverse");
-  EXPECT_EQ(colours.find("44m"), std::string::npos) << "no colours at all";
+TEST_F(TerminalTest, NoColorOrAColourlessTerminalGivesAMonochromeDisplay) {
+  const std::pair<std::string, std::string> kCases[] = {{"NO_COLOR", "1"}, {"TERM", "vt100"}};
+  for (const auto& setting : kCases) {
+    TmuxSession::Options options = Utf8();
+    options.env.push_back(setting);
+    TmuxSession tmux(kProbe, options);
+    ASSERT_TRUE(tmux.WaitFor("READY")) << setting.first;
+    EXPECT_EQ(Line(tmux.Capture(), 20).substr(0, 12), "DISPLAY 9008") << setting.first;
+    const std::string colours = tmux.CaptureEscapes();
+    EXPECT_EQ(ColoursAt(colours, 25, "READY"), "39/49+reverse") << setting.first;
+    EXPECT_EQ(colours.find("44m"), std::string::npos) << setting.first << ": no colours at all";
+    tmux.SendKeys({"Escape"});
+    EXPECT_EQ(tmux.WaitForExit(), 0) << setting.first;
+  }
 }
 
 TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndRedrawsOnResume) {
@@ -250,7 +315,8 @@ TEST_F(TerminalTest, ShellGetsTheTerminalInItsNormalModeAndTheScreenComesBack) {
   const std::vector<std::string> flags = {"display-message", "-p", "-t", "0",
                                           "#{mouse_button_flag}#{alternate_on}"};
   EXPECT_EQ(tmux.Tmux(flags), "00\n") << "no mouse reports and the normal screen in the shell";
-  tmux.SendText("stty -a | tr ' ;' '\\n\\n' | grep -x -e -icanon -e -echo -e -ixon; echo D$((1+1))");
+  tmux.SendText(
+      "stty -a | tr ' ;' '\\n\\n' | grep -x -e -icanon -e -echo -e -ixon; echo D$((1+1))");
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(tmux.WaitFor("D2")) << tmux.Capture();
   for (const char* flag : {"\n-icanon", "\n-echo", "\n-ixon"}) {

@@ -45,7 +45,7 @@ class StartupTest : public ::testing::Test {
   void SetUp() override {
     env_.clock = &clock_;
     env_.working_dir = dir_.path();
-    dir_.Write("ACTIVITY.001", vh::testing::SampleLog("12/03/93", "12/02/93"));
+    dir_.Write("ACTIVITY.001", vh::testing::TwoCallLog("12/03/93", "12/02/93"));
     dir_.Write("noshow.lst", "");
   }
   RunOutcome Run(const std::string& tail) { return RunProgram(backend_, tail, env_); }

@@ -15,7 +15,8 @@ class Console {
   Console(display::CellScreen& screen, display::Backend& backend)
       : screen_(screen), backend_(backend) {}
 
-  /// Sets the current colours (foreground 0..15, background 0..7).
+  /// Sets the current colours (foreground 0..15, background 0..7; other
+  /// values are taken modulo 16 and 8).
   void Color(int foreground, int background);
   /// The current attribute: background * 16 + foreground.
   int attr() const { return attr_; }

@@ -54,7 +54,14 @@ class Backend {
 
 /// A back end without a terminal: for tests, fuzzing and runs from cron.
 /// Input is a script of keys and mouse states consumed in order; it records
-/// the bells and the time it was asked to pause.
+/// the bells and the time it was asked to pause (it never pauses).
+///
+/// PollKey takes the next key when one is at the front of the script; a
+/// PollKey that may wait (timeout not 0) first applies the mouse states
+/// scripted before that key, as a terminal's reports would arrive during the
+/// wait, while PollKey(0) leaves them for Mouse(). Mouse() applies one
+/// scripted mouse state a call, so a press and its release are both seen: a
+/// click is {left down at x, y} then {left up}.
 class HeadlessBackend : public Backend {
  public:
   using Input = std::variant<int, MouseState>;  // a key code, or a new mouse state

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 
 namespace vh::dos {
@@ -22,6 +23,11 @@ class Clock {
 class SystemClock : public Clock {
  public:
   Date Today() const override;
+
+ private:
+  mutable std::time_t cached_second_ = 0;
+  mutable Date cached_date_;
+  mutable bool cached_ = false;
 };
 
 /// A clock that always answers the date it was given.

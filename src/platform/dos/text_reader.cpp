@@ -1,5 +1,6 @@
 #include "platform/dos/text_reader.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,7 +26,11 @@ std::size_t MemorySource::Read(char* buffer, std::size_t cap) {
 }
 
 FdSource::FdSource(int fd, bool owns, std::string description)
-    : fd_(fd), owns_(owns), description_(std::move(description)) {}
+    : fd_(fd), owns_(owns), description_(std::move(description)) {
+  // The log is read once from start to end: let the kernel read ahead.
+  // Only a hint; a pipe or terminal refuses it, which does no harm.
+  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
 
 FdSource::~FdSource() {
   if (owns_ && fd_ >= 0) {

@@ -58,7 +58,11 @@ class FdSource : public ByteSource {
 class TextReader {
  public:
   explicit TextReader(std::unique_ptr<ByteSource> source,
-                      std::size_t block_size = 256 * 1024);
+                      std::size_t block_size = kDefaultBlockSize);
+
+  /// The block size of a reader made without one: large reads keep a scan
+  /// of a big log at the speed of the page cache.
+  static constexpr std::size_t kDefaultBlockSize = 1024 * 1024;
 
   /// True when no data is left (no byte, or the next byte is 1Ah).
   /// Consumes nothing.
@@ -84,6 +88,16 @@ class TextReader {
   /// (with an LF right after it) or a lone LF (with a CR right after it).
   /// Throws RunError(kInputPastEnd) when no data is left.
   Text ReadItem();
+
+  /// The data bytes already read and not yet consumed (Ctrl-Z cut-off and
+  /// NULs already applied), without reading more; empty when the current
+  /// block is used up. Valid until the next call of any other member. Lets a
+  /// caller scan whole lines in place and Consume() them.
+  std::string_view Buffered() const {
+    return std::string_view(buffer_.data() + pos_, end_ - pos_);
+  }
+  /// Consumes the first count bytes of Buffered() (count <= its size).
+  void Consume(std::size_t count) { pos_ += count; }
 
   /// Bytes consumed so far (for progress and tests).
   std::size_t Consumed() const;

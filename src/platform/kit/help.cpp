@@ -277,6 +277,7 @@ HelpDirs HelpDirs::FromEnvironment() {
 void Kit::ShowHelp(int attr, std::string_view title, int direct, std::string_view topic) {
   attr = attr == 0 ? kDefaultAttr : (attr & 0xFF);
   const std::string window_title(title.empty() ? kDefaultTitle : title);
+  PointerHidden hidden(*this);
   const display::Cursor cursor = screen_.cursor();
   console_.ShowCursor(false);
   OpenWindow(kTop, kLeft, kHeight, kWidth, attr, 2, 4, 0);
@@ -299,7 +300,9 @@ void Kit::ShowHelp(int attr, std::string_view title, int direct, std::string_vie
     if (topics.empty()) {
       window.ShowText({"No help topics were found."});
     } else {
-      int choice = 0;
+      // The list opens on the topic asked for, when there is one.
+      const auto asked = std::find(topics.begin(), topics.end(), Upper(topic));
+      int choice = asked == topics.end() ? 0 : static_cast<int>(asked - topics.begin());
       while ((choice = window.Choose(topics, choice)) >= 0) {
         show_topic(topics[static_cast<std::size_t>(choice)]);
         Blank(kTextTop, kLeft + 1, kBottom - 1, kLeft + kWidth - 2, attr);

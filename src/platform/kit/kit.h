@@ -74,11 +74,16 @@ class Kit {
   /// Clears the screen to blanks in attr in eight passes over every eighth
   /// cell (cells 0, 7, 1, 6, 2, 5, 3, 4 of each group), delay ms before each.
   void WipeScreen(int delay, int attr);
-  /// A modal help window. With direct != 0 and a topic of 1 to 8 characters
-  /// it shows that topic's file; otherwise a list of the topics found. A
-  /// missing topic shows a short message; it never fails. Escape closes it;
-  /// the text scrolls with the arrows, PgUp and PgDn when it is longer than
-  /// the window. attr 0 and an empty title select the defaults.
+  /// A modal help window (rows 3..21, columns 8..71, on the window stack).
+  /// With direct != 0 and a topic of 1 to 8 characters it shows that topic's
+  /// file; otherwise a list of the topics found (Up, Down, Enter to show
+  /// one, Escape from a topic back to the list). A missing topic shows a
+  /// short message; it never fails. Escape closes it; the text scrolls with
+  /// the arrows, PgUp, PgDn, Home and End when it is longer than the window.
+  /// A help file is CP437 text with CR LF or LF lines, read up to a Ctrl-Z;
+  /// long lines are broken at a blank. attr 0 (bright white on blue) and an
+  /// empty title ("Help") select the defaults. The cursor is hidden while
+  /// it is up and restored afterwards.
   void ShowHelp(int attr, std::string_view title, int direct, std::string_view topic);
 
   /// -1 when a mouse can be had, else 0.

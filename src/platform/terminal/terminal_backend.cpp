@@ -235,8 +235,11 @@ struct TerminalBackend::State {
   display::MouseState mouse{};
   display::CellScreen* last_screen = nullptr;
 
+  // Pair 0 is the terminal's own default colours, so black on black takes
+  // grey on black's place: a blank looks the same.
   short Pair(int fg, int bg) const {
-    return static_cast<short>(1 + bg * (sixteen ? 16 : 8) + (sixteen ? fg : fg & 7));
+    const int index = bg * (sixteen ? 16 : 8) + (sixteen ? fg : fg & 7);
+    return static_cast<short>(index == 0 ? 7 : index);
   }
 
   void InitColours() {
@@ -245,17 +248,17 @@ struct TerminalBackend::State {
       return;
     }
     start_color();
-    sixteen = COLORS >= 16 && COLOR_PAIRS > 8 * 16;
-    if (!sixteen && COLOR_PAIRS <= 8 * 8) {
-      colour = COLOR_PAIRS > 8 * 8;  // too few pairs for the eight backgrounds
-      if (!colour) {
-        return;
-      }
+    sixteen = COLORS >= 16 && COLOR_PAIRS >= 8 * 16;
+    if (COLORS < 8 || COLOR_PAIRS < 8 * 8) {
+      colour = false;  // too few for the eight backgrounds
+      return;
     }
     for (int bg = 0; bg < 8; ++bg) {
       for (int fg = 0; fg < (sixteen ? 16 : 8); ++fg) {
         const short ansi_fg = static_cast<short>(kVgaToAnsi[fg & 7] + (fg >= 8 ? 8 : 0));
-        init_pair(Pair(fg, bg), ansi_fg, kVgaToAnsi[bg]);
+        if (fg != 0 || bg != 0) {
+          init_pair(Pair(fg, bg), ansi_fg, kVgaToAnsi[bg]);
+        }
       }
     }
   }
@@ -501,6 +504,9 @@ struct TerminalBackend::State {
   // what came. False when the wait was cut short by a signal that asks the
   // program to stop.
   bool Wait(int timeout_ms) {
+    if (gone && timeout_ms < 0 && dos::PendingSignal() == 0) {
+      throw RunError(ErrorKind::kDeviceIo, "the terminal went away");  // no key can come
+    }
     if (decoder.Pending()) {
       const auto waited =
           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_byte).count();
@@ -568,6 +574,9 @@ TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
   const char* term = std::getenv("TERM");
   s.curses_screen = newterm(term, stdout, stdin);
   if (s.curses_screen == nullptr) {
+    ::close(s.signal_fd);
+    sigaction(SIGWINCH, &s.old_winch, nullptr);
+    sigaction(SIGTSTP, &s.old_tstp, nullptr);
     sigprocmask(SIG_SETMASK, &s.old_mask, nullptr);
     throw RunError(ErrorKind::kDeviceIo,
                    "cannot use the terminal \"" + std::string(term ? term : "") + "\"");

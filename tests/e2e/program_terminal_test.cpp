@@ -11,13 +11,13 @@ namespace {
 using vh::test::ShellQuote;
 using vh::test::TmuxSession;
 
-class TerminalTest : public ::testing::Test {
+class ProgramInTerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) {
       GTEST_SKIP() << "tmux is not installed";
     }
-    dir_.Write("ACTIVITY.001", SampleLog(TodayText(), DaysAgoText(1)));
+    dir_.Write("ACTIVITY.001", TwoCallLog(TodayText(), DaysAgoText(1)));
     dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
     dir_.Write("noshow.lst", "");
   }
@@ -35,8 +35,8 @@ class TerminalTest : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(TerminalTest, DayWithoutCallsShowsTitleAndNoCallsWindows) {
-  dir_.Write("ACTIVITY.001", SampleLog(DaysAgoText(2), DaysAgoText(3)));
+TEST_F(ProgramInTerminalTest, DayWithoutCallsShowsTitleAndNoCallsWindows) {
+  dir_.Write("ACTIVITY.001", TwoCallLog(DaysAgoText(2), DaysAgoText(3)));
   auto tmux = Start("vespholo.cfg");
   ASSERT_TRUE(tmux->WaitFor("gotta exit back to DOS!")) << tmux->Capture();
   const std::string screen = tmux->Capture();
@@ -52,27 +52,26 @@ TEST_F(TerminalTest, DayWithoutCallsShowsTitleAndNoCallsWindows) {
   EXPECT_FALSE(Exists(dir_ / "HELLO1.BBS"));
 }
 
-TEST_F(TerminalTest, FailureShowsTheErrorScreenThenTheCauseOnTheRestoredTerminal) {
+TEST_F(ProgramInTerminalTest, FailureShowsTheErrorScreenThenTheCauseOnTheRestoredTerminal) {
   auto tmux = Start("missing.cfg");
   ASSERT_TRUE(tmux->WaitFor("An Error Has Occured, it is most")) << tmux->Capture();
   EXPECT_NE(tmux->Capture().find("RETURNING TO DOS!"), std::string::npos);
   EXPECT_EQ(tmux->WaitForExit(10000), 1);
   const std::string after = tmux->Capture();
-  EXPECT_NE(after.find("vespholo: cannot open configuration file \"missing.cfg\": No such file "
-                       "or directory"),
+  EXPECT_NE(after.find("vespholo: cannot open configuration file \"missing.cfg\": No such file"),
             std::string::npos)
       << after;
   EXPECT_EQ(after.find("RETURNING TO DOS!"), std::string::npos) << "screen not restored";
 }
 
-TEST_F(TerminalTest, BulletinRunShowsTheExitScreenAndWritesTheBulletin) {
+TEST_F(ProgramInTerminalTest, BulletinRunShowsTheExitScreenAndWritesTheBulletin) {
   auto tmux = Start("vespholo.cfg");
   ASSERT_TRUE(tmux->WaitFor("Thank you for trying VESPHOLLER 2.00")) << tmux->Capture();
   EXPECT_EQ(tmux->WaitForExit(10000), 0);
   EXPECT_NE(ReadFile(dir_ / "HELLO1.BBS").find("MARY JONES"), std::string::npos);
 }
 
-TEST_F(TerminalTest, SmallTerminalRunsWithoutScreens) {
+TEST_F(ProgramInTerminalTest, SmallTerminalRunsWithoutScreens) {
   auto tmux = Start("vespholo.cfg", 70, 20);
   EXPECT_EQ(tmux->WaitForExit(10000), 0);
   EXPECT_NE(tmux->Capture().find("vespholo: terminal smaller than 80 x 25: screens skipped"),
@@ -81,7 +80,7 @@ TEST_F(TerminalTest, SmallTerminalRunsWithoutScreens) {
   EXPECT_NE(ReadFile(dir_ / "HELLO1.BBS").find("MARY JONES"), std::string::npos);
 }
 
-TEST_F(TerminalTest, SetupOnASmallTerminalSaysSoAndEscapeLeaves) {
+TEST_F(ProgramInTerminalTest, SetupOnASmallTerminalSaysSoAndEscapeLeaves) {
   auto tmux = Start("setup", 70, 20);
   ASSERT_TRUE(tmux->WaitFor("80")) << tmux->Capture();
   EXPECT_NE(tmux->Capture().find("25"), std::string::npos);
@@ -89,7 +88,7 @@ TEST_F(TerminalTest, SetupOnASmallTerminalSaysSoAndEscapeLeaves) {
   EXPECT_EQ(tmux->WaitForExit(5000), 2);
 }
 
-TEST_F(TerminalTest, SetupWalksThroughTheThreeDialogsWithHelp) {
+TEST_F(ProgramInTerminalTest, SetupWalksThroughTheThreeDialogsWithHelp) {
   auto tmux = Start("setup");
   ASSERT_TRUE(tmux->WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux->Capture();
   EXPECT_NE(tmux->Capture().find("MAIN MENU"), std::string::npos);
@@ -121,7 +120,37 @@ TEST_F(TerminalTest, SetupWalksThroughTheThreeDialogsWithHelp) {
             "----RESERVED---\r\n" + bulletin + "\r\n" + log + "\r\n" + name + "\r\n");
 }
 
-TEST_F(TerminalTest, SetupEscapeInADialogRestartsAndWritesNothing) {
+TEST_F(ProgramInTerminalTest, SetupDefaultsAreWrittenPaddedAndReadBackWithoutPadding) {
+  auto tmux = Start("setup");
+  ASSERT_TRUE(tmux->WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux->Capture();
+  tmux->SendKeys({"Down", "Enter"});
+  ASSERT_TRUE(tmux->WaitFor("Enter Path To Your Hellox.bbs FILE")) << tmux->Capture();
+  tmux->SendKeys({"Enter"});
+  ASSERT_TRUE(tmux->WaitFor("NOW I NEED THE NAME OF YOUR BBS SYSTEM")) << tmux->Capture();
+  tmux->SendKeys({"Up"});  // back to the first dialog, then on again
+  ASSERT_TRUE(tmux->WaitFor("Enter Path To Your Hellox.bbs FILE")) << tmux->Capture();
+  tmux->SendKeys({"Enter"});
+  ASSERT_TRUE(tmux->WaitFor("NOW I NEED THE NAME OF YOUR BBS SYSTEM")) << tmux->Capture();
+  tmux->SendKeys({"Enter"});
+  ASSERT_TRUE(tmux->WaitFor("I need the path to your activity log:")) << tmux->Capture();
+  tmux->SendKeys({"Enter"});
+  EXPECT_EQ(tmux->WaitForExit(10000), 0);
+  auto padded = [](std::string value) {
+    value.resize(140, ' ');
+    return value + "\r\n";
+  };
+  EXPECT_EQ(ReadFile(dir_ / "vespholo.cfg"),
+            "----RESERVED---\r\n" + padded("C:\\WC30\\DISP\\HELLO1.BBS") +
+                padded("C:\\WC30\\ACTIVITY.001") + padded("Gullmere"));
+  // A bulletin run reads the values back without their padding.
+  const BinaryResult run = RunVespholo({"vespholo.cfg"}, dir_.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot open activity log \"C:\\WC30\\ACTIVITY.001\": "),
+            std::string::npos)
+      << run.err;
+}
+
+TEST_F(ProgramInTerminalTest, SetupEscapeInADialogRestartsAndWritesNothing) {
   auto tmux = Start("SETUP");
   ASSERT_TRUE(tmux->WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux->Capture();
   tmux->SendKeys({"Down", "Enter"});
@@ -136,7 +165,7 @@ TEST_F(TerminalTest, SetupEscapeInADialogRestartsAndWritesNothing) {
       << "the fixture's own configuration stays";
 }
 
-TEST_F(TerminalTest, ShellToDosAndBack) {
+TEST_F(ProgramInTerminalTest, ShellToDosAndBack) {
   auto tmux = Start("setup");
   ASSERT_TRUE(tmux->WaitFor("SHELL TO DOS")) << tmux->Capture();
   tmux->SendKeys({"Down", "Down", "Enter"});

@@ -1,0 +1,90 @@
+// Micro-benchmarks of the scan's hot paths: the line reader, the scanner's
+// state loop (skimming included) and the bulletin's row writer. They report
+// figures; they pass or fail nothing.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/dos/clock.h"
+#include "platform/dos/text_reader.h"
+#include "vespholo/bulletin_writer.h"
+#include "vespholo/hide_list.h"
+#include "vespholo/scanner.h"
+
+namespace {
+
+const vh::dos::Date kToday{1993, 12, 3};
+
+// 16 MB of made-up log from the project's generator, made once.
+const std::string& Log() {
+  static const std::string log = [] {
+    const std::string command = std::string(VESPHOLO_MAKELOG) + " --size 16M --today 12/03/93";
+    std::string bytes;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char chunk[65536];
+      for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+        bytes.append(chunk, n);
+      }
+      ::pclose(pipe);
+    }
+    return bytes;
+  }();
+  return log;
+}
+
+void BM_ReadLine(benchmark::State& state) {
+  const std::string& log = Log();
+  for (auto _ : state) {
+    vh::dos::TextReader reader(std::make_unique<vh::dos::MemorySource>(log));
+    vh::str::Text line;
+    std::size_t lines = 0;
+    while (!reader.AtEnd()) {
+      reader.ReadLine(line);
+      ++lines;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_ReadLine)->Unit(benchmark::kMillisecond);
+
+// The scan with blocks of the given size; 1 reads every line by the line
+// reader, larger blocks let the scanner skim.
+void BM_Scan(benchmark::State& state) {
+  const std::string& log = Log();
+  const auto block = static_cast<std::size_t>(state.range(0));
+  const vh::dos::FixedClock clock(kToday);
+  for (auto _ : state) {
+    vh::dos::TextReader reader(std::make_unique<vh::dos::MemorySource>(log), block);
+    vh::app::HideList hide = vh::app::HideList::FromBytes("SYSOP\r\n");
+    bool today_seen = false;
+    int calls = 0;
+    vh::app::ScanActivityLog(
+        reader, clock, hide, [&](const vh::app::CallRecord&) { ++calls; }, today_seen);
+    benchmark::DoNotOptimize(calls);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_Scan)->Arg(1)->Arg(64 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+
+void BM_BulletinRow(benchmark::State& state) {
+  vh::app::CallRecord record;
+  record.name = "ALEXANDRA KONSTANTINOPOULOS ";
+  record.location = "NORTH LITTLE ROCK, AR";
+  record.speed = "14400";
+  record.on_time = "08:30";
+  record.off_time = "10:35";
+  record.how_ended = "C";
+  record.minutes = "125";
+  record.uploads = 10;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vh::app::BulletinRow(record));
+  }
+}
+BENCHMARK(BM_BulletinRow);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,211 @@
+// The scan skims whole lines inside the reader's blocks; these tests hold it
+// to what reading the log one line at a time gives (a reader with blocks of
+// one byte never has a whole line in its block, so it never skims).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos/clock.h"
+#include "platform/dos/text_reader.h"
+#include "platform/text/run_error.h"
+#include "support/sample_log.h"
+#include "vespholo/plain_lines.h"
+#include "vespholo/scanner.h"
+
+namespace vh::app {
+namespace {
+
+const dos::Date kToday{1993, 12, 3};
+
+// Today's date, and from the given ask on the next day (a run across
+// midnight), counting the asks.
+class CountingClock : public dos::Clock {
+ public:
+  explicit CountingClock(int midnight_at_ask = 0) : midnight_at_ask_(midnight_at_ask) {}
+  dos::Date Today() const override {
+    ++asks_;
+    return midnight_at_ask_ > 0 && asks_ >= midnight_at_ask_ ? dos::Date{1993, 12, 4} : kToday;
+  }
+  int asks() const { return asks_; }
+
+ private:
+  int midnight_at_ask_;
+  mutable int asks_ = 0;
+};
+
+// Everything a scan shows: the calls, the flag, the clock's asks, the error.
+std::string Outcome(const std::string& log, std::size_t block_size, int midnight_at_ask = 0) {
+  dos::TextReader reader(std::make_unique<dos::MemorySource>(log), block_size);
+  HideList hide = HideList::FromBytes("HIDDEN\r\n");
+  CountingClock clock(midnight_at_ask);
+  std::string out;
+  bool today_seen = false;
+  try {
+    ScanActivityLog(
+        reader, clock, hide,
+        [&](const CallRecord& r) {
+          out += r.name + "|" + r.location + "|" + r.speed + "|" + r.on_time + "|" + r.off_time +
+                 "|" + r.how_ended + "|" + r.minutes + "|" + std::to_string(r.uploads) + "/" +
+                 std::to_string(r.downloads) + "/" + std::to_string(r.messages) + "/" +
+                 std::to_string(r.new_users) + "\n";
+        },
+        today_seen);
+  } catch (const RunError& error) {
+    out += "error " + std::to_string(static_cast<int>(error.kind())) + ": " + error.what() + "\n";
+  }
+  return out + "seen " + std::to_string(today_seen) + ", asks " + std::to_string(clock.asks());
+}
+
+const std::string kSep(40, '-');
+const std::string kCall = "14:22 JOHN SMITH [3] x ANYTOWN, FL at 2400 bps on @TODAY@\r\n"
+                          "14:25 UPLOADED FOO.ZIP\r\n"
+                          "14:40 Signed off NORMALLY. Time Logged: 18 with 42 left\r\n"
+                          "14:40 READY FOR CALLS\r\n";
+const std::string kOld = "09:00 OLD TIMER [9] x SPRINGFIELD, IL at 9600 bps on @YESTERDAY@\r\n"
+                         "09:05 Batch download of BAR.ZIP\r\n"
+                         "09:10 Off by DROPPING CARRIER. Time Logged: 10 with 50 left\r\n"
+                         "09:10 READY FOR CALLS\r\n";
+
+// Bytes with CR, LF and NUL shown as \r, \n and \0, for failure messages.
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    out += c == '\r' ? "\\r" : c == '\n' ? "\\n" : c == '\0' ? "\\0" : std::string(1, c);
+  }
+  return out;
+}
+
+std::string Dated(const std::string& text) { return testing::DateLog(text, kToday); }
+
+struct Case {
+  const char* what;
+  std::string log;
+};
+
+std::vector<Case> TrickyLogs() {
+  const std::string sep = kSep + "\r\n";
+  return {
+      {"plain records of two days", Dated(sep + kOld + sep + kOld + sep + kCall + sep + kCall)},
+      {"a NUL inside a separator",
+       Dated(sep + kOld + std::string(20, '-') + '\0' + std::string(20, '-') + "\r\n" + kCall)},
+      {"a NUL inside READY FOR CALLS and inside today's date",
+       Dated(sep + "09:00 OLD [9] x A at 2400 bps on @YESTERDAY@\r\n09:10 READY FOR\0 CALLS\r\n" +
+             sep + "14:22 JOHN [3] x ANYTOWN at 2400 bps on 12/0\0003/93\r\n" +
+             "14:40 Signed off NORMALLY. Time Logged: 18 with 42 left\r\n")},
+      {"a Ctrl-Z while looking for a record ends the log",
+       Dated(sep + kCall + "junk\r\n\x1A" + sep + kCall)},
+      {"a Ctrl-Z inside a separator", Dated(sep + kCall + std::string(20, '-') + "\x1A" + kSep +
+                                            "\r\n" + kCall)},
+      {"READY FOR CALLS and today's date in one line: a new record is looked for",
+       Dated(sep + "00:01 READY FOR CALLS on @TODAY@\r\n" + kCall + sep + kCall)},
+      {"an event line ending in today's date after yesterday's header",
+       Dated(sep + "09:00 OLD TIMER [9] x SPRINGFIELD, IL at 9600 bps on @YESTERDAY@\r\n" +
+             "09:02 NEW [1] x THERE at 1200 bps on @TODAY@\r\n" +
+             "09:10 Signed off NORMALLY. Time Logged: 10 with 50 left\r\n")},
+      {"LFs as data: a CR after them does not end the line",
+       Dated(sep + kOld + "a\n\rREADY FOR CALLS\n\r" + sep + "x\n" + kCall + sep +
+             "14:22 JANE [3] x TOWN at 2400 bps on \n\r@TODAY@\r\n" + kCall + "\n" + sep + kCall)},
+      {"lone CRs, empty lines and LF CR line ends",
+       Dated("\r\r\n\r\n" + kSep + "\r" + kOld + "\r\n\r\n" + kSep + "\n\r" + kCall + "\r\r" + sep +
+             "\n" + kCall)},
+      {"a hidden caller and a dated line that is no date",
+       Dated(sep + "14:00 HIDDEN ONE [1] x X at 2400 bps on @TODAY@\r\n" + kCall + sep +
+             "14:01 99/99/99\r\n1a/03/93\r\n" + kCall)},
+      {"a malformed header of today after many lines names its line",
+       Dated(sep + kOld + sep + kOld + sep + kOld + sep + "14:22 NO BRACKET x on @TODAY@\r\n")},
+      {"a call still on line at the end, its header the last line without CR",
+       Dated(sep + kCall + sep + kOld + sep + "14:50 LAST [3] x TOWN at 2400 bps on @TODAY@")},
+  };
+}
+
+TEST(ScannerSkimTest, EveryBlockSizeScansLikeOneLineAtATime) {
+  for (const Case& c : TrickyLogs()) {
+    const std::string expected = Outcome(c.log, 1);
+    for (std::size_t block = 2; block <= c.log.size() + 1; ++block) {
+      ASSERT_EQ(Outcome(c.log, block), expected) << c.what << ", blocks of " << block;
+    }
+    EXPECT_EQ(Outcome(c.log, dos::TextReader::kDefaultBlockSize), expected) << c.what;
+  }
+}
+
+TEST(ScannerSkimTest, MidnightDuringTheScanIsAskedOfTheClockPerHeader) {
+  // Each header candidate asks the clock once, skimmed or not.
+  const std::string log = Dated(kSep + "\r\n" + kOld + kSep + "\r\n" + kCall + kSep + "\r\n" +
+                                "15:00 LATE [3] x TOWN at 2400 bps on 12/04/93\r\n" +
+                                "15:10 Signed off NORMALLY. Time Logged: 10 with 50 left\r\n");
+  for (int midnight : {1, 2, 3}) {
+    const std::string expected = Outcome(log, 1, midnight);
+    EXPECT_EQ(Outcome(log, dos::TextReader::kDefaultBlockSize, midnight), expected) << midnight;
+    EXPECT_EQ(Outcome(log, 7, midnight), expected) << midnight;
+  }
+}
+
+TEST(ScannerSkimTest, GeneratedLogScansLikeOneLineAtATime) {
+  // Many days of made-up records, today's at the end: the shapes of a real
+  // board's log.
+  const std::string command =
+      std::string(VESPHOLO_MAKELOG) + " --size 2M --seed 7 --today " + dos::DateText(kToday);
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string log;
+  char chunk[65536];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+    log.append(chunk, n);
+  }
+  ASSERT_EQ(::pclose(pipe), 0) << command;
+  ASSERT_GT(log.size(), 2000000u);
+  const std::string expected = Outcome(log, 1);
+  EXPECT_GT(expected.size(), 20 * 40u) << expected;  // at least 20 calls of today
+  for (std::size_t block : {4093ul, 65536ul, dos::TextReader::kDefaultBlockSize}) {
+    EXPECT_EQ(Outcome(log, block), expected) << "blocks of " << block;
+  }
+}
+
+TEST(PlainLinesTest, CountsLineEndsOnlyWhereEveryLfFollowsACr) {
+  struct Row {
+    std::string bytes;
+    bool plain;
+    std::size_t line_ends;
+  } const kCases[] = {
+      {"", true, 0},
+      {"abc", true, 0},
+      {"a\r\nb\r\n", true, 2},
+      {"\r\r\n\r\n\r", true, 4},
+      {"\nabc\r\n", false, 0},
+      {"abc\ndef\r\n", false, 0},
+      {std::string(37, 'x') + "\r\n" + std::string(40, 'y') + "\r\n", true, 2},
+      {std::string(33, 'x') + "\n\r" + std::string(40, 'y'), false, 0},
+      {std::string(15, 'x') + "\r\n" + std::string(20, 'y'), true, 1},
+      {std::string(16, 'x') + "\r\n" + std::string(20, 'y'), true, 1},
+      {std::string(17, 'x') + "\n" + std::string(20, 'y'), false, 0},
+  };
+  for (const Row& c : kCases) {
+    std::size_t line_ends = 99;
+    ASSERT_EQ(CountPlainLineEnds(c.bytes, line_ends), c.plain) << Printable(c.bytes);
+    if (c.plain) {
+      EXPECT_EQ(line_ends, c.line_ends) << Printable(c.bytes);
+    }
+  }
+}
+
+TEST(PlainLinesTest, FindsADateRightBeforeACr) {
+  struct Row {
+    const char* bytes;
+    std::size_t from;
+    std::size_t expected;
+  } const kCases[] = {
+      {"on 12/03/93\r\n", 0, 3},   {"on 12/03/93", 0, std::string_view::npos},
+      {"1/2/3 12/03/93\r", 0, 6},  {"12/03/93 \r", 0, std::string_view::npos},
+      {"12/03/93\r", 1, std::string_view::npos}, {"x 2/03/93\r12/03/93\r", 0, 10},
+      {"1a/03/93\r", 0, std::string_view::npos},
+  };
+  for (const Row& c : kCases) {
+    EXPECT_EQ(FindDateBeforeCr(c.bytes, c.from), c.expected) << c.bytes << " from " << c.from;
+  }
+}
+
+}  // namespace
+}  // namespace vh::app

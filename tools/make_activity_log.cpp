@@ -1,0 +1,367 @@
+// vespholo-makelog: writes a made-up BBS activity log of a chosen size to
+// standard output, for benchmarks and tests of the log scan.
+//
+//   vespholo-makelog --size 100M --today MM/DD/YY [--seed N] [--days N]
+//
+// The log holds many days of call records in the shapes the BBS writes
+// (remote and local calls, uploads, downloads, messages, new users, dropped
+// carriers, "READY FOR CALLS" lines, records left unfinished), dates rising
+// to today, and today's calls (20 to 200 of them) at the end. The same
+// arguments always give the same bytes. Output is streamed: memory use does
+// not depend on the size.
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: vespholo-makelog --size N[K|M|G] --today MM/DD/YY [--seed N] [--days N]\n";
+
+// A small deterministic generator (splitmix64): the same seed gives the same
+// log on every machine and library.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  /// A number from lo to hi, both included.
+  long Between(long lo, long hi) {
+    return lo + static_cast<long>(Next() % static_cast<std::uint64_t>(hi - lo + 1));
+  }
+  /// True with the given chance in percent.
+  bool Percent(int chance) { return Between(1, 100) <= chance; }
+  template <typename T, std::size_t N>
+  const T& Pick(const std::array<T, N>& items) {
+    return items[static_cast<std::size_t>(Between(0, static_cast<long>(N) - 1))];
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+constexpr std::array<std::string_view, 24> kFirstNames = {
+    "JOHN",  "MARY",   "ROBERT", "LINDA",  "MICHAEL", "SUSAN", "DAVID", "KAREN",
+    "JAMES", "NANCY",  "STEVE",  "DONNA",  "PAUL",    "LISA",  "MARK",  "SANDRA",
+    "GARY",  "BETTY",  "LARRY",  "HELEN",  "DENNIS",  "RUTH",  "WALT",  "ALEXANDRA"};
+constexpr std::array<std::string_view, 20> kLastNames = {
+    "SMITH",  "JOHNSON", "WILLIAMS", "BROWN",  "JONES",  "MILLER", "DAVIS",
+    "GARCIA", "WILSON",  "MOORE",    "TAYLOR", "ANDERSON", "THOMAS", "JACKSON",
+    "WHITE",  "HARRIS",  "MARTIN",   "THOMPSON", "KONSTANTINOPOULOS", "O'BRIEN"};
+constexpr std::array<std::string_view, 16> kPlaces = {
+    "ANYTOWN, FL",     "SPRINGFIELD, IL", "NORTH LITTLE ROCK, AR", "PORTLAND, OR",
+    "AUSTIN, TX",      "BANGOR, ME",      "FARGO, ND",             "RENO, NV",
+    "Tulsa, OK",       "Boise, ID",       "TOLEDO, OH",            "ALBANY, NY",
+    "KANSAS CITY, MO", "MOBILE, AL",      "Duluth, MN",            "TACOMA, WA"};
+constexpr std::array<std::string_view, 7> kSpeeds = {"300",  "1200",  "2400", "9600",
+                                                     "14400", "19200", "28800"};
+constexpr std::array<std::string_view, 12> kFiles = {
+    "VESPH200.ZIP", "TDRAW463.ZIP", "PKZ204G.EXE", "QMODEM45.ZIP", "DOOM19S.ZIP", "NEWFILES.LST",
+    "GIFVU12.ZIP",  "ARJ241.EXE",   "TELIX322.ZIP", "LHA213.EXE",  "WCPRO30.ZIP", "FD202.ZIP"};
+constexpr std::array<std::string_view, 6> kConferences = {"GENERAL", "MAIN",    "SYSOP",
+                                                          "TECH",    "FOR SALE", "ECHO"};
+constexpr std::array<std::string_view, 5> kDoors = {"TRADEWARS", "LORD", "BRE", "USURPER",
+                                                    "SOLAR REALMS"};
+
+struct Date {
+  int year = 0;  // e.g. 1993
+  int month = 0;
+  int day = 0;
+};
+
+// Days since 1970-01-01 of a civil date, and back (H. Hinnant's algorithms).
+long DaysFromCivil(Date d) {
+  const int y = d.year - (d.month <= 2 ? 1 : 0);
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+Date CivilFromDays(long z) {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0)), month, day};
+}
+
+std::string TwoDigits(long n) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02ld", n % 100);
+  return text;
+}
+
+std::string DateText(Date d) {
+  return TwoDigits(d.month) + "/" + TwoDigits(d.day) + "/" + TwoDigits(d.year);
+}
+
+// Standard output in large writes.
+class Output {
+ public:
+  ~Output() { Flush(); }
+  void Line(std::string_view text) {
+    buffer_.append(text);
+    buffer_.append("\r\n");
+    written_ += text.size() + 2;
+    if (buffer_.size() >= kChunk) {
+      Flush();
+    }
+  }
+  void Flush() {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) {
+      std::fprintf(stderr, "vespholo-makelog: cannot write: %s\n", std::strerror(errno));
+      std::exit(1);
+    }
+    buffer_.clear();
+  }
+  std::uint64_t written() const { return written_; }
+
+ private:
+  static constexpr std::size_t kChunk = 1 << 20;
+  std::string buffer_;
+  std::uint64_t written_ = 0;
+};
+
+std::string Clock(int minute_of_day) {
+  return TwoDigits(minute_of_day / 60) + ":" + TwoDigits(minute_of_day % 60);
+}
+
+std::string CallerName(Random& random) {
+  std::string name = std::string(random.Pick(kFirstNames)) + " " + std::string(random.Pick(kLastNames));
+  if (random.Percent(10)) {
+    // Some callers type their names in mixed case.
+    for (std::size_t i = 1; i < name.size(); ++i) {
+      if (name[i - 1] != ' ' && name[i] >= 'A' && name[i] <= 'Z') {
+        name[i] = static_cast<char>(name[i] - 'A' + 'a');
+      }
+    }
+  }
+  return name;
+}
+
+// One call record, from its separator to the "READY FOR CALLS" after it.
+// `minute` is when the caller logs on; returns the minute the BBS is free
+// again (at most 23:59).
+int WriteCall(Output& out, Random& random, const std::string& date, int minute,
+              bool allow_unfinished) {
+  out.Line("----------------------------------------");
+  if (random.Percent(3)) {
+    // The BBS recycled before anyone logged on.
+    out.Line(Clock(minute) + " READY FOR CALLS");
+    return minute;
+  }
+  const std::string name = random.Percent(4) ? "SYSOP" : CallerName(random);
+  const int level = random.Percent(5) ? 255 : static_cast<int>(random.Between(1, 20));
+  const std::string level_text = "[" + std::to_string(level) + "]";
+  if (name == "SYSOP") {
+    out.Line(Clock(minute) + " SYSOP [255] x Logged on locally on " + date);
+  } else {
+    out.Line(Clock(minute) + " " + name + " " + level_text + " x " + std::string(random.Pick(kPlaces)) +
+             " at " + std::string(random.Pick(kSpeeds)) + " bps on " + date);
+  }
+  const int budget = static_cast<int>(random.Between(2, 60));
+  int now = minute;
+  auto tick = [&] { now = std::min(now + static_cast<int>(random.Between(0, 3)), 1439); };
+  if (random.Percent(6)) {
+    tick();
+    out.Line(Clock(now) + " New user added: " + name);
+  }
+  const long events = random.Between(0, 8);
+  for (long e = 0; e < events; ++e) {
+    tick();
+    switch (random.Between(0, 6)) {
+      case 0:
+        out.Line(Clock(now) + " UPLOADED " + std::string(random.Pick(kFiles)));
+        break;
+      case 1:
+        out.Line(Clock(now) + " Batch download of " + std::string(random.Pick(kFiles)));
+        break;
+      case 2:
+        out.Line(Clock(now) + " " + std::string(random.Pick(kFiles)) + " download completed");
+        break;
+      case 3:
+        out.Line(Clock(now) + " " + std::to_string(random.Between(1, 3)) + " message left in " +
+                 std::string(random.Pick(kConferences)));
+        break;
+      case 4:
+        out.Line(Clock(now) + " Read " + std::to_string(random.Between(1, 90)) + " messages in " +
+                 std::string(random.Pick(kConferences)));
+        break;
+      case 5:
+        out.Line(Clock(now) + " Opened door " + std::string(random.Pick(kDoors)));
+        break;
+      default:
+        out.Line(Clock(now) + " Paged the sysop");
+        break;
+    }
+  }
+  if (allow_unfinished && random.Percent(2)) {
+    // The line dropped and the BBS wrote no sign-off for this caller.
+    return now;
+  }
+  const int logged = std::max(1, now - minute + static_cast<int>(random.Between(0, 5)));
+  const int left = std::max(0, budget + 10 - logged);
+  now = std::min(minute + logged, 1439);
+  const char* how = random.Percent(15) ? "Off by DROPPING CARRIER" : "Signed off NORMALLY";
+  out.Line(Clock(now) + " " + how + ". Time Logged: " + std::to_string(logged) + " with " +
+           std::to_string(left) + " left");
+  out.Line(Clock(now) + " READY FOR CALLS");
+  return now;
+}
+
+// One day of calls, until the day holds about `bytes` bytes (or `calls`
+// calls when that is not 0).
+void WriteDay(Output& out, Random& random, const std::string& date, std::uint64_t bytes,
+              long calls) {
+  const std::uint64_t start = out.written();
+  long count = 0;
+  // Calls spread over the day in rising order; a busy multi-line board
+  // shares minutes between calls.
+  const std::uint64_t estimated_calls =
+      calls > 0 ? static_cast<std::uint64_t>(calls) : std::max<std::uint64_t>(1, bytes / 330);
+  const bool one_line = estimated_calls < 700;
+  int free_at = 0;
+  while (calls > 0 ? count < calls : out.written() - start < bytes) {
+    const auto slot = static_cast<int>(static_cast<std::uint64_t>(count) * 1440 / estimated_calls);
+    const int minute = std::min(one_line ? std::max(slot, free_at) : slot, 1400);
+    free_at = WriteCall(out, random, date, minute, true) + 1;
+    ++count;
+  }
+}
+
+bool ParseSize(std::string_view text, std::uint64_t& size) {
+  if (text.empty()) {
+    return false;
+  }
+  std::uint64_t unit = 1;
+  switch (text.back()) {
+    case 'K': case 'k': unit = 1ULL << 10; break;
+    case 'M': case 'm': unit = 1ULL << 20; break;
+    case 'G': case 'g': unit = 1ULL << 30; break;
+    default: break;
+  }
+  if (unit != 1) {
+    text.remove_suffix(1);
+  }
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  size = std::strtoull(std::string(text).c_str(), nullptr, 10) * unit;
+  return size > 0;
+}
+
+bool ParseDate(std::string_view text, Date& date) {
+  if (text.size() != 8 || text[2] != '/' || text[5] != '/') {
+    return false;
+  }
+  for (std::size_t i : {0, 1, 3, 4, 6, 7}) {
+    if (text[i] < '0' || text[i] > '9') {
+      return false;
+    }
+  }
+  const int month = (text[0] - '0') * 10 + (text[1] - '0');
+  const int day = (text[3] - '0') * 10 + (text[4] - '0');
+  const int year = (text[6] - '0') * 10 + (text[7] - '0');
+  date = {year < 70 ? 2000 + year : 1900 + year, month, day};
+  // A date that does not survive the round trip (02/30/93) is no date.
+  const Date back = CivilFromDays(DaysFromCivil(date));
+  return month >= 1 && month <= 12 && back.month == month && back.day == day;
+}
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "vespholo-makelog: %s\n%.*s", problem, static_cast<int>(kUsage.size()),
+               kUsage.data());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::uint64_t size = 0;
+  Date today;
+  bool have_today = false;
+  std::uint64_t seed = 1;
+  long days = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(std::string(kUsage).c_str(), stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      return Usage("missing value after an option");
+    }
+    const std::string_view value = argv[++i];
+    if (arg == "--size") {
+      if (!ParseSize(value, size)) {
+        return Usage("--size wants a number of bytes, with K, M or G");
+      }
+    } else if (arg == "--today") {
+      if (!ParseDate(value, today)) {
+        return Usage("--today wants a date MM/DD/YY");
+      }
+      have_today = true;
+    } else if (arg == "--seed") {
+      seed = std::strtoull(std::string(value).c_str(), nullptr, 10);
+    } else if (arg == "--days") {
+      days = std::strtol(std::string(value).c_str(), nullptr, 10);
+      if (days < 1) {
+        return Usage("--days wants a number of 1 or more");
+      }
+    } else {
+      return Usage("unknown option");
+    }
+  }
+  if (size == 0 || !have_today) {
+    return Usage("--size and --today are needed");
+  }
+  // A busy board writes some 40 KB a day. Dates go back no more than 99
+  // years so that no earlier day can carry today's two-digit date.
+  constexpr long kMaxDays = 36000;
+  if (days == 0) {
+    days = static_cast<long>(std::clamp<std::uint64_t>(size / 40000, 1, 3650));
+  }
+  days = std::min(days, kMaxDays);
+
+  Random random(seed);
+  const long today_calls = random.Between(20, 200);
+  // Today's calls are about 330 bytes each; the days before share the rest.
+  const std::uint64_t today_bytes = static_cast<std::uint64_t>(today_calls) * 330;
+  const std::uint64_t earlier_bytes = size > today_bytes ? size - today_bytes : 0;
+  const long today_number = DaysFromCivil(today);
+
+  Output out;
+  const long earlier_days = days - 1;
+  for (long d = 0; d < earlier_days; ++d) {
+    // Each day fills up to its share of the total, so rounding never adds up.
+    const std::uint64_t goal = earlier_bytes * static_cast<std::uint64_t>(d + 1) /
+                               static_cast<std::uint64_t>(earlier_days);
+    const std::uint64_t day_bytes = goal > out.written() ? goal - out.written() : 0;
+    if (day_bytes > 0) {
+      WriteDay(out, random, DateText(CivilFromDays(today_number - earlier_days + d)), day_bytes, 0);
+    }
+  }
+  WriteDay(out, random, DateText(today), 0, today_calls);
+  out.Flush();
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "vespholo-makelog: cannot write: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
