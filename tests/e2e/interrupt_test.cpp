@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -211,31 +212,46 @@ TEST_F(InterruptTest, CtrlCOrSigtermDuringSetup) {
   }
 }
 
+// The lines of `before` that are not blank, in order, each found in
+// `after` after the one before it; empty when all are, else the first
+// line missing.
+std::string MissingLine(const std::string& before, const std::string& after) {
+  std::size_t from = 0;
+  std::size_t at = 0;
+  while (at < before.size()) {
+    const std::size_t end = std::min(before.find('\n', at), before.size());
+    std::string line = before.substr(at, end - at);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) {
+      const std::size_t found = after.find(line, from);
+      if (found == std::string::npos) {
+        return line;
+      }
+      from = found + line.size();
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
 TEST_F(InterruptTest, ResizedTerminalRedrawsTheSetupMenu) {
   auto tmux = StartInTerminal(Program() + " setup");
   ASSERT_TRUE(tmux->WaitFor("MAIN MENU")) << tmux->Capture();
   Sleep(300);
   const std::string before = tmux->Capture();
-  tmux->Resize(100, 30);
-  Sleep(500);
   // Larger: the menu is still whole, line by line.
-  const std::string larger = tmux->Capture();
-  std::size_t from = 0;
-  for (std::size_t at = 0; at < before.size(); at = before.find('\n', at) + 1) {
-    std::string line = before.substr(at, before.find('\n', at) - at);
-    line.erase(line.find_last_not_of(' ') + 1);
-    if (!line.empty()) {
-      const std::size_t found = larger.find(line, from);
-      EXPECT_NE(found, std::string::npos) << "missing after the resize: " << line << "\n" << larger;
-      from = found == std::string::npos ? from : found;
-    }
-    if (before.find('\n', at) == std::string::npos) {
-      break;
-    }
-  }
+  tmux->Resize(100, 30);
+  std::string larger;
+  EXPECT_TRUE(WaitUntil([&] {
+    larger = tmux->Capture();
+    return MissingLine(before, larger).empty();
+  })) << "missing after the resize: " << MissingLine(before, larger) << "\n" << larger;
+  // Smaller cuts the screen; back at 80 x 25 only a redraw brings back
+  // exactly the screen it was.
+  tmux->Resize(60, 20);
+  Sleep(300);
   tmux->Resize(80, 25);
-  Sleep(500);
-  EXPECT_EQ(tmux->Capture(), before);
+  EXPECT_TRUE(WaitUntil([&] { return tmux->Capture() == before; })) << tmux->Capture();
   // And it still works.
   tmux->SendKeys({"Escape"});
   EXPECT_EQ(tmux->WaitForExit(10000), 0);
