@@ -45,8 +45,7 @@ TEST(DialogTerminalTest, PickByKeysAndMouseThenEditAField) {
   const std::string text = tmux.Capture();
   EXPECT_EQ(CaptureLine(text, 5).substr(0, 21), std::string(21, ' '));
   EXPECT_EQ(CaptureLine(text, 5).find("┌───────────── PickList ───────────┐"), 21u) << text;
-  EXPECT_NE(CaptureLine(text, 11).find("│ SECOND       █   │   OK   │"), std::string::npos)
-      << text;
+  EXPECT_NE(CaptureLine(text, 11).find("│ SECOND       █   │   OK   │"), std::string::npos) << text;
   EXPECT_NE(CaptureLine(text, 17).find("│ Cancel │"), std::string::npos) << text;
 
   auto pane = tmux.CapturePane();

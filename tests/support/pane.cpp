@@ -101,7 +101,8 @@ std::vector<PaneRow> ParsePane(std::string_view capture) {
       i = end + 1;
     } else if (c == 0x1B) {
       // ESC ( 0 and the like pick a character set; other escapes are two bytes.
-      const bool charset = i + 1 < capture.size() && (capture[i + 1] == '(' || capture[i + 1] == ')');
+      const bool charset =
+          i + 1 < capture.size() && (capture[i + 1] == '(' || capture[i + 1] == ')');
       i += charset ? 3 : 2;
     } else if (c < 0x20 || c == 0x7F) {
       ++i;
