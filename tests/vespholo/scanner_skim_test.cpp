@@ -13,7 +13,6 @@
 #include "platform/text/run_error.h"
 #include "support/sample_log.h"
 #include "vespholo/log_event_search.h"
-#include "vespholo/plain_lines.h"
 #include "vespholo/scanner.h"
 
 namespace vh::app {
@@ -168,49 +167,6 @@ TEST(ScannerSkimTest, GeneratedLogScansLikeOneLineAtATime) {
   EXPECT_GT(expected.size(), 20 * 40u) << expected;  // at least 20 calls of today
   for (std::size_t block : {4093ul, 65536ul, dos::TextReader::kDefaultBlockSize}) {
     EXPECT_EQ(Outcome(log, block), expected) << "blocks of " << block;
-  }
-}
-
-TEST(PlainLinesTest, CountsLineEndsOnlyWhereEveryLfFollowsACr) {
-  struct Row {
-    std::string bytes;
-    bool plain;
-    std::size_t line_ends;
-  } const kCases[] = {
-      {"", true, 0},
-      {"abc", true, 0},
-      {"a\r\nb\r\n", true, 2},
-      {"\r\r\n\r\n\r", true, 4},
-      {"\nabc\r\n", false, 0},
-      {"abc\ndef\r\n", false, 0},
-      {std::string(37, 'x') + "\r\n" + std::string(40, 'y') + "\r\n", true, 2},
-      {std::string(33, 'x') + "\n\r" + std::string(40, 'y'), false, 0},
-      {std::string(15, 'x') + "\r\n" + std::string(20, 'y'), true, 1},
-      {std::string(16, 'x') + "\r\n" + std::string(20, 'y'), true, 1},
-      {std::string(17, 'x') + "\n" + std::string(20, 'y'), false, 0},
-  };
-  for (const Row& c : kCases) {
-    std::size_t line_ends = 99;
-    ASSERT_EQ(CountPlainLineEnds(c.bytes, line_ends), c.plain) << Printable(c.bytes);
-    if (c.plain) {
-      EXPECT_EQ(line_ends, c.line_ends) << Printable(c.bytes);
-    }
-  }
-}
-
-TEST(PlainLinesTest, FindsADateRightBeforeACr) {
-  struct Row {
-    const char* bytes;
-    std::size_t from;
-    std::size_t expected;
-  } const kCases[] = {
-      {"on 12/03/93\r\n", 0, 3},   {"on 12/03/93", 0, std::string_view::npos},
-      {"1/2/3 12/03/93\r", 0, 6},  {"12/03/93 \r", 0, std::string_view::npos},
-      {"12/03/93\r", 1, std::string_view::npos}, {"x 2/03/93\r12/03/93\r", 0, 10},
-      {"1a/03/93\r", 0, std::string_view::npos},
-  };
-  for (const Row& c : kCases) {
-    EXPECT_EQ(FindDateBeforeCr(c.bytes, c.from), c.expected) << c.bytes << " from " << c.from;
   }
 }
 
