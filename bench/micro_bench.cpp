@@ -11,6 +11,7 @@
 #include "platform/dos/text_reader.h"
 #include "vespholo/bulletin_writer.h"
 #include "vespholo/hide_list.h"
+#include "vespholo/log_event_search.h"
 #include "vespholo/scanner.h"
 
 namespace {
@@ -68,6 +69,34 @@ void BM_Scan(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
 }
 BENCHMARK(BM_Scan)->Arg(1)->Arg(64 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+
+// The skim's search alone, from event to event over the whole log as the
+// scan moves between its wants (no reader, no clock, no line ends).
+void BM_FindLogEvent(benchmark::State& state) {
+  const std::string& log = Log();
+  for (auto _ : state) {
+    auto wanted = vh::app::LogEventWanted::kSeparator;
+    std::size_t crs = 0;
+    std::size_t events = 0;
+    for (std::size_t from = 0;;) {
+      const vh::app::LogEvent event = vh::app::FindLogEvent(log, from, wanted, crs);
+      if (event.kind == vh::app::LogEventKind::kNone) {
+        break;
+      }
+      ++events;
+      if (event.kind == vh::app::LogEventKind::kSeparator) {
+        wanted = vh::app::LogEventWanted::kReadyOrDate;
+      } else if (event.kind == vh::app::LogEventKind::kReady) {
+        wanted = vh::app::LogEventWanted::kSeparator;
+      }
+      from = event.at + 1;
+    }
+    benchmark::DoNotOptimize(crs);
+    benchmark::DoNotOptimize(events);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_FindLogEvent)->Unit(benchmark::kMillisecond);
 
 void BM_BulletinRow(benchmark::State& state) {
   vh::app::CallRecord record;

@@ -6,7 +6,7 @@
 
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_writer.h"
-#include "vespholo/plain_lines.h"
+#include "vespholo/log_event_search.h"
 
 namespace vh::app {
 
@@ -144,7 +144,9 @@ class Scanner {
   // Skims whole lines that lie in the reader's current block and that the
   // states would pass over anyway, without copying them: in kSeeking lines
   // without the separator, in kHeader lines without "READY FOR CALLS" whose
-  // end is no date of today. Follows the states' moves between the two and
+  // end is no date of today. One search runs from event to event (separator,
+  // "READY FOR CALLS", dated line end) and counts the CRs it passes; the
+  // states move between the two as the line reader would make them. It
   // stops before a line that needs more (today's header, a line running on
   // into the next block, or one with an LF as data), which the line reader
   // then reads as usual. Lines are counted as if read one by one.
@@ -155,53 +157,51 @@ class Scanner {
     }
     const std::string_view view = log_.Buffered();
     std::size_t pos = 0;  // always the start of a line
-    // Where the next separator and "READY FOR CALLS" stand, searched once
-    // for the whole block and again only once passed.
-    constexpr std::size_t kUnknown = std::string_view::npos - 1;
-    std::size_t separator = kUnknown;
-    std::size_t ready = kUnknown;
+    // CRs before the search's position; with no LF as data each ends a line.
+    std::size_t crs = 0;
     for (;;) {
       const bool seeking = state == State::kSeeking;
-      std::size_t& pattern_at = seeking ? separator : ready;
-      if (pattern_at == kUnknown || (pattern_at != std::string_view::npos && pattern_at < pos)) {
-        pattern_at = FindPattern(view, pos, seeking ? kRecordSeparator : kReady);
+      const LogEvent event = FindLogEvent(
+          view, pos, seeking ? LogEventWanted::kSeparator : LogEventWanted::kReadyOrDate, crs);
+      if (event.kind == LogEventKind::kNone) {
+        // Up to the line still open at the block's end; a CR as the block's
+        // last byte is left with it, since its LF may be in the next block.
+        const std::size_t stop = LineStart(view, pos, view.size());
+        const bool cr_last = !view.empty() && view.back() == '\r' && view.size() - 1 >= stop;
+        Stop(stop, crs - (cr_last ? 1 : 0));
+        return;
       }
-      // The next line that may change the state: it holds the pattern, or
-      // (looking for a header) it ends in a date.
-      std::size_t hit = pattern_at;
-      bool dated = false;
-      if (!seeking) {
-        const std::size_t date = FindDateBeforeCr(view, pos);
-        if (date < hit) {
-          hit = date;
-          dated = true;
+      if (event.kind == LogEventKind::kDataLf) {
+        // Leave the next lines to the line reader, which knows every rule.
+        plain_pause_ = kPlainPause;
+        Stop(LineStart(view, pos, event.at), crs);
+        return;
+      }
+      // The event's line, when it ends in the block with no LF as data.
+      const std::size_t end = event.kind == LogEventKind::kDate
+                                  ? event.at + 8
+                                  : FindCrOrLf(view, event.at + (event.kind == LogEventKind::kReady
+                                                                     ? kReady.size()
+                                                                     : kRecordSeparator.size()));
+      if (end == std::string_view::npos || end + 1 >= view.size() || view[end] != '\r') {
+        if (end != std::string_view::npos && view[end] == '\n') {
+          plain_pause_ = kPlainPause;
         }
-      }
-      if (!Skip(view, pos, LineStart(view, pos, hit == std::string_view::npos ? view.size() : hit))) {
+        Stop(LineStart(view, pos, event.at), crs);
         return;
       }
-      if (hit == std::string_view::npos) {
+      if (event.kind == LogEventKind::kDate && view.compare(end - 8, 8, Today()) == 0) {
+        known_today_ = true;  // the line reader takes it from here
+        Stop(LineStart(view, pos, event.at), crs);
         return;
       }
-      // The hit's own line, when it ends in the block.
-      const std::size_t end = view.find('\r', hit);
-      if (end == std::string_view::npos || end + 1 >= view.size()) {
-        return;
+      if (event.kind == LogEventKind::kSeparator) {
+        state = State::kHeader;
+      } else if (event.kind == LogEventKind::kReady) {
+        state = Seek();
       }
-      const std::size_t next = end + 1 + (view[end + 1] == '\n' ? 1 : 0);
-      std::size_t lines = 0;
-      if (!Plain(view.substr(pos, next - pos), lines)) {
-        return;
-      }
-      if (dated) {
-        if (view.compare(end - 8, 8, Today()) == 0) {
-          known_today_ = true;  // the line reader takes it from here
-          return;
-        }
-      } else {
-        state = seeking ? State::kHeader : Seek();
-      }
-      Consume(pos, next, lines);
+      crs += 1;
+      pos = end + 1 + (view[end + 1] == '\n' ? 1 : 0);
     }
   }
 
@@ -225,32 +225,10 @@ class Scanner {
     return pos;
   }
 
-  // Consumes view[pos, to) when those are whole plain lines; false (and
-  // nothing consumed) when an LF stands as data in them.
-  bool Skip(std::string_view view, std::size_t& pos, std::size_t to) {
-    std::size_t lines = 0;
-    if (!Plain(view.substr(pos, to - pos), lines)) {
-      return false;
-    }
-    Consume(pos, to, lines);
-    return true;
-  }
-
-  // True when bytes are whole lines with CR LF, lone CR or empty line ends
-  // only, and then lines is their number.
-  bool Plain(std::string_view bytes, std::size_t& lines) {
-    if (CountPlainLineEnds(bytes, lines)) {
-      return true;
-    }
-    // Leave the next lines to the line reader, which knows every rule.
-    plain_pause_ = kPlainPause;
-    return false;
-  }
-
-  void Consume(std::size_t& pos, std::size_t to, std::size_t lines) {
-    log_.Consume(to - pos);
+  // Consumes the skimmed bytes up to stop, which hold that many whole lines.
+  void Stop(std::size_t stop, std::size_t lines) {
+    log_.Consume(stop);
     line_number_ += static_cast<long>(lines);
-    pos = to;
   }
 
   // An event line of the call: true at its sign-off line.

@@ -47,6 +47,17 @@ TEST_F(ProgramInTerminalTest, DayWithoutCallsShowsTitleAndNoCallsWindows) {
   EXPECT_NE(screen.find("╘═"), std::string::npos) << screen;
   // Cyan text (attribute 3) on black.
   EXPECT_NE(tmux->CaptureEscapes().find("36"), std::string::npos);
+  const std::vector<vh::test::PaneRow> pane = tmux->CapturePane();
+  auto colours_of = [&](std::string_view text) {
+    for (const vh::test::PaneRow& row : pane) {
+      if (const std::size_t at = vh::test::FindInRow(row, text); at != std::string::npos) {
+        return vh::test::SgrColours(row[at]);
+      }
+    }
+    return std::string("not on the screen");
+  };
+  EXPECT_EQ(colours_of("WILDCAT VESPERHOLLOW"), "36/40");
+  EXPECT_EQ(colours_of("gotta exit back to DOS!"), "36/40");
   ASSERT_TRUE(tmux->WaitFor("Thank you for trying VESPHOLLER 2.00", 8000)) << tmux->Capture();
   EXPECT_EQ(tmux->WaitForExit(10000), 0);
   EXPECT_FALSE(Exists(dir_ / "HELLO1.BBS"));

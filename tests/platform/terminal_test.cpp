@@ -9,75 +9,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
+#include "support/pane.h"
 #include "support/tmux_session.h"
 
 namespace vh::test {
 namespace {
 
 const std::string kProbe = TERMINAL_PROBE;
-
-// Line `row` (1-based) of a capture.
-std::string Line(const std::string& capture, int row) {
-  std::istringstream in(capture);
-  std::string line;
-  for (int r = 0; r < row && std::getline(in, line); ++r) {
-  }
-  return line;
-}
-
-// The colours in force where `text` starts on line `row` of a capture with
-// escapes, as the SGR numbers that set them: "93/44" for bright yellow on
-// blue, with "+bold", "+blink" or "+reverse" when those are on. Empty when text is not
-// on that line.
-std::string ColoursAt(const std::string& capture, int row, const std::string& text) {
-  std::size_t line_start = 0;
-  for (int r = 1; r < row && line_start != std::string::npos; ++r) {
-    line_start = capture.find('\n', line_start);
-    line_start = line_start == std::string::npos ? line_start : line_start + 1;
-  }
-  const std::size_t line_end = capture.find('\n', line_start);
-  const std::size_t at = capture.find(text, line_start);
-  if (line_start == std::string::npos || at == std::string::npos || at > line_end) {
-    return "";
-  }
-  std::string fg = "39", bg = "49";
-  bool blink = false, reverse = false, bold = false;
-  for (std::size_t i = 0; i < at; ++i) {
-    if (capture[i] != '\x1B' || capture[i + 1] != '[') {
-      continue;
-    }
-    const std::size_t end = capture.find_first_of("ABCDHJKmrhl", i + 2);
-    if (capture[end] != 'm') {
-      i = end;
-      continue;
-    }
-    std::istringstream params(capture.substr(i + 2, end - i - 2));
-    std::string p;
-    while (std::getline(params, p, ';')) {
-      const int n = p.empty() ? 0 : std::stoi(p);
-      if (n == 0) {
-        fg = "39", bg = "49", blink = reverse = bold = false;
-      } else if (n == 1) {
-        bold = true;
-      } else if (n == 22) {
-        bold = false;
-      } else if (n == 5) {
-        blink = true;
-      } else if (n == 7) {
-        reverse = true;
-      } else if ((n >= 30 && n <= 39) || (n >= 90 && n <= 97)) {
-        fg = p;
-      } else if ((n >= 40 && n <= 49) || (n >= 100 && n <= 107)) {
-        bg = p;
-      }
-    }
-    i = end;
-  }
-  return fg + "/" + bg + (bold ? "+bold" : "") + (blink ? "+blink" : "") +
-         (reverse ? "+reverse" : "");
-}
 
 std::string Squeezed(const std::string& text) {
   std::string out;
@@ -110,15 +49,15 @@ TEST_F(TerminalTest, GlyphsAndColoursAreWhereTheyBelong) {
   ASSERT_TRUE(tmux.WaitFor("READY")) << tmux.Capture();
   const std::string text = tmux.Capture();
   EXPECT_EQ(
-      Line(text, 2), "    ╒" + [] {
+      CaptureLine(text, 2), "    ╒" + [] {
         std::string s;
         for (int i = 0; i < 38; ++i)
           s += "═";
         return s;
       }() + "╕" + std::string(36, ' '));
-  EXPECT_EQ(Line(text, 3).substr(0, 4 + 3 + 1 + 5 * 3), "    │ ☺♥▓█░");
-  EXPECT_EQ(Line(text, 25).substr(0, 5), "READY");
-  EXPECT_EQ(Line(text, 20).substr(0, 12), "DISPLAY 1008");
+  EXPECT_EQ(CaptureLine(text, 3).substr(0, 4 + 3 + 1 + 5 * 3), "    │ ☺♥▓█░");
+  EXPECT_EQ(CaptureLine(text, 25).substr(0, 5), "READY");
+  EXPECT_EQ(CaptureLine(text, 20).substr(0, 12), "DISPLAY 1008");
 
   const std::string colours = tmux.CaptureEscapes();
   EXPECT_EQ(ColoursAt(colours, 3, "☺♥▓█░"), "93/44");         // 1Eh: yellow on blue
@@ -127,8 +66,9 @@ TEST_F(TerminalTest, GlyphsAndColoursAreWhereTheyBelong) {
   EXPECT_EQ(ColoursAt(colours, 5, "BLINK"), "93/40+blink");   // 8Eh
   EXPECT_EQ(ColoursAt(colours, 6, "GREY ON CYAN"), "37/46");  // 37h
   EXPECT_EQ(ColoursAt(colours, 25, "READY"), "30/47");        // 70h
-  // The solid shadow: a blank in 07h left of the window.
-  EXPECT_EQ(ColoursAt(colours, 4, " \x1B[97m\x1B[44m│"), "37/40");
+  // The solid shadow: a blank in 07h right before the window's frame.
+  EXPECT_EQ(ColoursAt(colours, 4, " │"), "37/40");
+  EXPECT_EQ(ColoursAt(colours, 4, "│"), "97/44");
   EXPECT_EQ(tmux.Tmux({"display-message", "-p", "-t", "0", "#{cursor_x},#{cursor_y}"}), "9,7\n");
 }
 
@@ -164,7 +104,7 @@ TEST_F(TerminalTest, EightColourTerminalShowsBrightColoursAsBold) {
   EXPECT_EQ(ColoursAt(colours, 4, "BRIGHT"), "37/41+bold");
   EXPECT_EQ(ColoursAt(colours, 3, "☺♥▓█░"), "33/44+bold");
   EXPECT_EQ(ColoursAt(colours, 6, "GREY ON CYAN"), "37/46");
-  EXPECT_EQ(Line(tmux.Capture(), 20).substr(0, 12), "DISPLAY 1008");
+  EXPECT_EQ(CaptureLine(tmux.Capture(), 20).substr(0, 12), "DISPLAY 1008");
 }
 
 TEST_F(TerminalTest, TypedKeysArriveAsTheirCodes) {
@@ -179,11 +119,11 @@ TEST_F(TerminalTest, TypedKeysArriveAsTheirCodes) {
       "KEYS 65464 65465 65477 8 130 65281 19 17 13 9 65521 65457 65453 65463 65455 65281 "
       "65281 120 END ";
   std::string shown;
-  for (int i = 0; i < 250 && shown != expected; ++i) {
+  WaitUntil([&] {
     const std::string text = tmux.Capture();
-    shown = Squeezed(Line(text, 12) + Line(text, 13));
-    usleep(20000);
-  }
+    shown = Squeezed(CaptureLine(text, 12) + CaptureLine(text, 13));
+    return shown == expected;
+  });
   EXPECT_EQ(shown, expected);
   tmux.SendKeys({"Escape"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << "a lone Escape ends the probe";
@@ -212,13 +152,13 @@ TEST_F(TerminalTest, TooSmallTerminalSaysSoUntilItIsLargeEnough) {
             "Make it larger, or press Escape to leave. ");
   tmux.Resize(80, 25);
   ASSERT_TRUE(tmux.WaitFor("READY")) << tmux.Capture();
-  EXPECT_EQ(Line(tmux.Capture(), 12).find("KEYS"), std::string::npos);
+  EXPECT_EQ(CaptureLine(tmux.Capture(), 12).find("KEYS"), std::string::npos);
   // Smaller again while it runs: the message comes back, then the screen.
   tmux.Resize(60, 25);
   ASSERT_TRUE(tmux.WaitFor("this one is 60x25"));
   tmux.Resize(90, 30);
   ASSERT_TRUE(tmux.WaitFor("READY"));
-  EXPECT_EQ(Line(tmux.Capture(), 3).substr(0, 4 + 3 + 1 + 5 * 3), "    │ ☺♥▓█░")
+  EXPECT_EQ(CaptureLine(tmux.Capture(), 3).substr(0, 4 + 3 + 1 + 5 * 3), "    │ ☺♥▓█░")
       << "top left on a larger terminal";
   tmux.SendKeys({"Escape"});
   EXPECT_EQ(tmux.WaitForExit(), 0);
@@ -271,7 +211,7 @@ TEST_F(TerminalTest, NoColorOrAColourlessTerminalGivesAMonochromeDisplay) {
     options.env.push_back(setting);
     TmuxSession tmux(kProbe, options);
     ASSERT_TRUE(tmux.WaitFor("READY")) << setting.first;
-    EXPECT_EQ(Line(tmux.Capture(), 20).substr(0, 12), "DISPLAY 9008") << setting.first;
+    EXPECT_EQ(CaptureLine(tmux.Capture(), 20).substr(0, 12), "DISPLAY 9008") << setting.first;
     const std::string colours = tmux.CaptureEscapes();
     EXPECT_EQ(ColoursAt(colours, 25, "READY"), "39/49+reverse") << setting.first;
     EXPECT_EQ(colours.find("44m"), std::string::npos) << setting.first << ": no colours at all";
@@ -283,18 +223,11 @@ TEST_F(TerminalTest, NoColorOrAColourlessTerminalGivesAMonochromeDisplay) {
 TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndRedrawsOnResume) {
   TmuxSession tmux(kProbe, Utf8());
   ASSERT_TRUE(tmux.WaitFor("READY"));
-  const std::string line = Line(tmux.Capture(), 7);
+  const std::string line = CaptureLine(tmux.Capture(), 7);
   const int pgid = std::stoi(line.substr(line.find("pgid ") + 5));
   tmux.SendKeys({"C-z"});
-  ASSERT_TRUE([&] {
-    for (int i = 0; i < 100; ++i) {
-      if (tmux.Capture().find("READY") == std::string::npos) {
-        return true;
-      }
-      usleep(20000);
-    }
-    return false;
-  }()) << "the screen is handed back while stopped";
+  ASSERT_TRUE(WaitUntil([&] { return tmux.Capture().find("READY") == std::string::npos; }))
+      << "the screen is handed back while stopped";
   ::kill(-pgid, SIGCONT);
   ASSERT_TRUE(tmux.WaitFor("READY")) << "redrawn on resume";
   tmux.SendKeys({"Up"});
@@ -337,14 +270,10 @@ TEST_F(TerminalTest, VanishedTerminalEndsTheRun) {
   {
     TmuxSession tmux(kProbe, Utf8());
     ASSERT_TRUE(tmux.WaitFor("READY"));
-    const std::string line = Line(tmux.Capture(), 7);
+    const std::string line = CaptureLine(tmux.Capture(), 7);
     pgid = std::stoi(line.substr(line.find("pgid ") + 5));
   }  // the server and its terminal go away here
-  bool ended = false;
-  for (int i = 0; i < 150 && !ended; ++i) {
-    ended = ::kill(-pgid, 0) != 0;
-    usleep(20000);
-  }
+  const bool ended = WaitUntil([&] { return ::kill(-pgid, 0) != 0; });
   EXPECT_TRUE(ended) << "the probe still runs without its terminal";
   if (!ended) {
     ::kill(-pgid, SIGKILL);
@@ -356,8 +285,8 @@ TEST_F(TerminalTest, OutsideAUtf8LocaleTheLineDrawingSetServes) {
   ASSERT_TRUE(tmux.WaitFor("READY"));
   const std::string text = tmux.Capture();
   // The frame in the DEC line-drawing set: l, q, k are its corner and line.
-  EXPECT_EQ(Line(text, 2).substr(0, 7), "    lqq") << text;
-  EXPECT_EQ(Line(text, 3).substr(0, 11), "    x ??a0a") << "▓ is a checker board, █ a block";
+  EXPECT_EQ(CaptureLine(text, 2).substr(0, 7), "    lqq") << text;
+  EXPECT_EQ(CaptureLine(text, 3).substr(0, 11), "    x ??a0a") << "▓ is a checker board, █ a block";
   EXPECT_NE(tmux.CaptureEscapes().find("\x0Elqqq"), std::string::npos);
   tmux.SendKeys({"Escape"});
   EXPECT_EQ(tmux.WaitForExit(), 0);

@@ -132,28 +132,38 @@ std::string TmuxSession::CaptureEscapes() {
   return Tmux({"capture-pane", "-t", "0", "-p", "-e", "-N"});
 }
 
+std::vector<PaneRow> TmuxSession::CapturePane() {
+  return ParsePane(CaptureEscapes());
+}
+
 bool TmuxSession::WaitFor(std::string_view text, int timeout_ms) {
+  return WaitUntil([&] { return Capture().find(text) != std::string::npos; }, timeout_ms);
+}
+
+std::optional<int> TmuxSession::WaitForExit(int timeout_ms) {
+  std::optional<int> status;
+  WaitUntil(
+      [&] {
+        std::ifstream in(status_file_);
+        int code = 0;
+        if (in >> code) {
+          status = code;
+        }
+        return status.has_value();
+      },
+      timeout_ms);
+  return status;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   do {
-    if (Capture().find(text) != std::string::npos) {
+    if (done()) {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (std::chrono::steady_clock::now() < deadline);
   return false;
-}
-
-std::optional<int> TmuxSession::WaitForExit(int timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  do {
-    std::ifstream in(status_file_);
-    int status = 0;
-    if (in >> status) {
-      return status;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < deadline);
-  return std::nullopt;
 }
 
 }  // namespace vh::test

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "support/pane.h"
 
 namespace vh::test {
 
@@ -48,6 +51,8 @@ class TmuxSession {
   /// The pane's text with its colours and attributes as SGR escape
   /// sequences (capture-pane -p -e -N).
   std::string CaptureEscapes();
+  /// The pane as rows of cells with their colours (CaptureEscapes parsed).
+  std::vector<PaneRow> CapturePane();
   /// Polls the pane until its text holds `text`; false after timeout_ms.
   bool WaitFor(std::string_view text, int timeout_ms = 5000);
   /// Waits for the command to end; its exit status, or nullopt after timeout_ms.
@@ -61,6 +66,10 @@ class TmuxSession {
   std::string socket_;
   std::string status_file_;
 };
+
+/// Polls `done` every 20 ms until it holds; false when it still does not
+/// after timeout_ms.
+bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 5000);
 
 /// The command line quoted for sh.
 std::string ShellQuote(std::string_view text);

@@ -12,7 +12,7 @@
 #include "platform/dos/text_reader.h"
 #include "platform/text/run_error.h"
 #include "support/sample_log.h"
-#include "vespholo/plain_lines.h"
+#include "vespholo/log_event_search.h"
 #include "vespholo/scanner.h"
 
 namespace vh::app {
@@ -108,6 +108,12 @@ std::vector<Case> TrickyLogs() {
       {"LFs as data: a CR after them does not end the line",
        Dated(sep + kOld + "a\n\rREADY FOR CALLS\n\r" + sep + "x\n" + kCall + sep +
              "14:22 JANE [3] x TOWN at 2400 bps on \n\r@TODAY@\r\n" + kCall + "\n" + sep + kCall)},
+      {"LFs as data right after the separator and READY FOR CALLS: their CRs end no line",
+       Dated(sep + kOld + kSep + "\n\r14:22 A [3] x B at 2400 bps on @TODAY@\r\n" + kOld + sep +
+             "09:00 OLD [9] x A at 2400 bps on @YESTERDAY@\r\n09:10 READY FOR CALLS\n\r" +
+             kSep + "\r\n" + kCall)},
+      {"a long run of hyphens and a separator after text on its line",
+       Dated(std::string(90, '-') + "\r\n" + kCall + "x " + kSep + "\r\n" + kCall)},
       {"lone CRs, empty lines and LF CR line ends",
        Dated("\r\r\n\r\n" + kSep + "\r" + kOld + "\r\n\r\n" + kSep + "\n\r" + kCall + "\r\r" + sep +
              "\n" + kCall)},
@@ -164,47 +170,61 @@ TEST(ScannerSkimTest, GeneratedLogScansLikeOneLineAtATime) {
   }
 }
 
-TEST(PlainLinesTest, CountsLineEndsOnlyWhereEveryLfFollowsACr) {
-  struct Row {
-    std::string bytes;
-    bool plain;
-    std::size_t line_ends;
-  } const kCases[] = {
-      {"", true, 0},
-      {"abc", true, 0},
-      {"a\r\nb\r\n", true, 2},
-      {"\r\r\n\r\n\r", true, 4},
-      {"\nabc\r\n", false, 0},
-      {"abc\ndef\r\n", false, 0},
-      {std::string(37, 'x') + "\r\n" + std::string(40, 'y') + "\r\n", true, 2},
-      {std::string(33, 'x') + "\n\r" + std::string(40, 'y'), false, 0},
-      {std::string(15, 'x') + "\r\n" + std::string(20, 'y'), true, 1},
-      {std::string(16, 'x') + "\r\n" + std::string(20, 'y'), true, 1},
-      {std::string(17, 'x') + "\n" + std::string(20, 'y'), false, 0},
+// What the search must find, one position at a time.
+LogEvent ReferenceEvent(std::string_view b, std::size_t from, LogEventWanted wanted,
+                        std::size_t& crs) {
+  const auto digit = [&](std::size_t k) { return b[k] >= '0' && b[k] <= '9'; };
+  for (std::size_t s = from; s < b.size(); ++s) {
+    const std::string_view rest = b.substr(s);
+    if (b[s] == '\n' && (s == 0 || b[s - 1] != '\r')) {
+      return {LogEventKind::kDataLf, s};
+    }
+    if (wanted == LogEventWanted::kSeparator) {
+      if (rest.starts_with(kRecordSeparator)) {
+        return {LogEventKind::kSeparator, s};
+      }
+    } else if (rest.starts_with("READY FOR CALLS")) {
+      return {LogEventKind::kReady, s};
+    } else if (rest.size() >= 9 && digit(s) && digit(s + 1) && b[s + 2] == '/' && digit(s + 3) &&
+               digit(s + 4) && b[s + 5] == '/' && digit(s + 6) && digit(s + 7) &&
+               b[s + 8] == '\r') {
+      return {LogEventKind::kDate, s};
+    }
+    crs += b[s] == '\r' ? 1 : 0;
+  }
+  return {};
+}
+
+TEST(LogEventSearchTest, FindsTheFirstEventFromEveryPositionAndCountsTheCrsBefore) {
+  // Events and near misses at every offset of the 16- and 32-byte rounds.
+  const std::string kTexts[] = {
+      std::string(70, 'x') + "\r\n" + kSep + "\r\n" + std::string(39, '-') + "\r\r" +
+          "on 12/03/93\r\n12/03/93 \r1/03/93\r\nREADY FOR CALL\r\nREADY FOR CALLS\r\n" +
+          std::string(45, 'y') + "\n" + std::string(33, '-') + "a\n\r" + kSep + "z",
+      "\n" + std::string(50, 'a') + "\rREADY FOR CALLS" + std::string(40, 'b') + "99/99/99\r",
+      std::string(100, '\r') + kSep.substr(1) + "\r" + "READY FOR CALLS",
   };
-  for (const Row& c : kCases) {
-    std::size_t line_ends = 99;
-    ASSERT_EQ(CountPlainLineEnds(c.bytes, line_ends), c.plain) << Printable(c.bytes);
-    if (c.plain) {
-      EXPECT_EQ(line_ends, c.line_ends) << Printable(c.bytes);
+  for (const std::string& text : kTexts) {
+    for (const LogEventWanted wanted : {LogEventWanted::kSeparator, LogEventWanted::kReadyOrDate}) {
+      for (std::size_t from = 0; from <= text.size(); ++from) {
+        std::size_t crs = 7;
+        std::size_t expected_crs = 7;
+        const LogEvent got = FindLogEvent(text, from, wanted, crs);
+        const LogEvent expected = ReferenceEvent(text, from, wanted, expected_crs);
+        ASSERT_EQ(static_cast<int>(got.kind), static_cast<int>(expected.kind))
+            << Printable(text) << " from " << from << " wanting " << static_cast<int>(wanted);
+        ASSERT_EQ(got.at, expected.at) << Printable(text) << " from " << from;
+        ASSERT_EQ(crs, expected_crs) << Printable(text) << " from " << from;
+      }
     }
   }
 }
 
-TEST(PlainLinesTest, FindsADateRightBeforeACr) {
-  struct Row {
-    const char* bytes;
-    std::size_t from;
-    std::size_t expected;
-  } const kCases[] = {
-      {"on 12/03/93\r\n", 0, 3},   {"on 12/03/93", 0, std::string_view::npos},
-      {"1/2/3 12/03/93\r", 0, 6},  {"12/03/93 \r", 0, std::string_view::npos},
-      {"12/03/93\r", 1, std::string_view::npos}, {"x 2/03/93\r12/03/93\r", 0, 10},
-      {"1a/03/93\r", 0, std::string_view::npos},
-  };
-  for (const Row& c : kCases) {
-    EXPECT_EQ(FindDateBeforeCr(c.bytes, c.from), c.expected) << c.bytes << " from " << c.from;
-  }
+TEST(LogEventSearchTest, FindsTheFirstCrOrLf) {
+  const std::string text = std::string(40, 'a') + "\n" + std::string(20, 'b') + "\r";
+  EXPECT_EQ(FindCrOrLf(text, 0), 40u);
+  EXPECT_EQ(FindCrOrLf(text, 41), 61u);
+  EXPECT_EQ(FindCrOrLf(text, 62), std::string_view::npos);
 }
 
 }  // namespace
