@@ -178,6 +178,8 @@ void BulletinWriter::WriteCallRow(const CallRecord& record) {
   kit_.ProgressBox(1, kMeterText, kMeterAttr, 0);
   progress_ = 10;
   kit_.ProgressBox(2, "", kMeterAttr, static_cast<int>(progress_) + 10);
+  // The sysop watches the callers go by, not just the last one at the end.
+  kit_.Flush();
   if (!rows_written_) {
     sink_ = open_bulletin_();
     sink_->Write(BulletinHeader(bbs_name_));

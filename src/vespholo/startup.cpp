@@ -44,6 +44,7 @@ void CheckFileRoles(const RunConfig& config, const std::string& config_path) {
 void RunBulletin(ProgramState& state, const std::string& config_path) {
   kit::Kit& kit = state.kit;
   ShowTitleWindows(kit);
+  kit.Flush();  // a long or slow log should not leave the screen blank
   state.config = ReadRunConfig(config_path);
   CheckFileRoles(state.config, config_path);
   auto log = dos::OpenForReading(state.config.log_path, "activity log");

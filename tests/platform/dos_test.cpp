@@ -314,6 +314,22 @@ TEST(SignalTest, RecordedSignalInterruptsAtTheNextCheck) {
       testing::ExitedWithCode(0), "");
 }
 
+TEST(SignalTest, SignalIgnoredFromTheStartStaysIgnored) {
+  // Under nohup a hangup must not stop the run; SIGTERM, not ignored, is caught.
+  EXPECT_EXIT(
+      {
+        signal(SIGHUP, SIG_IGN);
+        InstallSignalHandlers();
+        raise(SIGHUP);
+        if (PendingSignal() != 0) {
+          _exit(2);
+        }
+        raise(SIGTERM);
+        _exit(PendingSignal() == SIGTERM ? 0 : 3);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST(RunShellTest, StartsTheShellAndReportsOneThatCannotStart) {
   TempDir dir;
   const std::string script = dir / "shell";

@@ -21,6 +21,7 @@ class PausingBackend : public display::HeadlessBackend {
   void Present(display::CellScreen& screen) override {
     HeadlessBackend::Present(screen);
     shown_ = screen;
+    presented.push_back(screen);
   }
   void Sleep(int ms) override {
     HeadlessBackend::Sleep(ms);
@@ -33,6 +34,7 @@ class PausingBackend : public display::HeadlessBackend {
     display::CellScreen screen;
   };
   std::vector<Pause> pauses;
+  std::vector<display::CellScreen> presented;
   display::CellScreen shown_;
 };
 
@@ -72,6 +74,22 @@ TEST_F(StartupTest, DayWithCallsEndsOnTheExitScreen) {
   EXPECT_EQ(Text(exit_screen, 2, 18, 10), std::string(10, ' '));
   EXPECT_EQ(backend_.bells(), 0);
   EXPECT_TRUE(vh::testing::Exists(dir_ / "HELLO1.BBS"));
+}
+
+TEST_F(StartupTest, TitleFirstThenEachCallerAsTheRowIsWritten) {
+  WriteConfig("ACTIVITY.001");
+  ASSERT_EQ(Run(dir_ / "vespholo.cfg").status, 0);
+  ASSERT_FALSE(backend_.presented.empty());
+  // Shown before the log is read, so a long log never leaves a blank screen.
+  EXPECT_EQ(Text(backend_.presented.front(), 2, 18, 34), "WILDCAT VESPERHOLLOW  VERSION 2.00");
+  std::vector<std::string> callers;
+  for (const auto& screen : backend_.presented) {
+    const std::string name = Text(screen, 20, 10, 11);
+    if (name != std::string(11, ' ') && (callers.empty() || callers.back() != name)) {
+      callers.push_back(name);
+    }
+  }
+  EXPECT_EQ(callers, (std::vector<std::string>{"MARY JONES ", "Dave Miller"}));
 }
 
 TEST_F(StartupTest, DayWithoutCallsShowsTheNoCallsScreenThenTheExitScreen) {

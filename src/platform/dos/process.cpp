@@ -40,6 +40,13 @@ void SetDisposition(int signal_number, void (*handler)(int), struct sigaction* o
 
 void InstallSignalHandlers() {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal ignored from the start stays ignored: `nohup vespholo ...`
+    // or a run put in the background by a non-interactive shell must not
+    // stop on a hangup or on Ctrl-C typed at the shell.
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+      continue;
+    }
     SetDisposition(signal_number, RecordSignal);
   }
   SetDisposition(SIGPIPE, SIG_IGN);

@@ -6,7 +6,8 @@ namespace vh::dos {
 /// signal; SIGPIPE and SIGXFSZ are ignored (a write past the file-size
 /// limit then fails with an error instead of ending the program). The
 /// program notices the signal at its next check point and unwinds (removing
-/// temporary files, restoring the terminal).
+/// temporary files, restoring the terminal). A signal already ignored when
+/// the program starts (nohup, a background job) stays ignored.
 void InstallSignalHandlers();
 
 /// The signal that asked the program to stop, or 0.
