@@ -88,32 +88,37 @@ __attribute__((target("avx2,popcnt"))) bool FindWide(const char* p,
   constexpr std::size_t kReach = 14 + 32;
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
+  // Whether the byte before the round is a CR: an LF there is no data. The
+  // round's own CRs, shifted by one, say it for the rest.
+  unsigned cr_before = i > 0 && p[i - 1] == '\r' ? 1u : 0u;
   for (; i + kReach <= n; i += 32) {
     const char* round = p + i;
     const __m256i here = Load32(round);
-    const __m256i before = Load32(round - 1);
     const auto crs_here = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, cr)));
-    __m256i hits = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(here, lf));
+    const auto lfs_here = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, lf)));
+    __m256i hits;
     if constexpr (kWanted == LogEventWanted::kSeparator) {
       const __m256i dash = _mm256_set1_epi8('-');
-      hits = _mm256_or_si256(
-          hits, _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(here, dash),
-                                                  _mm256_cmpeq_epi8(Load32(round + 8), dash)),
-                                 _mm256_cmpeq_epi8(Load32(round + 14), dash)));
+      hits = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(here, dash),
+                                               _mm256_cmpeq_epi8(Load32(round + 8), dash)),
+                              _mm256_cmpeq_epi8(Load32(round + 14), dash));
     } else {
+      // Two loads beside the round's own bytes pre-select both patterns:
+      // "dd/dd/dd" CR by its first slash and the CR, "READY FOR CALLS" by
+      // the R, A and R at 0, 2 and 8; the rare near misses are checked in full.
       const __m256i at2 = Load32(round + 2);
       const __m256i at8 = Load32(round + 8);
-      const __m256i slash = _mm256_set1_epi8('/');
-      const __m256i date = _mm256_and_si256(
-          _mm256_and_si256(_mm256_cmpeq_epi8(at2, slash), _mm256_cmpeq_epi8(Load32(round + 5), slash)),
-          _mm256_cmpeq_epi8(at8, cr));
-      const __m256i ready = _mm256_and_si256(
-          _mm256_and_si256(_mm256_cmpeq_epi8(at2, _mm256_set1_epi8('A')),
-                           _mm256_cmpeq_epi8(at8, _mm256_set1_epi8('R'))),
-          _mm256_cmpeq_epi8(Load32(round + 14), _mm256_set1_epi8('S')));
-      hits = _mm256_or_si256(hits, _mm256_or_si256(date, ready));
+      const __m256i date =
+          _mm256_and_si256(_mm256_cmpeq_epi8(at2, _mm256_set1_epi8('/')), _mm256_cmpeq_epi8(at8, cr));
+      const __m256i r = _mm256_set1_epi8('R');
+      const __m256i ready =
+          _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(here, r), _mm256_cmpeq_epi8(at8, r)),
+                           _mm256_cmpeq_epi8(at2, _mm256_set1_epi8('A')));
+      hits = _mm256_or_si256(date, ready);
     }
-    auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hits));
+    auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hits)) |
+                (lfs_here & ~((crs_here << 1) | cr_before));
+    cr_before = crs_here >> 31;
     while (mask != 0) {
       const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
       const LogEventKind kind = EventAt<kWanted>(p, n, i + bit);

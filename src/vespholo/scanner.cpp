@@ -2,6 +2,8 @@
 
 #include <string.h>  // memrchr
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/text/run_error.h"
@@ -37,6 +39,19 @@ bool EndsLikeDate(std::string_view line) {
   const std::string_view d = line.substr(line.size() - 8);
   return IsDigit(d[0]) && IsDigit(d[1]) && d[2] == '/' && IsDigit(d[3]) && IsDigit(d[4]) &&
          d[5] == '/' && IsDigit(d[6]) && IsDigit(d[7]);
+}
+
+// True when the 8 bytes at p are date. Compared in place, with no call: the
+// skim asks this of every header of another day.
+bool IsDate(const char* p, std::string_view date) {
+  if (date.size() != 8) {
+    return false;
+  }
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, date.data(), 8);
+  return a == b;
 }
 
 [[noreturn]] void Malformed(long line_number, const char* what) {
@@ -190,7 +205,7 @@ class Scanner {
         Stop(LineStart(view, pos, event.at), crs);
         return;
       }
-      if (event.kind == LogEventKind::kDate && view.compare(end - 8, 8, Today()) == 0) {
+      if (event.kind == LogEventKind::kDate && IsDate(view.data() + end - 8, Today())) {
         known_today_ = true;  // the line reader takes it from here
         Stop(LineStart(view, pos, event.at), crs);
         return;

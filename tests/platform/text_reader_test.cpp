@@ -92,6 +92,72 @@ TEST(ReadLineTest, LineEndsNulsAndCtrlZ) {
   }
 }
 
+// The NUL and Ctrl-Z check looks at many bytes a round, then at the rest of
+// the block one by one: either byte must be found at every offset of a
+// round and of the tail, and a NUL before a Ctrl-Z must still be dropped.
+TEST(ReadLineTest, NulAndCtrlZAtEveryOffsetOfABlock) {
+  constexpr std::size_t kBlock = 200;  // three rounds of 64 bytes and a tail
+  const std::string plain = [] {
+    std::string text;
+    for (std::size_t i = 0; text.size() < kBlock; ++i) {
+      text += static_cast<char>('a' + i % 26);
+      if (i % 11 == 10) {
+        text += "\r\n";
+      }
+    }
+    return text.substr(0, kBlock);
+  }();
+  // The reference, byte by byte: Ctrl-Z ends the data, NULs go, a CR ends
+  // a line and an LF right after it is skipped (the text has no lone LF
+  // before a CR).
+  const auto expected_of = [](const std::string& raw) {
+    std::string data;
+    for (char c : raw) {
+      if (c == '\x1A') {
+        break;
+      }
+      if (c != '\0') {
+        data += c;
+      }
+    }
+    std::string lines;
+    std::string line;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      if (data[i] != '\r') {
+        line += data[i];
+        continue;
+      }
+      lines += line + "|";
+      line.clear();
+      if (i + 1 < data.size() && data[i + 1] == '\n') {
+        ++i;
+      }
+    }
+    return line.empty() ? lines : lines + line + "|";
+  };
+  const auto read_all = [](const std::string& raw, std::size_t block) {
+    auto reader = ReaderOver(raw, block);
+    std::string lines;
+    while (!reader->AtEnd()) {
+      lines += reader->ReadLine() + "|";
+    }
+    return lines;
+  };
+  for (std::size_t at = 0; at < kBlock; ++at) {
+    for (const char* what : {"NUL", "Ctrl-Z", "NUL, Ctrl-Z after", "Ctrl-Z, NUL after"}) {
+      std::string raw = plain;
+      const std::string w = what;
+      raw[at] = w.starts_with("NUL") ? '\0' : '\x1A';
+      if (w.find(',') != std::string::npos && at + 70 < kBlock) {
+        raw[at + 70] = w.starts_with("NUL") ? '\x1A' : '\0';
+      }
+      const std::string expected = expected_of(raw);
+      ASSERT_EQ(read_all(raw, kBlock), expected) << what << " at " << at << ": " << Show(raw);
+      ASSERT_EQ(read_all(raw, 64), expected) << what << " at " << at << ", blocks of 64";
+    }
+  }
+}
+
 TEST(ReadLineTest, ReusedLineIsClearedFirst) {
   for (std::size_t block : kBlockSizes) {
     auto reader = ReaderOver("a long first line\r\nb\r\n\r\n", block);

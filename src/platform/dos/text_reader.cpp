@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +19,49 @@ namespace vh::dos {
 namespace {
 
 constexpr char kCtrlZ = '\x1A';
+
+// Position of the first NUL or Ctrl-Z in data, or count: one pass that
+// mostly finds nothing, instead of one search for each byte.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) std::size_t FindNulOrCtrlZWide(const char* data,
+                                                               std::size_t count) {
+  const __m256i nul = _mm256_setzero_si256();
+  const __m256i ctrl_z = _mm256_set1_epi8(kCtrlZ);
+  std::size_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
+    const __m256i hits = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(a, nul), _mm256_cmpeq_epi8(a, ctrl_z)),
+        _mm256_or_si256(_mm256_cmpeq_epi8(b, nul), _mm256_cmpeq_epi8(b, ctrl_z)));
+    if (!_mm256_testz_si256(hits, hits)) {
+      break;  // the bytes of this round are looked at one by one below
+    }
+  }
+  for (; i < count; ++i) {
+    if (data[i] == '\0' || data[i] == kCtrlZ) {
+      return i;
+    }
+  }
+  return count;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+std::size_t FindNulOrCtrlZ(const char* data, std::size_t count) {
+#if defined(__x86_64__)
+  if (kHasAvx2) {
+    return FindNulOrCtrlZWide(data, count);
+  }
+#endif
+  const void* ctrl_z = std::memchr(data, kCtrlZ, count);
+  if (ctrl_z != nullptr) {
+    count = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - data);
+  }
+  const void* nul = std::memchr(data, '\0', count);
+  return nul == nullptr ? count : static_cast<std::size_t>(static_cast<const char*>(nul) - data);
+}
 
 }  // namespace
 
@@ -57,7 +104,9 @@ std::size_t FdSource::Read(char* buffer, std::size_t cap) {
 }
 
 TextReader::TextReader(std::unique_ptr<ByteSource> source, std::size_t block_size)
-    : source_(std::move(source)), buffer_(std::max<std::size_t>(block_size, 1), '\0') {}
+    : source_(std::move(source)), capacity_(std::max<std::size_t>(block_size, 1)) {
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+}
 
 bool TextReader::ReadBlock() {
   while (!data_end_) {
@@ -67,20 +116,22 @@ bool TextReader::ReadBlock() {
     pos_ = 0;
     end_ = 0;
     dropped_nuls_.clear();
-    char* data = buffer_.data();
-    std::size_t count = source_->Read(data, buffer_.size());
+    char* data = buffer_.get();
+    std::size_t count = source_->Read(data, capacity_);
     if (count == 0) {
       data_end_ = true;
       break;
     }
+    const std::size_t first = FindNulOrCtrlZ(data, count);
     // Nothing after a Ctrl-Z is data; the source is not read again.
-    if (const void* ctrl_z = std::memchr(data, kCtrlZ, count)) {
+    const void* ctrl_z = first == count ? nullptr : std::memchr(data + first, kCtrlZ, count - first);
+    if (ctrl_z != nullptr) {
       count = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - data);
       data_end_ = true;
     }
     block_raw_size_ = count;
-    if (const void* nul = std::memchr(data, '\0', count)) {
-      std::size_t out = static_cast<std::size_t>(static_cast<const char*>(nul) - data);
+    if (first < count) {
+      std::size_t out = first;  // the first NUL
       for (std::size_t in = out; in < count; ++in) {
         if (data[in] == '\0') {
           dropped_nuls_.push_back(out);
@@ -120,7 +171,7 @@ void TextReader::ReadLine(Text& line) {
   }
   line.clear();
   for (;;) {
-    const char* base = buffer_.data();
+    const char* base = buffer_.get();
     const char* start = base + pos_;
     const char* stop = base + end_;
     const char* search = start;
@@ -176,7 +227,7 @@ Text TextReader::ReadItem() {
     Skip();
     bool closed = false;
     while (!closed && Fill()) {
-      const char* start = buffer_.data() + pos_;
+      const char* start = buffer_.get() + pos_;
       const std::size_t available = end_ - pos_;
       const char* quote = static_cast<const char*>(std::memchr(start, '"', available));
       if (quote != nullptr) {

@@ -60,9 +60,11 @@ class TextReader {
   explicit TextReader(std::unique_ptr<ByteSource> source,
                       std::size_t block_size = kDefaultBlockSize);
 
-  /// The block size of a reader made without one: large reads keep a scan
-  /// of a big log at the speed of the page cache.
-  static constexpr std::size_t kDefaultBlockSize = 1024 * 1024;
+  /// The block size of a reader made without one: big enough that a scan
+  /// of a large log costs few reads, small enough that the block stays in
+  /// the processor's cache between the kernel's copy and the scan, and that
+  /// a day-sized log faults in few pages.
+  static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
 
   /// True when no data is left (no byte, or the next byte is 1Ah).
   /// Consumes nothing.
@@ -94,7 +96,7 @@ class TextReader {
   /// block is used up. Valid until the next call of any other member. Lets a
   /// caller scan whole lines in place and Consume() them.
   std::string_view Buffered() const {
-    return std::string_view(buffer_.data() + pos_, end_ - pos_);
+    return std::string_view(buffer_.get() + pos_, end_ - pos_);
   }
   /// Consumes the first count bytes of Buffered() (count <= its size).
   void Consume(std::size_t count) { pos_ += count; }
@@ -115,7 +117,10 @@ class TextReader {
   void Skip() { ++pos_; }
 
   std::unique_ptr<ByteSource> source_;
-  std::string buffer_;
+  // Left uninitialised: a page of it costs a fault only once a read fills
+  // it, so a short file read with a large block touches one page.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   // Source bytes before the current block, and the raw length of that block.
