@@ -1,7 +1,5 @@
 #include "vespholo/log_event_search.h"
 
-#include <string.h>  // memrchr
-
 #include <cstdint>
 #include <cstring>
 
@@ -241,8 +239,20 @@ LogEvent Find(std::string_view bytes, std::size_t from, std::size_t& crs) {
   return {};
 }
 
-// Position of the first CR or LF at or after i, or npos.
-inline std::size_t CrOrLfFrom(const char* p, std::size_t n, std::size_t i) {
+}  // namespace
+
+LogEvent FindLogEvent(std::string_view bytes,
+                      std::size_t from,
+                      LogEventWanted wanted,
+                      std::size_t& crs) {
+  return wanted == LogEventWanted::kSeparator ? Find<LogEventWanted::kSeparator>(bytes, from, crs)
+                                              : Find<LogEventWanted::kReadyOrDate>(bytes, from, crs);
+}
+
+std::size_t FindCrOrLf(std::string_view bytes, std::size_t from) {
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  std::size_t i = from;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
@@ -261,268 +271,6 @@ inline std::size_t CrOrLfFrom(const char* p, std::size_t n, std::size_t i) {
     }
   }
   return std::string_view::npos;
-}
-
-// The start of the line that holds p[at], or for at == n of the line still
-// open at the end: after the last CR before it that has a byte after it
-// (and after that byte when it is an LF), or pos.
-std::size_t LineStart(const char* p, std::size_t n, std::size_t pos, std::size_t at) {
-  std::size_t search_end = at;
-  while (search_end > pos) {
-    const void* found = ::memrchr(p + pos, '\r', search_end - pos);
-    if (found == nullptr) {
-      return pos;
-    }
-    const auto cr = static_cast<std::size_t>(static_cast<const char*>(found) - p);
-    if (cr + 1 < n) {
-      return cr + 1 + (p[cr + 1] == '\n' ? 1 : 0);
-    }
-    search_end = cr;  // the CR ends the bytes: its LF may come after them
-  }
-  return pos;
-}
-
-// A skim under way: the start of the line it is at, the CRs before the
-// search's position (with no LF as data each ends a line), what it wants.
-struct SkimAt {
-  std::size_t pos = 0;
-  std::size_t crs = 0;
-  LogEventWanted wanted;
-};
-
-// Moves the skim past the line of event, or says where it stops: false
-// with the skim's outcome in done.
-__attribute__((always_inline)) inline bool PassEvent(const char* p,
-                                                     std::size_t n,
-                                                     const LogEvent& event,
-                                                     SkimAt& s,
-                                                     TodayTest is_today,
-                                                     void* context,
-                                                     Skim& done) {
-  if (event.kind == LogEventKind::kNone) {
-    // Up to the line still open at the end; a CR as the last byte is left
-    // with it, since its LF may come after.
-    const std::size_t stop = LineStart(p, n, s.pos, n);
-    const bool cr_last = n > 0 && p[n - 1] == '\r' && n - 1 >= stop;
-    done = {SkimStop::kBlockEnd, stop, s.crs - (cr_last ? 1 : 0), s.wanted};
-    return false;
-  }
-  if (event.kind == LogEventKind::kDataLf) {
-    done = {SkimStop::kDataLf, LineStart(p, n, s.pos, event.at), s.crs, s.wanted};
-    return false;
-  }
-  // The event's line, when it ends within the bytes with no LF as data.
-  const std::size_t end =
-      event.kind == LogEventKind::kDate
-          ? event.at + 8
-          : CrOrLfFrom(p, n,
-                       event.at + (event.kind == LogEventKind::kReady ? kReady.size()
-                                                                      : kSeparator.size()));
-  if (end == std::string_view::npos || end + 1 >= n || p[end] != '\r') {
-    const bool lf = end != std::string_view::npos && p[end] == '\n';
-    done = {lf ? SkimStop::kDataLf : SkimStop::kBlockEnd, LineStart(p, n, s.pos, event.at), s.crs,
-            s.wanted};
-    return false;
-  }
-  if (event.kind == LogEventKind::kDate && is_today(context, p + end - 8)) {
-    done = {SkimStop::kToday, LineStart(p, n, s.pos, event.at), s.crs, s.wanted};
-    return false;
-  }
-  if (event.kind == LogEventKind::kSeparator) {
-    s.wanted = LogEventWanted::kReadyOrDate;
-  } else if (event.kind == LogEventKind::kReady) {
-    s.wanted = LogEventWanted::kSeparator;
-  }
-  s.crs += 1;
-  s.pos = end + 1 + (p[end + 1] == '\n' ? 1 : 0);
-  return true;
-}
-
-LogEvent FindFrom(std::string_view bytes, const SkimAt& s, std::size_t& crs) {
-  return s.wanted == LogEventWanted::kSeparator
-             ? Find<LogEventWanted::kSeparator>(bytes, s.pos, crs)
-             : Find<LogEventWanted::kReadyOrDate>(bytes, s.pos, crs);
-}
-
-#if defined(__x86_64__)
-// The skim in 32-byte rounds that advance whatever the events are, so the
-// next rounds' loads never wait for an event's handling: each round finds
-// the CRs, the LFs that stand as data and the candidates of both wants,
-// and the events are taken from its masks in order. After an event the
-// rest of its line is passed over up to its CR.
-struct WideSkim {
-  const char* p = nullptr;
-  std::size_t n = 0;
-  TodayTest is_today = nullptr;
-  void* context = nullptr;
-  bool seeking = true;
-  std::size_t crs = 0;       // CRs before the round
-  unsigned cr_before = 0;    // the byte before the round is a CR
-  bool in_event_line = false;
-  std::size_t event_at = 0;  // where the event of that line stands
-  std::size_t event_crs = 0; // and the CRs before it
-  LogEventWanted event_wanted = LogEventWanted::kSeparator;  // and the want before it
-  Skim done;
-};
-
-// One round of the 32 positions from i, its bytes read at q (p + i, or a
-// copy of the last bytes followed by zeros, which match nothing). False
-// when the skim stops, with its outcome in s.done.
-__attribute__((target("avx2,popcnt"), always_inline)) inline bool SkimRound(WideSkim& s,
-                                                                           const char* q,
-                                                                           std::size_t i) {
-  const __m256i here = Load32(q);
-  const __m256i at2 = Load32(q + 2);
-  const __m256i at8 = Load32(q + 8);
-  const __m256i at14 = Load32(q + 14);
-  const __m256i cr = _mm256_set1_epi8('\r');
-  const __m256i dash = _mm256_set1_epi8('-');
-  const __m256i r = _mm256_set1_epi8('R');
-  const auto crs_here = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, cr)));
-  const auto lfs_here = static_cast<unsigned>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(here, _mm256_set1_epi8('\n'))));
-  const unsigned data_lfs = lfs_here & ~((crs_here << 1) | s.cr_before);
-  s.cr_before = crs_here >> 31;
-  // Each pattern pre-selected by three of its bytes; the rare near misses
-  // are checked in full.
-  const auto separators = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
-      _mm256_and_si256(_mm256_cmpeq_epi8(here, dash), _mm256_cmpeq_epi8(at8, dash)),
-      _mm256_cmpeq_epi8(at14, dash))));
-  const auto header_events = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(
-      _mm256_and_si256(_mm256_cmpeq_epi8(at2, _mm256_set1_epi8('/')), _mm256_cmpeq_epi8(at8, cr)),
-      _mm256_and_si256(
-          _mm256_and_si256(_mm256_cmpeq_epi8(here, r), _mm256_cmpeq_epi8(at8, r)),
-          _mm256_cmpeq_epi8(at2, _mm256_set1_epi8('A'))))));
-  unsigned live = ~0u;  // the positions not yet passed
-  for (;;) {
-    if (s.in_event_line) {
-      const unsigned ends = (crs_here | data_lfs) & live;
-      if (ends == 0) {
-        break;
-      }
-      const auto bit = static_cast<unsigned>(__builtin_ctz(ends));
-      const std::size_t end = i + bit;
-      if ((data_lfs >> bit & 1u) != 0 || end + 1 >= s.n) {
-        s.done = {(data_lfs >> bit & 1u) != 0 ? SkimStop::kDataLf : SkimStop::kBlockEnd,
-                  LineStart(s.p, s.n, 0, s.event_at), s.event_crs, s.event_wanted};
-        return false;
-      }
-      s.in_event_line = false;
-      live = bit == 31 ? 0u : ~0u << (bit + 1);
-      continue;
-    }
-    const unsigned hits = ((s.seeking ? separators : header_events) | data_lfs) & live;
-    if (hits == 0) {
-      break;
-    }
-    const auto bit = static_cast<unsigned>(__builtin_ctz(hits));
-    live = bit == 31 ? 0u : ~0u << (bit + 1);
-    const std::size_t at = i + bit;
-    const LogEventKind kind = s.seeking ? EventAt<LogEventWanted::kSeparator>(s.p, s.n, at)
-                                        : EventAt<LogEventWanted::kReadyOrDate>(s.p, s.n, at);
-    if (kind == LogEventKind::kNone) {
-      continue;
-    }
-    const std::size_t crs_at =
-        s.crs + static_cast<std::size_t>(__builtin_popcount(crs_here & ((1u << bit) - 1u)));
-    const LogEventWanted wanted = s.seeking ? LogEventWanted::kSeparator
-                                            : LogEventWanted::kReadyOrDate;
-    if (kind == LogEventKind::kDataLf) {
-      s.done = {SkimStop::kDataLf, LineStart(s.p, s.n, 0, at), crs_at, wanted};
-      return false;
-    }
-    if (kind == LogEventKind::kDate) {
-      if (at + 9 >= s.n) {
-        s.done = {SkimStop::kBlockEnd, LineStart(s.p, s.n, 0, at), crs_at, wanted};
-        return false;
-      }
-      if (s.is_today(s.context, s.p + at)) {
-        s.done = {SkimStop::kToday, LineStart(s.p, s.n, 0, at), crs_at, wanted};
-        return false;
-      }
-    } else {
-      s.seeking = kind == LogEventKind::kReady;
-    }
-    s.in_event_line = true;
-    s.event_at = at;
-    s.event_crs = crs_at;
-    s.event_wanted = wanted;
-  }
-  s.crs += static_cast<std::size_t>(__builtin_popcount(crs_here));
-  return true;
-}
-
-__attribute__((target("avx2,popcnt"))) Skim SkimWide(std::string_view bytes,
-                                                     LogEventWanted wanted,
-                                                     TodayTest is_today,
-                                                     void* context) {
-  const char* p = bytes.data();
-  const std::size_t n = bytes.size();
-  WideSkim s;
-  s.p = p;
-  s.n = n;
-  s.is_today = is_today;
-  s.context = context;
-  s.seeking = wanted == LogEventWanted::kSeparator;
-  constexpr std::size_t kReach = 14 + 32;  // the farthest byte a round reads
-  std::size_t i = 0;
-  for (; i + kReach <= n; i += 32) {
-    if (!SkimRound(s, p + i, i)) {
-      return s.done;
-    }
-  }
-  // The last bytes from a copy with zeros after them, so that no load
-  // passes the end.
-  alignas(32) char last[kReach + 32] = {};
-  std::memcpy(last, p + i, n - i);
-  for (std::size_t k = 0; i + k < n; k += 32) {
-    if (!SkimRound(s, last + k, i + k)) {
-      return s.done;
-    }
-  }
-  const LogEventWanted now = s.seeking ? LogEventWanted::kSeparator : LogEventWanted::kReadyOrDate;
-  if (s.in_event_line) {
-    // The event's line runs past the end.
-    return {SkimStop::kBlockEnd, LineStart(p, n, 0, s.event_at), s.event_crs, s.event_wanted};
-  }
-  // Up to the line still open at the end; a CR as the last byte is left
-  // with it, since its LF may come after.
-  const std::size_t stop = LineStart(p, n, 0, n);
-  const bool cr_last = n > 0 && p[n - 1] == '\r' && n - 1 >= stop;
-  return {SkimStop::kBlockEnd, stop, s.crs - (cr_last ? 1 : 0), now};
-}
-#endif
-
-}  // namespace
-
-Skim SkimLines(std::string_view bytes, LogEventWanted wanted, TodayTest is_today, void* context) {
-#if defined(__x86_64__)
-  if (kHasAvx2) {
-    return SkimWide(bytes, wanted, is_today, context);
-  }
-#endif
-  const char* p = bytes.data();
-  const std::size_t n = bytes.size();
-  SkimAt s{0, 0, wanted};
-  Skim done;
-  for (;;) {
-    const LogEvent event = FindFrom(bytes, s, s.crs);
-    if (!PassEvent(p, n, event, s, is_today, context, done)) {
-      return done;
-    }
-  }
-}
-
-LogEvent FindLogEvent(std::string_view bytes,
-                      std::size_t from,
-                      LogEventWanted wanted,
-                      std::size_t& crs) {
-  return wanted == LogEventWanted::kSeparator ? Find<LogEventWanted::kSeparator>(bytes, from, crs)
-                                              : Find<LogEventWanted::kReadyOrDate>(bytes, from, crs);
-}
-
-std::size_t FindCrOrLf(std::string_view bytes, std::size_t from) {
-  return CrOrLfFrom(bytes.data(), bytes.size(), from);
 }
 
 }  // namespace vh::app

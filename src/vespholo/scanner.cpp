@@ -1,5 +1,7 @@
 #include "vespholo/scanner.h"
 
+#include <string.h>  // memrchr
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -157,34 +159,85 @@ class Scanner {
   // Skims whole lines that lie in the reader's current block and that the
   // states would pass over anyway, without copying them: in kSeeking lines
   // without the separator, in kHeader lines without "READY FOR CALLS" whose
-  // end is no date of today, the states moving between the two as the line
-  // reader would make them. It stops before a line that needs more (today's
-  // header, a line running on into the next block, or one with an LF as
-  // data), which the line reader then reads as usual. Lines are counted as
-  // if read one by one.
+  // end is no date of today. One search runs from event to event (separator,
+  // "READY FOR CALLS", dated line end) and counts the CRs it passes; the
+  // states move between the two as the line reader would make them. It
+  // stops before a line that needs more (today's header, a line running on
+  // into the next block, or one with an LF as data), which the line reader
+  // then reads as usual. Lines are counted as if read one by one.
   void SkipPlainLines(State& state) {
     if (plain_pause_ > 0) {
       --plain_pause_;
       return;
     }
-    const Skim skim =
-        SkimLines(log_.Buffered(),
-                  state == State::kSeeking ? LogEventWanted::kSeparator
-                                           : LogEventWanted::kReadyOrDate,
-                  &Scanner::IsTodayAt, this);
-    if (skim.why == SkimStop::kDataLf) {
-      // Leave the next lines to the line reader, which knows every rule.
-      plain_pause_ = kPlainPause;
-    } else if (skim.why == SkimStop::kToday) {
-      known_today_ = true;  // the line reader takes it from here
+    const std::string_view view = log_.Buffered();
+    std::size_t pos = 0;  // always the start of a line
+    // CRs before the search's position; with no LF as data each ends a line.
+    std::size_t crs = 0;
+    for (;;) {
+      const bool seeking = state == State::kSeeking;
+      const LogEvent event = FindLogEvent(
+          view, pos, seeking ? LogEventWanted::kSeparator : LogEventWanted::kReadyOrDate, crs);
+      if (event.kind == LogEventKind::kNone) {
+        // Up to the line still open at the block's end; a CR as the block's
+        // last byte is left with it, since its LF may be in the next block.
+        const std::size_t stop = LineStart(view, pos, view.size());
+        const bool cr_last = !view.empty() && view.back() == '\r' && view.size() - 1 >= stop;
+        Stop(stop, crs - (cr_last ? 1 : 0));
+        return;
+      }
+      if (event.kind == LogEventKind::kDataLf) {
+        // Leave the next lines to the line reader, which knows every rule.
+        plain_pause_ = kPlainPause;
+        Stop(LineStart(view, pos, event.at), crs);
+        return;
+      }
+      // The event's line, when it ends in the block with no LF as data.
+      const std::size_t end = event.kind == LogEventKind::kDate
+                                  ? event.at + 8
+                                  : FindCrOrLf(view, event.at + (event.kind == LogEventKind::kReady
+                                                                     ? kReady.size()
+                                                                     : kRecordSeparator.size()));
+      if (end == std::string_view::npos || end + 1 >= view.size() || view[end] != '\r') {
+        if (end != std::string_view::npos && view[end] == '\n') {
+          plain_pause_ = kPlainPause;
+        }
+        Stop(LineStart(view, pos, event.at), crs);
+        return;
+      }
+      if (event.kind == LogEventKind::kDate && IsDate(view.data() + end - 8, Today())) {
+        known_today_ = true;  // the line reader takes it from here
+        Stop(LineStart(view, pos, event.at), crs);
+        return;
+      }
+      if (event.kind == LogEventKind::kSeparator) {
+        state = State::kHeader;
+      } else if (event.kind == LogEventKind::kReady) {
+        state = Seek();
+      }
+      crs += 1;
+      pos = end + 1 + (view[end + 1] == '\n' ? 1 : 0);
     }
-    state = skim.wanted == LogEventWanted::kSeparator ? Seek() : State::kHeader;
-    Stop(skim.stop, skim.lines);
   }
 
-  // The skim's question for each dated line end of a header candidate.
-  static bool IsTodayAt(void* self, const char* date) {
-    return IsDate(date, static_cast<Scanner*>(self)->Today());
+  // The start of the line that holds view[at], or for at == view.size() of
+  // the line still open at the block's end: after the last CR before it
+  // that has a byte after it in the block (and after that byte when it is
+  // an LF), or pos.
+  static std::size_t LineStart(std::string_view view, std::size_t pos, std::size_t at) {
+    std::size_t search_end = at;
+    while (search_end > pos) {
+      const void* found = ::memrchr(view.data() + pos, '\r', search_end - pos);
+      if (found == nullptr) {
+        return pos;
+      }
+      const auto cr = static_cast<std::size_t>(static_cast<const char*>(found) - view.data());
+      if (cr + 1 < view.size()) {
+        return cr + 1 + (view[cr + 1] == '\n' ? 1 : 0);
+      }
+      search_end = cr;  // the CR ends the block: its LF may be in the next
+    }
+    return pos;
   }
 
   // Consumes the skimmed bytes up to stop, which hold that many whole lines.
