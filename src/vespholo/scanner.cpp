@@ -2,7 +2,6 @@
 
 #include <string.h>  // memrchr
 
-#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -41,17 +40,11 @@ bool EndsLikeDate(std::string_view line) {
          d[5] == '/' && IsDigit(d[6]) && IsDigit(d[7]);
 }
 
-// True when the 8 bytes at p are date. Compared in place, with no call: the
-// skim asks this of every header of another day.
+// True when the 8 bytes at p are date. A memcmp of a constant 8 bytes
+// compiles to one compare, with no call: the skim asks this of every header
+// of another day.
 bool IsDate(const char* p, std::string_view date) {
-  if (date.size() != 8) {
-    return false;
-  }
-  std::uint64_t a = 0;
-  std::uint64_t b = 0;
-  std::memcpy(&a, p, 8);
-  std::memcpy(&b, date.data(), 8);
-  return a == b;
+  return date.size() == 8 && std::memcmp(p, date.data(), 8) == 0;
 }
 
 [[noreturn]] void Malformed(long line_number, const char* what) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dos/process.h"
+#include "platform/text/basic_text.h"
 #include "platform/text/run_error.h"
 
 namespace vh::dos {
@@ -96,19 +97,6 @@ ErrorKind WriteErrorKind(int error) {
     default:
       return ErrorKind::kPathFileAccess;
   }
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    if (fold(a[i]) != fold(b[i])) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -276,10 +264,11 @@ std::string FindFileAnyCase(const std::string& dir, std::string_view name) {
   }
   // Directory order is arbitrary: take the smallest matching name so the
   // same directory always gives the same file.
+  const std::string upper_name = str::UCase(name);
   std::string best;
   while (const dirent* entry = readdir(directory)) {
     const std::string_view entry_name(entry->d_name);
-    if (SameIgnoringCase(entry_name, name) && (best.empty() || entry_name < best)) {
+    if (str::UCase(entry_name) == upper_name && (best.empty() || entry_name < best)) {
       best = entry_name;
     }
   }

@@ -7,6 +7,7 @@
 
 #include "platform/display/keys.h"
 #include "platform/kit/kit.h"
+#include "platform/text/basic_text.h"
 
 #ifndef VESPHOLO_HELP_DIR
 #define VESPHOLO_HELP_DIR "/usr/local/share/vespholo/help"
@@ -32,23 +33,13 @@ constexpr std::string_view kDefaultTitle = "Help";
 constexpr std::size_t kMaxHelpBytes = 1 << 20;  // more than any help text needs
 constexpr std::string_view kExtension = ".HLP";
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  return out;
-}
-
 // The topic a directory entry names, or "" when it is no help file.
 std::string TopicOf(const fs::directory_entry& entry) {
   std::error_code ec;
   if (!entry.is_regular_file(ec)) {
     return {};
   }
-  const std::string name = Upper(entry.path().filename().string());
+  const std::string name = str::UCase(entry.path().filename().string());
   if (name.size() <= kExtension.size() || !name.ends_with(kExtension)) {
     return {};
   }
@@ -294,14 +285,14 @@ void Kit::ShowHelp(int attr, std::string_view title, int direct, std::string_vie
   };
 
   if (direct != 0 && !topic.empty() && topic.size() <= 8) {
-    show_topic(Upper(topic));
+    show_topic(str::UCase(topic));
   } else {
     const std::vector<std::string> topics = ListTopics(help_dirs_);
     if (topics.empty()) {
       window.ShowText({"No help topics were found."});
     } else {
       // The list opens on the topic asked for, when there is one.
-      const auto asked = std::find(topics.begin(), topics.end(), Upper(topic));
+      const auto asked = std::find(topics.begin(), topics.end(), str::UCase(topic));
       int choice = asked == topics.end() ? 0 : static_cast<int>(asked - topics.begin());
       while ((choice = window.Choose(topics, choice)) >= 0) {
         show_topic(topics[static_cast<std::size_t>(choice)]);
