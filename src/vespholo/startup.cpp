@@ -79,32 +79,9 @@ StartEnd Start(ProgramState& state, std::string_view tail) {
   return StartEnd::kEnded;
 }
 
-// The cause goes to the sysop's terminal: a control byte in it (from a path
-// in the configuration, say) is shown as \xNN instead of acting on the
-// terminal, and the cause stays on one line.
-std::string PrintableCause(std::string_view cause) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const char c : cause) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 0xF];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 RunOutcome Interrupted() {
   const int signal = dos::PendingSignal();
-  const char* name = signal == SIGINT    ? "SIGINT"
-                     : signal == SIGTERM ? "SIGTERM"
-                     : signal == SIGHUP  ? "SIGHUP"
-                                         : "a signal";
-  return {128 + signal, std::string("interrupted by ") + name};
+  return {128 + signal, std::string("interrupted by ") + dos::SignalName(signal)};
 }
 
 // The error screen, then the exit screen; the cause goes to stderr.

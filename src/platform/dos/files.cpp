@@ -99,6 +99,23 @@ ErrorKind WriteErrorKind(int error) {
   }
 }
 
+// Writes all the bytes, going on after a signal that does not ask the
+// program to stop; returns 0, or the errno of the failure.
+int WriteAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (count > 0) {
+      done += static_cast<std::size_t>(count);
+    } else if (count < 0 && errno == EINTR) {
+      ThrowIfInterrupted();
+    } else {
+      return count == 0 ? EIO : errno;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::unique_ptr<TextReader> OpenForReading(const std::string& path, std::string_view role) {
@@ -193,27 +210,16 @@ void ReplacingWriter::Write(std::string_view bytes) {
 }
 
 void ReplacingWriter::FlushBuffer() {
+  int error = 0;
   try {
     ThrowIfInterrupted();
+    error = WriteAll(fd_, buffer_);
   } catch (...) {
     Abort();
     throw;
   }
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t count = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (count > 0) {
-      done += static_cast<std::size_t>(count);
-    } else if (count < 0 && errno == EINTR) {
-      try {
-        ThrowIfInterrupted();
-      } catch (...) {
-        Abort();
-        throw;
-      }
-    } else {
-      Fail(count == 0 ? EIO : errno);
-    }
+  if (error != 0) {
+    Fail(error);
   }
   buffer_.clear();
 }
@@ -274,6 +280,29 @@ std::string FindFileAnyCase(const std::string& dir, std::string_view name) {
   }
   closedir(directory);
   return best.empty() ? exact : prefix + best;
+}
+
+void StreamWriter::Write(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= kWriteBlock) {
+    Flush();
+  }
+}
+
+void StreamWriter::Commit() {
+  Flush();
+}
+
+void StreamWriter::Flush() {
+  ThrowIfInterrupted();
+  const int error = WriteAll(fd_, buffer_);
+  buffer_.clear();
+  if (error == EPIPE) {
+    throw BrokenPipe{};
+  }
+  if (error != 0) {
+    throw RunError(WriteErrorKind(error), "cannot write " + role_ + ": " + std::strerror(error));
+  }
 }
 
 }  // namespace vh::dos

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/dos/text_reader.h"
 
@@ -87,6 +88,26 @@ class ReplacingWriter : public ByteSink {
   std::string role_;
   std::string temp_path_;
   int fd_ = -1;
+  std::string buffer_;
+};
+
+/// Thrown when the reader of a pipe has gone (`... | head`).
+struct BrokenPipe {};
+
+/// Writes to a descriptor that stays open, standard output say, in large
+/// blocks. Failures are RunError with a cause naming `role`; a pipe whose
+/// reader has gone is BrokenPipe.
+class StreamWriter : public ByteSink {
+ public:
+  StreamWriter(int fd, std::string role) : fd_(fd), role_(std::move(role)) {}
+  void Write(std::string_view bytes) override;
+  /// Writes what is buffered.
+  void Commit() override;
+
+ private:
+  void Flush();
+  int fd_;
+  std::string role_;
   std::string buffer_;
 };
 

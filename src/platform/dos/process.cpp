@@ -59,6 +59,19 @@ int PendingSignal() {
   return g_pending_signal;
 }
 
+const char* SignalName(int signal_number) {
+  switch (signal_number) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "a signal";
+  }
+}
+
 void ThrowIfInterrupted() {
   const int signal_number = g_pending_signal;
   if (signal_number != 0) {

@@ -13,6 +13,9 @@ void InstallSignalHandlers();
 /// The signal that asked the program to stop, or 0.
 int PendingSignal();
 
+/// "SIGINT", "SIGTERM" or "SIGHUP" for the signals the handlers record,
+/// else "a signal".
+const char* SignalName(int signal_number);
 /// Throws RunError(kInterrupted) when a signal asked the program to stop.
 /// Called by readers, writers and the kit's waits.
 void ThrowIfInterrupted();

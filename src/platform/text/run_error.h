@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vh {
 
@@ -36,5 +37,10 @@ class RunError : public std::runtime_error {
  private:
   ErrorKind kind_;
 };
+
+/// A cause as it may go to the sysop's terminal: a control byte in it (from
+/// a path in a configuration or on the command line, say) is shown as \xNN
+/// instead of acting on the terminal, and the cause stays on one line.
+std::string PrintableCause(std::string_view cause);
 
 }  // namespace vh

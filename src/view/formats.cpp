@@ -1,0 +1,306 @@
+#include "view/formats.h"
+
+#include <array>
+#include <memory>
+#include <utility>
+
+#include "view/player.h"
+
+namespace vh::view {
+namespace {
+
+using display::Cell;
+
+// VGA colour numbers (blue is 1, red 4) as ANSI's (red is 1, blue 4).
+constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The 16 VGA text colours.
+constexpr std::array<const char*, 16> kVgaRgb = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
+};
+
+constexpr char32_t kReplacement = U'\uFFFD';
+
+// The code point at bytes[i] (advancing i past it), or kReplacement for a
+// byte that does not begin a well-formed sequence (advancing one byte).
+char32_t NextCodePoint(std::string_view bytes, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(bytes[i++]);
+  if (lead < 0x80) {
+    return lead;
+  }
+  int length = 0;
+  char32_t code_point = 0;
+  char32_t lowest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, code_point = lead & 0x1F, lowest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, code_point = lead & 0x0F, lowest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, code_point = lead & 0x07, lowest = 0x10000;
+  } else {
+    return kReplacement;
+  }
+  std::size_t j = i;
+  for (int k = 1; k < length; ++k, ++j) {
+    if (j >= bytes.size() || (static_cast<unsigned char>(bytes[j]) & 0xC0) != 0x80) {
+      return kReplacement;
+    }
+    code_point = (code_point << 6) | (static_cast<unsigned char>(bytes[j]) & 0x3F);
+  }
+  if (code_point < lowest || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return kReplacement;
+  }
+  i = j;
+  return code_point;
+}
+
+bool IsControl(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+void AppendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) {
+    out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
+}
+
+// A field of the SAUCE record: the text cut or padded to `width` bytes.
+void AppendField(std::string& out, std::string_view text, std::size_t width, char pad) {
+  text = text.substr(0, width);
+  out.append(text);
+  out.append(width - text.size(), pad);
+}
+
+void AppendHtmlEscaped(std::string& out, char32_t c) {
+  switch (c) {
+    case U'&':
+      out += "&amp;";
+      break;
+    case U'<':
+      out += "&lt;";
+      break;
+    case U'>':
+      out += "&gt;";
+      break;
+    case U'"':
+      out += "&quot;";
+      break;
+    default:
+      out += display::Utf8(c);
+      break;
+  }
+}
+
+// How many cells of the row an output must write: up to its last cell
+// that shows something.
+int CellsToWrite(const Row& row) {
+  int count = kScreenCols;
+  while (count > 0 && IsBlankCell(row[count - 1])) {
+    --count;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::string Utf8ToCp437(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t c = NextCodePoint(utf8, i);
+    const int byte = IsControl(c) ? -1 : display::UnicodeToCp437(c);
+    out += byte < 0 ? '?' : static_cast<char>(byte);
+  }
+  return out;
+}
+
+std::string CleanUtf8(std::string_view bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const char32_t c = NextCodePoint(bytes, i);
+    out += display::Utf8(IsControl(c) ? kReplacement : c);
+  }
+  return out;
+}
+
+// ANSI ---------------------------------------------------------------------
+
+AnsiWriter::AnsiWriter(dos::ByteSink& out, OutputInfo info)
+    : out_(out), info_(std::move(info)) {
+  Put("\x1b[0m");
+}
+
+void AnsiWriter::Put(std::string_view bytes) {
+  out_.Write(bytes);
+  bytes_ += bytes.size();
+}
+
+void AnsiWriter::SetAttr(std::uint8_t attr) {
+  if (attr == attr_) {
+    return;
+  }
+  attr_ = attr;
+  const int foreground = attr & 0x0F;
+  line_ += "\x1b[0;";
+  if ((foreground & 8) != 0) {
+    line_ += "1;";
+  }
+  if ((attr & 0x80) != 0) {
+    line_ += "5;";
+  }
+  line_ += '3';
+  line_ += static_cast<char>('0' + kAnsiColour[foreground & 7]);
+  line_ += ";4";
+  line_ += static_cast<char>('0' + kAnsiColour[(attr >> 4) & 7]);
+  line_ += 'm';
+}
+
+void AnsiWriter::TakeRow(const Row& row) {
+  line_.clear();
+  // After a full row the cursor already stands at the start of this one;
+  // an empty row must still put something there, or a terminal that waits
+  // with its wrap would take the line end as that of the full row.
+  const int count = std::max(CellsToWrite(row), last_row_full_ ? 1 : 0);
+  for (int i = 0; i < count; ++i) {
+    SetAttr(row[i].attr);
+    const std::uint8_t glyph = row[i].glyph;
+    line_ += glyph < 0x20 ? ' ' : static_cast<char>(glyph);
+  }
+  last_row_full_ = count == kScreenCols;
+  if (!last_row_full_) {
+    if ((attr_ & 0xF0) != 0) {
+      SetAttr(kDefaultAttr);  // no colour runs on past the row
+    }
+    line_ += "\r\n";
+  }
+  Put(line_);
+  ++rows_;
+}
+
+void AnsiWriter::Finish() {
+  Put("\x1b[0m");
+  std::string sauce;
+  sauce += '\x1a';
+  sauce += "SAUCE00";
+  AppendField(sauce, Utf8ToCp437(info_.title), 35, ' ');
+  AppendField(sauce, "", 20, ' ');  // author
+  AppendField(sauce, "", 20, ' ');  // group
+  AppendField(sauce, info_.date, 8, ' ');
+  AppendLittleEndian(sauce, static_cast<std::uint32_t>(bytes_), 4);
+  sauce += '\x01';                       // data type: character
+  sauce += '\x01';                       // file type: ANSI
+  AppendLittleEndian(sauce, kScreenCols, 2);
+  AppendLittleEndian(sauce, rows_ > 0xFFFF ? 0xFFFF : rows_, 2);
+  AppendLittleEndian(sauce, 0, 2);
+  AppendLittleEndian(sauce, 0, 2);
+  sauce += '\x00';                       // no comment block
+  sauce += '\x00';                       // flags: blinking, not bright backgrounds
+  AppendField(sauce, "IBM VGA", 22, '\0');
+  out_.Write(sauce);
+  out_.Commit();
+}
+
+// HTML ---------------------------------------------------------------------
+
+namespace {
+
+std::string HtmlHead(std::string_view title) {
+  std::string head =
+      "<!DOCTYPE html>\n"
+      "<html lang=\"en\">\n"
+      "<head>\n"
+      "<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>";
+  const std::string clean = CleanUtf8(title);
+  for (std::size_t i = 0; i < clean.size();) {
+    AppendHtmlEscaped(head, NextCodePoint(clean, i));
+  }
+  head +=
+      "</title>\n"
+      "<style>\n"
+      "html{background:#1c1c1c}\n"
+      "body{margin:0;padding:16px}\n"
+      "pre.bbs{display:inline-block;margin:0;padding:0;background:#000;color:#aaaaaa;"
+      "font-family:\"DejaVu Sans Mono\",\"Noto Sans Mono\",\"Liberation Mono\",\"Cascadia Mono\","
+      "Consolas,Menlo,monospace;font-size:16px;line-height:1.15}\n"
+      "pre.bbs span{display:inline-block;height:1.15em;vertical-align:top}\n";
+  for (int i = 0; i < 16; ++i) {
+    head += ".f" + std::to_string(i) + "{color:" + kVgaRgb[i] + "}";
+    if (i < 8) {
+      head += ".b" + std::to_string(i) + "{background:" + kVgaRgb[i] + "}";
+    }
+    head += '\n';
+  }
+  head +=
+      ".k{animation:blink 1.07s step-end infinite}\n"
+      "@keyframes blink{50%{color:transparent}}\n"
+      "@media (prefers-reduced-motion:reduce){.k{animation:none}}\n"
+      "</style>\n"
+      "</head>\n"
+      "<body>\n"
+      "<pre class=\"bbs\">";
+  return head;
+}
+
+}  // namespace
+
+HtmlWriter::HtmlWriter(dos::ByteSink& out, std::string_view title) : out_(out) {
+  out_.Write(HtmlHead(title));
+}
+
+void HtmlWriter::TakeRow(const Row& row) {
+  line_.clear();
+  for (int i = 0; i < kScreenCols;) {
+    const std::uint8_t attr = row[i].attr;
+    line_ += "<span class=\"f" + std::to_string(attr & 0x0F) + " b" +
+             std::to_string((attr >> 4) & 7) + ((attr & 0x80) != 0 ? " k\">" : "\">");
+    for (; i < kScreenCols && row[i].attr == attr; ++i) {
+      AppendHtmlEscaped(line_, display::Cp437ToUnicode(row[i].glyph));
+    }
+    line_ += "</span>";
+  }
+  line_ += '\n';
+  out_.Write(line_);
+}
+
+void HtmlWriter::Finish() {
+  out_.Write("</pre>\n</body>\n</html>\n");
+  out_.Commit();
+}
+
+// Text ---------------------------------------------------------------------
+
+void TextWriter::TakeRow(const Row& row) {
+  line_.clear();
+  int count = kScreenCols;
+  while (count > 0 && IsBlankCell(display::Cell{row[count - 1].glyph, 0})) {
+    --count;
+  }
+  for (int i = 0; i < count; ++i) {
+    line_ += display::Utf8(display::Cp437ToUnicode(row[i].glyph));
+  }
+  line_ += '\n';
+  out_.Write(line_);
+}
+
+void Convert(dos::TextReader& reader, Format format, dos::ByteSink& out, const OutputInfo& info) {
+  std::unique_ptr<FormatWriter> writer;
+  switch (format) {
+    case Format::kAnsi:
+      writer = std::make_unique<AnsiWriter>(out, info);
+      break;
+    case Format::kHtml:
+      writer = std::make_unique<HtmlWriter>(out, info.title);
+      break;
+    case Format::kText:
+    case Format::kScreen:
+      writer = std::make_unique<TextWriter>(out);
+      break;
+  }
+  RenderFile(reader, *writer);
+  writer->Finish();
+}
+
+}  // namespace vh::view

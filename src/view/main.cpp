@@ -1,0 +1,142 @@
+// vespholo-view: shows a BBS display file (@-code colours, code page 437) as
+// a caller sees it, or writes it as ANSI art, a web page or plain text.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos/files.h"
+#include "platform/dos/process.h"
+#include "platform/kit/kit.h"
+#include "platform/terminal/terminal_backend.h"
+#include "platform/text/run_error.h"
+#include "view/formats.h"
+#include "view/options.h"
+#include "view/pager.h"
+
+namespace {
+
+using vh::view::Format;
+using vh::view::ViewOptions;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+int Fail(int status, const std::string& cause) {
+  std::fprintf(stderr, "vespholo-view: %s\n", vh::PrintableCause(cause).c_str());
+  return status;
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The SAUCE date: the day the display file was last written (today for
+// standard input), so the same file always gives the same bytes.
+std::string PictureDate(const ViewOptions& options) {
+  struct stat info {};
+  std::time_t when = std::time(nullptr);
+  if (options.input != "-" && ::stat(options.input.c_str(), &info) == 0) {
+    when = info.st_mtime;
+  }
+  std::tm local {};
+  localtime_r(&when, &local);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y%m%d", &local);
+  return date;
+}
+
+std::unique_ptr<vh::dos::TextReader> OpenInput(const ViewOptions& options) {
+  if (options.input == "-") {
+    return std::make_unique<vh::dos::TextReader>(
+        std::make_unique<vh::dos::FdSource>(STDIN_FILENO, false, "standard input"));
+  }
+  return vh::dos::OpenForReading(options.input, "display file");
+}
+
+int WriteOutput(const ViewOptions& options, vh::dos::TextReader& reader) {
+  vh::view::OutputInfo info;
+  info.title = !options.title.empty() ? options.title
+               : options.input == "-" ? std::string("standard input")
+                                      : BaseName(options.input);
+  info.date = PictureDate(options);
+  if (options.output == "-") {
+    vh::dos::StreamWriter out(STDOUT_FILENO, "standard output");
+    vh::view::Convert(reader, options.format, out, info);
+  } else {
+    vh::dos::ReplacingWriter out(options.output, "output file");
+    vh::view::Convert(reader, options.format, out, info);
+  }
+  return kExitOk;
+}
+
+int ShowOnTerminal(const ViewOptions& options, vh::dos::TextReader& reader) {
+  using vh::terminal::TerminalProbe;
+  const TerminalProbe probe = vh::terminal::ProbeTerminal();
+  if (probe == TerminalProbe::kNotATerminal || probe == TerminalProbe::kUnknownTerminal) {
+    return Fail(kExitUsage,
+                "the screen view needs a terminal (standard input and output on a terminal "
+                "whose TERM is known); --ansi, --html or --text write the file instead");
+  }
+  auto terminal = vh::terminal::OpenTerminal();
+  if (!terminal->WaitForSize()) {
+    terminal.reset();
+    return Fail(kExitUsage, "the screen view needs a terminal of at least 80 x 25");
+  }
+  vh::kit::Kit kit(*terminal);
+  vh::view::ViewOnScreen(kit, reader, BaseName(options.input));
+  return kExitOk;
+}
+
+int Run(const ViewOptions& options) {
+  std::unique_ptr<vh::dos::TextReader> reader;
+  try {
+    reader = OpenInput(options);
+  } catch (const vh::RunError& error) {
+    return Fail(kExitUsage, error.what());
+  }
+  try {
+    return options.format == Format::kScreen ? ShowOnTerminal(options, *reader)
+                                             : WriteOutput(options, *reader);
+  } catch (const vh::RunError& error) {
+    if (error.kind() == vh::ErrorKind::kInterrupted) {
+      const int signal = vh::dos::PendingSignal();
+      return Fail(128 + signal, std::string("interrupted by ") + vh::dos::SignalName(signal));
+    }
+    return Fail(kExitFailed, error.what());
+  } catch (const vh::dos::BrokenPipe&) {
+    return 128 + SIGPIPE;  // the reader has gone: nothing to tell it
+  } catch (const std::bad_alloc&) {
+    return Fail(kExitFailed, "out of memory");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ViewOptions options;
+  const std::string problem =
+      vh::view::ParseViewArgs(std::vector<std::string>(argv + 1, argv + argc), options);
+  if (!problem.empty()) {
+    Fail(kExitUsage, problem);
+    std::fputs("Try \"vespholo-view --help\".\n", stderr);
+    return kExitUsage;
+  }
+  if (options.help) {
+    std::fputs(vh::view::ViewUsageText(), stdout);
+    return kExitOk;
+  }
+  if (options.version) {
+    std::printf("vespholo-view %s\n", VESPHOLO_VERSION);
+    return kExitOk;
+  }
+  vh::dos::InstallSignalHandlers();
+  return Run(options);
+}

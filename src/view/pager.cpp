@@ -1,0 +1,191 @@
+#include "view/pager.h"
+
+#include <algorithm>
+#include <deque>
+#include <string>
+
+#include "platform/display/keys.h"
+#include "view/caller_screen.h"
+#include "view/formats.h"
+#include "view/player.h"
+
+namespace vh::view {
+namespace {
+
+constexpr std::uint8_t kPromptAttr = 0x70;  // the viewer's own texts: black on grey
+constexpr int kPage = kScreenRows - 1;      // rows shown while looking back
+
+constexpr std::string_view kPausePrompt = " Press a key to go on \xB3 q leaves \xB3 PgUp looks back ";
+constexpr std::string_view kMorePrompt = " More \xB3 a key goes on \xB3 q leaves \xB3 PgUp looks back ";
+
+// The rows that have left the caller's screen, as many as are kept.
+class History : public RowSink {
+ public:
+  void TakeRow(const Row& row) override {
+    rows_.push_back(row);
+    if (rows_.size() > kHistoryRows) {
+      rows_.pop_front();
+    }
+  }
+  const std::deque<Row>& rows() const { return rows_; }
+
+ private:
+  std::deque<Row> rows_;
+};
+
+struct Leave {};  // the sysop leaves the viewer
+
+bool IsLeaveKey(int key) {
+  return key == 'q' || key == 'Q' || key == keys::kEscape;
+}
+
+bool IsLookBackKey(int key) {
+  return key == keys::kUp || key == keys::kPgUp || key == keys::kHome;
+}
+
+class ScreenViewer : public PauseHost {
+ public:
+  ScreenViewer(kit::Kit& kit, std::string_view name) : kit_(kit), name_(Utf8ToCp437(name)) {}
+
+  void Run(dos::TextReader& reader) {
+    kit_.screen().cursor().visible = false;
+    try {
+      CallerScreen screen(history_);
+      live_ = &screen;
+      Player player(screen, this);
+      player.Play(reader);
+      live_ = nullptr;
+      LookBack(true, 0);
+    } catch (const Leave&) {
+    }
+    live_ = nullptr;
+  }
+
+  void AtPause() override { Wait(kPausePrompt); }
+  void AtMore() override { Wait(kMorePrompt); }
+
+ private:
+  void DrawRow(int screen_row, const Row& row) {
+    for (int col = 0; col < kScreenCols; ++col) {
+      kit_.screen().At(screen_row, col + 1) = row[col];
+    }
+  }
+
+  void ShowLive() {
+    for (int row = 0; row < kScreenRows; ++row) {
+      DrawRow(row + 1, live_->row(row));
+    }
+    kit_.screen().MarkDirty();
+  }
+
+  // The prompt goes at the caller's cursor when it fits there, else on the
+  // last row; it is the viewer's, not the file's, so the next drawing of
+  // the caller's screen takes it away.
+  void Wait(std::string_view prompt) {
+    for (;;) {
+      ShowLive();
+      const int width = static_cast<int>(prompt.size());
+      const bool fits = live_->cursor_col() + width <= kScreenCols;
+      kit_.PrintAt(fits ? live_->cursor_row() + 1 : kScreenRows,
+                   fits ? live_->cursor_col() + 1 : 1, prompt, kPromptAttr);
+      const int key = kit_.ReadKey();
+      if (IsLeaveKey(key)) {
+        throw Leave{};
+      }
+      if (!IsLookBackKey(key) || LookBack(false, key)) {
+        return;
+      }
+    }
+  }
+
+  // Scrolls over the rows gone by (and, during the file, the caller's
+  // screen as it stands). During the file true means go on; at the end it
+  // only ever leaves.
+  bool LookBack(bool at_end, int first_key) {
+    const auto& gone = history_.rows();
+    const int live_rows = live_ != nullptr ? live_->UsedRows() : 0;
+    const int total = static_cast<int>(gone.size()) + live_rows;
+    const int bottom = std::max(0, total - kPage);
+    int top = bottom;
+    int key = first_key;
+    for (;;) {
+      switch (key) {
+        case keys::kUp:
+          top -= 1;
+          break;
+        case keys::kDown:
+          if (!at_end && top == bottom) {
+            return true;
+          }
+          top += 1;
+          break;
+        case keys::kPgUp:
+          top -= kPage;
+          break;
+        case keys::kPgDn:
+          if (!at_end && top == bottom) {
+            return true;
+          }
+          top += kPage;
+          break;
+        case keys::kHome:
+          top = 0;
+          break;
+        case keys::kEnd:
+          top = bottom;
+          break;
+        case 0:
+          break;
+        default:
+          if (IsLeaveKey(key)) {
+            throw Leave{};
+          }
+          if (!at_end) {
+            return true;
+          }
+          break;
+      }
+      top = std::clamp(top, 0, bottom);
+      for (int i = 0; i < kPage; ++i) {
+        const int index = top + i;
+        Row row;
+        row.fill(display::Cell{' ', kDefaultAttr});
+        if (index < static_cast<int>(gone.size())) {
+          row = gone[index];
+        } else if (index < total) {
+          row = live_->row(index - static_cast<int>(gone.size()));
+        }
+        DrawRow(i + 1, row);
+      }
+      DrawStatus(at_end, top, total);
+      key = kit_.ReadKey();
+    }
+  }
+
+  void DrawStatus(bool at_end, int top, int total) {
+    const int last = std::min(top + kPage, total);
+    std::string where = std::string(at_end ? " End" : " Looking back") + " \xB3 rows " +
+                        std::to_string(total == 0 ? 0 : top + 1) + "-" + std::to_string(last) +
+                        " of " + std::to_string(total) + " \xB3 \x18\x19 PgUp PgDn Home End \xB3 " +
+                        (at_end ? "q leaves " : "q leaves, other keys go on ");
+    const int room = kScreenCols - static_cast<int>(where.size()) - 2;
+    std::string name = room > 0 ? name_.substr(0, static_cast<std::size_t>(room)) : std::string();
+    std::string line = " " + name + where;
+    line.resize(kScreenCols, ' ');
+    kit_.PrintAt(kScreenRows, 1, line, kPromptAttr);
+  }
+
+  kit::Kit& kit_;
+  std::string name_;  // code page 437
+  History history_;
+  CallerScreen* live_ = nullptr;  // while the file is being played
+};
+
+}  // namespace
+
+void ViewOnScreen(kit::Kit& kit, dos::TextReader& reader, std::string_view name) {
+  ScreenViewer viewer(kit, name);
+  viewer.Run(reader);
+}
+
+}  // namespace vh::view

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/dos/text_reader.h"
+#include "platform/kit/kit.h"
+
+namespace vh::view {
+
+/// Rows kept for looking back: older ones are let go.
+inline constexpr std::size_t kHistoryRows = 10000;
+
+/// Shows a display file on the kit's screen as the BBS shows it to a caller:
+/// drawn as it is read, "@PAUSE@" and every screenful (until "@NOPAUSE@")
+/// waiting for a key with a prompt. At a prompt q or Escape leaves, Up,
+/// PgUp or Home look back over what has gone by (any other key goes on);
+/// at the end of the file the whole of it can be scrolled until q or
+/// Escape. `name` (UTF-8) is shown in the status line.
+void ViewOnScreen(kit::Kit& kit, dos::TextReader& reader, std::string_view name);
+
+}  // namespace vh::view
