@@ -93,11 +93,18 @@ void AppendHtmlEscaped(std::string& out, char32_t c) {
   }
 }
 
-// How many cells of the row an output must write: up to its last cell
+// The glyph byte the ANSI file holds for a cell.
+char AnsiGlyph(std::uint8_t glyph) {
+  return glyph < 0x20 ? ' ' : static_cast<char>(glyph);
+}
+
+// How many cells of the row the ANSI file must hold: up to its last cell
 // that shows something.
 int CellsToWrite(const Row& row) {
   int count = kScreenCols;
-  while (count > 0 && IsBlankCell(row[count - 1])) {
+  while (count > 0 &&
+         IsBlankCell(Cell{static_cast<std::uint8_t>(AnsiGlyph(row[count - 1].glyph)),
+                          row[count - 1].attr})) {
     --count;
   }
   return count;
@@ -164,8 +171,7 @@ void AnsiWriter::TakeRow(const Row& row) {
   const int count = std::max(CellsToWrite(row), last_row_full_ ? 1 : 0);
   for (int i = 0; i < count; ++i) {
     SetAttr(row[i].attr);
-    const std::uint8_t glyph = row[i].glyph;
-    line_ += glyph < 0x20 ? ' ' : static_cast<char>(glyph);
+    line_ += AnsiGlyph(row[i].glyph);
   }
   last_row_full_ = count == kScreenCols;
   if (!last_row_full_) {
