@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds vespholo and runs it on a sample board whose activity log holds
 # calls of today: the screens show on this terminal, and the bulletin is
-# left in demo/run/HELLO1.BBS to look at.
+# left in demo/run/HELLO1.BBS, then shown by vespholo-view as a caller sees
+# it (and written as demo/run/callers.html, a web page of it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build
 cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESPHOLO_BUILD_TESTS=OFF >/dev/null
-cmake --build build-demo --target vespholo -j "$(nproc)"
+cmake --build build-demo --target vespholo vespholo-view -j "$(nproc)"
 
 run=demo/run
 mkdir -p "$run"
@@ -19,6 +20,13 @@ status=0
 (cd "$run" && HELP="$PWD/../../data/help" ../../build-demo/src/vespholo/vespholo vespholo.cfg) || status=$?
 echo "vespholo ended with status $status; the bulletin is $run/HELLO1.BBS"
 if [ -f "$run/HELLO1.BBS" ]; then
-  scripts/show-bulletin.sh "$run/HELLO1.BBS"
+  view=build-demo/src/view/vespholo-view
+  "$view" --html -o "$run/callers.html" --title "Today's callers at Gullmere" "$run/HELLO1.BBS"
+  echo "and as a web page: $run/callers.html"
+  if [ -t 0 ] && [ -t 1 ]; then
+    "$view" "$run/HELLO1.BBS"
+  else
+    "$view" --text "$run/HELLO1.BBS"
+  fi
 fi
 exit "$status"
