@@ -58,7 +58,9 @@ void CallerScreen::Put(std::uint8_t glyph) {
 }
 
 void CallerScreen::Text(std::string_view bytes) {
-  for (const char c : bytes) {
+  const auto is_glyph = [](char c) { return c != '\r' && c != '\n' && c != '\t'; };
+  for (std::size_t i = 0; i < bytes.size();) {
+    const char c = bytes[i++];
     switch (c) {
       case '\r':
         col_ = 0;
@@ -72,9 +74,20 @@ void CallerScreen::Text(std::string_view bytes) {
           col_ = std::min((col_ / 8 + 1) * 8, kScreenCols - 1);
         }
         break;
-      default:
+      default: {
         Put(static_cast<std::uint8_t>(c));
+        // The glyphs after it on the same row need none of Put's checks.
+        Row& row = rows_[(top_ + row_) % kScreenRows];
+        while (!wrap_pending_ && i < bytes.size() && is_glyph(bytes[i])) {
+          row[col_] = display::Cell{static_cast<std::uint8_t>(bytes[i++]), attr_};
+          if (col_ == kScreenCols - 1) {
+            wrap_pending_ = true;
+          } else {
+            ++col_;
+          }
+        }
         break;
+      }
     }
   }
 }

@@ -93,6 +93,25 @@ void AppendHtmlEscaped(std::string& out, char32_t c) {
   }
 }
 
+// Each CP437 byte's glyph as UTF-8, and as HTML text (escaped), made once:
+// a large file has millions of cells.
+struct GlyphTable {
+  std::array<std::string, 256> utf8;
+  std::array<std::string, 256> html;
+  GlyphTable() {
+    for (int byte = 0; byte < 256; ++byte) {
+      const char32_t c = display::Cp437ToUnicode(static_cast<std::uint8_t>(byte));
+      utf8[byte] = display::Utf8(c);
+      AppendHtmlEscaped(html[byte], c);
+    }
+  }
+};
+
+const GlyphTable& Glyphs() {
+  static const GlyphTable table;
+  return table;
+}
+
 // The glyph byte the ANSI file holds for a cell.
 char AnsiGlyph(std::uint8_t glyph) {
   return glyph < 0x20 ? ' ' : static_cast<char>(glyph);
@@ -258,12 +277,13 @@ HtmlWriter::HtmlWriter(dos::ByteSink& out, std::string_view title) : out_(out) {
 
 void HtmlWriter::TakeRow(const Row& row) {
   line_.clear();
+  const GlyphTable& glyphs = Glyphs();
   for (int i = 0; i < kScreenCols;) {
     const std::uint8_t attr = row[i].attr;
     line_ += "<span class=\"f" + std::to_string(attr & 0x0F) + " b" +
              std::to_string((attr >> 4) & 7) + ((attr & 0x80) != 0 ? " k\">" : "\">");
     for (; i < kScreenCols && row[i].attr == attr; ++i) {
-      AppendHtmlEscaped(line_, display::Cp437ToUnicode(row[i].glyph));
+      line_ += glyphs.html[row[i].glyph];
     }
     line_ += "</span>";
   }
@@ -284,8 +304,9 @@ void TextWriter::TakeRow(const Row& row) {
   while (count > 0 && IsBlankCell(display::Cell{row[count - 1].glyph, 0})) {
     --count;
   }
+  const GlyphTable& glyphs = Glyphs();
   for (int i = 0; i < count; ++i) {
-    line_ += display::Utf8(display::Cp437ToUnicode(row[i].glyph));
+    line_ += glyphs.utf8[row[i].glyph];
   }
   line_ += '\n';
   out_.Write(line_);
