@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only those missing.
 #   scripts/install-deps.sh build   the program (compiler, CMake, ncursesw)
-#   scripts/install-deps.sh test    + GoogleTest, tmux, faketime, clang for fuzzing
+#   scripts/install-deps.sh test    + GoogleTest, tmux, faketime, clang for fuzzing, and
+#                                   ansilove, Chromium, DejaVu fonts and libpng for the
+#                                   tests that look at the viewer's pictures
 #   scripts/install-deps.sh bench   + Google Benchmark, GNU time
 set -euo pipefail
 
 want=(g++ cmake ninja-build pkg-config libncurses-dev)
 case "${1:-build}" in
   build) ;;
-  test) want+=(libgtest-dev libgmock-dev tmux faketime clang libclang-rt-14-dev) ;;
+  test) want+=(libgtest-dev libgmock-dev tmux faketime clang libclang-rt-14-dev
+               ansilove chromium fonts-dejavu-core libpng-dev) ;;
   bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time) ;;
   *) echo "usage: $0 [build|test|bench]" >&2; exit 2 ;;
 esac

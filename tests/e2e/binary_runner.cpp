@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -35,6 +36,13 @@ std::string DateText(std::time_t when) {
   char buffer[16];
   std::strftime(buffer, sizeof buffer, "%m/%d/%y", &tm);
   return buffer;
+}
+
+// The vespholo the tests run: VESPHOLO_BINARY can point them at an
+// installed program.
+std::string VespholoBinary() {
+  const char* binary = std::getenv("VESPHOLO_BINARY");
+  return binary != nullptr && *binary != '\0' ? binary : VESPHOLO_BINARY_PATH;
 }
 
 }  // namespace
@@ -86,14 +94,11 @@ std::string DaysAgoText(int days) {
   return DateText(std::time(nullptr) - static_cast<std::time_t>(days) * 86400);
 }
 
-VespholoProcess::VespholoProcess(const std::vector<std::string>& args, const std::string& dir,
-                                 const std::map<std::string, std::string>& env,
-                                 const RunLimits& limits) {
-  // VESPHOLO_BINARY can point the tests at an installed program.
-  const char* binary = std::getenv("VESPHOLO_BINARY");
-  if (binary == nullptr || *binary == '\0') {
-    binary = VESPHOLO_BINARY_PATH;
-  }
+BinaryProcess::BinaryProcess(const std::string& program,
+                             const std::vector<std::string>& args,
+                             const std::string& dir,
+                             const std::map<std::string, std::string>& env,
+                             const RunLimits& limits) {
   const std::string out_path = capture_ / "out";
   const std::string err_path = capture_ / "err";
 
@@ -120,7 +125,7 @@ VespholoProcess::VespholoProcess(const std::vector<std::string>& args, const std
   }
   envp.push_back(nullptr);
 
-  std::vector<std::string> argv_strings{binary};
+  std::vector<std::string> argv_strings{program};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& s : argv_strings) {
@@ -146,31 +151,31 @@ VespholoProcess::VespholoProcess(const std::vector<std::string>& args, const std
     setrlimit(RLIMIT_FSIZE, &lowered);
   }
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, binary, &actions, nullptr, argv.data(), envp.data());
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   if (limits.file_size >= 0) {
     setrlimit(RLIMIT_FSIZE, &saved);
   }
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    throw std::runtime_error("cannot start " + std::string(binary));
+    throw std::runtime_error("cannot start " + program);
   }
   pid_ = pid;
 }
 
-VespholoProcess::~VespholoProcess() {
+BinaryProcess::~BinaryProcess() {
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
 }
 
-void VespholoProcess::Signal(int signal_number) const {
+void BinaryProcess::Signal(int signal_number) const {
   if (pid_ > 0) {
     kill(pid_, signal_number);
   }
 }
 
-BinaryResult VespholoProcess::Wait() {
+BinaryResult BinaryProcess::Wait() {
   int wstatus = 0;
   while (waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
   }
@@ -182,9 +187,46 @@ BinaryResult VespholoProcess::Wait() {
   return result;
 }
 
-BinaryResult RunVespholo(const std::vector<std::string>& args, const std::string& dir,
-                         const std::map<std::string, std::string>& env, const RunLimits& limits) {
-  return VespholoProcess(args, dir, env, limits).Wait();
+VespholoProcess::VespholoProcess(const std::vector<std::string>& args,
+                                 const std::string& dir,
+                                 const std::map<std::string, std::string>& env,
+                                 const RunLimits& limits)
+    : BinaryProcess(VespholoBinary(), args, dir, env, limits) {}
+
+BinaryResult RunBinary(const std::string& program,
+                       const std::vector<std::string>& args,
+                       const std::string& dir,
+                       const std::map<std::string, std::string>& env,
+                       const RunLimits& limits) {
+  return BinaryProcess(program, args, dir, env, limits).Wait();
+}
+
+BinaryResult RunVespholo(const std::vector<std::string>& args,
+                         const std::string& dir,
+                         const std::map<std::string, std::string>& env,
+                         const RunLimits& limits) {
+  return RunBinary(VespholoBinary(), args, dir, env, limits);
+}
+
+std::string FindOnPath(const std::string& name) {
+  auto runnable = [](const std::string& path) {
+    return access(path.c_str(), X_OK) == 0 && !std::filesystem::is_directory(path);
+  };
+  if (name.find('/') != std::string::npos) {
+    return runnable(name) ? name : "";
+  }
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "";
+  while (!dirs.empty()) {
+    const std::size_t colon = dirs.find(':');
+    const std::string dir(dirs.substr(0, colon));
+    dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);
+    const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    if (runnable(candidate)) {
+      return candidate;
+    }
+  }
+  return {};
 }
 
 }  // namespace vh::testing

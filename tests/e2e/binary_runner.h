@@ -20,12 +20,27 @@ struct RunLimits {
   long long file_size = -1;
 };
 
-/// Runs the built vespholo binary (or the one VESPHOLO_BINARY names) with `args` in `dir`, with no terminal: standard
-/// input from /dev/null, output and errors captured. `env` adds or replaces
-/// environment variables (an empty value removes one).
-BinaryResult RunVespholo(const std::vector<std::string>& args, const std::string& dir,
+/// Runs the program at path `program` with `args` in `dir`, with no
+/// terminal: standard input from /dev/null, output and errors captured.
+/// `env` adds or replaces environment variables (an empty value removes
+/// one). Throws std::runtime_error when the program cannot be started.
+BinaryResult RunBinary(const std::string& program,
+                       const std::vector<std::string>& args,
+                       const std::string& dir,
+                       const std::map<std::string, std::string>& env = {},
+                       const RunLimits& limits = {});
+
+/// Runs the built vespholo binary (or the one VESPHOLO_BINARY names) as
+/// RunBinary does.
+BinaryResult RunVespholo(const std::vector<std::string>& args,
+                         const std::string& dir,
                          const std::map<std::string, std::string>& env = {},
                          const RunLimits& limits = {});
+
+/// The path of the program `name` in a directory of PATH, or "" when none
+/// there is executable; a name with a "/" is a path and stands as it is
+/// (or "" when it is not an executable file).
+std::string FindOnPath(const std::string& name);
 
 /// A fresh temporary directory, removed with everything in it at destruction.
 class TempDir {
@@ -43,16 +58,19 @@ class TempDir {
   std::string path_;
 };
 
-/// The built program started without waiting for it (to signal it).
-class VespholoProcess {
+/// A program started without waiting for it (to signal it).
+class BinaryProcess {
  public:
-  /// Starts the program as RunVespholo does.
-  VespholoProcess(const std::vector<std::string>& args, const std::string& dir,
-                  const std::map<std::string, std::string>& env = {}, const RunLimits& limits = {});
+  /// Starts `program` as RunBinary does.
+  BinaryProcess(const std::string& program,
+                const std::vector<std::string>& args,
+                const std::string& dir,
+                const std::map<std::string, std::string>& env = {},
+                const RunLimits& limits = {});
   /// Kills a program still running and reaps it.
-  ~VespholoProcess();
-  VespholoProcess(const VespholoProcess&) = delete;
-  VespholoProcess& operator=(const VespholoProcess&) = delete;
+  ~BinaryProcess();
+  BinaryProcess(const BinaryProcess&) = delete;
+  BinaryProcess& operator=(const BinaryProcess&) = delete;
   int pid() const { return pid_; }
   /// Sends a signal to the program.
   void Signal(int signal_number) const;
@@ -62,6 +80,15 @@ class VespholoProcess {
  private:
   TempDir capture_;
   int pid_ = -1;
+};
+
+/// The built vespholo started without waiting for it, as RunVespholo starts it.
+class VespholoProcess : public BinaryProcess {
+ public:
+  VespholoProcess(const std::vector<std::string>& args,
+                  const std::string& dir,
+                  const std::map<std::string, std::string>& env = {},
+                  const RunLimits& limits = {});
 };
 
 /// The whole content of a file ("" when it cannot be read).
