@@ -88,10 +88,12 @@ std::string DaysAgoText(int days) {
 
 VespholoProcess::VespholoProcess(const std::vector<std::string>& args, const std::string& dir,
                                  const std::map<std::string, std::string>& env,
-                                 const RunLimits& limits) {
+                                 const RunLimits& limits, const std::string& binary_path) {
   // VESPHOLO_BINARY can point the tests at an installed program.
   const char* binary = std::getenv("VESPHOLO_BINARY");
-  if (binary == nullptr || *binary == '\0') {
+  if (!binary_path.empty()) {
+    binary = binary_path.c_str();
+  } else if (binary == nullptr || *binary == '\0') {
     binary = VESPHOLO_BINARY_PATH;
   }
   const std::string out_path = capture_ / "out";
@@ -183,8 +185,9 @@ BinaryResult VespholoProcess::Wait() {
 }
 
 BinaryResult RunVespholo(const std::vector<std::string>& args, const std::string& dir,
-                         const std::map<std::string, std::string>& env, const RunLimits& limits) {
-  return VespholoProcess(args, dir, env, limits).Wait();
+                         const std::map<std::string, std::string>& env, const RunLimits& limits,
+                         const std::string& binary) {
+  return VespholoProcess(args, dir, env, limits, binary).Wait();
 }
 
 }  // namespace vh::testing

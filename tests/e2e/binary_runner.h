@@ -22,10 +22,11 @@ struct RunLimits {
 
 /// Runs the built vespholo binary (or the one VESPHOLO_BINARY names) with `args` in `dir`, with no terminal: standard
 /// input from /dev/null, output and errors captured. `env` adds or replaces
-/// environment variables (an empty value removes one).
+/// environment variables (an empty value removes one). A `binary` path runs
+/// that program instead (vespholo-view, say).
 BinaryResult RunVespholo(const std::vector<std::string>& args, const std::string& dir,
                          const std::map<std::string, std::string>& env = {},
-                         const RunLimits& limits = {});
+                         const RunLimits& limits = {}, const std::string& binary = {});
 
 /// A fresh temporary directory, removed with everything in it at destruction.
 class TempDir {
@@ -48,7 +49,8 @@ class VespholoProcess {
  public:
   /// Starts the program as RunVespholo does.
   VespholoProcess(const std::vector<std::string>& args, const std::string& dir,
-                  const std::map<std::string, std::string>& env = {}, const RunLimits& limits = {});
+                  const std::map<std::string, std::string>& env = {}, const RunLimits& limits = {},
+                  const std::string& binary = {});
   /// Kills a program still running and reaps it.
   ~VespholoProcess();
   VespholoProcess(const VespholoProcess&) = delete;
