@@ -43,25 +43,25 @@ class ScreenViewTest : public ::testing::Test {
     }
   }
 
-  // Shows `path` in a terminal. Around the viewer the shell notes whether
-  // the terminal's modes came back as they were.
+  // Shows `path` in a terminal. After the viewer the shell notes whether
+  // the terminal's modes came back as they were; no subshell, so that a
+  // Ctrl-C reaches the viewer alone.
   std::unique_ptr<TmuxSession> Show(const std::string& path, int width = 80, int height = 25) {
     TmuxSession::Options options;
     options.width = width;
     options.height = height;
     options.cwd = dir_.path();
-    const std::string command = "(modes=$(stty -g); " + ShellQuote(kView) + " " +
-                                ShellQuote(path) +
+    const std::string command = "modes=$(stty -g); " + ShellQuote(kView) + " " + ShellQuote(path) +
                                 "; status=$?; [ \"$(stty -g)\" = \"$modes\" ] && echo "
-                                "terminal-modes-kept; exit $status)";
+                                "terminal-modes-kept; (exit $status)";
     return std::make_unique<TmuxSession>(command, options);
   }
 
-  // Leaves with `key` and checks that the terminal is given back: the
-  // normal screen, a visible cursor, the modes the shell had.
-  static void ExpectLeavesCleanly(TmuxSession& tmux, const char* key) {
+  // Leaves with `key` and checks the status and that the terminal is given
+  // back: the normal screen, a visible cursor, the modes the shell had.
+  static void ExpectLeavesCleanly(TmuxSession& tmux, const char* key, int status = 0) {
     tmux.SendKeys({key});
-    EXPECT_EQ(tmux.WaitForExit(), 0);
+    EXPECT_EQ(tmux.WaitForExit(), status);
     ASSERT_TRUE(tmux.WaitFor("terminal-modes-kept")) << tmux.Capture();
     EXPECT_EQ(tmux.Tmux({"display", "-p", "-t", "0", "#{alternate_on} #{cursor_flag}"}), "0 1\n");
   }
@@ -122,12 +122,15 @@ TEST_F(ScreenViewTest, PagePausesAfterEachScreenfulAndScrollsBack) {
     const char* status;
     const char* first_row;
   };
+  // A key that stays at the top or the bottom is followed by one that moves
+  // from there, so it shows that the first one stayed.
   const Step steps[] = {
       {nullptr, "End │ rows 37-60 of 60", "Line 37"}, {"PgUp", "rows 13-36 of 60", "Line 13"},
-      {"PgUp", "rows 1-24 of 60", "Line 01"},        {"PgDn", "rows 25-48 of 60", "Line 25"},
-      {"End", "rows 37-60 of 60", "Line 37"},        {"Up", "rows 36-59 of 60", "Line 36"},
-      {"Down", "rows 37-60 of 60", "Line 37"},       {"Down", "rows 37-60 of 60", "Line 37"},
-      {"Home", "rows 1-24 of 60", "Line 01"},        {"Up", "rows 1-24 of 60", "Line 01"},
+      {"PgUp", "rows 1-24 of 60", "Line 01"},         {"PgDn", "rows 25-48 of 60", "Line 25"},
+      {"End", "rows 37-60 of 60", "Line 37"},         {"Up", "rows 36-59 of 60", "Line 36"},
+      {"Down", "rows 37-60 of 60", "Line 37"},        {"PgDn", "rows 37-60 of 60", "Line 37"},
+      {"Up", "rows 36-59 of 60", "Line 36"},          {"Home", "rows 1-24 of 60", "Line 01"},
+      {"PgUp", "rows 1-24 of 60", "Line 01"},         {"Down", "rows 2-25 of 60", "Line 02"},
   };
   for (const Step& step : steps) {
     if (step.key != nullptr) {
@@ -172,10 +175,10 @@ TEST_F(ScreenViewTest, FirstStopOfTheView) {
 // other control bytes are drawn as their glyphs, and the title, the
 // colours and the screen stay the viewer's.
 TEST_F(ScreenViewTest, ControlBytesAreDrawnNeverSent) {
+  // Octal escapes: three digits at most, so the letters after them stay.
   const std::string hostile =
-      "A\x1b]2;pwned\x07" "B\x1b[2J" "C\x1b[31m" "D\x1b[?1049l" "E\x08" "F\x0c" "G\x7f" "H\x9b"
-      "I\x1b[6n\r\n"
-      "@1F@blue\x1b[0m\x1b[40mstill\x1b" "c\r\n";
+      "A\033]2;pwned\007B\033[2JC\033[31mD\033[?1049lE\010F\014G\177H\233I\033[6n\r\n"
+      "@1F@blue\033[0m\033[40mstill\033c\r\n";
   auto tmux = Show(dir_.Write("HOSTILE.BBS", hostile));
   ASSERT_TRUE(tmux->WaitFor("End │")) << tmux->Capture();
   const std::string screen = tmux->Capture();
@@ -216,6 +219,14 @@ TEST_F(ScreenViewTest, TextThatIsNotACodeAndTheLayoutBytes) {
   ExpectLeavesCleanly(*tmux, "Q");
 }
 
+TEST_F(ScreenViewTest, CtrlCAtAPromptLeavesWithStatus130) {
+  auto tmux = Show(dir_.Write("LINES.BBS", NumberedLines(30)));
+  ASSERT_TRUE(tmux->WaitFor("More │")) << tmux->Capture();
+  ExpectLeavesCleanly(*tmux, "C-c", 130);
+  EXPECT_NE(tmux->Capture().find("vespholo-view: interrupted by SIGINT"), std::string::npos)
+      << tmux->Capture();
+}
+
 TEST_F(ScreenViewTest, SmallTerminalSaysSoAndEscapeLeaves) {
   auto tmux = Show(dir_.Write("LINES.BBS", NumberedLines(3)), 70, 20);
   ASSERT_TRUE(tmux->WaitFor("press Escape to leave")) << tmux->Capture();
@@ -235,9 +246,10 @@ TEST(ScreenViewWithoutTerminalTest, ExitsWithOneLineThatSaysWhy) {
     const char* message;
   };
   const Case cases[] = {
-      {"HELLO1.BBS", "vespholo-view: the screen view needs a terminal (standard input and output "
-                     "on a terminal whose TERM is known); --ansi, --html or --text write the file "
-                     "instead\n"},
+      {"HELLO1.BBS",
+       "vespholo-view: the screen view needs a terminal (standard input and output "
+       "on a terminal whose TERM is known); --ansi, --html or --text write the file "
+       "instead\n"},
       {"MISSING.BBS",
        "vespholo-view: cannot open display file \"MISSING.BBS\": No such file or directory\n"},
       {".", "vespholo-view: cannot open display file \".\": Is a directory\n"},
