@@ -17,7 +17,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
-  targets=(fuzz_readers fuzz_text_to_num fuzz_bulletin_run fuzz_edit_field fuzz_pick_list)
+  targets=(fuzz_readers fuzz_text_to_num fuzz_bulletin_run fuzz_edit_field fuzz_pick_list fuzz_view)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVESPHOLO_BUILD_FUZZ=ON -DVESPHOLO_SANITIZE=ON -DVESPHOLO_BUILD_TESTS=OFF >/dev/null

@@ -28,6 +28,11 @@ void CallerScreen::Blank(std::uint8_t attr) {
 void CallerScreen::LineFeed() {
   wrap_pending_ = false;
   col_ = 0;
+  if (row_ == kScreenRows - 1) {
+    // The top row is about to scroll away: a screenful of empty lines
+    // must pause as a screenful of text does, before it goes.
+    PauseIfPageFull();
+  }
   ++lines_since_pause_;
   if (row_ < kScreenRows - 1) {
     ++row_;
@@ -40,14 +45,18 @@ void CallerScreen::LineFeed() {
   touched_rows_ = std::max(touched_rows_ - 1, 0);
 }
 
-void CallerScreen::Put(std::uint8_t glyph) {
-  if (wrap_pending_) {
-    LineFeed();
-  }
+void CallerScreen::PauseIfPageFull() {
   if (more_ != nullptr && lines_since_pause_ >= kScreenRows - 1) {
     lines_since_pause_ = 0;
     more_->More();
   }
+}
+
+void CallerScreen::Put(std::uint8_t glyph) {
+  if (wrap_pending_) {
+    LineFeed();
+  }
+  PauseIfPageFull();
   rows_[(top_ + row_) % kScreenRows][col_] = display::Cell{glyph, attr_};
   touched_rows_ = std::max(touched_rows_, row_ + 1);
   if (col_ == kScreenCols - 1) {

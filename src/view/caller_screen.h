@@ -41,8 +41,10 @@ class CallerScreen {
  public:
   explicit CallerScreen(RowSink& gone) : gone_(gone) { Blank(kDefaultAttr); }
 
-  /// Draws bytes (see above). Before each glyph, when `more_` is set and a
-  /// screenful of lines has gone by since the last pause, calls it.
+  /// Draws bytes (see above). When `more_` is set and a screenful of lines
+  /// has gone by since the last pause, calls it before the next glyph or
+  /// before a line feed would scroll a row off the top, whichever comes
+  /// first: no row scrolls off the screen unseen.
   void Text(std::string_view bytes);
   void SetAttr(std::uint8_t attr) { attr_ = attr; }
   std::uint8_t attr() const { return attr_; }
@@ -52,8 +54,9 @@ class CallerScreen {
   /// The file has ended: the rows that show something go to the sink.
   void Finish();
 
-  /// A screenful has gone by: called before the next glyph is drawn, with
-  /// the count of lines restarted. Nothing is called while unset.
+  /// A screenful has gone by: called before the next glyph is drawn or the
+  /// next scroll, with the count of lines restarted. Nothing is called
+  /// while unset.
   class MoreHook {
    public:
     virtual ~MoreHook() = default;
@@ -74,6 +77,8 @@ class CallerScreen {
   void Blank(std::uint8_t attr);
   void LineFeed();
   void Put(std::uint8_t glyph);
+  // Calls `more_` when a screenful of lines has gone by since the last pause.
+  void PauseIfPageFull();
 
   RowSink& gone_;
   MoreHook* more_ = nullptr;

@@ -66,10 +66,15 @@ void AppendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
   }
 }
 
-// A field of the SAUCE record: the text cut or padded to `width` bytes.
+// A field of the SAUCE record: the text cut or padded to `width` bytes. The
+// record is part of the file, so whatever shows the file shows it too: a
+// control byte (CP437's arrows and faces, from a title of "←" or "☺") is
+// written as "?", or a terminal would act on it.
 void AppendField(std::string& out, std::string_view text, std::size_t width, char pad) {
   text = text.substr(0, width);
-  out.append(text);
+  for (const char c : text) {
+    out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+  }
   out.append(width - text.size(), pad);
 }
 

@@ -29,7 +29,8 @@ struct OutputInfo {
 /// something; a row of all 80 columns has no line end after it, since the
 /// renderer's own wrap at column 80 starts the next row. Glyph bytes 00h to
 /// 1Fh are written as blanks: ANSI readers and terminals take those bytes
-/// as control characters.
+/// as control characters; for the same reason a control byte in the
+/// SAUCE title (CP437's arrows and faces: "←" is 1Bh) is written as "?".
 class AnsiWriter : public FormatWriter {
  public:
   AnsiWriter(dos::ByteSink& out, OutputInfo info);

@@ -14,9 +14,12 @@
 #include "entry/pick_list_state.h"
 #include "platform/display/backend.h"
 #include "platform/dos/clock.h"
+#include "platform/dos/files.h"
+#include "platform/dos/text_reader.h"
 #include "platform/kit/kit.h"
 #include "platform/text/basic_text.h"
 #include "vespholo/startup.h"
+#include "view/formats.h"
 
 namespace vh {
 namespace {
@@ -95,6 +98,20 @@ TEST(FuzzFindingsTest, ControlBytesInAConfiguredPathReachTheCauseEscaped) {
   EXPECT_EQ(outcome.status, app::kExitError);
   EXPECT_EQ(outcome.message, "cannot open activity log \"" + dir +
                                  "/ACT\\x1B[2J \\x1F\": No such file or directory");
+}
+
+// The SAUCE title is the file's name or --title as code page 437, where
+// "←" is 1Bh and "•" 07h: a title of "←]2;pwned•" put ESC ] 2 ; ... BEL into
+// the ANSI file, and showing it with cat set the terminal's title.
+TEST(FuzzFindingsTest, SauceTitleHoldsNoControlBytes) {
+  dos::TextReader reader(std::make_unique<dos::MemorySource>("hi\r\n"));
+  dos::MemorySink out;
+  view::Convert(reader, view::Format::kAnsi, out,
+                {"\u2190]2;pwned\u2022 \u263A\u2302 \u00E9", "19931203"});
+  std::string title = "?]2;pwned? ?? \x82";
+  title.resize(35, ' ');
+  ASSERT_GE(out.bytes().size(), 128U);
+  EXPECT_EQ(out.bytes().substr(out.bytes().size() - 128, 42), "SAUCE00" + title);
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ TEST(AnsiWriterTest, SauceRecordDescribesThePicture) {
   const std::string& sauce = parts.sauce;
   ASSERT_EQ(sauce.size(), 128u);
   EXPECT_EQ(sauce.substr(0, 7), "SAUCE00");
-  EXPECT_EQ(sauce.substr(7, 35), "Today's callers \x01" + std::string(18, ' '))
-      << "the title in code page 437, padded with blanks";
+  EXPECT_EQ(sauce.substr(7, 35), "Today's callers ?" + std::string(18, ' '))
+      << "the title in code page 437, padded with blanks; its glyph at 01h is no byte to write";
   EXPECT_EQ(sauce.substr(42, 40), std::string(40, ' ')) << "no author, no group";
   EXPECT_EQ(sauce.substr(82, 8), "20261222");
   EXPECT_EQ(LittleEndian(sauce.substr(90, 4)), parts.art.size()) << "the size before Ctrl-Z";
