@@ -85,7 +85,7 @@ int ShowOnTerminal(const ViewOptions& options, vh::dos::TextReader& reader) {
                 "the screen view needs a terminal (standard input and output on a terminal "
                 "whose TERM is known); --ansi, --html or --text write the file instead");
   }
-  auto terminal = vh::terminal::OpenTerminal();
+  auto terminal = vh::terminal::OpenTerminal("vespholo-view");
   if (!terminal->WaitForSize()) {
     terminal.reset();
     return Fail(kExitUsage, "the screen view needs a terminal of at least 80 x 25");

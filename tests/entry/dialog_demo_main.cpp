@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   int exit_code = 0;
   vh::str::Text text;
   {
-    vh::terminal::TerminalBackend backend;
+    vh::terminal::TerminalBackend backend("dialog_demo");
     vh::kit::Kit kit(backend);
     kit.console().Cls();
     vh::entry::PickList(kit, picked, "DEMO MENU", items, 0, 0, mouse);

@@ -229,6 +229,8 @@ TEST_F(ScreenViewTest, CtrlCAtAPromptLeavesWithStatus130) {
 
 TEST_F(ScreenViewTest, SmallTerminalSaysSoAndEscapeLeaves) {
   auto tmux = Show(dir_.Write("LINES.BBS", NumberedLines(3)), 70, 20);
+  ASSERT_TRUE(tmux->WaitFor("vespholo-view needs a terminal of at least 80 columns and 25 rows"))
+      << tmux->Capture();
   ASSERT_TRUE(tmux->WaitFor("press Escape to leave")) << tmux->Capture();
   tmux->SendKeys({"Escape"});
   EXPECT_EQ(tmux->WaitForExit(), 2);

@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/display/key_decoder.h"
 #include "platform/dos/process.h"
@@ -211,6 +213,7 @@ std::string TerminalSizeText() {
 }
 
 struct TerminalBackend::State {
+  std::string program;  // named in the message of a too small terminal
   SCREEN* curses_screen = nullptr;
   int signal_fd = -1;
   sigset_t old_mask{};
@@ -371,7 +374,7 @@ struct TerminalBackend::State {
   void ShowTooSmall(bool escape_leaves) {
     erase();
     std::string text =
-        "vespholo needs a terminal of at least 80 columns and 25 rows; this one is " +
+        program + " needs a terminal of at least 80 columns and 25 rows; this one is " +
         std::to_string(size.cols) + "x" + std::to_string(size.rows) + ". Make it larger" +
         (escape_leaves ? ", or press Escape to leave." : ".");
     // Wrapped at blanks to the width there is.
@@ -551,8 +554,9 @@ struct TerminalBackend::State {
   }
 };
 
-TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
+TerminalBackend::TerminalBackend(std::string program) : state_(std::make_unique<State>()) {
   State& s = *state_;
+  s.program = std::move(program);
   std::setlocale(LC_CTYPE, "");
   s.utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
 
@@ -753,8 +757,8 @@ void TerminalBackend::Resume(display::CellScreen& screen) {
   s.Draw(screen);
 }
 
-std::unique_ptr<TerminalBackend> OpenTerminal() {
-  return std::make_unique<TerminalBackend>();
+std::unique_ptr<TerminalBackend> OpenTerminal(std::string program) {
+  return std::make_unique<TerminalBackend>(std::move(program));
 }
 
 }  // namespace vh::terminal

@@ -31,9 +31,10 @@ std::string TerminalSizeText();
 /// back and redraws on resume; Ctrl-S and Ctrl-Q are keys.
 class TerminalBackend : public display::Backend {
  public:
-  /// Takes the terminal on standard input and output. Throws RunError
-  /// (kDeviceIo) when it cannot.
-  TerminalBackend();
+  /// Takes the terminal on standard input and output for the program
+  /// `program` (named in the message a too small terminal shows). Throws
+  /// RunError (kDeviceIo) when it cannot.
+  explicit TerminalBackend(std::string program);
   /// Gives the terminal back as it was: normal mode, cursor, no mouse reports.
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
@@ -61,7 +62,7 @@ class TerminalBackend : public display::Backend {
   std::unique_ptr<State> state_;
 };
 
-/// Takes the terminal (see TerminalBackend).
-std::unique_ptr<TerminalBackend> OpenTerminal();
+/// Takes the terminal for `program` (see TerminalBackend).
+std::unique_ptr<TerminalBackend> OpenTerminal(std::string program = "vespholo");
 
 }  // namespace vh::terminal
