@@ -505,13 +505,14 @@ void CheckAnsi(const std::string& out, const std::vector<Row>& rows) {
     }
     for (std::size_t r = 0; r < rows.size(); ++r) {
       for (int col = 0; col < kScreenCols; ++col) {
-        const Cell cell = rows[r][col];
+        // The art holds a blank for a control byte's glyph.
+        const Cell cell{rows[r][col].glyph < 0x20 ? std::uint8_t{' '} : rows[r][col].glyph,
+                        rows[r][col].attr};
         if (static_cast<std::size_t>(col) >= drawn[r].size()) {
           if (!vh::view::IsBlankCell(cell)) {
             Fail("the ANSI art leaves out a cell that shows something");
           }
-        } else if (drawn[r][col] !=
-                   Cell{cell.glyph < 0x20 ? std::uint8_t{' '} : cell.glyph, cell.attr}) {
+        } else if (drawn[r][col] != cell) {
           Fail("the ANSI art draws a cell other than the rendering's");
         }
       }
