@@ -65,6 +65,13 @@ TEST(PagerTest, PausesEveryScreenfulAndScrollsAtTheEnd) {
   EXPECT_NE(Line(shots[3], 25).find("rows 1-24 of 60"), std::string::npos);
 }
 
+TEST(PagerTest, AScreenfulOfEmptyLinesPausesBeforeItScrolls) {
+  const auto shots = View("top\r\n" + std::string(30, '\n') + "X", {' ', 'q'});
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(Line(shots[0], 1), "top") << "nothing scrolled away unseen";
+  EXPECT_EQ(Line(shots[0], 25).rfind(" More", 0), 0u) << Line(shots[0], 25);
+}
+
 TEST(PagerTest, NoPauseShowsTheWholeFileAtOnce) {
   const auto shots = View(NumberedLines(60, "@NOPAUSE@"), {keys::kEscape});
   ASSERT_EQ(shots.size(), 1u);
