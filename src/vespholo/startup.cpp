@@ -1,6 +1,5 @@
 #include "vespholo/startup.h"
 
-#include <csignal>
 #include <cstring>
 #include <memory>
 #include <new>

@@ -9,10 +9,6 @@ bool IsBlankCell(const display::Cell& cell) {
   return blank_glyph && (cell.attr & 0x70) == 0;
 }
 
-bool IsBlankRow(const Row& row) {
-  return std::all_of(row.begin(), row.end(), IsBlankCell);
-}
-
 int CallerScreen::UsedRows() const {
   return std::max(touched_rows_, row_ + (col_ > 0 || wrap_pending_ ? 1 : 0));
 }

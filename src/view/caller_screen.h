@@ -14,8 +14,6 @@ inline constexpr std::uint8_t kDefaultAttr = 0x07;  // light grey on black
 
 using Row = std::array<display::Cell, kScreenCols>;
 
-/// A row with nothing to show: blanks on black.
-bool IsBlankRow(const Row& row);
 /// A cell that shows nothing: a blank glyph (20h, 00h or FFh) on black.
 bool IsBlankCell(const display::Cell& cell);
 
@@ -47,7 +45,6 @@ class CallerScreen {
   /// first: no row scrolls off the screen unseen.
   void Text(std::string_view bytes);
   void SetAttr(std::uint8_t attr) { attr_ = attr; }
-  std::uint8_t attr() const { return attr_; }
   /// Hands the rows that show something to the sink, then blanks the
   /// screen in the current colour and homes the cursor.
   void Clear();
