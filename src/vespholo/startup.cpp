@@ -7,6 +7,7 @@
 #include "platform/dos/files.h"
 #include "platform/dos/process.h"
 #include "platform/text/run_error.h"
+#include "vespholo/bulletin_path.h"
 #include "vespholo/bulletin_writer.h"
 #include "vespholo/hide_list.h"
 #include "vespholo/program_state.h"
@@ -19,33 +20,12 @@ namespace vh::app {
 
 namespace {
 
-// A bulletin path that names the activity log or the configuration file
-// would replace the BBS's log, or our own configuration, with the bulletin.
-void CheckFileRoles(const RunConfig& config, const std::string& config_path) {
-  const struct {
-    const std::string& path;
-    const char* role;
-  } others[] = {{config.log_path, "activity log"}, {config_path, "configuration file"}};
-  const dos::FileId bulletin = dos::IdentifyFile(config.bulletin_path);
-  for (const auto& other : others) {
-    const dos::FileId id = dos::IdentifyFile(other.path);
-    const bool same = config.bulletin_path == other.path ||
-                      (bulletin.exists && id.exists && bulletin.device == id.device &&
-                       bulletin.inode == id.inode);
-    if (same) {
-      throw RunError(ErrorKind::kPathFileAccess,
-                     "the bulletin path \"" + config.bulletin_path + "\" names the " +
-                         other.role + "; give the bulletin a file of its own");
-    }
-  }
-}
-
 void RunBulletin(ProgramState& state, const std::string& config_path) {
   kit::Kit& kit = state.kit;
   ShowTitleWindows(kit);
   kit.Flush();  // a long or slow log should not leave the screen blank
   state.config = ReadRunConfig(config_path);
-  CheckFileRoles(state.config, config_path);
+  CheckBulletinPath(state.config, config_path);
   auto log = dos::OpenForReading(state.config.log_path, "activity log");
   HideList hide(state.env.working_dir);
   const std::string bulletin_path = state.config.bulletin_path;

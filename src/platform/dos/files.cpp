@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos_path.h"
 #include "platform/dos/process.h"
 #include "platform/text/basic_text.h"
 #include "platform/text/run_error.h"
@@ -23,12 +24,6 @@ namespace vh::dos {
 namespace {
 
 constexpr std::size_t kWriteBlock = 64 * 1024;
-
-bool LooksLikeDosPath(std::string_view path) {
-  const bool drive = path.size() >= 2 && path[1] == ':' &&
-                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-  return drive || path.find('\\') != std::string_view::npos;
-}
 
 std::string Quoted(std::string_view role, const std::string& path) {
   return std::string(role) + " \"" + path + "\"";
