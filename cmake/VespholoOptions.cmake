@@ -4,6 +4,9 @@ function(vespholo_set_options target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
                                              -Wconversion -Wno-sign-conversion)
+    if(VESPHOLO_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
   endif()
   if(VESPHOLO_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined
