@@ -4,6 +4,17 @@ function(vespholo_set_options target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
                                              -Wconversion -Wno-sign-conversion)
+    # GCC 12 reports overlapping copies inside libstdc++'s std::string where
+    # a short literal is assigned or joined (s = "N", "[" + s; GCC bug
+    # 105329): ten places in this tree at -O3, none of them true, so
+    # -Wrestrict is off for that compiler alone.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+       AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-restrict)
+    endif()
+    if(VESPHOLO_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
   endif()
   if(VESPHOLO_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, ASan + UBSan) in build-fuzz and runs
-# each for a bounded time on its seed corpus.
+# Builds the libFuzzer targets (the fuzz preset: clang, ASan + UBSan) in
+# build-fuzz and runs each for a bounded time on its seed corpus.
 #
 #   fuzz/run-fuzz.sh [seconds-per-target] [target...]
 #
+# VESPHOLO_WERROR=ON in the environment makes a compiler warning an error.
 # Default 60 seconds a target, all targets; CI passes 30. New inputs go to
 # build-fuzz/corpus/<target> (the seeds in fuzz/corpus stay as they are); a
 # crash, a failed check or a hang (an input running over 10 s) is saved in
@@ -19,9 +20,8 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(fuzz_readers fuzz_text_to_num fuzz_bulletin_run fuzz_edit_field fuzz_pick_list fuzz_view)
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVESPHOLO_BUILD_FUZZ=ON -DVESPHOLO_SANITIZE=ON -DVESPHOLO_BUILD_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
+cmake --preset fuzz -DVESPHOLO_WERROR="${VESPHOLO_WERROR:-OFF}" >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

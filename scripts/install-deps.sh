@@ -5,6 +5,9 @@
 #                                   ansilove, Chromium, DejaVu fonts and libpng for the
 #                                   tests that look at the viewer's pictures
 #   scripts/install-deps.sh bench   + Google Benchmark, GNU time
+#   scripts/install-deps.sh package + what making and checking the Debian package takes:
+#                                   dpkg-dev and file (CPack's dependency list),
+#                                   lintian, man-db, systemd (systemd-analyze)
 set -euo pipefail
 
 want=(g++ cmake ninja-build pkg-config libncurses-dev)
@@ -13,7 +16,8 @@ case "${1:-build}" in
   test) want+=(libgtest-dev libgmock-dev tmux faketime clang libclang-rt-14-dev
                ansilove chromium fonts-dejavu-core libpng-dev) ;;
   bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time) ;;
-  *) echo "usage: $0 [build|test|bench]" >&2; exit 2 ;;
+  package) want+=(dpkg-dev file lintian man-db systemd) ;;
+  *) echo "usage: $0 [build|test|bench|package]" >&2; exit 2 ;;
 esac
 
 missing=()

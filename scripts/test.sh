@@ -1,45 +1,62 @@
 #!/usr/bin/env bash
 # Builds vespholo and runs every test: the unit tests, the end-to-end tests of
 # the binary (with and without a terminal, in tmux) and, under CI or with
-# --all, the sanitizer build of the whole suite and a short fuzzing run.
+# --all, a build with clang, the sanitizer build of the whole suite, the
+# Debian package and a short fuzzing run.
 #
-#   scripts/test.sh [--all] [--fuzz-seconds N]
+#   scripts/test.sh [--all] [--werror] [--fuzz-seconds N]
 #
-# --all also builds build-asan (AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs the whole suite there, then builds the fuzzers and runs each for
-# N seconds (default 30) on its seed corpus; any crash fails the script.
+# The builds are the presets of CMakePresets.json: release in build/, and with
+# --all clang in build-clang/ (the whole suite again, built by clang), asan in
+# build-asan/ (AddressSanitizer and
+# UndefinedBehaviorSanitizer, the whole suite), the package (built, checked
+# with lintian, installed, run and removed: scripts/test-package.sh) and fuzz
+# in build-fuzz/ (each target for N seconds, default 30, on its seed corpus;
+# any crash fails the script). --werror makes every compiler warning an
+# error. CI (the environment variable CI set) means --all --werror.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 all=0
+werror=OFF
 fuzz_seconds=30
 while [ $# -gt 0 ]; do
   case "$1" in
     --all) all=1 ;;
+    --werror) werror=ON ;;
     --fuzz-seconds) fuzz_seconds=$2; shift ;;
-    *) echo "usage: $0 [--all] [--fuzz-seconds N]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--all] [--werror] [--fuzz-seconds N]" >&2; exit 2 ;;
   esac
   shift
 done
-[ -n "${CI:-}" ] && all=1
+if [ -n "${CI:-}" ]; then
+  all=1
+  werror=ON
+fi
 
 scripts/install-deps.sh test
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+cmake --preset release -DVESPHOLO_WERROR="$werror" >/dev/null
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
 
 if [ "$all" -eq 1 ]; then
+  echo "== the build with clang"
+  cmake --preset clang -DVESPHOLO_WERROR="$werror" >/dev/null
+  cmake --build --preset clang -j "$jobs"
+  ctest --preset clang -j "$jobs"
+
   echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESPHOLO_SANITIZE=ON >/dev/null
-  cmake --build build-asan -j "$jobs"
-  # faketime's LD_PRELOAD library loads before the ASan runtime in the
-  # end-to-end tests; that order is harmless here.
-  ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+  cmake --preset asan -DVESPHOLO_WERROR="$werror" >/dev/null
+  cmake --build --preset asan -j "$jobs"
+  # The preset sets ASAN_OPTIONS: faketime's LD_PRELOAD library loads before
+  # the ASan runtime in the end-to-end tests, an order that is harmless here.
+  ctest --preset asan -j "$jobs"
+
+  echo "== the Debian package"
+  VESPHOLO_WERROR="$werror" scripts/test-package.sh
 
   echo "== fuzzing, $fuzz_seconds s a target"
-  fuzz/run-fuzz.sh "$fuzz_seconds"
+  VESPHOLO_WERROR="$werror" fuzz/run-fuzz.sh "$fuzz_seconds"
 fi

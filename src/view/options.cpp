@@ -67,7 +67,9 @@ std::string ParseViewArgs(const std::vector<std::string>& args, ViewOptions& opt
     }
   }
   if (options.output.empty() && options.format != Format::kScreen) {
-    options.output = "-";
+    // assign(1, '-'), not = "-": GCC 12 takes a one-character literal assigned
+    // here for an overlapping copy (-Wrestrict).
+    options.output.assign(1, '-');
   }
   return {};
 }

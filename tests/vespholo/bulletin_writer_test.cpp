@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -42,8 +41,17 @@ std::vector<std::string> Lines(const std::string& bytes) {
 
 // A line as the caller sees it: colour codes removed, one column a byte.
 std::string Shown(const std::string& line) {
-  static const std::regex kCode("@[0-9A-F]{2}@");
-  return std::regex_replace(line, kCode, "");
+  auto is_code_digit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  std::string shown;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '@' && i + 3 < line.size() && is_code_digit(line[i + 1]) &&
+        is_code_digit(line[i + 2]) && line[i + 3] == '@') {
+      i += 3;
+    } else {
+      shown += line[i];
+    }
+  }
+  return shown;
 }
 
 // Hands the writer's bytes on to a sink that outlives it.

@@ -8,21 +8,38 @@ namespace {
 TEST(ViewOptionsTest, CommandLines) {
   struct Case {
     std::vector<std::string> args;
-    std::string problem;  // the start of the message, empty when good
-    Format format = Format::kScreen;
+    Format format;
     std::string input;
     std::string output;
     std::string title;
   };
   const Case cases[] = {
-      {{"HELLO1.BBS"}, "", Format::kScreen, "HELLO1.BBS", "", ""},
-      {{"--ansi", "x.bbs"}, "", Format::kAnsi, "x.bbs", "-", ""},
-      {{"--html", "-o", "/srv/www/callers.html", "--title", "Today", "x"}, "", Format::kHtml, "x",
+      {{"HELLO1.BBS"}, Format::kScreen, "HELLO1.BBS", "", ""},
+      {{"--ansi", "x.bbs"}, Format::kAnsi, "x.bbs", "-", ""},
+      {{"--html", "-o", "/srv/www/callers.html", "--title", "Today", "x"}, Format::kHtml, "x",
        "/srv/www/callers.html", "Today"},
-      {{"--text", "--output=out.txt", "--title=T", "-"}, "", Format::kText, "-", "out.txt", "T"},
-      {{"--text", "--", "-o"}, "", Format::kText, "-o", "-", ""},
+      {{"--text", "--output=out.txt", "--title=T", "-"}, Format::kText, "-", "out.txt", "T"},
+      {{"--text", "--", "-o"}, Format::kText, "-o", "-", ""},
+      {{"--ansi", "--ansi", "x"}, Format::kAnsi, "x", "-", ""},
+  };
+  for (const Case& c : cases) {
+    ViewOptions options;
+    const std::string shown = c.args.front() + " ...";
+    EXPECT_EQ(ParseViewArgs(c.args, options), "") << shown;
+    EXPECT_EQ(options.format, c.format) << shown;
+    EXPECT_EQ(options.input, c.input) << shown;
+    EXPECT_EQ(options.output, c.output) << shown;
+    EXPECT_EQ(options.title, c.title) << shown;
+  }
+}
+
+TEST(ViewOptionsTest, BadCommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string problem;  // the start of the message
+  };
+  const Case cases[] = {
       {{"--ansi", "--html", "x"}, "choose one of --ansi, --html and --text"},
-      {{"--ansi", "--ansi", "x"}, "", Format::kAnsi, "x", "-", ""},
       {{}, "no display file given"},
       {{"a", "b"}, "one display file at a time"},
       {{"--ansi", "x", "-o"}, "-o needs a value"},
@@ -34,18 +51,14 @@ TEST(ViewOptionsTest, CommandLines) {
     ViewOptions options;
     const std::string problem = ParseViewArgs(c.args, options);
     const std::string shown = c.args.empty() ? "(none)" : c.args.front() + " ...";
-    EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << shown;
-    EXPECT_EQ(problem.empty(), c.problem.empty()) << shown << ": " << problem;
-    if (c.problem.empty()) {
-      EXPECT_EQ(options.format, c.format) << shown;
-      EXPECT_EQ(options.input, c.input) << shown;
-      EXPECT_EQ(options.output, c.output) << shown;
-      EXPECT_EQ(options.title, c.title) << shown;
-    }
+    EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << shown << ": " << problem;
   }
+}
+
+TEST(ViewOptionsTest, HelpNeedsNoFile) {
   ViewOptions help;
   EXPECT_EQ(ParseViewArgs({"--help"}, help), "");
-  EXPECT_TRUE(help.help) << "--help needs no file";
+  EXPECT_TRUE(help.help);
 }
 
 }  // namespace

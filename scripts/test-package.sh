@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Builds the Debian package (the package preset, in build-package), checks it
+# with lintian (no errors allowed), installs it with dpkg -i, runs what it
+# installed (both programs, the man pages, a bulletin on a board made from
+# the examples), verifies its systemd units with systemd-analyze, removes it
+# with dpkg -r and checks that nothing of it is left behind.
+#
+#   scripts/test-package.sh
+#
+# dpkg needs root: through sudo when you are not. The script stops at once on
+# a machine where vespholo is installed already, and removes (and purges)
+# what it installed whatever happens. VESPHOLO_WERROR=ON makes a warning an error.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+fail() {
+  echo "test-package: $*" >&2
+  exit 1
+}
+
+scripts/install-deps.sh package
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+# Where the package's files would land: nothing of ours may be there before
+# the test, nor after it.
+our_dirs=(/usr/bin /usr/share/man /usr/share/vespholo /usr/share/doc/vespholo
+          /usr/lib/systemd/system /lib/systemd/system)
+ours_installed() {
+  find "${our_dirs[@]}" -name 'vespholo*' 2>/dev/null || true
+}
+if [ "$(dpkg-query -W -f='${db:Status-Status}' vespholo 2>/dev/null || true)" = installed ] ||
+   [ -n "$(ours_installed)" ]; then
+  fail "vespholo is installed on this machine already; the test installs and removes its own"
+fi
+
+cmake --preset package -DVESPHOLO_WERROR="${VESPHOLO_WERROR:-OFF}" >/dev/null
+cmake --build --preset package -j "$(nproc)"
+rm -f build-package/vespholo_*.deb
+cpack --preset package >/dev/null
+debs=(build-package/vespholo_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one package in build-package"
+deb=$root/${debs[0]}
+version=$(dpkg-deb -f "$deb" Version)
+upstream=${version%-*}
+echo "== $(basename "$deb")"
+dpkg-deb -f "$deb" Package Version Architecture Depends Section
+
+board=$(mktemp -d)
+installed=0
+cleanup() {
+  if [ "$installed" -eq 1 ]; then
+    "${sudo[@]}" dpkg --purge vespholo >/dev/null 2>&1 || true
+  fi
+  rm -rf "$board"
+}
+trap cleanup EXIT
+
+echo "== lintian"
+lint_status=0
+lintian --fail-on error "$deb" >"$board/lintian.log" 2>&1 || lint_status=$?
+grep -v '^running with root privileges' "$board/lintian.log" || true
+[ "$lint_status" -eq 0 ] || fail "lintian reports errors"
+
+echo "== dpkg -i"
+installed=1
+"${sudo[@]}" dpkg -i "$deb"
+
+[ "$(/usr/bin/vespholo --version)" = "vespholo $upstream" ] || fail "vespholo --version"
+[ "$(/usr/bin/vespholo-view --version)" = "vespholo-view $upstream" ] || fail "vespholo-view --version"
+for page in vespholo vespholo-view; do
+  [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz" ] || fail "man -w $page: $(man -w "$page" 2>&1)"
+done
+zcat /usr/share/man/man1/vespholo.1.gz | grep -qF /usr/share/vespholo/help ||
+  fail "the man page does not name /usr/share/vespholo/help"
+for topic in OUTPUT BBSNAM PATH; do
+  [ -f "/usr/share/vespholo/help/$topic.HLP" ] || fail "no help file $topic.HLP"
+done
+
+# A board set up from the examples, the paths moved to a scratch directory:
+# a run from cron writes a bulletin of today's calls without the caller the
+# example hide list names.
+examples=/usr/share/doc/vespholo/examples
+sed "s#/srv/bbs#$board#" "$examples/vespholo.cfg" > "$board/vespholo.cfg"
+cp "$examples/noshow.lst" "$board/"
+mkdir "$board/DISP"
+sed -e "s#@TODAY@#$(date +%m/%d/%y)#g" -e "s#@YESTERDAY@#$(date -d yesterday +%m/%d/%y)#g" \
+  demo/activity.tpl > "$board/ACTIVITY.001"
+status=0
+(cd "$board" && /usr/bin/vespholo vespholo.cfg </dev/null >"$board/stdout" 2>"$board/stderr") ||
+  status=$?
+[ "$status" -eq 0 ] || fail "the run on the example board ended with $status: $(cat "$board/stderr")"
+bulletin=$board/DISP/HELLO1.BBS
+[ -f "$bulletin" ] || fail "no bulletin on the example board"
+shown=$(/usr/bin/vespholo-view --text "$bulletin")
+grep -qF "MARY JONES" <<<"$shown" || fail "the bulletin lacks today's caller MARY JONES"
+grep -qF "My BBS" <<<"$shown" || fail "the bulletin lacks the example's BBS name"
+! grep -qF "SYSOP" <<<"$shown" || fail "the bulletin shows SYSOP, whom the example hide list hides"
+echo "the example board's bulletin: $(grep -c . <<<"$shown") rows"
+
+echo "== systemd-analyze verify"
+unit_dir=$(dpkg -L vespholo | grep -m1 '/systemd/system$') || fail "no systemd units in the package"
+units=()
+for kind in service path timer; do
+  [ -f "$unit_dir/vespholo@.$kind" ] || fail "no vespholo@.$kind in $unit_dir"
+  units+=("$unit_dir/$(systemd-escape --path --template="vespholo@.$kind" "$board")")
+done
+systemd-analyze verify "${units[@]}"
+systemd-analyze security --offline=yes "${units[0]}" 2>/dev/null | tail -1 || true
+
+echo "== dpkg -r"
+"${sudo[@]}" dpkg -r vespholo
+[ "$(dpkg-query -W -f='${db:Status-Status}' vespholo 2>/dev/null || true)" != installed ] ||
+  fail "vespholo is still installed"
+left=$(ours_installed)
+[ -z "$left" ] || fail "left behind after dpkg -r: $left"
+# dpkg keeps a removed package with maintainer scripts until it is purged.
+"${sudo[@]}" dpkg --purge vespholo >/dev/null
+echo "package test passed"
