@@ -293,7 +293,8 @@ struct TerminalBackend::State {
     nonl();
     intrflush(stdscr, FALSE);
     typeahead(-1);
-    // Keep the signal keys; let Ctrl-S, Ctrl-Q and Ctrl-V through as keys.
+    // Keep the signal keys; let Ctrl-S, Ctrl-Q and Ctrl-V through as keys,
+    // and CR and LF as they come: Enter is CR, Ctrl-J is LF.
     termios t{};
     if (tcgetattr(STDIN_FILENO, &t) == 0) {
       t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR);

@@ -1,0 +1,103 @@
+// The built program in a real terminal (tmux -u) where terminals differ:
+// the cursor on tmux, screen and xterm entries, Ctrl-J beside Enter,
+// terminals that cannot show the screens, and a day of thousands of calls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e/binary_runner.h"
+#include "e2e/sample_log.h"
+#include "support/tmux_session.h"
+
+namespace vh::testing {
+namespace {
+
+using vh::test::ShellQuote;
+using vh::test::TmuxSession;
+using vh::test::WaitUntil;
+
+std::size_t Count(const std::string& bytes, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+class ScreenFaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) {
+      GTEST_SKIP() << "tmux is not installed";
+    }
+    dir_.Write("ACTIVITY.001", TwoCallLog(TodayText(), DaysAgoText(1)));
+    dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
+    dir_.Write("noshow.lst", "");
+  }
+
+  // vespholo with `args` in tmux; `prefix` runs before it in the same shell
+  // ("read -r _;" holds the start back until Enter, so the output can be
+  // recorded from the first byte).
+  std::unique_ptr<TmuxSession> Start(const std::string& args,
+                                     std::vector<std::pair<std::string, std::string>> env = {},
+                                     const std::string& prefix = "") {
+    TmuxSession::Options options;
+    options.cwd = dir_.path();
+    options.env = {{"HELP", std::string(VESPHOLO_SOURCE_DIR) + "/data/help"},
+                   {"LC_ALL", "C.UTF-8"}};
+    options.env.insert(options.env.end(), env.begin(), env.end());
+    return std::make_unique<TmuxSession>(prefix + ShellQuote(VESPHOLO_BINARY_PATH) + " " + args,
+                                         options);
+  }
+
+  static std::string CursorFlag(TmuxSession& tmux) {
+    return tmux.Tmux({"display-message", "-p", "-t", "0", "#{cursor_flag}"});
+  }
+
+  TempDir dir_;
+};
+
+// Ctrl-J sends LF, Enter CR: only Enter ends the field or picks from the
+// menu; in the field Ctrl-J sounds the bell like any other control key.
+TEST_F(ScreenFaultsTest, CtrlJIsNotEnter) {
+  const std::string config_before = ReadFile(dir_ / "vespholo.cfg");
+  {
+    auto tmux = Start("setup");
+    ASSERT_TRUE(tmux->WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux->Capture();
+    // Ctrl-J on the first entry, then back up to the empty one and Enter:
+    // setup ends without a dialog.
+    tmux->SendKeys({"Down", "C-j", "Up", "Enter"});
+    EXPECT_EQ(tmux->WaitForExit(8000), 0) << tmux->Capture();
+    EXPECT_EQ(ReadFile(dir_ / "vespholo.cfg"), config_before);
+  }
+  auto tmux = Start("setup");
+  ASSERT_TRUE(tmux->WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux->Capture();
+  tmux->SendKeys({"Down", "Enter"});
+  ASSERT_TRUE(tmux->WaitFor("C:\\WC30\\DISP\\HELLO1.BBS")) << tmux->Capture();
+  tmux->SendKeys({"C-End"});
+  tmux->SendText("/srv/a");
+  ASSERT_TRUE(tmux->WaitFor("/srv/a ")) << tmux->Capture();
+  tmux->RecordOutput();
+  tmux->SendKeys({"C-j"});
+  tmux->SendText("b");
+  ASSERT_TRUE(tmux->WaitFor("/srv/ab")) << "Ctrl-J ended the field: " << tmux->Capture();
+  EXPECT_EQ(Count(tmux->RecordedOutput(), "\a"), 1u) << "one bell for Ctrl-J";
+  EXPECT_NE(tmux->Capture().find("Enter Path To Your Hellox.bbs FILE"), std::string::npos);
+  tmux->SendKeys({"Enter"});
+  ASSERT_TRUE(tmux->WaitFor("NOW I NEED THE NAME OF YOUR BBS SYSTEM")) << tmux->Capture();
+  tmux->SendKeys({"Enter"});
+  ASSERT_TRUE(tmux->WaitFor("I need the path to your activity log:")) << tmux->Capture();
+  tmux->SendKeys({"Enter"});
+  EXPECT_EQ(tmux->WaitForExit(10000), 0);
+  std::string bulletin = "/srv/ab";
+  bulletin.resize(140, ' ');
+  EXPECT_NE(ReadFile(dir_ / "vespholo.cfg").find("\r\n" + bulletin + "\r\n"), std::string::npos)
+      << ReadFile(dir_ / "vespholo.cfg");
+}
+
+}  // namespace
+}  // namespace vh::testing
