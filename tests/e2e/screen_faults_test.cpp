@@ -28,6 +28,10 @@ std::size_t Count(const std::string& bytes, const std::string& what) {
   return n;
 }
 
+bool TerminfoKnows(const std::string& term) {
+  return std::system(("infocmp " + ShellQuote(term) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 class ScreenFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,6 +64,56 @@ class ScreenFaultsTest : public ::testing::Test {
 
   TempDir dir_;
 };
+
+// Help and the too-small notice hide the cursor while they are up; back in
+// the field it must show again, in insert mode as in overwrite mode.
+TEST_F(ScreenFaultsTest, FieldCursorStaysVisibleAfterHelpAndTheTooSmallNoticeInBothModes) {
+  for (const std::string term : {"tmux-256color", "screen", "xterm"}) {
+    if (!TerminfoKnows(term)) {
+      ADD_FAILURE() << "no terminfo entry for " << term;
+      continue;
+    }
+    SCOPED_TRACE("TERM=" + term);
+    auto tmux = Start("setup", {{"TERM", term}});
+    ASSERT_TRUE(tmux->WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux->Capture();
+    tmux->SendKeys({"Down", "Enter"});
+    ASSERT_TRUE(tmux->WaitFor("C:\\WC30\\DISP\\HELLO1.BBS")) << tmux->Capture();
+    struct Mode {
+      const char* name;
+      const char* typed;
+      const char* field;  // the start of the field after typing at its start
+    };
+    // Ins, then Home and a letter: inserted in insert mode, over the next
+    // one in overwrite mode (the second Ins).
+    for (const Mode mode :
+         {Mode{"insert", "X", "XC:\\WC30"}, Mode{"overwrite", "Y", "YC:\\WC30"}}) {
+      SCOPED_TRACE(mode.name);
+      tmux->SendKeys({"IC", "Home"});
+      tmux->SendText(mode.typed);
+      ASSERT_TRUE(tmux->WaitFor(mode.field)) << tmux->Capture();
+      tmux->SendKeys({"F1"});
+      ASSERT_TRUE(tmux->WaitFor("THE BULLETIN FILE")) << tmux->Capture();
+      tmux->SendKeys({"Escape"});
+      ASSERT_TRUE(WaitUntil(
+          [&] { return tmux->Capture().find("THE BULLETIN FILE") == std::string::npos; }));
+      EXPECT_TRUE(WaitUntil([&] { return CursorFlag(*tmux) == "1\n"; }, 2000))
+          << "the cursor stays hidden after help";
+      EXPECT_EQ(tmux->Tmux({"display-message", "-p", "-t", "0", "#{cursor_x},#{cursor_y}"}),
+                "1,21\n")
+          << "on the field, after the typed letter";
+      tmux->Resize(70, 20);
+      ASSERT_TRUE(tmux->WaitFor("Make it larger")) << tmux->Capture();
+      tmux->Resize(80, 25);
+      ASSERT_TRUE(tmux->WaitFor("Enter Path To Your Hellox.bbs FILE")) << tmux->Capture();
+      EXPECT_TRUE(WaitUntil([&] { return CursorFlag(*tmux) == "1\n"; }, 2000))
+          << "the cursor stays hidden after the too-small notice";
+    }
+    tmux->SendKeys({"Escape"});
+    ASSERT_TRUE(tmux->WaitFor("MAIN MENU")) << tmux->Capture();
+    tmux->SendKeys({"Escape"});
+    EXPECT_EQ(tmux->WaitForExit(10000), 0);
+  }
+}
 
 // Ctrl-J sends LF, Enter CR: only Enter ends the field or picks from the
 // menu; in the field Ctrl-J sounds the bell like any other control key.

@@ -227,6 +227,7 @@ struct TerminalBackend::State {
   bool shapes = false;
   std::string shape_reset = "\x1B[0 q";
   const char* shape_set = nullptr;  // terminfo Ss, if the terminal has it
+  bool very_visible = false;        // terminfo cvvis: the tall cursor without shapes
   int shown_shape = -1;             // the DECSCUSR style last sent
   bool taken = false;               // the terminal is in program mode
   bool gone = false;                // the terminal went away
@@ -432,11 +433,21 @@ struct TerminalBackend::State {
       }
     }
     const display::Cursor& cursor = screen.cursor();
-    if (cursor.visible) {
-      move(cursor.row - 1, cursor.col - 1);
-      curs_set(cursor.start_line <= 2 ? 2 : 1);
-    } else {
+    if (!cursor.visible) {
       curs_set(0);
+    } else {
+      move(cursor.row - 1, cursor.col - 1);
+      if (cursor.start_line <= 2 && !shapes && very_visible) {
+        // Without cursor shapes the tall cursor is the "very visible" one.
+        // On screen (and tmux) that capability only changes a cursor that
+        // is shown, so a hidden one is first shown the normal way.
+        if (curs_set(2) == 0) {
+          curs_set(1);
+          curs_set(2);
+        }
+      } else {
+        curs_set(1);
+      }
     }
     wnoutrefresh(stdscr);
     doupdate();
@@ -592,6 +603,7 @@ TerminalBackend::TerminalBackend(std::string program) : state_(std::make_unique<
   s.InitColours();
   s.mouse_capable = Capability("kmous") != nullptr;
   s.shape_set = Capability("Ss");
+  s.very_visible = Capability("cvvis") != nullptr;
   if (const char* reset = Capability("Se")) {
     s.shape_reset = reset;
   }
