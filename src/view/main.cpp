@@ -83,7 +83,8 @@ int ShowOnTerminal(const ViewOptions& options, vh::dos::TextReader& reader) {
   if (probe == TerminalProbe::kNotATerminal || probe == TerminalProbe::kUnknownTerminal) {
     return Fail(kExitUsage,
                 "the screen view needs a terminal (standard input and output on a terminal "
-                "whose TERM is known); --ansi, --html or --text write the file instead");
+                "whose TERM is known and can place the cursor); --ansi, --html or --text "
+                "write the file instead");
   }
   auto terminal = vh::terminal::OpenTerminal("vespholo-view");
   if (!terminal->WaitForSize()) {

@@ -153,5 +153,47 @@ TEST_F(ScreenFaultsTest, CtrlJIsNotEnter) {
       << ReadFile(dir_ / "vespholo.cfg");
 }
 
+// A terminal without cursor addressing or clear-screen is no terminal to
+// draw on: the run writes its bulletin and leaves the terminal as it was,
+// setup says it needs a terminal.
+TEST_F(ScreenFaultsTest, TerminalThatCannotPlaceTheCursorOrClearIsNoTerminal) {
+  TempDir terminfo;
+  const bool own_entries =
+      std::system(("printf '%s\\n' 'vh-nocup|cannot place the cursor, cols#80, lines#25, "
+                   "clear=\\E[H\\E[J, bel=^G,' 'vh-noclear|cannot clear the screen, cols#80, "
+                   "lines#25, cup=\\E[%i%p1%d;%p2%dH, bel=^G,' > " +
+                   ShellQuote(terminfo / "entries.src") + " && tic -x -o " +
+                   ShellQuote(terminfo.path()) + " " + ShellQuote(terminfo / "entries.src") +
+                   " >/dev/null 2>&1")
+                      .c_str()) == 0;
+  std::vector<std::string> terms = {"dumb"};
+  if (own_entries) {
+    terms.insert(terms.end(), {"vh-nocup", "vh-noclear"});
+  } else {
+    ADD_FAILURE() << "tic could not make the test's terminfo entries";
+  }
+  for (const std::string& term : terms) {
+    SCOPED_TRACE("TERM=" + term);
+    std::vector<std::pair<std::string, std::string>> env = {{"TERM", term}};
+    if (term != "dumb") {
+      env.emplace_back("TERMINFO", terminfo.path());
+    }
+    std::remove((dir_ / "HELLO1.BBS").c_str());
+    auto run = Start("vespholo.cfg", env, "echo BEFORE-THE-RUN; read -r _; ");
+    ASSERT_TRUE(run->WaitFor("BEFORE-THE-RUN"));
+    run->RecordOutput();
+    run->SendKeys({"Enter"});
+    ASSERT_EQ(run->WaitForExit(5000), 0) << run->Capture();
+    const std::string written = run->RecordedOutput();
+    EXPECT_EQ(written.find('\x1b'), std::string::npos) << "no escape sequence reached it";
+    EXPECT_NE(run->Capture().find("BEFORE-THE-RUN"), std::string::npos) << run->Capture();
+    EXPECT_NE(ReadFile(dir_ / "HELLO1.BBS").find("MARY JONES"), std::string::npos);
+
+    auto setup = Start("setup", env);
+    EXPECT_EQ(setup->WaitForExit(5000), 2);
+    EXPECT_TRUE(setup->WaitFor("vespholo: setup needs a terminal")) << setup->Capture();
+  }
+}
+
 }  // namespace
 }  // namespace vh::testing

@@ -203,7 +203,14 @@ TerminalProbe ProbeTerminal() {
     set_curterm(saved);
     return TerminalProbe::kUnknownTerminal;
   }
+  // The screens are drawn cell by cell: a terminal that cannot place the
+  // cursor or clear the screen (dumb, a printing terminal) would show a
+  // stream of escape codes instead.
+  const bool can_draw = Capability("cup") != nullptr && Capability("clear") != nullptr;
   del_curterm(set_curterm(saved));
+  if (!can_draw) {
+    return TerminalProbe::kUnknownTerminal;
+  }
   return Fits(WindowSize()) ? TerminalProbe::kReady : TerminalProbe::kTooSmall;
 }
 

@@ -11,7 +11,8 @@ namespace vh::terminal {
 enum class TerminalProbe {
   kReady,            // standard input and output are a known terminal of 80 x 25 or more
   kNotATerminal,     // standard input or output is a file, a pipe or /dev/null
-  kUnknownTerminal,  // TERM is unset or terminfo does not know it
+  kUnknownTerminal,  // TERM is unset, terminfo does not know it, or it names a terminal
+                     // that cannot place the cursor or clear the screen (dumb)
   kTooSmall,         // fewer than 80 columns or 25 rows
 };
 
