@@ -195,5 +195,37 @@ TEST_F(ScreenFaultsTest, TerminalThatCannotPlaceTheCursorOrClearIsNoTerminal) {
   }
 }
 
+// Drawing keeps up with a busy day: the callers' names are drawn at most
+// 60 times a second (plus a frame at each pause of the closing screens),
+// and the last caller is on the screen when the first pause comes.
+TEST_F(ScreenFaultsTest, BusyDayIsDrawnAtMostSixtyFramesASecond) {
+  constexpr int kCalls = 4000;
+  std::string log = "----------------------------------------\r\n07:55 READY FOR CALLS\r\n";
+  for (int i = 0; i < kCalls; ++i) {
+    log += CallRecordText("08:15", i % 2 == 0 ? "MARY JONES" : "DAVE MILLER", "SPRINGFIELD, IL",
+                          "14400", TodayText(), "", "08:31", "16");
+  }
+  log += CallRecordText("09:02", "0123456789 LAST", "PORTLAND, OR", "9600", TodayText(), "",
+                        "09:09", "7");
+  dir_.Write("ACTIVITY.001", log);
+  auto tmux = Start("vespholo.cfg", {}, "read -r _; ");
+  tmux->RecordOutput();
+  tmux->SendKeys({"Enter"});
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(tmux->WaitForExit(60000), 0) << tmux->Capture();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::string written = tmux->RecordedOutput();
+  // Each frame that changes the name in the caller window moves the cursor
+  // to its first cell, row 20 column 10 (the wipe touches that cell once).
+  const std::size_t name_frames = Count(written, "\x1b[20;10H");
+  EXPECT_LE(static_cast<double>(name_frames), 60 * seconds + 40)
+      << name_frames << " frames in " << seconds << " s for " << kCalls << " callers";
+  EXPECT_NE(written.find("0123456789 LAST"), std::string::npos) << "the last caller was shown";
+  EXPECT_NE(written.find("Thank you for trying VESPHOLLER 2.00"), std::string::npos);
+  EXPECT_NE(ReadFile(dir_ / "HELLO1.BBS").find("Calls:  " + std::to_string(kCalls + 1)),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace vh::testing

@@ -37,6 +37,10 @@ constexpr std::string_view kMouseOff = "\x1B[?1006l\x1B[?1002l";
 // How long a look at the mouse waits for a report when none is waiting: it
 // sets how fast holding the button on a scroll arrow repeats.
 constexpr int kMouseWaitMs = 40;
+// The shortest time between two frames that Present draws. A busy day adds
+// callers far faster than anyone can read them, and drawing each one would
+// cost more than the whole scan.
+constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);
 
 // VGA numbers its colours blue-green-red, ANSI red-green-blue.
 constexpr short kVgaToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -239,6 +243,7 @@ struct TerminalBackend::State {
   bool taken = false;               // the terminal is in program mode
   bool gone = false;                // the terminal went away
   bool redraw_all = true;
+  Clock::time_point last_frame{};  // when Draw last showed a screen
   Size size;
   display::KeyDecoder decoder;
   Clock::time_point last_byte{};
@@ -416,6 +421,7 @@ struct TerminalBackend::State {
     if (!Fits(size)) {
       ShowTooSmall(false);
       screen.ClearDirty();
+      last_frame = Clock::now();
       return;
     }
     if (redraw_all) {
@@ -469,6 +475,7 @@ struct TerminalBackend::State {
     }
     redraw_all = false;
     screen.ClearDirty();
+    last_frame = Clock::now();
   }
 
   void Queue(const display::InputEvent& event) {
@@ -658,6 +665,15 @@ bool TerminalBackend::WaitForSize() {
 }
 
 void TerminalBackend::Present(display::CellScreen& screen) {
+  State& s = *state_;
+  if (!s.redraw_all && s.last_screen == &screen &&
+      (!screen.dirty() || Clock::now() - s.last_frame < kFrameInterval)) {
+    return;  // a change held back stays dirty for the next Present
+  }
+  s.Draw(screen);
+}
+
+void TerminalBackend::PresentNow(display::CellScreen& screen) {
   State& s = *state_;
   if (screen.dirty() || s.redraw_all || s.last_screen != &screen) {
     s.Draw(screen);

@@ -47,7 +47,10 @@ class TerminalBackend : public display::Backend {
   bool WaitForSize();
 
   bool IsTerminal() const override { return true; }
+  /// Draws at most one frame every 1/60 s; a change that comes sooner
+  /// waits for a later Present or for PresentNow.
   void Present(display::CellScreen& screen) override;
+  void PresentNow(display::CellScreen& screen) override;
   std::optional<int> PollKey(int timeout_ms) override;
   void Sleep(int ms) override;
   void Bell() override;
