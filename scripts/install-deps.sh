@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh test    + GoogleTest, tmux, faketime, clang for fuzzing, and
 #                                   ansilove, Chromium, DejaVu fonts and libpng for the
 #                                   tests that look at the viewer's pictures
-#   scripts/install-deps.sh bench   + Google Benchmark, GNU time
+#   scripts/install-deps.sh bench   + Google Benchmark, GNU time, tmux
 set -euo pipefail
 
 want=(g++ cmake ninja-build pkg-config libncurses-dev)
@@ -12,7 +12,7 @@ case "${1:-build}" in
   build) ;;
   test) want+=(libgtest-dev libgmock-dev tmux faketime clang libclang-rt-14-dev
                ansilove chromium fonts-dejavu-core libpng-dev) ;;
-  bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time) ;;
+  bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time tmux) ;;
   *) echo "usage: $0 [build|test|bench]" >&2; exit 2 ;;
 esac
 
