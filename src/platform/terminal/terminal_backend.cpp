@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -216,6 +217,21 @@ TerminalProbe ProbeTerminal() {
     return TerminalProbe::kUnknownTerminal;
   }
   return Fits(WindowSize()) ? TerminalProbe::kReady : TerminalProbe::kTooSmall;
+}
+
+bool OutputIsNonUtf8Terminal() {
+  if (!isatty(STDOUT_FILENO)) {
+    return false;
+  }
+  // A locale of its own, so the program's stays as it is. One the system
+  // does not have leaves the C locale, whose character set is ASCII.
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) {
+    return true;
+  }
+  const bool utf8 = std::string_view(nl_langinfo_l(CODESET, locale)) == "UTF-8";
+  freelocale(locale);
+  return !utf8;
 }
 
 std::string TerminalSizeText() {
