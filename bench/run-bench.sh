@@ -102,3 +102,4 @@ echo "1M day-sized run, start to end: ${ms} ms (median of $RUNS)"
 verdicts+=("$(awk -v m="$ms" 'BEGIN {if (m < 10) print "1M: run < 10 ms (" m " ms): pass"; else printf "1M: run < 10 ms (%s ms): MISS by %.1f ms\n", m, m-10}')")
 echo
 printf '%s\n' "${verdicts[@]}"
+echo; VESPHOLO_BENCH_BUILD="$build" RUNS="$runs" bench/screen-bench.sh

@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh test    + GoogleTest, tmux, faketime, clang for fuzzing, and
 #                                   ansilove, Chromium, DejaVu fonts and libpng for the
 #                                   tests that look at the viewer's pictures
-#   scripts/install-deps.sh bench   + Google Benchmark, GNU time
+#   scripts/install-deps.sh bench   + Google Benchmark, GNU time, tmux
 #   scripts/install-deps.sh package + what making and checking the Debian package takes:
 #                                   dpkg-dev and file (CPack's dependency list),
 #                                   lintian, man-db, systemd (systemd-analyze)
@@ -15,7 +15,7 @@ case "${1:-build}" in
   build) ;;
   test) want+=(libgtest-dev libgmock-dev tmux faketime clang libclang-rt-14-dev
                ansilove chromium fonts-dejavu-core libpng-dev) ;;
-  bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time) ;;
+  bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time tmux) ;;
   package) want+=(dpkg-dev file lintian man-db systemd) ;;
   *) echo "usage: $0 [build|test|bench|package]" >&2; exit 2 ;;
 esac

@@ -1,14 +1,14 @@
 // vespholo-makelog: writes a made-up BBS activity log of a chosen size to
 // standard output, for benchmarks and tests of the log scan.
 //
-//   vespholo-makelog --size 100M --today MM/DD/YY [--seed N] [--days N]
+//   vespholo-makelog --size 100M --today MM/DD/YY [--seed N] [--days N] [--calls N]
 //
 // The log holds many days of call records in the shapes the BBS writes
 // (remote and local calls, uploads, downloads, messages, new users, dropped
 // carriers, "READY FOR CALLS" lines, records left unfinished), dates rising
-// to today, and today's calls (20 to 200 of them) at the end. The same
-// arguments always give the same bytes. Output is streamed: memory use does
-// not depend on the size.
+// to today, and today's calls (20 to 200 of them, or --calls N) at the end.
+// The same arguments always give the same bytes. Output is streamed: memory
+// use does not depend on the size.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -22,7 +22,8 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: vespholo-makelog --size N[K|M|G] --today MM/DD/YY [--seed N] [--days N]\n";
+    "usage: vespholo-makelog --size N[K|M|G] --today MM/DD/YY [--seed N] [--days N]"
+    " [--calls N]\n";
 
 // A small deterministic generator (splitmix64): the same seed gives the same
 // log on every machine and library.
@@ -298,6 +299,7 @@ int main(int argc, char** argv) {
   bool have_today = false;
   std::uint64_t seed = 1;
   long days = 0;
+  long calls = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -324,6 +326,11 @@ int main(int argc, char** argv) {
       if (days < 1) {
         return Usage("--days wants a number of 1 or more");
       }
+    } else if (arg == "--calls") {
+      calls = std::strtol(std::string(value).c_str(), nullptr, 10);
+      if (calls < 1) {
+        return Usage("--calls wants a number of 1 or more");
+      }
     } else {
       return Usage("unknown option");
     }
@@ -340,7 +347,9 @@ int main(int argc, char** argv) {
   days = std::min(days, kMaxDays);
 
   Random random(seed);
-  const long today_calls = random.Between(20, 200);
+  // Drawn even when --calls gives the number, so the days before stay the same.
+  const long drawn_calls = random.Between(20, 200);
+  const long today_calls = calls > 0 ? calls : drawn_calls;
   // Today's calls are about 330 bytes each; the days before share the rest.
   const std::uint64_t today_bytes = static_cast<std::uint64_t>(today_calls) * 330;
   const std::uint64_t earlier_bytes = size > today_bytes ? size - today_bytes : 0;

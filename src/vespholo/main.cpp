@@ -31,7 +31,7 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
     if (probe == TerminalProbe::kNotATerminal || probe == TerminalProbe::kUnknownTerminal) {
       return {vh::app::kExitUsage,
               "setup needs a terminal: run \"vespholo setup\" with standard input and output "
-              "on a terminal whose TERM is known"};
+              "on a terminal whose TERM is known and can place the cursor"};
     }
     auto terminal = vh::terminal::OpenTerminal();
     if (!terminal->WaitForSize()) {

@@ -1,6 +1,7 @@
 #include "view/formats.h"
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -78,7 +79,13 @@ void AppendField(std::string& out, std::string_view text, std::size_t width, cha
   out.append(width - text.size(), pad);
 }
 
-void AppendHtmlEscaped(std::string& out, char32_t c) {
+void AppendHtmlEscaped(std::string& out, char32_t c, Charset charset) {
+  if (charset == Charset::kAscii && c >= 0x80) {
+    char reference[16];
+    std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(c));
+    out += reference;
+    return;
+  }
   switch (c) {
     case U'&':
       out += "&amp;";
@@ -98,23 +105,28 @@ void AppendHtmlEscaped(std::string& out, char32_t c) {
   }
 }
 
-// Each CP437 byte's glyph as UTF-8, and as HTML text (escaped), made once:
-// a large file has millions of cells.
+// Each CP437 byte's glyph as text and as HTML text (escaped) in one
+// character set, made once: a large file has millions of cells.
 struct GlyphTable {
-  std::array<std::string, 256> utf8;
+  std::array<std::string, 256> text;
   std::array<std::string, 256> html;
-  GlyphTable() {
+  explicit GlyphTable(Charset charset) {
     for (int byte = 0; byte < 256; ++byte) {
       const char32_t c = display::Cp437ToUnicode(static_cast<std::uint8_t>(byte));
-      utf8[byte] = display::Utf8(c);
-      AppendHtmlEscaped(html[byte], c);
+      if (charset == Charset::kUtf8 || c < 0x80) {
+        text[byte] = display::Utf8(c);
+      } else {
+        text[byte] = c == 0xA0 ? " " : "?";  // a no-break space is a blank to the eye
+      }
+      AppendHtmlEscaped(html[byte], c, charset);
     }
   }
 };
 
-const GlyphTable& Glyphs() {
-  static const GlyphTable table;
-  return table;
+const GlyphTable& Glyphs(Charset charset) {
+  static const GlyphTable utf8(Charset::kUtf8);
+  static const GlyphTable ascii(Charset::kAscii);
+  return charset == Charset::kAscii ? ascii : utf8;
 }
 
 // The glyph byte the ANSI file holds for a cell.
@@ -235,7 +247,7 @@ void AnsiWriter::Finish() {
 
 namespace {
 
-std::string HtmlHead(std::string_view title) {
+std::string HtmlHead(std::string_view title, Charset charset) {
   std::string head =
       "<!DOCTYPE html>\n"
       "<html lang=\"en\">\n"
@@ -245,7 +257,7 @@ std::string HtmlHead(std::string_view title) {
       "<title>";
   const std::string clean = CleanUtf8(title);
   for (std::size_t i = 0; i < clean.size();) {
-    AppendHtmlEscaped(head, NextCodePoint(clean, i));
+    AppendHtmlEscaped(head, NextCodePoint(clean, i), charset);
   }
   head +=
       "</title>\n"
@@ -276,13 +288,14 @@ std::string HtmlHead(std::string_view title) {
 
 }  // namespace
 
-HtmlWriter::HtmlWriter(dos::ByteSink& out, std::string_view title) : out_(out) {
-  out_.Write(HtmlHead(title));
+HtmlWriter::HtmlWriter(dos::ByteSink& out, std::string_view title, Charset charset)
+    : out_(out), charset_(charset) {
+  out_.Write(HtmlHead(title, charset));
 }
 
 void HtmlWriter::TakeRow(const Row& row) {
   line_.clear();
-  const GlyphTable& glyphs = Glyphs();
+  const GlyphTable& glyphs = Glyphs(charset_);
   for (int i = 0; i < kScreenCols;) {
     const std::uint8_t attr = row[i].attr;
     line_ += "<span class=\"f" + std::to_string(attr & 0x0F) + " b" +
@@ -309,26 +322,30 @@ void TextWriter::TakeRow(const Row& row) {
   while (count > 0 && IsBlankCell(display::Cell{row[count - 1].glyph, 0})) {
     --count;
   }
-  const GlyphTable& glyphs = Glyphs();
+  const GlyphTable& glyphs = Glyphs(charset_);
   for (int i = 0; i < count; ++i) {
-    line_ += glyphs.utf8[row[i].glyph];
+    line_ += glyphs.text[row[i].glyph];
   }
   line_ += '\n';
   out_.Write(line_);
 }
 
-void Convert(dos::TextReader& reader, Format format, dos::ByteSink& out, const OutputInfo& info) {
+void Convert(dos::TextReader& reader,
+             Format format,
+             dos::ByteSink& out,
+             const OutputInfo& info,
+             Charset charset) {
   std::unique_ptr<FormatWriter> writer;
   switch (format) {
     case Format::kAnsi:
       writer = std::make_unique<AnsiWriter>(out, info);
       break;
     case Format::kHtml:
-      writer = std::make_unique<HtmlWriter>(out, info.title);
+      writer = std::make_unique<HtmlWriter>(out, info.title, charset);
       break;
     case Format::kText:
     case Format::kScreen:
-      writer = std::make_unique<TextWriter>(out);
+      writer = std::make_unique<TextWriter>(out, charset);
       break;
   }
   RenderFile(reader, *writer);

@@ -17,6 +17,13 @@ class FormatWriter : public RowSink {
   virtual void Finish() = 0;
 };
 
+/// The characters a text output may use. kAscii is for a terminal whose
+/// character set is not UTF-8: it takes bytes 80h to 9Fh, which UTF-8 is
+/// full of, for control codes (9Bh starts a control sequence). The text
+/// output then writes "?" for every glyph outside ASCII, the web page a
+/// character reference ("&#x2502;" for "│").
+enum class Charset { kUtf8, kAscii };
+
 /// What an output says of its picture.
 struct OutputInfo {
   std::string title;  // UTF-8: the page's title, the SAUCE title (as CP437, 35 bytes at most)
@@ -56,31 +63,39 @@ class AnsiWriter : public FormatWriter {
 class HtmlWriter : public FormatWriter {
  public:
   /// `title` is UTF-8; it is escaped here.
-  HtmlWriter(dos::ByteSink& out, std::string_view title);
+  HtmlWriter(dos::ByteSink& out, std::string_view title, Charset charset = Charset::kUtf8);
   void TakeRow(const Row& row) override;
   void Finish() override;
 
  private:
   dos::ByteSink& out_;
+  Charset charset_;
   std::string line_;
 };
 
-/// Plain UTF-8 text: each row's glyphs without their trailing blanks, LF
-/// line ends, no colours.
+/// Plain UTF-8 text (or ASCII, see Charset): each row's glyphs without
+/// their trailing blanks, LF line ends, no colours.
 class TextWriter : public FormatWriter {
  public:
-  explicit TextWriter(dos::ByteSink& out) : out_(out) {}
+  explicit TextWriter(dos::ByteSink& out, Charset charset = Charset::kUtf8)
+      : out_(out), charset_(charset) {}
   void TakeRow(const Row& row) override;
   void Finish() override { out_.Commit(); }
 
  private:
   dos::ByteSink& out_;
+  Charset charset_;
   std::string line_;
 };
 
 /// Renders a whole display file in `format` (not the screen) to `out` and
-/// commits it.
-void Convert(dos::TextReader& reader, Format format, dos::ByteSink& out, const OutputInfo& info);
+/// commits it. `charset` is for the text and the web page; ANSI art is
+/// code page 437 whatever it says.
+void Convert(dos::TextReader& reader,
+             Format format,
+             dos::ByteSink& out,
+             const OutputInfo& info,
+             Charset charset = Charset::kUtf8);
 
 /// Text as code page 437 bytes: UTF-8 characters the code page has become
 /// their byte, others (and bytes that are not UTF-8) "?"; control

@@ -61,7 +61,9 @@ std::unique_ptr<vh::dos::TextReader> OpenInput(const ViewOptions& options) {
   return vh::dos::OpenForReading(options.input, "display file");
 }
 
-int WriteOutput(const ViewOptions& options, vh::dos::TextReader& reader) {
+int WriteOutput(const ViewOptions& options,
+                vh::dos::TextReader& reader,
+                vh::view::Charset charset) {
   vh::view::OutputInfo info;
   info.title = !options.title.empty() ? options.title
                : options.input == "-" ? std::string("standard input")
@@ -69,7 +71,7 @@ int WriteOutput(const ViewOptions& options, vh::dos::TextReader& reader) {
   info.date = PictureDate(options);
   if (options.output == "-") {
     vh::dos::StreamWriter out(STDOUT_FILENO, "standard output");
-    vh::view::Convert(reader, options.format, out, info);
+    vh::view::Convert(reader, options.format, out, info, charset);
   } else {
     vh::dos::ReplacingWriter out(options.output, "output file");
     vh::view::Convert(reader, options.format, out, info);
@@ -83,7 +85,8 @@ int ShowOnTerminal(const ViewOptions& options, vh::dos::TextReader& reader) {
   if (probe == TerminalProbe::kNotATerminal || probe == TerminalProbe::kUnknownTerminal) {
     return Fail(kExitUsage,
                 "the screen view needs a terminal (standard input and output on a terminal "
-                "whose TERM is known); --ansi, --html or --text write the file instead");
+                "whose TERM is known and can place the cursor); --ansi, --html or --text "
+                "write the file instead");
   }
   auto terminal = vh::terminal::OpenTerminal("vespholo-view");
   if (!terminal->WaitForSize()) {
@@ -96,6 +99,16 @@ int ShowOnTerminal(const ViewOptions& options, vh::dos::TextReader& reader) {
 }
 
 int Run(const ViewOptions& options) {
+  // A terminal that is not UTF-8 would act on some bytes of the output.
+  const bool narrow_terminal = options.format != Format::kScreen && options.output == "-" &&
+                               vh::terminal::OutputIsNonUtf8Terminal();
+  if (narrow_terminal && options.format == Format::kAnsi) {
+    return Fail(kExitUsage,
+                "--ansi does not write to a terminal whose character set is not UTF-8: its code "
+                "page 437 bytes would act as control codes there; use -o FILE or a pipe");
+  }
+  const vh::view::Charset charset =
+      narrow_terminal ? vh::view::Charset::kAscii : vh::view::Charset::kUtf8;
   std::unique_ptr<vh::dos::TextReader> reader;
   try {
     reader = OpenInput(options);
@@ -104,7 +117,7 @@ int Run(const ViewOptions& options) {
   }
   try {
     return options.format == Format::kScreen ? ShowOnTerminal(options, *reader)
-                                             : WriteOutput(options, *reader);
+                                             : WriteOutput(options, *reader, charset);
   } catch (const vh::RunError& error) {
     if (error.kind() == vh::ErrorKind::kInterrupted) {
       const int signal = vh::dos::PendingSignal();

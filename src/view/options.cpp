@@ -95,14 +95,18 @@ const char* ViewUsageText() {
          "  --ansi           CP437 bytes, ESC [ ... m colours, CR LF, a SAUCE record\n"
          "  --html           one self-contained UTF-8 HTML page\n"
          "  --text           UTF-8 text without colours\n"
+         "                   (on a terminal that is not UTF-8: --text writes ? for\n"
+         "                   glyphs outside ASCII, --html character references, and\n"
+         "                   --ansi refuses; use -o or a pipe)\n"
          "  -o, --output OUT write OUT (replaced whole once complete) instead of\n"
          "                   standard output\n"
          "      --title TEXT the page's title and the SAUCE title (default: FILE's name)\n"
          "  -h, --help       show this text\n"
          "      --version    show the version\n"
          "\n"
-         "Exit status: 0 done, 1 the output could not be written, 2 a bad command line\n"
-         "or a display file that cannot be read, 128+N stopped by signal N.\n";
+         "Exit status: 0 done, 1 the output could not be written, 2 a bad command line,\n"
+         "a display file that cannot be read or --ansi to a terminal that is not UTF-8,\n"
+         "128+N stopped by signal N.\n";
 }
 
 }  // namespace vh::view

@@ -58,7 +58,7 @@ TEST(KeyDecoderTest, BytesBecomeKeyCodes) {
       {"\x7F", "8"},
       {"\x08", "8"},
       {"\r", "13"},
-      {"\n", "13"},
+      {"\n", "10"},  // Ctrl-J is no Enter
       {"\t", "9"},
       {"\x04", "4"},          // Ctrl+D
       {"\x13\x11", "19 17"},  // Ctrl+S and Ctrl+Q are keys

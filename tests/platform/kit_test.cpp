@@ -28,6 +28,10 @@ class WatchedBackend : public HeadlessBackend {
 
 class KitTest : public ::testing::Test {
  protected:
+  // The kit shows its last screen when it goes; a test's watcher must not
+  // see that after its own variables are gone.
+  void TearDown() override { backend_.on_present = nullptr; }
+
   // A screen in which every cell differs from its neighbours, so a cell
   // restored from the wrong place shows.
   void FillPattern() {
@@ -413,6 +417,53 @@ TEST_F(KitTest, DisplayTypeAndPausesComeFromTheBackend) {
   kit_.Pause(1300);
   EXPECT_EQ(backend_.slept_ms(), 2300);
   EXPECT_FALSE(kit_.screen().dirty()) << "a pause shows the screen first";
+}
+
+// A back end that, like a terminal drawing its frames at a measured rate,
+// holds back every Present: only PresentNow shows the screen.
+class FrameHoldingBackend : public HeadlessBackend {
+ public:
+  void Present(display::CellScreen&) override {}
+  void PresentNow(display::CellScreen& screen) override {
+    shown = screen.RowBytes(1).substr(0, 5);
+    HeadlessBackend::Present(screen);
+  }
+  std::string shown;  // the start of row 1 as last shown
+};
+
+// Whatever a back end holds back, the sysop sees the screen as it stands at
+// every pause and every wait for a key or the mouse, and when the kit goes.
+TEST(KitFramesTest, PausesWaitsAndTheEndShowTheScreenAFrameRateHeldBack) {
+  struct Case {
+    const char* what;
+    std::function<void(Kit&)> step;
+  };
+  const Case cases[] = {
+      {"a pause", [](Kit& kit) { kit.Pause(10); }},
+      {"ReadKey", [](Kit& kit) { kit.ReadKey(); }},
+      {"KeyWaiting", [](Kit& kit) { kit.KeyWaiting(); }},
+      {"MouseStatus",
+       [](Kit& kit) {
+         int left = 0, right = 0, x = 0, y = 0;
+         kit.MouseStatus(left, right, x, y);
+       }},
+      {"the kit's end", [](Kit&) {}},
+  };
+  for (const Case& c : cases) {
+    FrameHoldingBackend backend;
+    backend.ScriptKeys({'k'});
+    {
+      Kit kit(backend);
+      kit.PrintAt(1, 1, "SHOWN", 7);
+      kit.Flush();
+      EXPECT_EQ(backend.shown, "") << c.what << ": Flush may be held back";
+      c.step(kit);
+      if (std::string_view(c.what) != "the kit's end") {
+        EXPECT_EQ(backend.shown, "SHOWN") << c.what;
+      }
+    }
+    EXPECT_EQ(backend.shown, "SHOWN") << c.what;
+  }
 }
 
 }  // namespace

@@ -112,11 +112,12 @@ TEST_F(TerminalTest, TypedKeysArriveAsTheirCodes) {
   ASSERT_TRUE(tmux.WaitFor("READY"));
   tmux.SendKeys({"Up", "Home", "F1", "BSpace"});
   tmux.SendText("é");
-  tmux.SendKeys({"M-x", "C-s", "C-q", "Enter", "Tab", "BTab", "End", "DC", "PPage", "NPage"});
+  tmux.SendKeys(
+      {"M-x", "C-s", "C-q", "Enter", "C-j", "Tab", "BTab", "End", "DC", "PPage", "NPage"});
   tmux.SendRaw("\x1B[1;2A");
   tmux.SendText("€x");
   const std::string expected =
-      "KEYS 65464 65465 65477 8 130 65281 19 17 13 9 65521 65457 65453 65463 65455 65281 "
+      "KEYS 65464 65465 65477 8 130 65281 19 17 13 10 9 65521 65457 65453 65463 65455 65281 "
       "65281 120 END ";
   std::string shown;
   WaitUntil([&] {

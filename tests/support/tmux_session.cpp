@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -65,6 +66,7 @@ TmuxSession::TmuxSession(const std::string& command, const Options& options) {
   std::random_device random;
   socket_ = "vh-test-" + std::to_string(::getpid()) + "-" + std::to_string(random());
   status_file_ = (std::filesystem::temp_directory_path() / (socket_ + ".status")).string();
+  output_file_ = (std::filesystem::temp_directory_path() / (socket_ + ".output")).string();
   std::filesystem::remove(status_file_);
 
   // The status goes to a file and the pane stays open for capture-pane. The
@@ -91,6 +93,7 @@ TmuxSession::TmuxSession(const std::string& command, const Options& options) {
 TmuxSession::~TmuxSession() {
   RunCommand("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
   std::filesystem::remove(status_file_);
+  std::filesystem::remove(output_file_);
 }
 
 std::string TmuxSession::Tmux(const std::vector<std::string>& args) {
@@ -118,6 +121,30 @@ void TmuxSession::SendRaw(std::string_view bytes) {
     args.push_back(hex.substr(pos, 2));
   }
   Tmux(args);
+}
+
+void TmuxSession::RecordOutput() {
+  std::filesystem::remove(output_file_);
+  Tmux({"pipe-pane", "-t", "0", "-O", "cat > " + ShellQuote(output_file_)});
+}
+
+std::string TmuxSession::RecordedOutput() {
+  Tmux({"pipe-pane", "-t", "0"});
+  // tmux closes the pipe; the copy may still be on its way to the file.
+  std::string bytes;
+  std::uintmax_t last_size = 0;
+  WaitUntil(
+      [&] {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(output_file_, error);
+        const bool settled = !error && size == last_size && size > 0;
+        last_size = error ? 0 : size;
+        return settled;
+      },
+      1000);
+  std::ifstream in(output_file_, std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return bytes;
 }
 
 void TmuxSession::Resize(int width, int height) {

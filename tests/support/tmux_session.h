@@ -62,9 +62,16 @@ class TmuxSession {
   /// returns its standard output.
   std::string Tmux(const std::vector<std::string>& args);
 
+  /// From now on, copies every byte the command writes to the terminal
+  /// into a file of the session's own (pipe-pane -O).
+  void RecordOutput();
+  /// Stops the copy and returns the bytes written since RecordOutput.
+  std::string RecordedOutput();
+
  private:
   std::string socket_;
   std::string status_file_;
+  std::string output_file_;
 };
 
 /// Polls `done` every 20 ms until it holds; false when it still does not

@@ -250,8 +250,8 @@ TEST(ScreenViewWithoutTerminalTest, ExitsWithOneLineThatSaysWhy) {
   const Case cases[] = {
       {"HELLO1.BBS",
        "vespholo-view: the screen view needs a terminal (standard input and output "
-       "on a terminal whose TERM is known); --ansi, --html or --text write the file "
-       "instead\n"},
+       "on a terminal whose TERM is known and can place the cursor); --ansi, --html or "
+       "--text write the file instead\n"},
       {"MISSING.BBS",
        "vespholo-view: cannot open display file \"MISSING.BBS\": No such file or directory\n"},
       {".", "vespholo-view: cannot open display file \".\": Is a directory\n"},

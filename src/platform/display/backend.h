@@ -29,8 +29,13 @@ class Backend {
 
   /// True for a real terminal, false for the headless back end.
   virtual bool IsTerminal() const = 0;
-  /// Shows the screen (cells and cursor) if it changed.
+  /// Shows the screen (cells and cursor) if it changed. A back end may hold
+  /// a change back for a moment (a terminal draws so many frames a second);
+  /// the screen then stays dirty until it is shown.
   virtual void Present(CellScreen& screen) = 0;
+  /// Shows the screen now if it changed, however soon after the last frame:
+  /// for what must be seen, before a pause or a wait for input and at the end.
+  virtual void PresentNow(CellScreen& screen) { Present(screen); }
   /// The next key code, waiting up to timeout_ms (-1: as long as it takes);
   /// nullopt when none came. Mouse reports that arrive meanwhile update Mouse().
   virtual std::optional<int> PollKey(int timeout_ms) = 0;

@@ -59,9 +59,8 @@ int ByteKey(unsigned char c) {
     case 0x7F:
     case 0x08:
       return keys::kBackspace;
-    case '\r':
-    case '\n':
-      return keys::kEnter;
+    // Enter sends CR (the back end keeps the terminal from turning it into
+    // LF); LF is Ctrl-J, a control key like the others.
     default:
       return c;
   }

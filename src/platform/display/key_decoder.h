@@ -23,11 +23,12 @@ struct InputEvent {
 /// nothing itself: the back end feeds it what it read and tells it when the
 /// escape timeout passed without more bytes, so the timing can be tested.
 ///
-/// Keys: Backspace is 8 for 08h and 7Fh; CR and LF are Enter (13); a UTF-8
-/// character becomes its code page 437 byte; escape sequences come from a
-/// table. An escape sequence not in the table, Alt with a key (Escape then
-/// the key), a NUL, malformed UTF-8 and a character code page 437 lacks are
-/// each one keys::kUnknown. SGR (1006) and X10 mouse reports become mouse
+/// Keys: Backspace is 8 for 08h and 7Fh; Enter is CR (13), while LF is
+/// Ctrl-J (10) like any other control byte; a UTF-8 character becomes its
+/// code page 437 byte; escape sequences come from a table. An escape
+/// sequence not in the table, Alt with a key (Escape then the key), a NUL,
+/// malformed UTF-8 and a character code page 437 lacks are each one
+/// keys::kUnknown. SGR (1006) and X10 mouse reports become mouse
 /// states in units of 8 a cell from 0.
 class KeyDecoder {
  public:

@@ -35,13 +35,17 @@ int EffectDelay(int delay) {
 Kit::Kit(display::Backend& backend, HelpDirs help_dirs)
     : backend_(backend), console_(screen_, backend), help_dirs_(std::move(help_dirs)) {}
 
+Kit::~Kit() {
+  FlushNow();
+}
+
 int Kit::ReadKey() {
   if (pending_key_) {
     const int key = *pending_key_;
     pending_key_.reset();
     return key;
   }
-  Flush();
+  FlushNow();
   for (;;) {
     dos::ThrowIfInterrupted();
     if (const auto key = backend_.PollKey(kKeySliceMs)) {
@@ -55,7 +59,7 @@ bool Kit::KeyWaiting() {
   if (pending_key_) {
     return true;
   }
-  Flush();
+  FlushNow();
   pending_key_ = backend_.PollKey(0);
   return pending_key_.has_value();
 }
@@ -368,7 +372,7 @@ void Kit::MouseHide() {
 
 void Kit::MouseStatus(int& left, int& right, int& x, int& y) {
   dos::ThrowIfInterrupted();
-  Flush();
+  FlushNow();
   const display::MouseState state = backend_.Mouse();
   left = state.left ? -1 : 0;
   right = state.right ? -1 : 0;
@@ -382,7 +386,7 @@ std::uint16_t Kit::DisplayType() {
 
 void Kit::Pause(int ms) {
   if (ms > 0) {
-    Flush();
+    FlushNow();
     backend_.Sleep(ms);
   }
   dos::ThrowIfInterrupted();
@@ -391,6 +395,12 @@ void Kit::Pause(int ms) {
 void Kit::Flush() {
   if (screen_.dirty()) {
     backend_.Present(screen_);
+  }
+}
+
+void Kit::FlushNow() {
+  if (screen_.dirty()) {
+    backend_.PresentNow(screen_);
   }
 }
 

@@ -30,6 +30,8 @@ struct HelpDirs {
 class Kit {
  public:
   Kit(display::Backend& backend, HelpDirs help_dirs = {});
+  /// Shows the last screen, so a run ends on what it last drew.
+  ~Kit();
   Kit(const Kit&) = delete;
   Kit& operator=(const Kit&) = delete;
 
@@ -40,7 +42,8 @@ class Kit {
 
   /// Waits for a key and returns its code (shows the screen first).
   int ReadKey();
-  /// True when a key is waiting; never waits, never removes it.
+  /// True when a key is waiting; never waits, never removes it (shows the
+  /// screen first).
   bool KeyWaiting();
 
   /// Writes text from (row, col) on, one cell a byte, running on into the
@@ -99,9 +102,13 @@ class Kit {
   /// The display adapter code (1008h colour VGA, 9008h monochrome).
   std::uint16_t DisplayType();
 
-  /// A timed pause of about ms milliseconds (none without a terminal).
+  /// A timed pause of about ms milliseconds (none without a terminal),
+  /// with the screen shown first.
   void Pause(int ms);
-  /// Shows the screen on the back end now.
+  /// Hands the screen to the back end to show. A terminal draws at most so
+  /// many frames a second: a change right after a frame is shown by a later
+  /// Flush, or at the latest by the next pause or wait for a key or the
+  /// mouse, which always show the screen as it stands.
   void Flush();
 
  private:
@@ -133,6 +140,7 @@ class Kit {
     bool was_shown_;
   };
 
+  void FlushNow();  // shows the screen whatever the time since the last frame
   void Put(int row, int col, std::uint8_t glyph, int attr);  // ignores cells off the screen
   void Blank(int top, int left, int bottom, int right, int attr);
   void DrawWindowFrame(int top, int left, int bottom, int right, int attr, int frame);

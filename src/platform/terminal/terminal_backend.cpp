@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -37,6 +38,10 @@ constexpr std::string_view kMouseOff = "\x1B[?1006l\x1B[?1002l";
 // How long a look at the mouse waits for a report when none is waiting: it
 // sets how fast holding the button on a scroll arrow repeats.
 constexpr int kMouseWaitMs = 40;
+// The shortest time between two frames that Present draws. A busy day adds
+// callers far faster than anyone can read them, and drawing each one would
+// cost more than the whole scan.
+constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);
 
 // VGA numbers its colours blue-green-red, ANSI red-green-blue.
 constexpr short kVgaToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -203,8 +208,30 @@ TerminalProbe ProbeTerminal() {
     set_curterm(saved);
     return TerminalProbe::kUnknownTerminal;
   }
+  // The screens are drawn cell by cell: a terminal that cannot place the
+  // cursor or clear the screen (dumb, a printing terminal) would show a
+  // stream of escape codes instead.
+  const bool can_draw = Capability("cup") != nullptr && Capability("clear") != nullptr;
   del_curterm(set_curterm(saved));
+  if (!can_draw) {
+    return TerminalProbe::kUnknownTerminal;
+  }
   return Fits(WindowSize()) ? TerminalProbe::kReady : TerminalProbe::kTooSmall;
+}
+
+bool OutputIsNonUtf8Terminal() {
+  if (!isatty(STDOUT_FILENO)) {
+    return false;
+  }
+  // A locale of its own, so the program's stays as it is. One the system
+  // does not have leaves the C locale, whose character set is ASCII.
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) {
+    return true;
+  }
+  const bool utf8 = std::string_view(nl_langinfo_l(CODESET, locale)) == "UTF-8";
+  freelocale(locale);
+  return !utf8;
 }
 
 std::string TerminalSizeText() {
@@ -227,10 +254,12 @@ struct TerminalBackend::State {
   bool shapes = false;
   std::string shape_reset = "\x1B[0 q";
   const char* shape_set = nullptr;  // terminfo Ss, if the terminal has it
+  bool very_visible = false;        // terminfo cvvis: the tall cursor without shapes
   int shown_shape = -1;             // the DECSCUSR style last sent
   bool taken = false;               // the terminal is in program mode
   bool gone = false;                // the terminal went away
   bool redraw_all = true;
+  Clock::time_point last_frame{};  // when Draw last showed a screen
   Size size;
   display::KeyDecoder decoder;
   Clock::time_point last_byte{};
@@ -293,7 +322,8 @@ struct TerminalBackend::State {
     nonl();
     intrflush(stdscr, FALSE);
     typeahead(-1);
-    // Keep the signal keys; let Ctrl-S, Ctrl-Q and Ctrl-V through as keys.
+    // Keep the signal keys; let Ctrl-S, Ctrl-Q and Ctrl-V through as keys,
+    // and CR and LF as they come: Enter is CR, Ctrl-J is LF.
     termios t{};
     if (tcgetattr(STDIN_FILENO, &t) == 0) {
       t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR);
@@ -407,6 +437,7 @@ struct TerminalBackend::State {
     if (!Fits(size)) {
       ShowTooSmall(false);
       screen.ClearDirty();
+      last_frame = Clock::now();
       return;
     }
     if (redraw_all) {
@@ -431,11 +462,21 @@ struct TerminalBackend::State {
       }
     }
     const display::Cursor& cursor = screen.cursor();
-    if (cursor.visible) {
-      move(cursor.row - 1, cursor.col - 1);
-      curs_set(cursor.start_line <= 2 ? 2 : 1);
-    } else {
+    if (!cursor.visible) {
       curs_set(0);
+    } else {
+      move(cursor.row - 1, cursor.col - 1);
+      if (cursor.start_line <= 2 && !shapes && very_visible) {
+        // Without cursor shapes the tall cursor is the "very visible" one.
+        // On screen (and tmux) that capability only changes a cursor that
+        // is shown, so a hidden one is first shown the normal way.
+        if (curs_set(2) == 0) {
+          curs_set(1);
+          curs_set(2);
+        }
+      } else {
+        curs_set(1);
+      }
     }
     wnoutrefresh(stdscr);
     doupdate();
@@ -450,6 +491,7 @@ struct TerminalBackend::State {
     }
     redraw_all = false;
     screen.ClearDirty();
+    last_frame = Clock::now();
   }
 
   void Queue(const display::InputEvent& event) {
@@ -591,6 +633,7 @@ TerminalBackend::TerminalBackend(std::string program) : state_(std::make_unique<
   s.InitColours();
   s.mouse_capable = Capability("kmous") != nullptr;
   s.shape_set = Capability("Ss");
+  s.very_visible = Capability("cvvis") != nullptr;
   if (const char* reset = Capability("Se")) {
     s.shape_reset = reset;
   }
@@ -638,6 +681,15 @@ bool TerminalBackend::WaitForSize() {
 }
 
 void TerminalBackend::Present(display::CellScreen& screen) {
+  State& s = *state_;
+  if (!s.redraw_all && s.last_screen == &screen &&
+      (!screen.dirty() || Clock::now() - s.last_frame < kFrameInterval)) {
+    return;  // a change held back stays dirty for the next Present
+  }
+  s.Draw(screen);
+}
+
+void TerminalBackend::PresentNow(display::CellScreen& screen) {
   State& s = *state_;
   if (screen.dirty() || s.redraw_all || s.last_screen != &screen) {
     s.Draw(screen);

@@ -11,13 +11,20 @@ namespace vh::terminal {
 enum class TerminalProbe {
   kReady,            // standard input and output are a known terminal of 80 x 25 or more
   kNotATerminal,     // standard input or output is a file, a pipe or /dev/null
-  kUnknownTerminal,  // TERM is unset or terminfo does not know it
+  kUnknownTerminal,  // TERM is unset, terminfo does not know it, or it names a terminal
+                     // that cannot place the cursor or clear the screen (dumb)
   kTooSmall,         // fewer than 80 columns or 25 rows
 };
 
 /// Looks at standard input and output, TERM and the window size without
 /// taking the terminal or writing anything.
 TerminalProbe ProbeTerminal();
+
+/// True when standard output is a terminal and the character set of the
+/// locale the environment names (LC_ALL, LC_CTYPE, LANG) is not UTF-8. Such
+/// a terminal takes bytes 80h to 9Fh for control codes (9Bh starts a
+/// control sequence), so neither UTF-8 nor code page 437 may reach it.
+bool OutputIsNonUtf8Terminal();
 
 /// The terminal's size as "WxH" (as ProbeTerminal sees it), for messages.
 std::string TerminalSizeText();
@@ -46,7 +53,10 @@ class TerminalBackend : public display::Backend {
   bool WaitForSize();
 
   bool IsTerminal() const override { return true; }
+  /// Draws at most one frame every 1/60 s; a change that comes sooner
+  /// waits for a later Present or for PresentNow.
   void Present(display::CellScreen& screen) override;
+  void PresentNow(display::CellScreen& screen) override;
   std::optional<int> PollKey(int timeout_ms) override;
   void Sleep(int ms) override;
   void Bell() override;

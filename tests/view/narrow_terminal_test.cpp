@@ -1,0 +1,103 @@
+// vespholo-view writing to a terminal whose character set is not UTF-8
+// (LC_ALL=C), in tmux: every byte that reaches it is recorded, and none may
+// be one such a terminal takes for a control code.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/binary_runner.h"
+#include "support/tmux_session.h"
+
+namespace vh::testing {
+namespace {
+
+using vh::test::ShellQuote;
+using vh::test::TmuxSession;
+
+const std::string kView = VESPHOLO_VIEW_BINARY_PATH;
+
+// 9Bh then "6n" asks a terminal that takes 9Bh for CSI where its cursor is;
+// it answers by typing the answer. ESC is drawn as a glyph, never sent.
+constexpr std::string_view kFile =
+    "@1F@Callers \x9B"
+    "6n \xC4\xB3\xDB\x1B[2J end\r\n@PAUSE@";
+
+bool AllAscii(const std::string& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+class NarrowTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) {
+      GTEST_SKIP() << "tmux is not installed";
+    }
+    dir_.Write("HELLO1.BBS", std::string(kFile));
+  }
+
+  struct Run {
+    int status = -1;
+    std::string written;  // every byte the terminal got while the viewer ran
+    std::string screen;
+  };
+
+  // Runs the viewer with `args` in a terminal of locale `locale`, recording
+  // from its first byte.
+  Run View(const std::string& args, const std::string& locale) {
+    TmuxSession::Options options;
+    options.cwd = dir_.path();
+    options.env = {{"LANG", locale}, {"LC_ALL", locale}};
+    TmuxSession tmux("read -r _; " + ShellQuote(kView) + " " + args, options);
+    tmux.RecordOutput();
+    tmux.SendKeys({"Enter"});
+    Run run;
+    run.status = tmux.WaitForExit().value_or(-1);
+    run.written = tmux.RecordedOutput();
+    run.screen = tmux.Capture();
+    return run;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(NarrowTerminalTest, TextAndPageAreAsciiAndAnsiArtIsRefused) {
+  const Run text = View("--text HELLO1.BBS", "C");
+  EXPECT_EQ(text.status, 0);
+  EXPECT_TRUE(AllAscii(text.written)) << text.written;
+  EXPECT_NE(text.screen.find("Callers ?6n ????[2J end"), std::string::npos) << text.screen;
+
+  const Run page = View("--html HELLO1.BBS", "C");
+  EXPECT_EQ(page.status, 0);
+  EXPECT_TRUE(AllAscii(page.written));
+  EXPECT_NE(page.written.find("Callers &#xA2;6n &#x2500;&#x2502;&#x2588;&#x2190;[2J end"),
+            std::string::npos);
+
+  const Run art = View("--ansi HELLO1.BBS", "C");
+  EXPECT_EQ(art.status, 2);
+  EXPECT_TRUE(AllAscii(art.written));
+  EXPECT_NE(art.screen.find("vespholo-view: --ansi does not write to a terminal whose character"),
+            std::string::npos)
+      << art.screen;
+  EXPECT_EQ(art.written.find("SAUCE00"), std::string::npos) << "nothing of the art was written";
+
+  // To a file or a pipe the art is what it always is.
+  const Run to_file = View("--ansi -o HELLO1.ANS HELLO1.BBS", "C");
+  EXPECT_EQ(to_file.status, 0);
+  EXPECT_NE(ReadFile(dir_ / "HELLO1.ANS")
+                .find("Callers \x9B"
+                      "6n \xC4\xB3\xDB"),
+            std::string::npos);
+}
+
+TEST_F(NarrowTerminalTest, Utf8TerminalStillGetsTheGlyphs) {
+  const Run text = View("--text HELLO1.BBS", "C.UTF-8");
+  EXPECT_EQ(text.status, 0);
+  EXPECT_NE(text.written.find("Callers ¢6n ─│█←[2J end"), std::string::npos) << text.written;
+}
+
+}  // namespace
+}  // namespace vh::testing
