@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   vh::app::Environment env;
   env.clock = &clock;
   env.help_dirs = vh::kit::HelpDirs::FromEnvironment();
+  env.charset = vh::LocaleCharset();
   // An installation moved to another prefix still finds its help beside it.
   std::error_code error;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -64,7 +64,7 @@ RunOutcome Interrupted() {
 }
 
 // The error screen, then the exit screen; the cause goes to stderr.
-RunOutcome ErrorEnding(kit::Kit& kit, const std::string& cause) {
+RunOutcome ErrorEnding(kit::Kit& kit, const std::string& cause, TerminalCharset charset) {
   try {
     ShowErrorScreen(kit);
     ShowExitScreen(kit);
@@ -73,7 +73,7 @@ RunOutcome ErrorEnding(kit::Kit& kit, const std::string& cause) {
       return Interrupted();
     }
   }
-  return {kExitError, PrintableCause(cause)};
+  return {kExitError, PrintableCause(cause, charset)};
 }
 
 }  // namespace
@@ -105,10 +105,10 @@ RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const En
       if (error.kind() == ErrorKind::kInterrupted) {
         return Interrupted();
       }
-      return ErrorEnding(state.kit, error.what());
+      return ErrorEnding(state.kit, error.what(), env.charset);
     } catch (const std::bad_alloc&) {
       // A log line of gigabytes without a line end, say.
-      return ErrorEnding(state.kit, "out of memory");
+      return ErrorEnding(state.kit, "out of memory", env.charset);
     }
   }
 }
