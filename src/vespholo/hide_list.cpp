@@ -8,8 +8,12 @@ namespace vh::app {
 
 namespace {
 
+// The mark some editors put at the start of a UTF-8 file.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // The first line of the hide list, cut at CR or LF (a file written by a
-// Linux editor or echo ends its line with a lone LF).
+// Linux editor or echo ends its line with a lone LF), without a byte-order
+// mark before it (no caller's name starts with one).
 str::Text FirstLine(dos::TextReader& reader) {
   if (reader.AtEnd()) {
     return {};
@@ -18,6 +22,9 @@ str::Text FirstLine(dos::TextReader& reader) {
   const auto lf = line.find('\n');
   if (lf != str::Text::npos) {
     line.resize(lf);
+  }
+  if (line.starts_with(kUtf8ByteOrderMark)) {
+    line.erase(0, kUtf8ByteOrderMark.size());
   }
   return str::UCase(line);
 }

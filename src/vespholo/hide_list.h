@@ -21,7 +21,8 @@ class HideList {
 
   /// True when the upper-cased first line equals as many first characters
   /// of the upper-cased name as the line is long. An empty file or an empty
-  /// first line hides nobody. The first line ends at CR or at LF.
+  /// first line hides nobody. The first line ends at CR or at LF; a UTF-8
+  /// byte-order mark at its start is no part of it.
   /// Throws RunError when the file cannot be opened.
   bool IsHiddenCaller(std::string_view name);
 

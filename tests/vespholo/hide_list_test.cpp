@@ -23,6 +23,7 @@ TEST(HideListTest, FirstLineIsACaseInsensitivePrefix) {
       {"", "JOHN SMITH ", false},             // an empty file hides nobody
       {"MARY\r\nJOHN\r\n", "JOHN SMITH ", false},  // only the first line counts
       {"MARY", "MARY JONES ", true},          // no line end at all
+      {"\xEF\xBB\xBFmary\r\n", "MARY JONES ", true},  // a UTF-8 byte-order mark is no part of it
   };
   for (const auto& c : kCases) {
     HideList list = HideList::FromBytes(c.file);
