@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/dos/files.h"
+#include "platform/dos/lf_log_source.h"
 #include "platform/dos/process.h"
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_path.h"
@@ -26,13 +27,13 @@ void RunBulletin(ProgramState& state, const std::string& config_path) {
   kit.Flush();  // a long or slow log should not leave the screen blank
   state.config = ReadRunConfig(config_path);
   CheckBulletinPath(state.config, config_path);
-  auto log = dos::OpenForReading(state.config.log_path, "activity log");
+  dos::ActivityLog log = dos::OpenActivityLog(state.config.log_path);
   HideList hide(state.env.working_dir);
   const std::string bulletin_path = state.config.bulletin_path;
   BulletinWriter writer(kit, state.config.bbs_name, [bulletin_path] {
     return std::make_unique<dos::ReplacingWriter>(bulletin_path, "bulletin");
   });
-  ScanActivityLog(*log, *state.env.clock, hide, writer, state.today_seen);
+  ScanActivityLog(*log.reader, *state.env.clock, hide, writer, state.today_seen);
   // A day whose callers were all hidden, or whose only call is still on
   // line, has nothing to show: the old bulletin stays, as on a quiet day.
   if (state.today_seen && writer.rows_written()) {

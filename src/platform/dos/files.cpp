@@ -114,6 +114,15 @@ int WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 std::unique_ptr<TextReader> OpenForReading(const std::string& path, std::string_view role) {
+  const int fd = OpenReadableFile(path, role);
+  return std::make_unique<TextReader>(std::make_unique<FdSource>(fd, true, Quoted(role, path)));
+}
+
+std::string QuotedFileName(std::string_view role, const std::string& path) {
+  return Quoted(role, path);
+}
+
+int OpenReadableFile(const std::string& path, std::string_view role) {
   if (path.empty()) {
     throw RunError(ErrorKind::kFileNotFound,
                    "cannot open " + Quoted(role, path) + ": no file name given");
@@ -137,7 +146,7 @@ std::unique_ptr<TextReader> OpenForReading(const std::string& path, std::string_
     fail(ErrorKind::kPathFileAccess, error);
   }
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return std::make_unique<TextReader>(std::make_unique<FdSource>(fd, true, Quoted(role, path)));
+  return fd;
 }
 
 FileId IdentifyFile(const std::string& path) {

@@ -16,6 +16,11 @@ namespace vh::dos {
 /// a path that looks like a DOS path (a drive letter, backslashes) adds a
 /// hint that Linux paths are needed.
 std::unique_ptr<TextReader> OpenForReading(const std::string& path, std::string_view role);
+/// Opens the file at path for reading with the checks and errors of
+/// OpenForReading, and returns its descriptor, which the caller closes.
+int OpenReadableFile(const std::string& path, std::string_view role);
+/// `role "path"`, the way error messages name a file.
+std::string QuotedFileName(std::string_view role, const std::string& path);
 
 /// Identity of a file on disk, to tell whether two paths name one file.
 struct FileId {

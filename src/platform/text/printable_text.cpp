@@ -66,7 +66,10 @@ std::size_t CharacterEnd(std::string_view text, std::size_t pos, TerminalCharset
 
 // Appends the characters of text from pos to end (a character boundary) as
 // they may be shown.
-void AppendShown(std::string& out, std::string_view text, std::size_t pos, std::size_t end,
+void AppendShown(std::string& out,
+                 std::string_view text,
+                 std::size_t pos,
+                 std::size_t end,
                  TerminalCharset charset) {
   while (pos < end) {
     const auto byte = static_cast<unsigned char>(text[pos]);
@@ -75,8 +78,8 @@ void AppendShown(std::string& out, std::string_view text, std::size_t pos, std::
                          (charset == TerminalCharset::kEightBit && byte >= 0x80 && byte <= 0x9F);
     // U+0080 to U+009F are the C1 controls, C2 80 to C2 9F in UTF-8; a
     // byte that is no part of valid UTF-8 is shown as its value.
-    const bool c1 = next - pos == 2 && byte == 0xC2 &&
-                    static_cast<unsigned char>(text[pos + 1]) <= 0x9F;
+    const bool c1 =
+        next - pos == 2 && byte == 0xC2 && static_cast<unsigned char>(text[pos + 1]) <= 0x9F;
     const bool stray = charset == TerminalCharset::kUtf8 && byte >= 0x80 && next - pos == 1;
     if (control || c1 || stray) {
       for (; pos < next; ++pos) {
