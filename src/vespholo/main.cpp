@@ -82,7 +82,12 @@ int main(int argc, char** argv) {
     auto& dirs = env.help_dirs.dirs;
     dirs.insert(dirs.end() - 1, (exe.parent_path().parent_path() / "share/vespholo/help").string());
   }
-  const RunOutcome outcome = RunOnBackend(vh::app::CommandTail(argc, argv), env);
+  const std::string tail = vh::app::CommandTail(argc, argv);
+  const RunOutcome outcome = RunOnBackend(tail, env);
   Report(outcome);
+  if (tail.empty() && outcome.status == vh::app::kExitError) {
+    // Started with nothing to go on: say where the ways to start it are.
+    std::fputs("Try 'vespholo --help'.\n", stderr);
+  }
   return outcome.status;
 }
