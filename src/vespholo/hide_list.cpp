@@ -1,5 +1,12 @@
 #include "vespholo/hide_list.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "platform/dos/files.h"
 #include "platform/dos/text_reader.h"
 #include "platform/text/run_error.h"
@@ -50,6 +57,28 @@ void HideList::Load() {
                                      " (an empty noshow.lst hides nobody)");
   }
   entry_ = FirstLine(*reader);
+}
+
+std::optional<std::string> CreateEmptyHideList(const std::string& dir) {
+  const std::string found = dos::FindFileAnyCase(dir, kHideListName);
+  struct stat info {};
+  if (lstat(found.c_str(), &info) == 0) {
+    return std::nullopt;
+  }
+  const std::string path = (dir.empty() || dir.back() == '/' ? dir : dir + "/") + kHideListName;
+  // O_EXCL: one made meanwhile, or a link planted there, is left as it is.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) {
+      return std::nullopt;
+    }
+    const int error = errno;
+    throw RunError(ErrorKind::kPathFileAccess, "cannot create " +
+                                                   dos::QuotedFileName("hide list", path) + ": " +
+                                                   std::strerror(error));
+  }
+  close(fd);
+  return path;
 }
 
 bool HideList::IsHiddenCaller(std::string_view name) {

@@ -35,4 +35,11 @@ class HideList {
 /// The file name of the hide list.
 inline constexpr const char* kHideListName = "noshow.lst";
 
+/// Creates an empty noshow.lst (it hides nobody) in `dir` when no file of
+/// that name in any case is there. Returns the path created, or nothing
+/// when the directory already holds one, which stays untouched: nothing is
+/// replaced and no link is followed. Throws RunError(kPathFileAccess) when
+/// the file cannot be created.
+std::optional<std::string> CreateEmptyHideList(const std::string& dir);
+
 }  // namespace vh::app

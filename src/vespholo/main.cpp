@@ -18,6 +18,8 @@ namespace {
 using vh::app::RunOutcome;
 
 void Report(const RunOutcome& outcome) {
+  std::fputs(outcome.report.c_str(), stdout);
+  std::fflush(stdout);
   if (!outcome.message.empty()) {
     std::fprintf(stderr, "vespholo: %s\n", outcome.message.c_str());
   }
@@ -29,14 +31,17 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
   const TerminalProbe probe = vh::terminal::ProbeTerminal();
   if (setup) {
     if (probe == TerminalProbe::kNotATerminal || probe == TerminalProbe::kUnknownTerminal) {
-      return {vh::app::kExitUsage,
-              "setup needs a terminal: run \"vespholo setup\" with standard input and output "
-              "on a terminal whose TERM is known"};
+      return {.status = vh::app::kExitUsage,
+              .message = "setup needs a terminal: run \"vespholo setup\" with standard input and "
+                         "output on a terminal whose TERM is known",
+              .report = {}};
     }
     auto terminal = vh::terminal::OpenTerminal();
     if (!terminal->WaitForSize()) {
       terminal.reset();
-      return {vh::app::kExitUsage, "setup needs a terminal of at least 80 x 25"};
+      return {.status = vh::app::kExitUsage,
+              .message = "setup needs a terminal of at least 80 x 25",
+              .report = {}};
     }
     return vh::app::RunProgram(*terminal, tail, env);
   }

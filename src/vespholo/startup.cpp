@@ -61,7 +61,9 @@ StartEnd Start(ProgramState& state, std::string_view tail) {
 
 RunOutcome Interrupted() {
   const int signal = dos::PendingSignal();
-  return {128 + signal, std::string("interrupted by ") + dos::SignalName(signal)};
+  return {.status = 128 + signal,
+          .message = std::string("interrupted by ") + dos::SignalName(signal),
+          .report = {}};
 }
 
 // The error screen, then the exit screen; the cause goes to stderr.
@@ -74,7 +76,7 @@ RunOutcome ErrorEnding(kit::Kit& kit, const std::string& cause, TerminalCharset 
       return Interrupted();
     }
   }
-  return {kExitError, PrintableCause(cause, charset)};
+  return {.status = kExitError, .message = PrintableCause(cause, charset), .report = {}};
 }
 
 }  // namespace
@@ -97,20 +99,24 @@ bool IsSetupTail(std::string_view tail) {
 RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const Environment& env) {
   for (;;) {
     ProgramState state(backend, env);
+    RunOutcome outcome;
     try {
       if (Start(state, tail) == StartEnd::kRestart) {
         continue;
       }
-      return {kExitOk, {}};
     } catch (const RunError& error) {
-      if (error.kind() == ErrorKind::kInterrupted) {
-        return Interrupted();
-      }
-      return ErrorEnding(state.kit, error.what(), env.charset);
+      outcome = error.kind() == ErrorKind::kInterrupted
+                    ? Interrupted()
+                    : ErrorEnding(state.kit, error.what(), env.charset);
     } catch (const std::bad_alloc&) {
       // A log line of gigabytes without a line end, say.
-      return ErrorEnding(state.kit, "out of memory", env.charset);
+      outcome = ErrorEnding(state.kit, "out of memory", env.charset);
     }
+    // What was written stays written, whatever came after: say so.
+    for (const std::string& line : state.report) {
+      outcome.report += PrintableCause(line, env.charset) + "\n";
+    }
+    return outcome;
   }
 }
 

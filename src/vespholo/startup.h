@@ -22,10 +22,13 @@ struct Environment {
 };
 
 /// How a run ended: the exit status and, when not empty, the one line to
-/// print on stderr after the screen is restored.
+/// print on stderr after the screen is restored, and the lines (each ended
+/// by LF) to print on stdout then: what setup wrote. Both are printable
+/// as they stand (PrintableCause).
 struct RunOutcome {
   int status = 0;
   std::string message;
+  std::string report;
 };
 
 /// Exit statuses.
