@@ -81,14 +81,21 @@ std::optional<std::string> CreateEmptyHideList(const std::string& dir) {
   return path;
 }
 
-bool HideList::IsHiddenCaller(std::string_view name) {
+const str::Text& HideList::Entry() {
   if (!entry_) {
     Load();
   }
-  if (entry_->empty()) {
+  return *entry_;
+}
+
+bool HideList::IsHiddenCaller(std::string_view name) {
+  const str::Text& entry = Entry();
+  if (entry.empty()) {
     return false;
   }
-  return str::UCase(str::Left(name, static_cast<long>(entry_->size()))) == *entry_;
+  const bool hidden = str::UCase(str::Left(name, static_cast<long>(entry.size()))) == entry;
+  hidden_ += hidden ? 1 : 0;
+  return hidden;
 }
 
 }  // namespace vh::app

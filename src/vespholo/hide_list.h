@@ -26,10 +26,17 @@ class HideList {
   /// Throws RunError when the file cannot be opened.
   bool IsHiddenCaller(std::string_view name);
 
+  /// The upper-cased entry callers are compared with (empty: nobody is
+  /// hidden); reads the file as IsHiddenCaller does, with its errors.
+  const str::Text& Entry();
+  /// How many callers IsHiddenCaller has hidden so far.
+  long hidden() const { return hidden_; }
+
  private:
   void Load();
   std::string dir_;
   std::optional<str::Text> entry_;  // upper-cased first line, once loaded
+  long hidden_ = 0;
 };
 
 /// The file name of the hide list.

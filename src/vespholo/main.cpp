@@ -10,6 +10,7 @@
 #include "platform/dos/process.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/text/basic_text.h"
+#include "vespholo/check.h"
 #include "vespholo/startup.h"
 #include "vespholo/usage.h"
 
@@ -63,7 +64,8 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2) {
+  const bool check = argc >= 2 && vh::str::UCase(argv[1]) == "--CHECK";
+  if (argc == 2 && !check) {
     const std::string flag = vh::str::UCase(argv[1]);
     if (flag == "--HELP" || flag == "-H") {
       std::fputs(vh::app::UsageText(), stdout);
@@ -87,8 +89,11 @@ int main(int argc, char** argv) {
     auto& dirs = env.help_dirs.dirs;
     dirs.insert(dirs.end() - 1, (exe.parent_path().parent_path() / "share/vespholo/help").string());
   }
-  const std::string tail = vh::app::CommandTail(argc, argv);
-  const RunOutcome outcome = RunOnBackend(tail, env);
+  // The configuration's path, after --check when checking.
+  const std::string tail =
+      check ? vh::app::CommandTail(argc - 1, argv + 1) : vh::app::CommandTail(argc, argv);
+  const RunOutcome outcome =
+      check ? vh::app::CheckConfiguration(tail, env) : RunOnBackend(tail, env);
   Report(outcome);
   if (tail.empty() && outcome.status == vh::app::kExitError) {
     // Started with nothing to go on: say where the ways to start it are.

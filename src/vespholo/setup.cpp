@@ -1,12 +1,12 @@
 #include "vespholo/setup.h"
 
-#include <filesystem>
 #include <span>
 #include <string>
 
 #include "entry/edit_field.h"
 #include "entry/pick_list.h"
 #include "platform/dos/dos_path.h"
+#include "platform/dos/files.h"
 #include "platform/dos/process.h"
 #include "platform/text/run_error.h"
 #include "vespholo/hide_list.h"
@@ -90,23 +90,17 @@ void ShellToDos(kit::Kit& kit) {
   dos::RunShell();
 }
 
-// The path a sysop can use from anywhere.
-std::string FullPath(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path full = std::filesystem::absolute(path, error);
-  return error ? path : full.lexically_normal().string();
-}
-
 // Writes the configuration, and an empty hide list where there is none so
 // that the first run on a day with calls does not stop for want of one.
 // Each file written, and each answer that will not work here, goes into
 // the report for the sysop.
 void WriteFiles(ProgramState& state) {
-  const std::string config_path = FullPath(state.env.working_dir + "/" + kConfigFileName);
+  const std::string config_path = dos::AbsolutePath(state.env.working_dir + "/" + kConfigFileName);
   WriteRunConfig(state.config, config_path);
   state.report.push_back("Wrote " + config_path);
   if (const auto hide_list = CreateEmptyHideList(state.env.working_dir)) {
-    state.report.push_back("Wrote " + FullPath(*hide_list) + " (empty, so it hides nobody)");
+    state.report.push_back("Wrote " + dos::AbsolutePath(*hide_list) +
+                           " (empty, so it hides nobody)");
   }
   const struct {
     const char* what;

@@ -5,15 +5,10 @@
 #include <new>
 
 #include "platform/dos/files.h"
-#include "platform/dos/lf_log_source.h"
 #include "platform/dos/process.h"
 #include "platform/text/run_error.h"
-#include "vespholo/bulletin_path.h"
-#include "vespholo/bulletin_writer.h"
-#include "vespholo/hide_list.h"
+#include "vespholo/bulletin_run.h"
 #include "vespholo/program_state.h"
-#include "vespholo/run_config.h"
-#include "vespholo/scanner.h"
 #include "vespholo/screens.h"
 #include "vespholo/setup.h"
 
@@ -22,25 +17,13 @@ namespace vh::app {
 namespace {
 
 void RunBulletin(ProgramState& state, const std::string& config_path) {
-  kit::Kit& kit = state.kit;
-  ShowTitleWindows(kit);
-  kit.Flush();  // a long or slow log should not leave the screen blank
-  state.config = ReadRunConfig(config_path);
-  CheckBulletinPath(state.config, config_path);
-  dos::ActivityLog log = dos::OpenActivityLog(state.config.log_path);
-  HideList hide(state.env.working_dir);
-  const std::string bulletin_path = state.config.bulletin_path;
-  BulletinWriter writer(kit, state.config.bbs_name, [bulletin_path] {
-    return std::make_unique<dos::ReplacingWriter>(bulletin_path, "bulletin");
-  });
-  ScanActivityLog(*log.reader, *state.env.clock, hide, writer, state.today_seen);
-  // A day whose callers were all hidden, or whose only call is still on
-  // line, has nothing to show: the old bulletin stays, as on a quiet day.
-  if (state.today_seen && writer.rows_written()) {
-    writer.WriteBulletinFooter();
-  } else {
-    ShowNoCallsScreen(kit);
-  }
+  ShowTitleWindows(state.kit);
+  state.kit.Flush();  // a long or slow log should not leave the screen blank
+  BulletinRunFacts facts;
+  const auto replace_bulletin = [](const std::string& path) {
+    return std::make_unique<dos::ReplacingWriter>(path, "bulletin");
+  };
+  RunBulletinSteps(state, config_path, replace_bulletin, facts);
 }
 
 enum class StartEnd { kEnded, kRestart };
