@@ -12,7 +12,10 @@ std::string WithoutCr(std::string text) {
   return text;
 }
 
-TEST(LfLogTest, LogWithoutAnyCrGivesTheBulletinOfItsCrLfForm) {
+// A log without any CR reads by its LFs; one that holds a CR anywhere is
+// read as the BBS writes it, its lone LFs data, so LF lines are no lines of
+// their own there.
+TEST(LfLogTest, LogWithoutAnyCrReadsByItsLfsOneWithAnyCrAsItStands) {
   TempDir dir;
   const std::string log = TwoCallLog(TodayText(), DaysAgoText(1));
   dir.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
@@ -29,18 +32,10 @@ TEST(LfLogTest, LogWithoutAnyCrGivesTheBulletinOfItsCrLfForm) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadFile(dir / "HELLO1.BBS"), from_cr_lf);
-}
 
-// A log that holds a CR anywhere is read as the BBS writes it: its lone
-// LFs are data, so LF lines are no lines of their own.
-TEST(LfLogTest, LogWithOneCrKeepsLoneLfsAsData) {
-  TempDir dir;
-  dir.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
-  dir.Write("noshow.lst", "");
   dir.Write("HELLO1.BBS", "yesterday's bulletin");
-  dir.Write("ACTIVITY.001",
-            WithoutCr(TwoCallLog(TodayText(), DaysAgoText(1))) + "09:30 READY FOR CALLS\r\n");
-  const BinaryResult result = RunVespholo({"vespholo.cfg"}, dir.path());
+  dir.Write("ACTIVITY.001", WithoutCr(log) + "09:30 READY FOR CALLS\r\n");
+  result = RunVespholo({"vespholo.cfg"}, dir.path());
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadFile(dir / "HELLO1.BBS"), "yesterday's bulletin");
 }
