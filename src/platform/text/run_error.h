@@ -8,8 +8,8 @@
 
 namespace vh {
 
-/// The run-time errors that end a run on the error screen. Each has the
-/// message text a sysop would know from the old BASIC run-time.
+/// The run-time errors that end a run on the error screen, each with a
+/// message text (ErrorKindText).
 enum class ErrorKind {
   kFileNotFound,        // "File not found"
   kInputPastEnd,        // "Input past end of file"
