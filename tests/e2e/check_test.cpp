@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -45,7 +48,9 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
     const char* name;
     std::function<void(const TempDir&)> board;  // on top of a log of today and a config
     int status;
-    std::vector<std::string> lines;  // lines of the report, in order; "@" is the directory
+    // Lines of the report, in order; "@" is the directory, a line ending in
+    // "*" is the start of one.
+    std::vector<std::string> lines;
   } kCases[] = {
       {"a good board",
        [](const TempDir& d) { d.Write("noshow.lst", "dave\n"); },
@@ -163,8 +168,7 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
        [](const TempDir& d) { d.Write("vespholo.cfg", "----RESERVED---\r\nHELLO1.BBS\r\n"); },
        1,
        {"configuration file: @/vespholo.cfg, cannot be read (see the last line)",
-        "today: " + TodayText() + " by this machine's clock, time zone UTC (TZ=UTC); the board's "
-        "clock must agree",
+        "today: " + TodayText() + " by this machine's clock, time zone *",
         "result: a run would fail: configuration file \"vespholo.cfg\" has fewer than four items "
         "(reserved line, bulletin path, activity-log path, BBS name); run \"vespholo setup\" to "
         "write one"}},
@@ -176,8 +180,7 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
     dir.Write("vespholo.cfg", config);
     c.board(dir);
     const std::map<std::string, std::string> before = Snapshot(dir.path());
-    const std::map<std::string, std::string> env = {{"TZ", "UTC"}};
-    const BinaryResult check = RunVespholo({"--check", "vespholo.cfg"}, dir.path(), env);
+    const BinaryResult check = RunVespholo({"--check", "vespholo.cfg"}, dir.path());
     EXPECT_EQ(check.status, c.status) << c.name << "\n" << check.out;
     EXPECT_EQ(check.err, "") << c.name;
     EXPECT_EQ(Snapshot(dir.path()), before) << c.name << ": the check changed the board";
@@ -187,7 +190,13 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
       for (std::size_t p; (p = line.find('@')) != std::string::npos;) {
         line.replace(p, 1, where);
       }
-      const auto found = std::find(lines.begin() + static_cast<long>(next), lines.end(), line);
+      const bool prefix = line.ends_with('*');
+      if (prefix) {
+        line.pop_back();
+      }
+      const auto found = std::find_if(
+          lines.begin() + static_cast<long>(next), lines.end(),
+          [&](const std::string& got) { return prefix ? got.starts_with(line) : got == line; });
       EXPECT_NE(found, lines.end()) << c.name << ": no line\n" << line << "\nin\n" << check.out;
       if (found != lines.end()) {
         next = static_cast<std::size_t>(found - lines.begin());
@@ -196,7 +205,7 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
     // What a run on the same files then does.
     ASSERT_FALSE(lines.empty()) << c.name;
     const std::string& verdict = lines.back();
-    const BinaryResult run = RunVespholo({"vespholo.cfg"}, dir.path(), env);
+    const BinaryResult run = RunVespholo({"vespholo.cfg"}, dir.path());
     EXPECT_EQ(run.status, check.status) << c.name << ": " << run.err;
     const std::string kFail = "result: a run would fail: ";
     if (verdict.starts_with(kFail)) {
@@ -206,6 +215,37 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
       const bool writes = verdict.starts_with("result: a run would write the bulletin");
       EXPECT_EQ(Snapshot(dir.path()) != before, writes) << c.name << ": " << verdict;
     }
+  }
+}
+
+// Today is the date of the machine's clock in the zone TZ names: the zones
+// at the ends of the day disagree on it for most of the day.
+TEST(CheckTest, TodayIsTheDateOfTheClockInTheTimeZone) {
+  TempDir dir;
+  dir.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
+  dir.Write("ACTIVITY.001", "");
+  for (const std::string zone : {"Pacific/Kiritimati", "Pacific/Pago_Pago"}) {
+    if (!Exists("/usr/share/zoneinfo/" + zone)) {
+      GTEST_SKIP() << "no time zone data (Debian's tzdata)";
+    }
+    const BinaryResult check = RunVespholo({"--check", "vespholo.cfg"}, dir.path(), {{"TZ", zone}});
+    const std::time_t now = std::time(nullptr);
+    std::tm there{};
+    const std::string old_tz = std::getenv("TZ") != nullptr ? std::getenv("TZ") : "";
+    setenv("TZ", zone.c_str(), 1);
+    tzset();
+    localtime_r(&now, &there);
+    old_tz.empty() ? unsetenv("TZ") : setenv("TZ", old_tz.c_str(), 1);
+    tzset();
+    char date[16];
+    std::strftime(date, sizeof date, "%m/%d/%y", &there);
+    const std::vector<std::string> lines = LinesOf(check.out);
+    const auto today = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.starts_with("today: "); });
+    ASSERT_NE(today, lines.end()) << check.out;
+    EXPECT_TRUE(today->starts_with("today: " + std::string(date) + " by this machine's clock"))
+        << zone << ": " << *today;
+    EXPECT_TRUE(today->ends_with("(TZ=" + zone + "); the board's clock must agree")) << *today;
   }
 }
 
