@@ -1,7 +1,8 @@
 // The line and item readers over arbitrary bytes. The same bytes read one
 // byte a block, in blocks of a size the input picks, and through a source
 // that hands out short reads must give the same lines, items, end-of-data
-// answers and byte counts: block edges never show in what is read.
+// answers and byte counts: block edges never show in what is read. An LF
+// log read through the LF adapter reads as its CR LF form.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/lf_log_source.h"
 #include "platform/dos/text_reader.h"
 #include "platform/text/run_error.h"
 #include "watched_backend.h"
@@ -120,6 +122,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     if (op % 3 != 2 && expected.error == -1 && by_byte.Consumed() == consumed_before) {
       vh::fuzz::Fail("a read returned without consuming a byte");
+    }
+    if (expected.error != -1 && ++reads_past_end == 3) {
+      break;
+    }
+  }
+
+  // The same text with its CRs taken out, as a log converted to LF line
+  // ends, read through the LF adapter however its reads are cut, reads as
+  // its CR LF form.
+  std::string lf_only = text;
+  std::erase(lf_only, '\r');
+  std::string cr_lf;
+  for (const char c : lf_only) {
+    cr_lf += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
+  }
+  TextReader adapted(std::make_unique<vh::dos::LfAsCrLfSource>(
+                         std::make_unique<ChoppedSource>(lf_only, pieces)),
+                     block);
+  TextReader direct(std::make_unique<MemorySource>(cr_lf), block);
+  reads_past_end = 0;
+  for (std::size_t i = 0; i < cr_lf.size() + 4; ++i) {
+    const std::uint8_t op = static_cast<std::uint8_t>(ops[i % ops.size()]);
+    const Step expected = Apply(direct, op);
+    if (Apply(adapted, op) != expected) {
+      vh::fuzz::Fail("an LF log read otherwise than its CR LF form");
     }
     if (expected.error != -1 && ++reads_past_end == 3) {
       break;

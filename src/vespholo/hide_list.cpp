@@ -1,5 +1,12 @@
 #include "vespholo/hide_list.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "platform/dos/files.h"
 #include "platform/dos/text_reader.h"
 #include "platform/text/run_error.h"
@@ -8,8 +15,12 @@ namespace vh::app {
 
 namespace {
 
+// The mark some editors put at the start of a UTF-8 file.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // The first line of the hide list, cut at CR or LF (a file written by a
-// Linux editor or echo ends its line with a lone LF).
+// Linux editor or echo ends its line with a lone LF), without a byte-order
+// mark before it (no caller's name starts with one).
 str::Text FirstLine(dos::TextReader& reader) {
   if (reader.AtEnd()) {
     return {};
@@ -18,6 +29,9 @@ str::Text FirstLine(dos::TextReader& reader) {
   const auto lf = line.find('\n');
   if (lf != str::Text::npos) {
     line.resize(lf);
+  }
+  if (line.starts_with(kUtf8ByteOrderMark)) {
+    line.erase(0, kUtf8ByteOrderMark.size());
   }
   return str::UCase(line);
 }
@@ -45,14 +59,43 @@ void HideList::Load() {
   entry_ = FirstLine(*reader);
 }
 
-bool HideList::IsHiddenCaller(std::string_view name) {
+std::optional<std::string> CreateEmptyHideList(const std::string& dir) {
+  const std::string found = dos::FindFileAnyCase(dir, kHideListName);
+  struct stat info {};
+  if (lstat(found.c_str(), &info) == 0) {
+    return std::nullopt;
+  }
+  const std::string path = (dir.empty() || dir.back() == '/' ? dir : dir + "/") + kHideListName;
+  // O_EXCL: one made meanwhile, or a link planted there, is left as it is.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) {
+      return std::nullopt;
+    }
+    const int error = errno;
+    throw RunError(ErrorKind::kPathFileAccess, "cannot create " +
+                                                   dos::QuotedFileName("hide list", path) + ": " +
+                                                   std::strerror(error));
+  }
+  close(fd);
+  return path;
+}
+
+const str::Text& HideList::Entry() {
   if (!entry_) {
     Load();
   }
-  if (entry_->empty()) {
+  return *entry_;
+}
+
+bool HideList::IsHiddenCaller(std::string_view name) {
+  const str::Text& entry = Entry();
+  if (entry.empty()) {
     return false;
   }
-  return str::UCase(str::Left(name, static_cast<long>(entry_->size()))) == *entry_;
+  const bool hidden = str::UCase(str::Left(name, static_cast<long>(entry.size()))) == entry;
+  hidden_ += hidden ? 1 : 0;
+  return hidden;
 }
 
 }  // namespace vh::app

@@ -21,17 +21,32 @@ class HideList {
 
   /// True when the upper-cased first line equals as many first characters
   /// of the upper-cased name as the line is long. An empty file or an empty
-  /// first line hides nobody. The first line ends at CR or at LF.
+  /// first line hides nobody. The first line ends at CR or at LF; a UTF-8
+  /// byte-order mark at its start is no part of it.
   /// Throws RunError when the file cannot be opened.
   bool IsHiddenCaller(std::string_view name);
+
+  /// The upper-cased entry callers are compared with (empty: nobody is
+  /// hidden); reads the file as IsHiddenCaller does, with its errors.
+  const str::Text& Entry();
+  /// How many callers IsHiddenCaller has hidden so far.
+  long hidden() const { return hidden_; }
 
  private:
   void Load();
   std::string dir_;
   std::optional<str::Text> entry_;  // upper-cased first line, once loaded
+  long hidden_ = 0;
 };
 
 /// The file name of the hide list.
 inline constexpr const char* kHideListName = "noshow.lst";
+
+/// Creates an empty noshow.lst (it hides nobody) in `dir` when no file of
+/// that name in any case is there. Returns the path created, or nothing
+/// when the directory already holds one, which stays untouched: nothing is
+/// replaced and no link is followed. Throws RunError(kPathFileAccess) when
+/// the file cannot be created.
+std::optional<std::string> CreateEmptyHideList(const std::string& dir);
 
 }  // namespace vh::app

@@ -10,6 +10,7 @@
 #include "platform/dos/process.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/text/basic_text.h"
+#include "vespholo/check.h"
 #include "vespholo/startup.h"
 #include "vespholo/usage.h"
 
@@ -18,6 +19,8 @@ namespace {
 using vh::app::RunOutcome;
 
 void Report(const RunOutcome& outcome) {
+  std::fputs(outcome.report.c_str(), stdout);
+  std::fflush(stdout);
   if (!outcome.message.empty()) {
     std::fprintf(stderr, "vespholo: %s\n", outcome.message.c_str());
   }
@@ -29,14 +32,17 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
   const TerminalProbe probe = vh::terminal::ProbeTerminal();
   if (setup) {
     if (probe == TerminalProbe::kNotATerminal || probe == TerminalProbe::kUnknownTerminal) {
-      return {vh::app::kExitUsage,
-              "setup needs a terminal: run \"vespholo setup\" with standard input and output "
-              "on a terminal whose TERM is known and can place the cursor"};
+      return {.status = vh::app::kExitUsage,
+              .message = "setup needs a terminal: run \"vespholo setup\" with standard input and "
+                         "output on a terminal whose TERM is known and can place the cursor",
+              .report = {}};
     }
     auto terminal = vh::terminal::OpenTerminal();
     if (!terminal->WaitForSize()) {
       terminal.reset();
-      return {vh::app::kExitUsage, "setup needs a terminal of at least 80 x 25"};
+      return {.status = vh::app::kExitUsage,
+              .message = "setup needs a terminal of at least 80 x 25",
+              .report = {}};
     }
     return vh::app::RunProgram(*terminal, tail, env);
   }
@@ -58,7 +64,8 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2) {
+  const bool check = argc >= 2 && vh::str::UCase(argv[1]) == "--CHECK";
+  if (argc == 2 && !check) {
     const std::string flag = vh::str::UCase(argv[1]);
     if (flag == "--HELP" || flag == "-H") {
       std::fputs(vh::app::UsageText(), stdout);
@@ -74,6 +81,7 @@ int main(int argc, char** argv) {
   vh::app::Environment env;
   env.clock = &clock;
   env.help_dirs = vh::kit::HelpDirs::FromEnvironment();
+  env.charset = vh::LocaleCharset();
   // An installation moved to another prefix still finds its help beside it.
   std::error_code error;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -81,7 +89,15 @@ int main(int argc, char** argv) {
     auto& dirs = env.help_dirs.dirs;
     dirs.insert(dirs.end() - 1, (exe.parent_path().parent_path() / "share/vespholo/help").string());
   }
-  const RunOutcome outcome = RunOnBackend(vh::app::CommandTail(argc, argv), env);
+  // The configuration's path, after --check when checking.
+  const std::string tail =
+      check ? vh::app::CommandTail(argc - 1, argv + 1) : vh::app::CommandTail(argc, argv);
+  const RunOutcome outcome =
+      check ? vh::app::CheckConfiguration(tail, env) : RunOnBackend(tail, env);
   Report(outcome);
+  if (tail.empty() && outcome.status == vh::app::kExitError) {
+    // Started with nothing to go on: say where the ways to start it are.
+    std::fputs("Try 'vespholo --help'.\n", stderr);
+  }
   return outcome.status;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "platform/kit/kit.h"
 #include "platform/text/basic_text.h"
@@ -20,6 +22,7 @@ struct ProgramState {
   RunConfig config;
   std::array<str::Text, 51> menu{};  // the setup menu's items, indices 0 to 50
   bool today_seen = false;
+  std::vector<std::string> report;  // lines for stdout once the screens are gone
 };
 
 }  // namespace vh::app

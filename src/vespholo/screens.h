@@ -4,8 +4,8 @@
 
 namespace vh::app {
 
-// The screens every run passes through. Pauses are timed: about a second
-// where the old program counted to 30000, 1.3 s where it counted to 40000.
+// The screens every run passes through, and their pauses: a short one
+// after the exit and error screens, a longer one for the no-calls screen.
 inline constexpr int kShortPauseMs = 1000;
 inline constexpr int kLongPauseMs = 1300;
 

@@ -1,11 +1,15 @@
 #include "vespholo/setup.h"
 
 #include <span>
+#include <string>
 
 #include "entry/edit_field.h"
 #include "entry/pick_list.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/files.h"
 #include "platform/dos/process.h"
 #include "platform/text/run_error.h"
+#include "vespholo/hide_list.h"
 #include "vespholo/run_config.h"
 
 namespace vh::app {
@@ -86,6 +90,33 @@ void ShellToDos(kit::Kit& kit) {
   dos::RunShell();
 }
 
+// Writes the configuration, and an empty hide list where there is none so
+// that the first run on a day with calls does not stop for want of one.
+// Each file written, and each answer that will not work here, goes into
+// the report for the sysop.
+void WriteFiles(ProgramState& state) {
+  const std::string config_path = dos::AbsolutePath(state.env.working_dir + "/" + kConfigFileName);
+  WriteRunConfig(state.config, config_path);
+  state.report.push_back("Wrote " + config_path);
+  if (const auto hide_list = CreateEmptyHideList(state.env.working_dir)) {
+    state.report.push_back("Wrote " + dos::AbsolutePath(*hide_list) +
+                           " (empty, so it hides nobody)");
+  }
+  const struct {
+    const char* what;
+    const str::Text& value;
+  } paths[] = {{"bulletin path", state.config.bulletin_path},
+               {"activity log's path", state.config.log_path}};
+  for (const auto& path : paths) {
+    const str::Text value = str::Trim(path.value);
+    if (dos::LooksLikeDosPath(value)) {
+      state.report.push_back("The " + std::string(path.what) + " \"" + value +
+                             "\" looks like a DOS path: a run needs the Linux path of that "
+                             "file (run \"vespholo setup\" again, or edit " + config_path + ")");
+    }
+  }
+}
+
 }  // namespace
 
 SetupEnd RunSetup(ProgramState& state) {
@@ -102,7 +133,7 @@ SetupEnd RunSetup(ProgramState& state) {
         return SetupEnd::kRestart;
       }
       state.config.reserved = "----RESERVED---";
-      WriteRunConfig(state.config, state.env.working_dir + "/" + kConfigFileName);
+      WriteFiles(state);
       return SetupEnd::kDone;
     }
     if (result != 2) {

@@ -11,7 +11,10 @@ enum class SetupEnd {
 };
 
 /// The setup menu and its three dialogs; writes vespholo.cfg in the working
-/// directory when the sysop goes through all three. Failures are RunErrors.
+/// directory when the sysop goes through all three, and an empty noshow.lst
+/// there when it holds none in any case. Each file written, and each path
+/// answer that looks like a DOS path, adds a line to state.report.
+/// Failures are RunErrors.
 SetupEnd RunSetup(ProgramState& state);
 
 }  // namespace vh::app

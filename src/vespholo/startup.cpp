@@ -7,12 +7,8 @@
 #include "platform/dos/files.h"
 #include "platform/dos/process.h"
 #include "platform/text/run_error.h"
-#include "vespholo/bulletin_path.h"
-#include "vespholo/bulletin_writer.h"
-#include "vespholo/hide_list.h"
+#include "vespholo/bulletin_run.h"
 #include "vespholo/program_state.h"
-#include "vespholo/run_config.h"
-#include "vespholo/scanner.h"
 #include "vespholo/screens.h"
 #include "vespholo/setup.h"
 
@@ -21,25 +17,13 @@ namespace vh::app {
 namespace {
 
 void RunBulletin(ProgramState& state, const std::string& config_path) {
-  kit::Kit& kit = state.kit;
-  ShowTitleWindows(kit);
-  kit.Flush();  // a long or slow log should not leave the screen blank
-  state.config = ReadRunConfig(config_path);
-  CheckBulletinPath(state.config, config_path);
-  auto log = dos::OpenForReading(state.config.log_path, "activity log");
-  HideList hide(state.env.working_dir);
-  const std::string bulletin_path = state.config.bulletin_path;
-  BulletinWriter writer(kit, state.config.bbs_name, [bulletin_path] {
-    return std::make_unique<dos::ReplacingWriter>(bulletin_path, "bulletin");
-  });
-  ScanActivityLog(*log, *state.env.clock, hide, writer, state.today_seen);
-  // A day whose callers were all hidden, or whose only call is still on
-  // line, has nothing to show: the old bulletin stays, as on a quiet day.
-  if (state.today_seen && writer.rows_written()) {
-    writer.WriteBulletinFooter();
-  } else {
-    ShowNoCallsScreen(kit);
-  }
+  ShowTitleWindows(state.kit);
+  state.kit.Flush();  // a long or slow log should not leave the screen blank
+  BulletinRunFacts facts;
+  const auto replace_bulletin = [](const std::string& path) {
+    return std::make_unique<dos::ReplacingWriter>(path, "bulletin");
+  };
+  RunBulletinSteps(state, config_path, replace_bulletin, facts);
 }
 
 enum class StartEnd { kEnded, kRestart };
@@ -60,11 +44,13 @@ StartEnd Start(ProgramState& state, std::string_view tail) {
 
 RunOutcome Interrupted() {
   const int signal = dos::PendingSignal();
-  return {128 + signal, std::string("interrupted by ") + dos::SignalName(signal)};
+  return {.status = 128 + signal,
+          .message = std::string("interrupted by ") + dos::SignalName(signal),
+          .report = {}};
 }
 
 // The error screen, then the exit screen; the cause goes to stderr.
-RunOutcome ErrorEnding(kit::Kit& kit, const std::string& cause) {
+RunOutcome ErrorEnding(kit::Kit& kit, const std::string& cause, TerminalCharset charset) {
   try {
     ShowErrorScreen(kit);
     ShowExitScreen(kit);
@@ -73,7 +59,7 @@ RunOutcome ErrorEnding(kit::Kit& kit, const std::string& cause) {
       return Interrupted();
     }
   }
-  return {kExitError, PrintableCause(cause)};
+  return {.status = kExitError, .message = PrintableCause(cause, charset), .report = {}};
 }
 
 }  // namespace
@@ -96,20 +82,24 @@ bool IsSetupTail(std::string_view tail) {
 RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const Environment& env) {
   for (;;) {
     ProgramState state(backend, env);
+    RunOutcome outcome;
     try {
       if (Start(state, tail) == StartEnd::kRestart) {
         continue;
       }
-      return {kExitOk, {}};
     } catch (const RunError& error) {
-      if (error.kind() == ErrorKind::kInterrupted) {
-        return Interrupted();
-      }
-      return ErrorEnding(state.kit, error.what());
+      outcome = error.kind() == ErrorKind::kInterrupted
+                    ? Interrupted()
+                    : ErrorEnding(state.kit, error.what(), env.charset);
     } catch (const std::bad_alloc&) {
       // A log line of gigabytes without a line end, say.
-      return ErrorEnding(state.kit, "out of memory");
+      outcome = ErrorEnding(state.kit, "out of memory", env.charset);
     }
+    // What was written stays written, whatever came after: say so.
+    for (const std::string& line : state.report) {
+      outcome.report += PrintableCause(line, env.charset) + "\n";
+    }
+    return outcome;
   }
 }
 

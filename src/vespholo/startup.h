@@ -6,23 +6,29 @@
 #include "platform/display/backend.h"
 #include "platform/dos/clock.h"
 #include "platform/kit/kit.h"
+#include "platform/text/printable_text.h"
 
 namespace vh::app {
 
 /// What the program needs from outside that tests set: the clock, where
-/// help files are, and the directory that holds noshow.lst and receives
-/// vespholo.cfg from setup.
+/// help files are, the directory that holds noshow.lst and receives
+/// vespholo.cfg from setup, and what the sysop's terminal decodes (for the
+/// lines printed once the screens are gone).
 struct Environment {
   const dos::Clock* clock = nullptr;
   kit::HelpDirs help_dirs;
   std::string working_dir = ".";
+  TerminalCharset charset = TerminalCharset::kUtf8;
 };
 
 /// How a run ended: the exit status and, when not empty, the one line to
-/// print on stderr after the screen is restored.
+/// print on stderr after the screen is restored, and the lines (each ended
+/// by LF) to print on stdout then: what setup wrote. Both are printable
+/// as they stand (PrintableCause).
 struct RunOutcome {
   int status = 0;
   std::string message;
+  std::string report;
 };
 
 /// Exit statuses.

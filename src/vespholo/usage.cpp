@@ -3,8 +3,9 @@
 namespace vh::app {
 
 const char* UsageText() {
-  return "Usage: vespholo CONFIG-FILE   write today's last-callers bulletin\n"
-         "       vespholo setup         answer three questions and write vespholo.cfg\n"
+  return "Usage: vespholo CONFIG-FILE           write today's last-callers bulletin\n"
+         "       vespholo setup                 ask three questions, write vespholo.cfg\n"
+         "       vespholo --check CONFIG-FILE   tell what a run would meet, write nothing\n"
          "\n"
          "A bulletin run reads the configuration file (four lines: a reserved line, the\n"
          "bulletin path, the activity-log path, the BBS name), scans the BBS's activity\n"
@@ -12,6 +13,14 @@ const char* UsageText() {
          "On a day without calls the old bulletin stays. The caller named on the first\n"
          "line of noshow.lst in the current directory (a prefix, any case) is left out.\n"
          "Without a terminal (cron, a BBS event) nothing is drawn and nothing paused.\n"
+         "An activity log without any CR (converted to LF line ends) is read by its LFs.\n"
+         "\n"
+         "Setup also leaves an empty noshow.lst where there is none, and prints the path\n"
+         "of each file it wrote. --check prints, one line each, the configuration's\n"
+         "values, the activity log (size, line ends, last record), today's date by this\n"
+         "machine's clock, today's calls and how many are hidden, the hide list, and the\n"
+         "bulletin's directory, then what a run would do; when something goes wrong,\n"
+         "run it first.\n"
          "\n"
          "Files: CONFIG-FILE (read), the activity log (read), noshow.lst (read),\n"
          "       the bulletin (replaced whole), vespholo.cfg (written by setup),\n"
@@ -20,10 +29,12 @@ const char* UsageText() {
          "\n"
          "Exit status: 0 done (also a day without calls), 1 the run failed (the cause is\n"
          "on stderr), 2 setup without a usable terminal, 128+N stopped by signal N\n"
-         "(130 for Ctrl-C).\n"
+         "(130 for Ctrl-C). --check: 0 a run would write the bulletin or find no calls,\n"
+         "1 it would fail (the cause is the last line).\n"
          "\n"
-         "  -h, --help     show this text\n"
-         "      --version  show the version\n";
+         "  -h, --help        show this text\n"
+         "      --version     show the version\n"
+         "      --check FILE  check a configuration and what a run would meet\n";
 }
 
 const char* VersionText() {

@@ -29,7 +29,10 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 int Fail(int status, const std::string& cause) {
-  std::fprintf(stderr, "vespholo-view: %s\n", vh::PrintableCause(cause).c_str());
+  // The cause quotes paths and arguments: nothing of them may act on the
+  // terminal, whatever it decodes.
+  std::fprintf(stderr, "vespholo-view: %s\n",
+               vh::PrintableCause(cause, vh::LocaleCharset()).c_str());
   return status;
 }
 

@@ -32,7 +32,12 @@ TEST_F(CliTest, ConfigurationErrorsEndWithStatusOneAndTheCause) {
     std::vector<std::string> args;
     std::string stderr_line;
   } kCases[] = {
-      {{}, "vespholo: cannot open configuration file \"\": no file name given\n"},
+      {{},
+       "vespholo: cannot open configuration file \"\": no file name given\n"
+       "Try 'vespholo --help'.\n"},
+      {{"  "},
+       "vespholo: cannot open configuration file \"\": no file name given\n"
+       "Try 'vespholo --help'.\n"},
       {{"x.cfg"},
        "vespholo: cannot open configuration file \"x.cfg\": No such file or directory\n"},
       // A trailing blank makes it a path, not the setup keyword.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -111,9 +112,54 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+[[noreturn]] void ThrowWriteError(std::string_view role, const std::string& path, int error) {
+  throw RunError(WriteErrorKind(error),
+                 "cannot write " + Quoted(role, path) + ": " + std::strerror(error));
+}
+
+// The file a writer on path replaces, once it is clear one may be made
+// there at all: a name is given and it names no directory.
+std::string CheckedTarget(const std::string& path, std::string_view role) {
+  if (path.empty()) {
+    throw RunError(ErrorKind::kFileNotFound,
+                   "cannot write " + Quoted(role, path) + ": no file name given");
+  }
+  std::string target = ResolveLinks(path);
+  struct stat info {};
+  if (stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    ThrowWriteError(role, path, EISDIR);
+  }
+  return target;
+}
+
 }  // namespace
 
 std::unique_ptr<TextReader> OpenForReading(const std::string& path, std::string_view role) {
+  const int fd = OpenReadableFile(path, role);
+  return std::make_unique<TextReader>(std::make_unique<FdSource>(fd, true, Quoted(role, path)));
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code error;
+  if (path.empty()) {
+    return path;
+  }
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  if (error) {
+    return path;
+  }
+  std::string normal = full.lexically_normal().string();
+  if (normal.size() > 1 && normal.back() == '/') {
+    normal.pop_back();  // "/srv/bbs/." is /srv/bbs
+  }
+  return normal;
+}
+
+std::string QuotedFileName(std::string_view role, const std::string& path) {
+  return Quoted(role, path);
+}
+
+int OpenReadableFile(const std::string& path, std::string_view role) {
   if (path.empty()) {
     throw RunError(ErrorKind::kFileNotFound,
                    "cannot open " + Quoted(role, path) + ": no file name given");
@@ -137,7 +183,7 @@ std::unique_ptr<TextReader> OpenForReading(const std::string& path, std::string_
     fail(ErrorKind::kPathFileAccess, error);
   }
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return std::make_unique<TextReader>(std::make_unique<FdSource>(fd, true, Quoted(role, path)));
+  return fd;
 }
 
 FileId IdentifyFile(const std::string& path) {
@@ -154,16 +200,20 @@ void ByteSink::WriteLine(std::string_view bytes) {
   Write("\r\n");
 }
 
+std::string ReplacementTarget(const std::string& path) {
+  return ResolveLinks(path);
+}
+
+void CheckReplaceable(const std::string& path, std::string_view role) {
+  const std::string target = CheckedTarget(path, role);
+  // What creating the temporary file there would meet.
+  if (faccessat(AT_FDCWD, DirectoryOf(target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    ThrowWriteError(role, path, errno);
+  }
+}
+
 ReplacingWriter::ReplacingWriter(const std::string& path, std::string_view role)
-    : path_(path), target_(ResolveLinks(path)), role_(role) {
-  if (path.empty()) {
-    throw RunError(ErrorKind::kFileNotFound,
-                   "cannot write " + Quoted(role_, path_) + ": no file name given");
-  }
-  struct stat info {};
-  if (stat(target_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    Fail(EISDIR);
-  }
+    : path_(path), target_(CheckedTarget(path, role)), role_(role) {
   std::string name = DirectoryOf(target_) + "/." + BaseNameOf(target_) + ".XXXXXX";
   fd_ = mkostemp(name.data(), O_CLOEXEC);
   if (fd_ < 0) {
@@ -179,8 +229,7 @@ ReplacingWriter::~ReplacingWriter() {
 
 void ReplacingWriter::Fail(int error) {
   Abort();
-  throw RunError(WriteErrorKind(error),
-                 "cannot write " + Quoted(role_, path_) + ": " + std::strerror(error));
+  ThrowWriteError(role_, path_, error);
 }
 
 void ReplacingWriter::Abort() noexcept {

@@ -16,6 +16,15 @@ namespace vh::dos {
 /// a path that looks like a DOS path (a drive letter, backslashes) adds a
 /// hint that Linux paths are needed.
 std::unique_ptr<TextReader> OpenForReading(const std::string& path, std::string_view role);
+/// Opens the file at path for reading with the checks and errors of
+/// OpenForReading, and returns its descriptor, which the caller closes.
+int OpenReadableFile(const std::string& path, std::string_view role);
+/// The path made absolute against the working directory and normalised,
+/// links kept, for telling the sysop where a file is; as it stands when the
+/// working directory cannot be told.
+std::string AbsolutePath(const std::string& path);
+/// `role "path"`, the way error messages name a file.
+std::string QuotedFileName(std::string_view role, const std::string& path);
 
 /// Identity of a file on disk, to tell whether two paths name one file.
 struct FileId {
@@ -90,6 +99,14 @@ class ReplacingWriter : public ByteSink {
   int fd_ = -1;
   std::string buffer_;
 };
+
+/// The file a ReplacingWriter on path would replace: the path with its
+/// symbolic links followed (a dangling one to the path it points to).
+std::string ReplacementTarget(const std::string& path);
+/// Throws what a ReplacingWriter on path would throw before its first byte
+/// (an empty path, a directory, a directory that does not exist or may not
+/// be written), without making any file. Used to tell what a run would do.
+void CheckReplaceable(const std::string& path, std::string_view role);
 
 /// Thrown when the reader of a pipe has gone (`... | head`).
 struct BrokenPipe {};

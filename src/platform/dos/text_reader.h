@@ -50,7 +50,7 @@ class FdSource : public ByteSource {
   std::string description_;  // for the error message: `activity log "x"`
 };
 
-/// Sequential text reading with the old DOS run-time's rules, over large
+/// Sequential text reading by the line and item rules below, over large
 /// block reads. Memory use is one block plus the longest line or item.
 ///
 /// The data ends at the physical end of the source or at the first byte 1Ah

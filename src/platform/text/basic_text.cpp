@@ -175,7 +175,7 @@ Text NumToText(Single value) {
     return out + exponent;
   }
   if (d.exponent < 0) {
-    // .05: no zero before the point, as the old BASIC printed it.
+    // .05: no zero before the point; the bulletin's columns count on it.
     out += '.';
     out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
     return out + d.digits;

@@ -26,20 +26,4 @@ const char* ErrorKindText(ErrorKind kind) {
   return "Unknown error";
 }
 
-std::string PrintableCause(std::string_view cause) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const char c : cause) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 0xF];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 }  // namespace vh

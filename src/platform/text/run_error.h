@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/printable_text.h"  // PrintableCause, for every cause shown
+
 namespace vh {
 
-/// The run-time errors that end a run on the error screen. Each has the
-/// message text a sysop would know from the old BASIC run-time.
+/// The run-time errors that end a run on the error screen, each with a
+/// message text (ErrorKindText).
 enum class ErrorKind {
   kFileNotFound,        // "File not found"
   kInputPastEnd,        // "Input past end of file"
@@ -37,10 +39,5 @@ class RunError : public std::runtime_error {
  private:
   ErrorKind kind_;
 };
-
-/// A cause as it may go to the sysop's terminal: a control byte in it (from
-/// a path in a configuration or on the command line, say) is shown as \xNN
-/// instead of acting on the terminal, and the cause stays on one line.
-std::string PrintableCause(std::string_view cause);
 
 }  // namespace vh

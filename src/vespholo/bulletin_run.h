@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/dos/files.h"
+#include "platform/dos/lf_log_source.h"
+#include "vespholo/program_state.h"
+
+namespace vh::app {
+
+/// Opens the bulletin at the path from the configuration; called at the
+/// first row. A run replaces the file; a check only looks.
+using BulletinOpener = std::function<std::unique_ptr<dos::ByteSink>(const std::string& path)>;
+
+/// What a bulletin run has learned, as far as it got.
+struct BulletinRunFacts {
+  bool config_read = false;  // state.config holds the configuration
+  bool log_opened = false;
+  dos::LogLineEnds line_ends = dos::LogLineEnds::kCrLf;
+  bool scanned = false;           // the scan reached the end of the log
+  long calls = 0;                 // calls written to the bulletin
+  long hidden = 0;                // calls of today the hide list kept out
+  bool bulletin_written = false;  // the footer is written and the bulletin committed
+};
+
+/// A bulletin run after its title windows: reads the configuration at
+/// config_path into state.config, checks the bulletin path, opens the
+/// activity log and scans it, writing each call of today that is not
+/// hidden to the bulletin (opened at the first row), then writes the
+/// footer, or shows the no-calls screen when no row was written. Failures
+/// are RunErrors, with `facts` holding what was learned before them.
+void RunBulletinSteps(ProgramState& state,
+                      const std::string& config_path,
+                      const BulletinOpener& open_bulletin,
+                      BulletinRunFacts& facts);
+
+}  // namespace vh::app

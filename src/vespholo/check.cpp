@@ -1,0 +1,355 @@
+#include "vespholo/check.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "platform/display/backend.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/files.h"
+#include "platform/dos/lf_log_source.h"
+#include "platform/dos/process.h"
+#include "platform/text/run_error.h"
+#include "vespholo/bulletin_run.h"
+#include "vespholo/hide_list.h"
+#include "vespholo/program_state.h"
+#include "vespholo/scanner.h"
+
+namespace vh::app {
+namespace {
+
+// The most of the log's end read to find its last record.
+constexpr std::size_t kFirstTail = 64 * 1024;
+constexpr std::size_t kMaxTail = 16 * 1024 * 1024;
+
+// Takes the bulletin's bytes and lets them go: the check writes nothing.
+class DiscardingSink : public dos::ByteSink {
+ public:
+  void Write(std::string_view) override {}
+  void Commit() override {}
+};
+
+std::string Quote(std::string_view value) {
+  return "\"" + std::string(value) + "\"";
+}
+
+std::string Plural(long count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string PathLine(const char* label, const std::string& value) {
+  if (value.empty()) {
+    return std::string(label) + ": empty";
+  }
+  return std::string(label) + ": " + Quote(value) +
+         (dos::LooksLikeDosPath(value)
+              ? ", which looks like a DOS path: give the Linux path of that file"
+              : ", a Linux path");
+}
+
+bool EndsWithLogDate(std::string_view line) {
+  if (line.size() < 8) {
+    return false;
+  }
+  const std::string_view d = line.substr(line.size() - 8);
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return digit(d[0]) && digit(d[1]) && d[2] == '/' && digit(d[3]) && digit(d[4]) && d[5] == '/' &&
+         digit(d[6]) && digit(d[7]);
+}
+
+// The date of the last call record in the lines: that of the first dated
+// line after a separator, before "READY FOR CALLS".
+std::optional<std::string> LastRecordDateIn(dos::TextReader& reader) {
+  std::optional<std::string> date;
+  bool after_separator = false;
+  str::Text line;
+  while (!reader.AtEnd()) {
+    reader.ReadLine(line);
+    if (str::Contains(line, kRecordSeparator)) {
+      after_separator = true;
+    } else if (after_separator && str::Contains(line, "READY FOR CALLS")) {
+      after_separator = false;
+    } else if (after_separator && EndsWithLogDate(line)) {
+      date = line.substr(line.size() - 8);
+      after_separator = false;
+    }
+  }
+  return date;
+}
+
+// Reads count bytes at offset; fewer only at the end of the file.
+std::string ReadAt(int fd, off_t offset, std::size_t count, const std::string& path) {
+  std::string bytes(count, '\0');
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got =
+        ::pread(fd, bytes.data() + done, count - done, offset + static_cast<off_t>(done));
+    if (got == 0) {
+      break;
+    }
+    if (got < 0) {
+      if (errno == EINTR) {
+        dos::ThrowIfInterrupted();
+        continue;
+      }
+      const int error = errno;
+      throw RunError(
+          ErrorKind::kDeviceIo,
+          "cannot read " + dos::QuotedFileName("activity log", path) + ": " + std::strerror(error));
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+// The date of the log's last call record, read from its end (a larger
+// part of it while none is found, up to kMaxTail).
+std::optional<std::string> LastRecordDate(const std::string& path,
+                                          std::size_t size,
+                                          dos::LogLineEnds line_ends) {
+  const int fd = dos::OpenReadableFile(path, "activity log");
+  struct CloseAtEnd {
+    int fd;
+    ~CloseAtEnd() { ::close(fd); }
+  } close_at_end{fd};
+  for (std::size_t tail = kFirstTail;; tail *= 4) {
+    // One byte more than the tail, to see whether it starts a line.
+    const std::size_t start = size > tail ? size - tail - 1 : 0;
+    std::string bytes = ReadAt(fd, static_cast<off_t>(start), size - start, path);
+    const bool whole = start == 0;
+    const bool kLf = line_ends == dos::LogLineEnds::kLf;
+    std::size_t skip = 0;
+    if (!whole && !bytes.empty()) {
+      if (bytes[0] == '\r' || (kLf && bytes[0] == '\n')) {
+        skip = (bytes.size() > 1 && bytes[0] == '\r' && bytes[1] == '\n') ? 2 : 1;
+      }
+    }
+    std::unique_ptr<dos::ByteSource> source =
+        std::make_unique<dos::MemorySource>(std::string_view(bytes).substr(skip));
+    if (kLf) {
+      source = std::make_unique<dos::LfAsCrLfSource>(std::move(source));
+    }
+    dos::TextReader reader(std::move(source));
+    if (!whole && skip == 0 && !reader.AtEnd()) {
+      reader.ReadLine();  // the end of a line cut by the tail's start
+    }
+    const std::optional<std::string> date = LastRecordDateIn(reader);
+    if (date || whole || tail >= kMaxTail) {
+      return date;
+    }
+  }
+}
+
+std::string LogLine(const std::string& path, const BulletinRunFacts& facts) {
+  if (path.empty()) {
+    return "activity log: no path given";
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return std::string("activity log: not found (") + std::strerror(errno) + ")";
+  }
+  if (S_ISDIR(info.st_mode)) {
+    return "activity log: " + dos::AbsolutePath(path) + " is a directory";
+  }
+  if (!S_ISREG(info.st_mode)) {
+    std::string line = "activity log: found, not a regular file (a pipe or a device)";
+    if (facts.log_opened) {
+      line += facts.line_ends == dos::LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
+                                                       : ", CR LF line ends";
+    }
+    return line;
+  }
+  std::string line = "activity log: found, " + Plural(info.st_size, "byte", "bytes");
+  try {
+    dos::LogLineEnds line_ends = facts.line_ends;
+    if (!facts.log_opened) {
+      line_ends = dos::OpenActivityLog(path).line_ends;
+    }
+    line += line_ends == dos::LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
+                                               : ", CR LF line ends";
+    const auto date = LastRecordDate(path, static_cast<std::size_t>(info.st_size), line_ends);
+    line += date ? ", last record dated " + *date : ", no call record in it";
+  } catch (const RunError& error) {
+    if (error.kind() == ErrorKind::kInterrupted) {
+      throw;
+    }
+    line += std::string(", but ") + error.what();
+  }
+  return line;
+}
+
+std::string TodayLine(const dos::Clock& clock) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char zone[64] = "";
+  std::strftime(zone, sizeof zone, "%Z", &local);
+  const char* tz = std::getenv("TZ");
+  return "today: " + dos::DateText(clock.Today()) + " by this machine's clock, time zone " + zone +
+         (tz != nullptr ? " (TZ=" + std::string(tz) + ")" : std::string(" (TZ not set)")) +
+         "; the board's clock must agree";
+}
+
+std::string CallsLine(const ProgramState& state, const BulletinRunFacts& facts) {
+  const long calls = facts.calls + facts.hidden;
+  std::string line = "calls of today: ";
+  if (!facts.log_opened) {
+    return line + "not counted (see the last line)";
+  }
+  line += std::to_string(calls) + ", " + std::to_string(facts.hidden) +
+          " of them hidden by the hide list";
+  if (!facts.scanned) {
+    line += ", before the scan stopped (see the last line)";
+  } else if (state.today_seen && calls == 0) {
+    line += "; a call of today is still on line";
+  }
+  return line;
+}
+
+std::string HideListLine(const std::string& dir) {
+  const std::string found = dos::FindFileAnyCase(dir, kHideListName);
+  struct stat info {};
+  if (::lstat(found.c_str(), &info) != 0) {
+    return "hide list: missing: no " + std::string(kHideListName) + " in " +
+           dos::AbsolutePath(dir) +
+           " in any case; a run fails on a day with calls (an empty one hides nobody)";
+  }
+  std::string line = "hide list: " + dos::AbsolutePath(found);
+  try {
+    HideList hide(dir);
+    const str::Text& entry = hide.Entry();
+    line += entry.empty()
+                ? ", empty first line: hides nobody"
+                : ", hides callers whose name starts with " + Quote(entry) + " in any case";
+  } catch (const RunError& error) {
+    if (error.kind() == ErrorKind::kInterrupted) {
+      throw;
+    }
+    line += std::string(", but ") + error.what();
+  }
+  return line;
+}
+
+std::vector<std::string> BulletinLines(const std::string& path) {
+  if (path.empty()) {
+    return {"bulletin: no path given"};
+  }
+  const std::filesystem::path target = dos::ReplacementTarget(path);
+  std::string dir = target.parent_path().string();
+  if (dir.empty()) {
+    dir = ".";
+  }
+  std::vector<std::string> lines;
+  std::string line = "bulletin directory: " + dos::AbsolutePath(dir);
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) != 0) {
+    line += std::string(" cannot be used: ") + std::strerror(errno);
+  } else if (!S_ISDIR(info.st_mode)) {
+    line += " is not a directory";
+  } else if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    line += std::string(" exists, but this user may not write in it: ") + std::strerror(errno);
+  } else {
+    line += " exists and this user may write in it";
+  }
+  lines.push_back(line);
+  line = "bulletin: " + dos::AbsolutePath(path);
+  if (::lstat(path.c_str(), &info) != 0) {
+    line += " does not exist yet; the first run with calls makes it";
+  } else if (S_ISLNK(info.st_mode)) {
+    line += " is a symbolic link to " + target.string();
+    if (::stat(path.c_str(), &info) != 0) {
+      line += ", which does not exist yet";
+    }
+  } else if (S_ISREG(info.st_mode)) {
+    line += " is a file of " + Plural(info.st_size, "byte", "bytes") + ", not a link";
+  } else if (S_ISDIR(info.st_mode)) {
+    line += " is a directory";
+  } else {
+    line += " is not a regular file";
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+RunOutcome CheckConfiguration(const std::string& config_path, const Environment& env) {
+  display::HeadlessBackend backend;
+  ProgramState state(backend, env);
+  BulletinRunFacts facts;
+  std::optional<std::string> failure;
+  std::vector<std::string> lines;
+  try {
+    try {
+      RunBulletinSteps(
+          state, config_path,
+          [](const std::string& path) {
+            dos::CheckReplaceable(path, "bulletin");
+            return std::make_unique<DiscardingSink>();
+          },
+          facts);
+    } catch (const RunError& error) {
+      if (error.kind() == ErrorKind::kInterrupted) {
+        throw;
+      }
+      failure = error.what();
+    } catch (const std::bad_alloc&) {
+      failure = "out of memory";
+    }
+    lines.push_back(config_path.empty()
+                        ? std::string("configuration file: no path given")
+                        : "configuration file: " + dos::AbsolutePath(config_path) +
+                              (facts.config_read ? "" : ", cannot be read (see the last line)"));
+    const RunConfig& config = state.config;
+    if (facts.config_read) {
+      lines.push_back(PathLine("bulletin path", config.bulletin_path));
+      lines.push_back("BBS name: " + Quote(config.bbs_name));
+      lines.push_back(PathLine("activity log path", config.log_path));
+      lines.push_back(LogLine(config.log_path, facts));
+    }
+    lines.push_back(TodayLine(*env.clock));
+    if (facts.config_read) {
+      lines.push_back(CallsLine(state, facts));
+    }
+    lines.push_back(HideListLine(env.working_dir));
+    if (facts.config_read) {
+      for (std::string& line : BulletinLines(config.bulletin_path)) {
+        lines.push_back(std::move(line));
+      }
+    }
+  } catch (const RunError&) {
+    // Only an interruption comes this far.
+    const int signal = dos::PendingSignal();
+    return {.status = 128 + signal,
+            .message = std::string("interrupted by ") + dos::SignalName(signal),
+            .report = {}};
+  }
+  RunOutcome outcome;
+  if (failure) {
+    outcome.status = kExitError;
+    lines.push_back("result: a run would fail: " + *failure);
+  } else if (facts.bulletin_written) {
+    lines.push_back("result: a run would write the bulletin with " +
+                    Plural(facts.calls, "call", "calls"));
+  } else {
+    lines.push_back(
+        "result: a run would find no calls of today to show and leave the "
+        "bulletin as it is");
+  }
+  for (const std::string& line : lines) {
+    outcome.report += PrintableCause(line, env.charset) + "\n";
+  }
+  return outcome;
+}
+
+}  // namespace vh::app

@@ -1,0 +1,262 @@
+// vespholo --check on the built binary: what it says about small boards,
+// that it changes nothing, and that its verdict is what a run then does.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "e2e/binary_runner.h"
+#include "e2e/sample_log.h"
+
+namespace vh::testing {
+namespace {
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Every file of the directory with its bytes, to see that nothing changed.
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    files[entry.path().string()] =
+        entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry.path()).string()
+                           : ReadFile(entry.path().string());
+  }
+  return files;
+}
+
+std::string Without(std::string text, char c) {
+  std::erase(text, c);
+  return text;
+}
+
+TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
+  const std::string today_log = TwoCallLog(TodayText(), DaysAgoText(1));
+  const std::string config = PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere");
+  const struct {
+    const char* name;
+    std::function<void(const TempDir&)> board;  // on top of a log of today and a config
+    int status;
+    // Lines of the report, in order; "@" is the directory, a line ending in
+    // "*" is the start of one.
+    std::vector<std::string> lines;
+  } kCases[] = {
+      {"a good board",
+       [](const TempDir& d) { d.Write("noshow.lst", "dave\n"); },
+       0,
+       {"configuration file: @/vespholo.cfg", "bulletin path: \"HELLO1.BBS\", a Linux path",
+        "BBS name: \"Gullmere\"", "activity log path: \"ACTIVITY.001\", a Linux path",
+        "activity log: found, " + std::to_string(today_log.size()) +
+            " bytes, CR LF line ends, last record dated " + TodayText(),
+        "calls of today: 2, 1 of them hidden by the hide list",
+        "hide list: @/noshow.lst, hides callers whose name starts with \"DAVE\" in any case",
+        "bulletin directory: @ exists and this user may write in it",
+        "bulletin: @/HELLO1.BBS does not exist yet; the first run with calls makes it",
+        "result: a run would write the bulletin with 1 call"}},
+      {"a log converted to LF, a hide list from another system",
+       [&](const TempDir& d) {
+         d.Write("ACTIVITY.001", Without(today_log, '\r'));
+         d.Write("NoShow.Lst", "\xEF\xBB\xBFmary jones\r\n");
+       },
+       0,
+       {"activity log: found, " + std::to_string(Without(today_log, '\r').size()) +
+            " bytes, LF line ends (each read as CR LF), last record dated " + TodayText(),
+        "calls of today: 2, 1 of them hidden by the hide list",
+        "hide list: @/NoShow.Lst, hides callers whose name starts with \"MARY JONES\" in any "
+        "case",
+        "result: a run would write the bulletin with 1 call"}},
+      {"a quiet day without a hide list",
+       [](const TempDir& d) {
+         d.Write("ACTIVITY.001", TwoCallLog(DaysAgoText(3), DaysAgoText(4)));
+       },
+       0,
+       {"activity log: found, " +
+            std::to_string(TwoCallLog(DaysAgoText(3), DaysAgoText(4)).size()) +
+            " bytes, CR LF line ends, last record dated " + DaysAgoText(3),
+        "calls of today: 0, 0 of them hidden by the hide list",
+        "hide list: missing: no noshow.lst in @ in any case; a run fails on a day with calls (an "
+        "empty one hides nobody)",
+        "result: a run would find no calls of today to show and leave the bulletin as it is"}},
+      {"every caller hidden",
+       [](const TempDir& d) {
+         d.Write("ACTIVITY.001", CallRecordText("08:15", "MARY JONES", "SPRINGFIELD, IL", "14400",
+                                                TodayText(), "", "08:31", "16"));
+         d.Write("noshow.lst", "mary\n");
+       },
+       0,
+       {"calls of today: 1, 1 of them hidden by the hide list",
+        "result: a run would find no calls of today to show and leave the bulletin as it is"}},
+      {"calls but no hide list",
+       [](const TempDir&) {},
+       1,
+       {"hide list: missing: no noshow.lst in @ in any case; a run fails on a day with calls (an "
+        "empty one hides nobody)",
+        "result: a run would fail: cannot open hide list \"./noshow.lst\": No such file or "
+        "directory (an empty noshow.lst hides nobody)"}},
+      {"a DOS path to the log",
+       [](const TempDir& d) {
+         d.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "C:\\WC30\\ACTIVITY.001", "Gullmere"));
+         d.Write("noshow.lst", "");
+       },
+       1,
+       {"activity log path: \"C:\\WC30\\ACTIVITY.001\", which looks like a DOS path: give the "
+        "Linux path of that file",
+        "activity log: not found (No such file or directory)",
+        "calls of today: not counted (see the last line)",
+        "result: a run would fail: cannot open activity log \"C:\\WC30\\ACTIVITY.001\": No such "
+        "file or directory (this looks like a DOS path; give the Linux path of the file)"}},
+      {"the bulletin's directory is missing",
+       [](const TempDir& d) {
+         d.Write("vespholo.cfg", PaddedConfig("disp/HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
+         d.Write("noshow.lst", "");
+       },
+       1,
+       {"bulletin directory: @/disp cannot be used: No such file or directory",
+        "bulletin: @/disp/HELLO1.BBS does not exist yet; the first run with calls makes it",
+        "result: a run would fail: cannot write bulletin \"disp/HELLO1.BBS\": No such file or "
+        "directory"}},
+      {"the bulletin is a link",
+       [](const TempDir& d) {
+         d.Write("noshow.lst", "");
+         d.Write("www.bbs", "old bulletin");
+         symlink((d / "www.bbs").c_str(), (d / "HELLO1.BBS").c_str());
+       },
+       0,
+       {"bulletin: @/HELLO1.BBS is a symbolic link to @/www.bbs",
+        "result: a run would write the bulletin with 2 calls"}},
+      {"the bulletin would replace the log",
+       [](const TempDir& d) {
+         d.Write("vespholo.cfg", PaddedConfig("ACTIVITY.001", "ACTIVITY.001", "Gullmere"));
+         d.Write("noshow.lst", "");
+       },
+       1,
+       {"calls of today: not counted (see the last line)",
+        "result: a run would fail: the bulletin path \"ACTIVITY.001\" names the activity log; "
+        "give the bulletin a file of its own"}},
+      {"a header of today without a name",
+       [&](const TempDir& d) {
+         d.Write("ACTIVITY.001",
+                 today_log + "----------------------------------------\r\n10:00 NOBODY x at 2400 "
+                             "bps on " + TodayText() + "\r\n");
+         d.Write("noshow.lst", "");
+       },
+       1,
+       {"calls of today: 2, 0 of them hidden by the hide list, before the scan stopped (see the "
+        "last line)",
+        "result: a run would fail: activity log line 21: today's header has no \"[\" after the "
+        "caller's name"}},
+      {"a BBS name that would clear the screen",
+       [](const TempDir& d) {
+         d.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gull\x1b[2Jmere\x9b"));
+         d.Write("noshow.lst", "");
+       },
+       0,
+       {"BBS name: \"Gull\\x1B[2Jmere\\x9B\"",
+        "result: a run would write the bulletin with 2 calls"}},
+      {"a configuration cut short",
+       [](const TempDir& d) { d.Write("vespholo.cfg", "----RESERVED---\r\nHELLO1.BBS\r\n"); },
+       1,
+       {"configuration file: @/vespholo.cfg, cannot be read (see the last line)",
+        "today: " + TodayText() + " by this machine's clock, time zone *",
+        "result: a run would fail: configuration file \"vespholo.cfg\" has fewer than four items "
+        "(reserved line, bulletin path, activity-log path, BBS name); run \"vespholo setup\" to "
+        "write one"}},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    const std::string where = std::filesystem::canonical(dir.path()).string();
+    dir.Write("ACTIVITY.001", today_log);
+    dir.Write("vespholo.cfg", config);
+    c.board(dir);
+    const std::map<std::string, std::string> before = Snapshot(dir.path());
+    const BinaryResult check = RunVespholo({"--check", "vespholo.cfg"}, dir.path());
+    EXPECT_EQ(check.status, c.status) << c.name << "\n" << check.out;
+    EXPECT_EQ(check.err, "") << c.name;
+    EXPECT_EQ(Snapshot(dir.path()), before) << c.name << ": the check changed the board";
+    const std::vector<std::string> lines = LinesOf(check.out);
+    std::size_t next = 0;
+    for (std::string line : c.lines) {
+      for (std::size_t p; (p = line.find('@')) != std::string::npos;) {
+        line.replace(p, 1, where);
+      }
+      const bool prefix = line.ends_with('*');
+      if (prefix) {
+        line.pop_back();
+      }
+      const auto found = std::find_if(
+          lines.begin() + static_cast<long>(next), lines.end(),
+          [&](const std::string& got) { return prefix ? got.starts_with(line) : got == line; });
+      EXPECT_NE(found, lines.end()) << c.name << ": no line\n" << line << "\nin\n" << check.out;
+      if (found != lines.end()) {
+        next = static_cast<std::size_t>(found - lines.begin());
+      }
+    }
+    // What a run on the same files then does.
+    ASSERT_FALSE(lines.empty()) << c.name;
+    const std::string& verdict = lines.back();
+    const BinaryResult run = RunVespholo({"vespholo.cfg"}, dir.path());
+    EXPECT_EQ(run.status, check.status) << c.name << ": " << run.err;
+    const std::string kFail = "result: a run would fail: ";
+    if (verdict.starts_with(kFail)) {
+      EXPECT_EQ(run.err, "vespholo: " + verdict.substr(kFail.size()) + "\n") << c.name;
+    } else {
+      EXPECT_EQ(run.err, "") << c.name;
+      const bool writes = verdict.starts_with("result: a run would write the bulletin");
+      EXPECT_EQ(Snapshot(dir.path()) != before, writes) << c.name << ": " << verdict;
+    }
+  }
+}
+
+// Today is the date of the machine's clock in the zone TZ names: the zones
+// at the ends of the day disagree on it for most of the day.
+TEST(CheckTest, TodayIsTheDateOfTheClockInTheTimeZone) {
+  TempDir dir;
+  dir.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
+  dir.Write("ACTIVITY.001", "");
+  for (const std::string zone : {"Pacific/Kiritimati", "Pacific/Pago_Pago"}) {
+    if (!Exists("/usr/share/zoneinfo/" + zone)) {
+      GTEST_SKIP() << "no time zone data (Debian's tzdata)";
+    }
+    const BinaryResult check = RunVespholo({"--check", "vespholo.cfg"}, dir.path(), {{"TZ", zone}});
+    const std::time_t now = std::time(nullptr);
+    std::tm there{};
+    const std::string old_tz = std::getenv("TZ") != nullptr ? std::getenv("TZ") : "";
+    setenv("TZ", zone.c_str(), 1);
+    tzset();
+    localtime_r(&now, &there);
+    old_tz.empty() ? unsetenv("TZ") : setenv("TZ", old_tz.c_str(), 1);
+    tzset();
+    char date[16];
+    std::strftime(date, sizeof date, "%m/%d/%y", &there);
+    const std::vector<std::string> lines = LinesOf(check.out);
+    const auto today = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.starts_with("today: "); });
+    ASSERT_NE(today, lines.end()) << check.out;
+    EXPECT_TRUE(today->starts_with("today: " + std::string(date) + " by this machine's clock"))
+        << zone << ": " << *today;
+    EXPECT_TRUE(today->ends_with("(TZ=" + zone + "); the board's clock must agree")) << *today;
+  }
+}
+
+TEST(CheckTest, WithoutAConfigurationItSaysHowToGetHelp) {
+  TempDir dir;
+  const BinaryResult check = RunVespholo({"--check"}, dir.path());
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(LinesOf(check.out).back(),
+            "result: a run would fail: cannot open configuration file \"\": no file name given");
+  EXPECT_EQ(check.err, "Try 'vespholo --help'.\n");
+}
+
+}  // namespace
+}  // namespace vh::testing

@@ -1,0 +1,112 @@
+// What setup leaves behind, on the built program in a real terminal: the
+// configuration, an empty hide list where there is none, and lines on the
+// restored terminal that say where they went.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "e2e/binary_runner.h"
+#include "support/tmux_session.h"
+
+namespace vh::testing {
+namespace {
+
+using vh::test::ShellQuote;
+using vh::test::TmuxSession;
+
+std::string Padded(std::string value) {
+  value.resize(140, ' ');
+  return value + "\r\n";
+}
+
+TEST(SetupFilesTest, SetupWritesTheConfigurationAndAHideListAndSaysWhere) {
+  if (!TmuxSession::Available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  const struct {
+    const char* name;
+    std::string hide_list_name;  // an existing hide list, or none
+    std::string bulletin_typed;  // replaces the default; empty keeps it
+    std::string log_typed;
+    std::vector<std::string> lines;  // on the terminal, after the screens; "@" is the directory
+    std::vector<std::string> not_shown;
+  } kCases[] = {
+      {"defaults, no hide list",
+       "",
+       "",
+       "",
+       {"Wrote @/vespholo.cfg", "Wrote @/noshow.lst (empty, so it hides nobody)",
+        "The bulletin path \"C:\\WC30\\DISP\\HELLO1.BBS\" looks like a DOS path: a run needs the "
+        "Linux path of that file (run \"vespholo setup\" again, or edit @/vespholo.cfg)",
+        "The activity log's path \"C:\\WC30\\ACTIVITY.001\" looks like a DOS path: a run needs "
+        "the Linux path of that file (run \"vespholo setup\" again, or edit @/vespholo.cfg)"},
+       {}},
+      {"Linux paths, a hide list from a DOS board",
+       "NOSHOW.LST",
+       "/srv/bbs/disp/hello1.bbs",
+       "/srv/bbs/activity.001",
+       {"Wrote @/vespholo.cfg"},
+       {"noshow.lst", "DOS path"}},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    // The directory as the program sees it, links resolved.
+    const std::string where = std::filesystem::canonical(dir.path()).string();
+    if (!c.hide_list_name.empty()) {
+      dir.Write(c.hide_list_name, "SYSOP\r\n");
+    }
+    TmuxSession::Options options;
+    options.width = 240;
+    options.height = 25;
+    options.cwd = dir.path();
+    TmuxSession tmux(ShellQuote(VESPHOLO_BINARY_PATH) + " setup", options);
+    ASSERT_TRUE(tmux.WaitFor("BEGIN INSTALATION PROCEDURE")) << c.name << tmux.Capture();
+    tmux.SendKeys({"Down", "Enter"});
+    for (const std::string* typed : {&c.bulletin_typed, &c.log_typed}) {
+      const bool log = typed == &c.log_typed;
+      ASSERT_TRUE(tmux.WaitFor(log ? "I need the path to your activity log:"
+                                   : "Enter Path To Your Hellox.bbs FILE"))
+          << c.name << tmux.Capture();
+      if (!typed->empty()) {
+        tmux.SendKeys({"C-End"});
+        tmux.SendText(*typed);
+      }
+      tmux.SendKeys({"Enter"});
+      if (!log) {
+        ASSERT_TRUE(tmux.WaitFor("NOW I NEED THE NAME OF YOUR BBS SYSTEM")) << tmux.Capture();
+        tmux.SendKeys({"Enter"});
+      }
+    }
+    ASSERT_EQ(tmux.WaitForExit(10000), 0) << c.name << tmux.Capture();
+    const std::string after = tmux.Capture();
+    EXPECT_EQ(after.find("Thank you for trying"), std::string::npos) << "screen not restored";
+    std::size_t at = 0;
+    for (std::string line : c.lines) {
+      for (std::size_t p; (p = line.find('@')) != std::string::npos;) {
+        line.replace(p, 1, where);
+      }
+      const std::size_t found = after.find(line + "\n", at);
+      EXPECT_NE(found, std::string::npos) << c.name << ": " << line << "\n" << after;
+      at = found == std::string::npos ? at : found;
+    }
+    for (const std::string& text : c.not_shown) {
+      EXPECT_EQ(after.find(text), std::string::npos) << c.name << ": " << text << "\n" << after;
+    }
+    const std::string bulletin =
+        c.bulletin_typed.empty() ? "C:\\WC30\\DISP\\HELLO1.BBS" : c.bulletin_typed;
+    const std::string log = c.log_typed.empty() ? "C:\\WC30\\ACTIVITY.001" : c.log_typed;
+    EXPECT_EQ(ReadFile(dir / "vespholo.cfg"),
+              "----RESERVED---\r\n" + Padded(bulletin) + Padded(log) + Padded("Gullmere"))
+        << c.name;
+    if (c.hide_list_name.empty()) {
+      EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"noshow.lst", "vespholo.cfg"}));
+      EXPECT_EQ(ReadFile(dir / "noshow.lst"), "");
+    } else {
+      EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{c.hide_list_name, "vespholo.cfg"}));
+      EXPECT_EQ(ReadFile(dir / c.hide_list_name), "SYSOP\r\n") << "the hide list stays as it was";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vh::testing
