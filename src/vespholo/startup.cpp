@@ -25,7 +25,7 @@ void RunBulletin(ProgramState& state, const std::string& config_path) {
   ShowTitleWindows(kit);
   kit.Flush();  // a long or slow log should not leave the screen blank
   state.config = ReadRunConfig(config_path);
-  CheckBulletinPath(state.config, config_path);
+  CheckBulletinPath(state.config, config_path, state.env.working_dir);
   auto log = dos::OpenForReading(state.config.log_path, "activity log");
   HideList hide(state.env.working_dir);
   const std::string bulletin_path = state.config.bulletin_path;
