@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos/files.h"
+#include "platform/dos/output_file.h"
 #include "platform/dos/process.h"
 #include "platform/kit/kit.h"
 #include "platform/terminal/terminal_backend.h"
@@ -71,8 +72,8 @@ int WriteOutput(const ViewOptions& options, vh::dos::TextReader& reader) {
     vh::dos::StreamWriter out(STDOUT_FILENO, "standard output");
     vh::view::Convert(reader, options.format, out, info);
   } else {
-    vh::dos::ReplacingWriter out(options.output, "output file");
-    vh::view::Convert(reader, options.format, out, info);
+    const auto out = vh::dos::OpenOutputFile(options.output, "output file");
+    vh::view::Convert(reader, options.format, *out, info);
   }
   return kExitOk;
 }
@@ -95,20 +96,45 @@ int ShowOnTerminal(const ViewOptions& options, vh::dos::TextReader& reader) {
   return kExitOk;
 }
 
+// True when the output file is the display file itself (by another name or
+// through a link too): writing it would replace what is being read.
+bool OutputIsInput(const ViewOptions& options) {
+  if (options.input == "-" || options.output == "-") {
+    return false;
+  }
+  const vh::dos::FileId input = vh::dos::IdentifyFile(options.input);
+  const vh::dos::FileId output = vh::dos::IdentifyFile(options.output);
+  return options.input == options.output ||
+         (input.exists && output.exists && input.device == output.device &&
+          input.inode == output.inode);
+}
+
+int Interrupted() {
+  const int signal = vh::dos::PendingSignal();
+  return Fail(128 + signal, std::string("interrupted by ") + vh::dos::SignalName(signal));
+}
+
 int Run(const ViewOptions& options) {
   std::unique_ptr<vh::dos::TextReader> reader;
   try {
     reader = OpenInput(options);
   } catch (const vh::RunError& error) {
+    if (error.kind() == vh::ErrorKind::kInterrupted) {
+      return Interrupted();
+    }
     return Fail(kExitUsage, error.what());
+  }
+  if (OutputIsInput(options)) {
+    return Fail(kExitFailed, "the output file \"" + options.output +
+                                 "\" is the display file being read; give the output a file of "
+                                 "its own");
   }
   try {
     return options.format == Format::kScreen ? ShowOnTerminal(options, *reader)
                                              : WriteOutput(options, *reader);
   } catch (const vh::RunError& error) {
     if (error.kind() == vh::ErrorKind::kInterrupted) {
-      const int signal = vh::dos::PendingSignal();
-      return Fail(128 + signal, std::string("interrupted by ") + vh::dos::SignalName(signal));
+      return Interrupted();
     }
     return Fail(kExitFailed, error.what());
   } catch (const vh::dos::BrokenPipe&) {

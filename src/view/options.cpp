@@ -40,8 +40,14 @@ std::string ParseViewArgs(const std::vector<std::string>& args, ViewOptions& opt
         return arg + " needs a value";
       }
       (arg == "--title" ? options.title : options.output) = args[++i];
+      if (arg != "--title" && options.output.empty()) {
+        return arg + " needs a file name";
+      }
     } else if (arg.rfind("--output=", 0) == 0) {
       options.output = arg.substr(9);
+      if (options.output.empty()) {
+        return "--output needs a file name";
+      }
     } else if (arg.rfind("--title=", 0) == 0) {
       options.title = arg.substr(8);
     } else {
