@@ -34,7 +34,8 @@ bool IsHideListPlace(const dos::WritePlace& place, const std::string& working_di
 
 }  // namespace
 
-void CheckBulletinPath(const RunConfig& config, const std::string& config_path,
+void CheckBulletinPath(const RunConfig& config,
+                       const std::string& config_path,
                        const std::string& working_dir) {
   const std::string& path = config.bulletin_path;
   if (std::any_of(path.begin(), path.end(),
@@ -56,13 +57,14 @@ void CheckBulletinPath(const RunConfig& config, const std::string& config_path,
                 {config_path, "configuration file"},
                 {dos::FindFileAnyCase(working_dir, kHideListName), "hide list"}};
   const dos::FileId bulletin = dos::IdentifyFile(path);
-  const dos::WritePlaceResult located = path.empty() ? dos::WritePlaceResult{}
-                                                     : dos::LocateWritePlace(path);
+  const dos::WritePlaceResult located =
+      path.empty() ? dos::WritePlaceResult{} : dos::LocateWritePlace(path);
   for (const auto& other : others) {
     const bool hide_list = std::string_view(other.role) == "hide list";
     if (path == other.path || SameFile(bulletin, dos::IdentifyFile(other.path)) ||
         (hide_list && located.place && IsHideListPlace(*located.place, working_dir))) {
-      Refuse(path, std::string("names the ") + other.role + "; give the bulletin a file of its own");
+      Refuse(path,
+             std::string("names the ") + other.role + "; give the bulletin a file of its own");
     }
   }
   if (const std::string refusal = dos::ReplaceRefusal(located); !refusal.empty()) {

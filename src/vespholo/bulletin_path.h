@@ -18,7 +18,8 @@ namespace vh::app {
 /// is missing or cannot be searched is left for the writer to report.
 /// Throws RunError(kPathFileAccess) with a one-line cause that names the
 /// path and what is wrong.
-void CheckBulletinPath(const RunConfig& config, const std::string& config_path,
+void CheckBulletinPath(const RunConfig& config,
+                       const std::string& config_path,
                        const std::string& working_dir = ".");
 
 }  // namespace vh::app

@@ -127,8 +127,8 @@ TEST_F(FileSafetyTest, PlantedLinksAreRefusedAndLinksTheirOwnerMayDirectAreFollo
   EXPECT_EQ(ReadFile(dir_ / "precious"), kPrecious);
   EXPECT_FALSE(Exists(dir_ / "created.bbs"));
   EXPECT_EQ(ListDir(dir_ / "disp"), (std::vector<std::string>{"A.BBS", "B.BBS", "C.BBS"}));
-  EXPECT_EQ(ListDir(dir_ / "tmp"), (std::vector<std::string>{"B.BBS", "HELLO1.BBS", "NEW.BBS",
-                                                             "disp"}));
+  EXPECT_EQ(ListDir(dir_ / "tmp"),
+            (std::vector<std::string>{"B.BBS", "HELLO1.BBS", "NEW.BBS", "disp"}));
 }
 
 TEST_F(FileSafetyTest, BulletinThatIsNoRegularFileIsRefusedAndStaysWhatItWas) {
@@ -147,9 +147,8 @@ TEST_F(FileSafetyTest, BulletinThatIsNoRegularFileIsRefusedAndStaysWhatItWas) {
     std::string kind;
     mode_t type;
   };
-  std::vector<Case> cases = {{"fifo", "a FIFO", S_IFIFO},
-                             {"fifo.bbs", "a FIFO", S_IFIFO},
-                             {"sock", "a socket", S_IFSOCK}};
+  std::vector<Case> cases = {
+      {"fifo", "a FIFO", S_IFIFO}, {"fifo.bbs", "a FIFO", S_IFIFO}, {"sock", "a socket", S_IFSOCK}};
   if (Root() && mknod((dir_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
     cases.push_back({"null", "a character device", S_IFCHR});
   }
@@ -204,9 +203,9 @@ TEST_F(FileSafetyTest, BulletinPathNamingTheHideListUnderAnyCaseIsRefused) {
     std::string hide_list;  // the hide list's name on disk
     std::string bulletin;
   } kCases[] = {
-      {"noshow.lst", "noshow.lst"},     {"noshow.lst", "./NOSHOW.LST"},
-      {"NOSHOW.LST", "noshow.lst"},     {"NOSHOW.LST", "NoShow.Lst"},
-      {"noshow.lst", "hello.lnk"},      {"noshow.lst", "disp/../noshow.lst"},
+      {"noshow.lst", "noshow.lst"}, {"noshow.lst", "./NOSHOW.LST"},
+      {"NOSHOW.LST", "noshow.lst"}, {"NOSHOW.LST", "NoShow.Lst"},
+      {"noshow.lst", "hello.lnk"},  {"noshow.lst", "disp/../noshow.lst"},
   };
   for (const auto& c : kCases) {
     for (const std::string& name : ListDir(dir_.path())) {

@@ -67,15 +67,15 @@ TEST_F(ReplacementFileTest, StaleTemporariesAreRemovedAndNothingElse) {
   Spit(".HELLO1.BBS.shared", "readable by others: no writer's");
   Spit(".HELLO1.BBS.linked", "two names: no writer's");
   ASSERT_EQ(link((*this / ".HELLO1.BBS.linked").c_str(), (*this / "activity.log").c_str()), 0);
-  for (const std::string name : {".HELLO1.BBS.dEad42", ".HELLO1.BBS.Alive1", ".HELLO1.BBS.linked"}) {
+  for (const std::string name :
+       {".HELLO1.BBS.dEad42", ".HELLO1.BBS.Alive1", ".HELLO1.BBS.linked"}) {
     ASSERT_EQ(chmod((*this / name).c_str(), 0600), 0);
   }
   ASSERT_EQ(chmod((*this / ".HELLO1.BBS.shared").c_str(), 0644), 0);
-  std::vector<std::string> kept = {".HELLO1.BBS.Alive1", ".HELLO1.BBS.ab-123",
-                                   ".HELLO1.BBS.adir00", ".HELLO1.BBS.linked",
-                                   ".HELLO1.BBS.shared", ".HELLO1.BBS.toolong",
-                                   ".OTHER.BBS.dEad42",  "HELLO1.BBS",
-                                   "HELLO1.BBS.dEad42",  "activity.log"};
+  std::vector<std::string> kept = {
+      ".HELLO1.BBS.Alive1", ".HELLO1.BBS.ab-123",  ".HELLO1.BBS.adir00", ".HELLO1.BBS.linked",
+      ".HELLO1.BBS.shared", ".HELLO1.BBS.toolong", ".OTHER.BBS.dEad42",  "HELLO1.BBS",
+      "HELLO1.BBS.dEad42",  "activity.log"};
   if (geteuid() == 0) {
     // Another user's file of the pattern is theirs to clean up.
     Spit(".HELLO1.BBS.theirs", "another user's");

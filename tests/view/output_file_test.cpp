@@ -2,8 +2,8 @@
 // and FIFOs are written into, other files that are no regular file are
 // refused, the display file is never its own output, planted links are not
 // followed, and Ctrl-C while a FIFO is being opened is an interruption.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -61,9 +61,9 @@ class ViewOutputTest : public ::testing::Test {
 
 TEST_F(ViewOutputTest, DevicesAndFifosAreWrittenIntoOtherSpecialFilesRefused) {
   // Standard output on a pipe, named as a file.
-  const BinaryResult piped = RunBinary(
-      "/bin/sh", {"-c", "\"$VIEW\" --text -o /dev/stdout HELLO1.BBS | cat"}, dir_.path(),
-      {{"VIEW", VESPHOLO_VIEW_BINARY}});
+  const BinaryResult piped =
+      RunBinary("/bin/sh", {"-c", "\"$VIEW\" --text -o /dev/stdout HELLO1.BBS | cat"}, dir_.path(),
+                {{"VIEW", VESPHOLO_VIEW_BINARY}});
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, text_);
 
@@ -101,8 +101,9 @@ TEST_F(ViewOutputTest, DevicesAndFifosAreWrittenIntoOtherSpecialFilesRefused) {
   close(sock);
   const BinaryResult socket_out = RunView({"--text", "-o", "sock", "HELLO1.BBS"}, dir_.path());
   EXPECT_EQ(socket_out.status, 1);
-  EXPECT_EQ(socket_out.err,
-            "vespholo-view: cannot write output file \"sock\": it is a socket, not a regular file\n");
+  EXPECT_EQ(
+      socket_out.err,
+      "vespholo-view: cannot write output file \"sock\": it is a socket, not a regular file\n");
   EXPECT_EQ(TypeOf(dir_ / "sock"), static_cast<mode_t>(S_IFSOCK));
 }
 

@@ -164,7 +164,8 @@ ReplacingWriter::ReplacingWriter(WritePlaceResult located, const std::string& pa
                    "cannot write " + Quoted(role_, path_) + ": no file name given");
   }
   if (const std::string refusal = ReplaceRefusal(located); !refusal.empty()) {
-    throw RunError(ErrorKind::kPathFileAccess, "cannot write " + Quoted(role_, path_) + ": " + refusal);
+    throw RunError(ErrorKind::kPathFileAccess,
+                   "cannot write " + Quoted(role_, path_) + ": " + refusal);
   }
   if (!located.place) {
     Fail(located.error);

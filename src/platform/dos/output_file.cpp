@@ -33,7 +33,8 @@ int OpenInPlace(const WritePlace& place) {
 
 }  // namespace
 
-std::unique_ptr<ByteSink> OpenOutputFile(const std::string& path, std::string_view role,
+std::unique_ptr<ByteSink> OpenOutputFile(const std::string& path,
+                                         std::string_view role,
                                          const ReplaceOptions& options) {
   WritePlaceResult located = LocateWritePlace(path);
   if (path.empty() || !located.place || !located.place->exists ||

@@ -17,7 +17,8 @@ namespace vh::dos {
 /// Anything else (a socket, a block device, a directory) and a link that is
 /// not followed (see LocateWritePlace) are refused: RunError(kPathFileAccess)
 /// with the cause `cannot write <role> "<path>": <reason>`, nothing written.
-std::unique_ptr<ByteSink> OpenOutputFile(const std::string& path, std::string_view role,
+std::unique_ptr<ByteSink> OpenOutputFile(const std::string& path,
+                                         std::string_view role,
                                          const ReplaceOptions& options = {});
 
 }  // namespace vh::dos

@@ -36,8 +36,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 bool NamesFile(int dir, const std::string& name, int fd) {
   struct stat by_name {};
   struct stat by_fd {};
-  return fstatat(dir, name.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) == 0 &&
-         fstat(fd, &by_fd) == 0 && SameFile(by_name, by_fd);
+  return fstatat(dir, name.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &by_fd) == 0 &&
+         SameFile(by_name, by_fd);
 }
 
 bool UnnamedUnsupported(int error) {
@@ -70,8 +70,8 @@ int ReplacementFile::Open(int dir, const std::string& name, bool unnamed) {
   }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string temp = TemporaryNameFor(name);
-    UniqueFd fd(openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       0600));
+    UniqueFd fd(
+        openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid()) {
       if (errno == EEXIST) {
         continue;
@@ -166,8 +166,8 @@ void RemoveStaleTemporaries(int dir, const std::string& name) {
     if (!IsTemporaryNameOf(entry->d_name, name)) {
       continue;
     }
-    UniqueFd file(openat(dir, entry->d_name,
-                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd file(
+        openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     // Only a file as a writer leaves it: ours, with one name, and open to
     // its owner alone (0600 until the writer gives it the old file's mode).
     struct stat info {};

@@ -14,19 +14,19 @@ namespace vh::dos {
 /// A writer that works relative to `dir` (openat, renameat) cannot be sent
 /// elsewhere by a directory or link swapped in after the path was followed.
 struct WritePlace {
-  UniqueFd dir;          // the directory (an O_PATH descriptor); invalid when `object` is set
-  std::string name;      // the entry's name in `dir`, never a symbolic link
-  bool exists = false;   // the entry (or `object`) exists; `info` describes it
+  UniqueFd dir;         // the directory (an O_PATH descriptor); invalid when `object` is set
+  std::string name;     // the entry's name in `dir`, never a symbolic link
+  bool exists = false;  // the entry (or `object`) exists; `info` describes it
   struct stat info {};
-  UniqueFd object;       // a pipe, socket or device that a process's descriptor link names
-                         // (/dev/stdout on a pipe): it has no name to replace
+  UniqueFd object;  // a pipe, socket or device that a process's descriptor link names
+                    // (/dev/stdout on a pipe): it has no name to replace
 };
 
 /// A place, or why there is none.
 struct WritePlaceResult {
   std::optional<WritePlace> place;
-  int error = 0;          // the errno of the step that failed (a missing directory, ELOOP)
-  std::string refusal;    // a link that is not followed: which, and why
+  int error = 0;        // the errno of the step that failed (a missing directory, ELOOP)
+  std::string refusal;  // a link that is not followed: which, and why
 };
 
 /// Follows `path` one entry at a time, each symbolic link in it (in the
