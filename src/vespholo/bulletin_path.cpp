@@ -1,28 +1,75 @@
 #include "vespholo/bulletin_path.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/dos/dos_path.h"
 #include "platform/dos/files.h"
+#include "platform/dos/write_place.h"
+#include "platform/text/basic_text.h"
 #include "platform/text/run_error.h"
+#include "vespholo/hide_list.h"
 
 namespace vh::app {
+namespace {
 
-void CheckBulletinPath(const RunConfig& config, const std::string& config_path) {
-  // A bulletin path that names the activity log or the configuration file
-  // would replace the BBS's log, or our own configuration, with the bulletin.
+bool SameFile(const dos::FileId& a, const dos::FileId& b) {
+  return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
+
+[[noreturn]] void Refuse(const std::string& path, const std::string& why) {
+  throw RunError(ErrorKind::kPathFileAccess, "the bulletin path \"" + path + "\" " + why);
+}
+
+// True when the place is the hide list a run in working_dir would read,
+// also before the file exists: a bulletin there would become the hide list.
+bool IsHideListPlace(const dos::WritePlace& place, const std::string& working_dir) {
+  struct stat here {};
+  struct stat there {};
+  return !place.object.valid() && str::UCase(place.name) == str::UCase(kHideListName) &&
+         stat(working_dir.c_str(), &here) == 0 && fstat(place.dir.get(), &there) == 0 &&
+         here.st_dev == there.st_dev && here.st_ino == there.st_ino;
+}
+
+}  // namespace
+
+void CheckBulletinPath(const RunConfig& config,
+                       const std::string& config_path,
+                       const std::string& working_dir) {
+  const std::string& path = config.bulletin_path;
+  if (std::any_of(path.begin(), path.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+    // A quoted configuration value can hold CR LF: no file of such a name
+    // is one the BBS shows.
+    Refuse(path, "holds a control character; give the path of the file without it");
+  }
+  if (dos::LooksLikeDosPath(path)) {
+    Refuse(path, "looks like a DOS path; give the Linux path of the file");
+  }
+  // A bulletin path that names the activity log, the configuration file or
+  // the hide list would replace the BBS's log, our own configuration or
+  // the list of who is hidden with the bulletin.
   const struct {
-    const std::string& path;
+    std::string path;
     const char* role;
-  } others[] = {{config.log_path, "activity log"}, {config_path, "configuration file"}};
-  const dos::FileId bulletin = dos::IdentifyFile(config.bulletin_path);
+  } others[] = {{config.log_path, "activity log"},
+                {config_path, "configuration file"},
+                {dos::FindFileAnyCase(working_dir, kHideListName), "hide list"}};
+  const dos::FileId bulletin = dos::IdentifyFile(path);
+  const dos::WritePlaceResult located =
+      path.empty() ? dos::WritePlaceResult{} : dos::LocateWritePlace(path);
   for (const auto& other : others) {
-    const dos::FileId id = dos::IdentifyFile(other.path);
-    const bool same = config.bulletin_path == other.path ||
-                      (bulletin.exists && id.exists && bulletin.device == id.device &&
-                       bulletin.inode == id.inode);
-    if (same) {
-      throw RunError(ErrorKind::kPathFileAccess,
-                     "the bulletin path \"" + config.bulletin_path + "\" names the " +
-                         other.role + "; give the bulletin a file of its own");
+    const bool hide_list = std::string_view(other.role) == "hide list";
+    if (path == other.path || SameFile(bulletin, dos::IdentifyFile(other.path)) ||
+        (hide_list && located.place && IsHideListPlace(*located.place, working_dir))) {
+      Refuse(path,
+             std::string("names the ") + other.role + "; give the bulletin a file of its own");
     }
+  }
+  if (const std::string refusal = dos::ReplaceRefusal(located); !refusal.empty()) {
+    throw RunError(ErrorKind::kPathFileAccess,
+                   "cannot write bulletin \"" + path + "\": " + refusal);
   }
 }
 

@@ -7,10 +7,19 @@
 namespace vh::app {
 
 /// Checks, before anything is written, that the configured bulletin path
-/// may be replaced by a bulletin: it must not name the activity log or the
-/// configuration file read from config_path (either would be replaced by
-/// the bulletin). Throws RunError(kPathFileAccess) with a cause that names
-/// the path and what is wrong.
-void CheckBulletinPath(const RunConfig& config, const std::string& config_path);
+/// may be replaced by a bulletin. It must hold no control byte (below 20h)
+/// and not look like a DOS path (a drive letter and colon, a backslash:
+/// such a path names no file the BBS shows); it must not name the activity
+/// log, the configuration file read from config_path or the hide list that
+/// a run in working_dir reads (any of them would be replaced by the
+/// bulletin); and where it exists (after its links) it must be a regular
+/// file, reached by no link that a shared directory's other users could
+/// have planted (see dos::LocateWritePlace). A directory on the way that
+/// is missing or cannot be searched is left for the writer to report.
+/// Throws RunError(kPathFileAccess) with a one-line cause that names the
+/// path and what is wrong.
+void CheckBulletinPath(const RunConfig& config,
+                       const std::string& config_path,
+                       const std::string& working_dir = ".");
 
 }  // namespace vh::app

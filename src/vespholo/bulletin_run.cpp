@@ -16,7 +16,7 @@ void RunBulletinSteps(ProgramState& state,
   kit::Kit& kit = state.kit;
   state.config = ReadRunConfig(config_path);
   facts.config_read = true;
-  CheckBulletinPath(state.config, config_path);
+  CheckBulletinPath(state.config, config_path, state.env.working_dir);
   dos::ActivityLog log = dos::OpenActivityLog(state.config.log_path);
   facts.log_opened = true;
   facts.line_ends = log.line_ends;

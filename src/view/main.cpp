@@ -1,5 +1,6 @@
 // vespholo-view: shows a BBS display file (@-code colours, code page 437) as
 // a caller sees it, or writes it as ANSI art, a web page or plain text.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "platform/dos/files.h"
+#include "platform/dos/output_file.h"
 #include "platform/dos/process.h"
 #include "platform/kit/kit.h"
 #include "platform/terminal/terminal_backend.h"
+#include "platform/text/printable_text.h"
 #include "platform/text/run_error.h"
 #include "view/formats.h"
 #include "view/options.h"
@@ -64,6 +67,25 @@ std::unique_ptr<vh::dos::TextReader> OpenInput(const ViewOptions& options) {
   return vh::dos::OpenForReading(options.input, "display file");
 }
 
+// True when the output goes to a terminal: standard output, or -o naming a
+// terminal's device (/dev/tty, or /dev/stdout on one).
+bool OutputIsTerminal(const ViewOptions& options) {
+  if (options.output == "-") {
+    return isatty(STDOUT_FILENO) != 0;
+  }
+  struct stat info {};
+  if (::stat(options.output.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) {
+    return false;
+  }
+  const int fd = ::open(options.output.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  const bool terminal = isatty(fd) != 0;
+  ::close(fd);
+  return terminal;
+}
+
 int WriteOutput(const ViewOptions& options,
                 vh::dos::TextReader& reader,
                 vh::view::Charset charset) {
@@ -76,8 +98,8 @@ int WriteOutput(const ViewOptions& options,
     vh::dos::StreamWriter out(STDOUT_FILENO, "standard output");
     vh::view::Convert(reader, options.format, out, info, charset);
   } else {
-    vh::dos::ReplacingWriter out(options.output, "output file");
-    vh::view::Convert(reader, options.format, out, info);
+    const auto out = vh::dos::OpenOutputFile(options.output, "output file");
+    vh::view::Convert(reader, options.format, *out, info, charset);
   }
   return kExitOk;
 }
@@ -101,10 +123,30 @@ int ShowOnTerminal(const ViewOptions& options, vh::dos::TextReader& reader) {
   return kExitOk;
 }
 
+// True when the output file is the display file itself (by another name or
+// through a link too): writing it would replace what is being read.
+bool OutputIsInput(const ViewOptions& options) {
+  if (options.input == "-" || options.output == "-") {
+    return false;
+  }
+  const vh::dos::FileId input = vh::dos::IdentifyFile(options.input);
+  const vh::dos::FileId output = vh::dos::IdentifyFile(options.output);
+  return options.input == options.output ||
+         (input.exists && output.exists && input.device == output.device &&
+          input.inode == output.inode);
+}
+
+int Interrupted() {
+  const int signal = vh::dos::PendingSignal();
+  return Fail(128 + signal, std::string("interrupted by ") + vh::dos::SignalName(signal));
+}
+
 int Run(const ViewOptions& options) {
-  // A terminal that is not UTF-8 would act on some bytes of the output.
-  const bool narrow_terminal = options.format != Format::kScreen && options.output == "-" &&
-                               vh::terminal::OutputIsNonUtf8Terminal();
+  // A terminal that is not UTF-8 takes bytes 80h to 9Fh for control codes
+  // (9Bh starts a control sequence): neither UTF-8 nor code page 437 may
+  // reach it as they stand.
+  const bool narrow_terminal = options.format != Format::kScreen && OutputIsTerminal(options) &&
+                               vh::LocaleCharset() != vh::TerminalCharset::kUtf8;
   if (narrow_terminal && options.format == Format::kAnsi) {
     return Fail(kExitUsage,
                 "--ansi does not write to a terminal whose character set is not UTF-8: its code "
@@ -116,15 +158,22 @@ int Run(const ViewOptions& options) {
   try {
     reader = OpenInput(options);
   } catch (const vh::RunError& error) {
+    if (error.kind() == vh::ErrorKind::kInterrupted) {
+      return Interrupted();
+    }
     return Fail(kExitUsage, error.what());
+  }
+  if (OutputIsInput(options)) {
+    return Fail(kExitFailed, "the output file \"" + options.output +
+                                 "\" is the display file being read; give the output a file of "
+                                 "its own");
   }
   try {
     return options.format == Format::kScreen ? ShowOnTerminal(options, *reader)
                                              : WriteOutput(options, *reader, charset);
   } catch (const vh::RunError& error) {
     if (error.kind() == vh::ErrorKind::kInterrupted) {
-      const int signal = vh::dos::PendingSignal();
-      return Fail(128 + signal, std::string("interrupted by ") + vh::dos::SignalName(signal));
+      return Interrupted();
     }
     return Fail(kExitFailed, error.what());
   } catch (const vh::dos::BrokenPipe&) {

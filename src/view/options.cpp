@@ -40,8 +40,14 @@ std::string ParseViewArgs(const std::vector<std::string>& args, ViewOptions& opt
         return arg + " needs a value";
       }
       (arg == "--title" ? options.title : options.output) = args[++i];
+      if (arg != "--title" && options.output.empty()) {
+        return arg + " needs a file name";
+      }
     } else if (arg.rfind("--output=", 0) == 0) {
       options.output = arg.substr(9);
+      if (options.output.empty()) {
+        return "--output needs a file name";
+      }
     } else if (arg.rfind("--title=", 0) == 0) {
       options.title = arg.substr(8);
     } else {
@@ -98,8 +104,8 @@ const char* ViewUsageText() {
          "                   (on a terminal that is not UTF-8: --text writes ? for\n"
          "                   glyphs outside ASCII, --html character references, and\n"
          "                   --ansi refuses; use -o or a pipe)\n"
-         "  -o, --output OUT write OUT (replaced whole once complete) instead of\n"
-         "                   standard output\n"
+         "  -o, --output OUT write OUT (replaced whole once complete; a device or FIFO\n"
+         "                   is written into) instead of standard output\n"
          "      --title TEXT the page's title and the SAUCE title (default: FILE's name)\n"
          "  -h, --help       show this text\n"
          "      --version    show the version\n"

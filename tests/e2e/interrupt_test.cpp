@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/binary_runner.h"
+#include "e2e/process_watch.h"
 #include "e2e/sample_log.h"
 #include "support/tmux_session.h"
 
@@ -84,8 +85,10 @@ class InterruptTest : public ::testing::Test {
     close(log_fd_);
     log_fd_ = -1;
   }
+  // The bulletin's temporary files: unnamed ones the program holds open,
+  // and named ones beside the bulletin.
   int TemporaryFiles() {
-    int count = 0;
+    int count = static_cast<int>(UnnamedFilesOpenIn(dir_.path()).size());
     for (const auto& name : ListDir(dir_.path())) {
       count += name.rfind(".HELLO1.BBS", 0) == 0 ? 1 : 0;
     }

@@ -156,9 +156,9 @@ TEST_F(ProgramInTerminalTest, SetupDefaultsAreWrittenPaddedAndReadBackWithoutPad
   // A bulletin run reads the values back without their padding.
   const BinaryResult run = RunVespholo({"vespholo.cfg"}, dir_.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("cannot open activity log \"C:\\WC30\\ACTIVITY.001\": "),
-            std::string::npos)
-      << run.err;
+  EXPECT_EQ(run.err,
+            "vespholo: the bulletin path \"C:\\WC30\\DISP\\HELLO1.BBS\" looks like a DOS path; "
+            "give the Linux path of the file\n");
 }
 
 TEST_F(ProgramInTerminalTest, SetupEscapeInADialogRestartsAndWritesNothing) {

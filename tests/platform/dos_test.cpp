@@ -159,15 +159,22 @@ TEST(ReplacingWriterTest, CommitReplacesAndLeavesNoTemporaryFile) {
 }
 
 TEST(ReplacingWriterTest, WithoutCommitTheOldFileStays) {
-  TempDir dir;
-  Spit(dir / "HELLO1.BBS", "old");
-  {
-    ReplacingWriter writer(dir / "HELLO1.BBS", "bulletin");
-    writer.Write(std::string(100000, 'y'));
-    EXPECT_TRUE(fs::exists(writer.temp_path()));
+  for (const bool unnamed : {true, false}) {
+    TempDir dir;
+    Spit(dir / "HELLO1.BBS", "old");
+    {
+      ReplacingWriter writer(dir / "HELLO1.BBS", "bulletin", {.unnamed_temporary = unnamed});
+      writer.Write(std::string(100000, 'y'));
+      EXPECT_EQ(writer.unnamed_temporary(), unnamed);
+      if (unnamed) {
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"HELLO1.BBS"}) << "a name while writing";
+      } else {
+        EXPECT_TRUE(fs::exists(dir / writer.temp_name()));
+      }
+    }
+    EXPECT_EQ(Slurp(dir / "HELLO1.BBS"), "old");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"HELLO1.BBS"});
   }
-  EXPECT_EQ(Slurp(dir / "HELLO1.BBS"), "old");
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"HELLO1.BBS"});
 }
 
 TEST(ReplacingWriterTest, PermissionBitsKeptOrTakenFromUmask) {

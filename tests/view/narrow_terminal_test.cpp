@@ -84,6 +84,13 @@ TEST_F(NarrowTerminalTest, TextAndPageAreAsciiAndAnsiArtIsRefused) {
       << art.screen;
   EXPECT_EQ(art.written.find("SAUCE00"), std::string::npos) << "nothing of the art was written";
 
+  // -o naming the terminal's own device is the terminal all the same.
+  const Run to_tty = View("--text -o /dev/tty HELLO1.BBS", "C");
+  EXPECT_EQ(to_tty.status, 0);
+  EXPECT_TRUE(AllAscii(to_tty.written)) << to_tty.written;
+  EXPECT_NE(to_tty.screen.find("Callers ?6n ????[2J end"), std::string::npos) << to_tty.screen;
+  EXPECT_EQ(View("--ansi -o /dev/tty HELLO1.BBS", "C").status, 2);
+
   // To a file or a pipe the art is what it always is.
   const Run to_file = View("--ansi -o HELLO1.ANS HELLO1.BBS", "C");
   EXPECT_EQ(to_file.status, 0);

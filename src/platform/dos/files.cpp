@@ -30,42 +30,20 @@ std::string Quoted(std::string_view role, const std::string& path) {
   return std::string(role) + " \"" + path + "\"";
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    return ".";
+std::string_view KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) {
+    return "a FIFO";
   }
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The file a path finally names: links followed, also a dangling link (the
-// path its last link points to, so the file is created there).
-std::string ResolveLinks(const std::string& path) {
-  std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info {};
-    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-      return current;
-    }
-    if (char* resolved = realpath(current.c_str(), nullptr)) {
-      std::string result(resolved);
-      std::free(resolved);
-      return result;
-    }
-    std::vector<char> link(PATH_MAX + 1);
-    const ssize_t length = readlink(current.c_str(), link.data(), link.size() - 1);
-    if (length < 0) {
-      return current;
-    }
-    std::string next(link.data(), static_cast<std::size_t>(length));
-    current = next.front() == '/' ? next : DirectoryOf(current) + "/" + next;
+  if (S_ISCHR(mode)) {
+    return "a character device";
   }
-  return current;
+  if (S_ISBLK(mode)) {
+    return "a block device";
+  }
+  if (S_ISSOCK(mode)) {
+    return "a socket";
+  }
+  return "a special file";
 }
 
 // The process's umask without changing it where the kernel reports it.
@@ -117,19 +95,21 @@ int WriteAll(int fd, std::string_view bytes) {
                  "cannot write " + Quoted(role, path) + ": " + std::strerror(error));
 }
 
-// The file a writer on path replaces, once it is clear one may be made
-// there at all: a name is given and it names no directory.
-std::string CheckedTarget(const std::string& path, std::string_view role) {
+// The place a writer on path may replace, or what stops it: no name, a link
+// that is not followed, a directory or special file, a step that failed.
+WritePlace PlaceOrThrow(WritePlaceResult located, const std::string& path, std::string_view role) {
   if (path.empty()) {
     throw RunError(ErrorKind::kFileNotFound,
                    "cannot write " + Quoted(role, path) + ": no file name given");
   }
-  std::string target = ResolveLinks(path);
-  struct stat info {};
-  if (stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    ThrowWriteError(role, path, EISDIR);
+  if (const std::string refusal = ReplaceRefusal(located); !refusal.empty()) {
+    throw RunError(ErrorKind::kPathFileAccess,
+                   "cannot write " + Quoted(role, path) + ": " + refusal);
   }
-  return target;
+  if (!located.place) {
+    ThrowWriteError(role, path, located.error);
+  }
+  return std::move(*located.place);
 }
 
 }  // namespace
@@ -171,7 +151,13 @@ int OpenReadableFile(const std::string& path, std::string_view role) {
     }
     throw RunError(kind, cause);
   };
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = -1;
+  do {
+    // Opening a FIFO waits for its writer; a signal that asks us to stop
+    // ends the wait as an interruption, not as a file that cannot be opened.
+    ThrowIfInterrupted();
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int error = errno;
     fail(error == ENOENT ? ErrorKind::kFileNotFound : ErrorKind::kPathFileAccess, error);
@@ -200,26 +186,33 @@ void ByteSink::WriteLine(std::string_view bytes) {
   Write("\r\n");
 }
 
-std::string ReplacementTarget(const std::string& path) {
-  return ResolveLinks(path);
+std::string ReplaceRefusal(const WritePlaceResult& result) {
+  if (!result.refusal.empty()) {
+    return result.refusal;
+  }
+  if (result.error == EISDIR) {
+    return std::strerror(EISDIR);
+  }
+  if (result.place && result.place->exists && !S_ISREG(result.place->info.st_mode)) {
+    return "it is " + std::string(KindOf(result.place->info.st_mode)) + ", not a regular file";
+  }
+  return {};
 }
 
-void CheckReplaceable(const std::string& path, std::string_view role) {
-  const std::string target = CheckedTarget(path, role);
-  // What creating the temporary file there would meet.
-  if (faccessat(AT_FDCWD, DirectoryOf(target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    ThrowWriteError(role, path, errno);
-  }
-}
+ReplacingWriter::ReplacingWriter(const std::string& path, std::string_view role,
+                                 const ReplaceOptions& options)
+    : ReplacingWriter(path.empty() ? WritePlaceResult{} : LocateWritePlace(path), path, role,
+                      options) {}
 
-ReplacingWriter::ReplacingWriter(const std::string& path, std::string_view role)
-    : path_(path), target_(CheckedTarget(path, role)), role_(role) {
-  std::string name = DirectoryOf(target_) + "/." + BaseNameOf(target_) + ".XXXXXX";
-  fd_ = mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    Fail(errno);
+ReplacingWriter::ReplacingWriter(WritePlaceResult located, const std::string& path,
+                                 std::string_view role, const ReplaceOptions& options)
+    : path_(path), role_(role), place_(PlaceOrThrow(std::move(located), path, role)) {
+  RemoveStaleTemporaries(place_.dir.get(), place_.name);
+  if (const int error = temp_.Open(place_.dir.get(), place_.name, options.unnamed_temporary);
+      error != 0) {
+    Fail(error);
   }
-  temp_path_ = name;
+  open_ = true;
   buffer_.reserve(kWriteBlock);
 }
 
@@ -233,18 +226,12 @@ void ReplacingWriter::Fail(int error) {
 }
 
 void ReplacingWriter::Abort() noexcept {
-  if (fd_ >= 0) {
-    close(fd_);
-    fd_ = -1;
-  }
-  if (!temp_path_.empty()) {
-    unlink(temp_path_.c_str());
-    temp_path_.clear();
-  }
+  open_ = false;
+  temp_.Discard();
 }
 
 void ReplacingWriter::Write(std::string_view bytes) {
-  if (fd_ < 0) {
+  if (!open_) {
     throw RunError(ErrorKind::kBadFileMode, Quoted(role_, path_) + " is not open for writing");
   }
   buffer_.append(bytes);
@@ -257,7 +244,7 @@ void ReplacingWriter::FlushBuffer() {
   int error = 0;
   try {
     ThrowIfInterrupted();
-    error = WriteAll(fd_, buffer_);
+    error = WriteAll(temp_.fd(), buffer_);
   } catch (...) {
     Abort();
     throw;
@@ -269,36 +256,55 @@ void ReplacingWriter::FlushBuffer() {
 }
 
 void ReplacingWriter::Commit() {
-  if (fd_ < 0) {
+  if (!open_) {
     throw RunError(ErrorKind::kBadFileMode, Quoted(role_, path_) + " is not open for writing");
   }
   FlushBuffer();
+  const int fd = temp_.fd();
   // The bulletin is what callers see next: get it onto the disk before the
   // old one goes (one fsync a run). File systems that cannot sync say EINVAL.
-  if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+  if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
     Fail(errno);
   }
+  // The entry as it is now, never through a link: whatever is there is
+  // what the rename replaces.
   struct stat old_file {};
-  if (stat(target_.c_str(), &old_file) == 0) {
+  if (fstatat(place_.dir.get(), place_.name.c_str(), &old_file, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(old_file.st_mode)) {
     // Owner first: changing it clears set-id bits that fchmod then restores.
-    if (fchown(fd_, old_file.st_uid, old_file.st_gid) != 0 && errno != EPERM) {
+    if (fchown(fd, old_file.st_uid, old_file.st_gid) != 0 && errno != EPERM) {
       Fail(errno);
     }
-    if (fchmod(fd_, old_file.st_mode & 07777) != 0) {
+    if (fchmod(fd, old_file.st_mode & 07777) != 0) {
       Fail(errno);
     }
-  } else if (fchmod(fd_, 0666 & ~CurrentUmask()) != 0) {
+  } else if (fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
     Fail(errno);
   }
-  const int fd = fd_;
-  fd_ = -1;
-  if (close(fd) != 0) {
-    Fail(errno);
+  if (const int error = temp_.Install(); error != 0) {
+    Fail(error);
   }
-  if (rename(temp_path_.c_str(), target_.c_str()) != 0) {
-    Fail(errno);
+  open_ = false;
+}
+
+std::string ReplacementTarget(const std::string& path) {
+  WritePlaceResult located = LocateWritePlace(path);
+  if (!located.place || !located.place->dir.valid()) {
+    return path;
   }
-  temp_path_.clear();
+  std::error_code error;
+  const auto dir = std::filesystem::read_symlink(
+      "/proc/self/fd/" + std::to_string(located.place->dir.get()), error);
+  return error ? path : (dir / located.place->name).string();
+}
+
+void CheckReplaceable(const std::string& path, std::string_view role) {
+  const WritePlace place = PlaceOrThrow(path.empty() ? WritePlaceResult{} : LocateWritePlace(path),
+                                        path, role);
+  // What making the temporary file there would meet.
+  if (place.dir.valid() && faccessat(place.dir.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    ThrowWriteError(role, path, errno);
+  }
 }
 
 std::string FindFileAnyCase(const std::string& dir, std::string_view name) {

@@ -219,21 +219,6 @@ TerminalProbe ProbeTerminal() {
   return Fits(WindowSize()) ? TerminalProbe::kReady : TerminalProbe::kTooSmall;
 }
 
-bool OutputIsNonUtf8Terminal() {
-  if (!isatty(STDOUT_FILENO)) {
-    return false;
-  }
-  // A locale of its own, so the program's stays as it is. One the system
-  // does not have leaves the C locale, whose character set is ASCII.
-  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) {
-    return true;
-  }
-  const bool utf8 = std::string_view(nl_langinfo_l(CODESET, locale)) == "UTF-8";
-  freelocale(locale);
-  return !utf8;
-}
-
 std::string TerminalSizeText() {
   const Size size = WindowSize();
   return std::to_string(size.cols) + "x" + std::to_string(size.rows);

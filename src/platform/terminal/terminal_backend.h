@@ -20,12 +20,6 @@ enum class TerminalProbe {
 /// taking the terminal or writing anything.
 TerminalProbe ProbeTerminal();
 
-/// True when standard output is a terminal and the character set of the
-/// locale the environment names (LC_ALL, LC_CTYPE, LANG) is not UTF-8. Such
-/// a terminal takes bytes 80h to 9Fh for control codes (9Bh starts a
-/// control sequence), so neither UTF-8 nor code page 437 may reach it.
-bool OutputIsNonUtf8Terminal();
-
 /// The terminal's size as "WxH" (as ProbeTerminal sees it), for messages.
 std::string TerminalSizeText();
 
