@@ -267,8 +267,9 @@ TEST(FileWindowsTest, ABigFileStaysOutOfResidentMemory) {
   ::getrusage(RUSAGE_SELF, &before);
   TextReader reader(std::make_unique<FdSource>(file.OpenForReading(), true, "test file"));
   std::size_t lines = 0;
+  str::Text line;  // one line's storage for all (a sanitizer keeps freed memory)
   while (!reader.AtEnd()) {
-    reader.ReadLine();
+    reader.ReadLine(line);
     ++lines;
   }
   rusage after {};
