@@ -98,6 +98,29 @@ void BM_FindLogEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_FindLogEvent)->Unit(benchmark::kMillisecond);
 
+// The skim alone over the whole log, as the scan runs it between today's
+// records (a date no record has, so it never stops for one).
+void BM_SkimLines(benchmark::State& state) {
+  const std::string& log = Log();
+  const vh::dos::FixedClock clock({1980, 1, 1});
+  vh::app::TodayText today(clock);
+  for (auto _ : state) {
+    auto wanted = vh::app::LogEventWanted::kSeparator;
+    std::size_t lines = 0;
+    for (std::string_view rest = log; !rest.empty();) {
+      const vh::app::Skim skim = vh::app::SkimLines(rest, wanted, today);
+      lines += skim.lines;
+      wanted = skim.wanted;
+      // Past the line the skim left, as the line reader would take it.
+      const std::size_t next = rest.find('\n', skim.consumed);
+      rest.remove_prefix(next == std::string_view::npos ? rest.size() : next + 1);
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_SkimLines)->Unit(benchmark::kMillisecond);
+
 void BM_BulletinRow(benchmark::State& state) {
   vh::app::CallRecord record;
   record.name = "ALEXANDRA KONSTANTINOPOULOS ";

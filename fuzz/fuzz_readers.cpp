@@ -1,13 +1,15 @@
 // The line and item readers over arbitrary bytes. The same bytes read one
-// byte a block, in blocks of a size the input picks, and through a source
-// that hands out short reads must give the same lines, items, end-of-data
-// answers and byte counts: block edges never show in what is read. An LF
-// log read through the LF adapter reads as its CR LF form.
+// byte a block, in blocks of a size the input picks, through a source that
+// hands out short reads, and read in place from a source that lends them in
+// pieces must give the same lines, items, end-of-data answers and byte
+// counts: block edges never show in what is read. An LF log read through the
+// LF adapter reads as its CR LF form.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,29 @@ class ChoppedSource : public ByteSource {
     std::copy_n(bytes_.data(), size, buffer);
     bytes_.remove_prefix(size);
     return size;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::vector<std::size_t> pieces_;
+  std::size_t next_ = 0;
+};
+
+// Lends the bytes in pieces of the given sizes (in turn), in place.
+class LentPieces : public ByteSource {
+ public:
+  LentPieces(std::string_view bytes, std::vector<std::size_t> pieces)
+      : bytes_(bytes), pieces_(std::move(pieces)) {}
+  std::size_t Read(char*, std::size_t) override {
+    vh::fuzz::Fail("a lending source was read");
+    return 0;
+  }
+  std::optional<std::string_view> Lend() override {
+    const std::size_t size =
+        std::min(pieces_.empty() ? bytes_.size() : pieces_[next_++ % pieces_.size()], bytes_.size());
+    const std::string_view piece = bytes_.substr(0, size);
+    bytes_.remove_prefix(size);
+    return piece;
   }
 
  private:
@@ -91,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   TextReader by_byte(std::make_unique<MemorySource>(text), 1);
   TextReader by_block(std::make_unique<MemorySource>(text), block);
   TextReader chopped(std::make_unique<ChoppedSource>(text, pieces), block);
+  TextReader lent(std::make_unique<LentPieces>(text, pieces), block);
 
   // Every read that does not fail consumes at least one byte, so the data
   // runs out within size + 1 reads; a few more show that it stays out.
@@ -101,13 +127,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::uint8_t op = static_cast<std::uint8_t>(ops[i % ops.size()]);
     const std::size_t consumed_before = by_byte.Consumed();
     const Step expected = Apply(by_byte, op);
-    if (Apply(by_block, op) != expected || Apply(chopped, op) != expected) {
+    if (Apply(by_block, op) != expected || Apply(chopped, op) != expected ||
+        Apply(lent, op) != expected) {
       vh::fuzz::Fail("a read gave a different result in another block size");
     }
     // Dropped NULs are counted when the reader passes them, which a look
     // ahead does sooner in small blocks; without NULs the counts agree.
     if (!has_nul &&
-        (by_block.Consumed() != by_byte.Consumed() || chopped.Consumed() != by_byte.Consumed())) {
+        (by_block.Consumed() != by_byte.Consumed() || chopped.Consumed() != by_byte.Consumed() ||
+         lent.Consumed() != by_byte.Consumed())) {
       vh::fuzz::Fail("the byte count depends on the block size");
     }
     if (by_byte.Consumed() < consumed_before || by_byte.Consumed() > text.size()) {

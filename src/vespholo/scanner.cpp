@@ -1,8 +1,5 @@
 #include "vespholo/scanner.h"
 
-#include <string.h>  // memrchr
-
-#include <cstring>
 #include <string>
 
 #include "platform/text/run_error.h"
@@ -40,13 +37,6 @@ bool EndsLikeDate(std::string_view line) {
          d[5] == '/' && IsDigit(d[6]) && IsDigit(d[7]);
 }
 
-// True when the 8 bytes at p are date. A memcmp of a constant 8 bytes
-// compiles to one compare, with no call: the skim asks this of every header
-// of another day.
-bool IsDate(const char* p, std::string_view date) {
-  return date.size() == 8 && std::memcmp(p, date.data(), 8) == 0;
-}
-
 [[noreturn]] void Malformed(long line_number, const char* what) {
   throw RunError(ErrorKind::kIllegalFunctionCall,
                  "activity log line " + std::to_string(line_number) + ": " + what);
@@ -69,7 +59,7 @@ class Scanner {
           HideList& hide,
           const CallHandler& on_call,
           bool& today_seen)
-      : log_(log), clock_(clock), hide_(hide), on_call_(on_call), today_seen_(today_seen) {}
+      : log_(log), hide_(hide), on_call_(on_call), today_seen_(today_seen), today_(clock) {}
 
   void Run() {
     State state = State::kSeeking;
@@ -123,15 +113,7 @@ class Scanner {
 
   // Today's date as the log writes it, asked of the clock for each header
   // candidate.
-  std::string_view Today() {
-    const dos::Date date = clock_.Today();
-    if (today_text_.empty() || date.year != today_date_.year || date.month != today_date_.month ||
-        date.day != today_date_.day) {
-      today_date_ = date;
-      today_text_ = dos::DateText(date);
-    }
-    return today_text_;
-  }
+  std::string_view Today() { return today_.Ask(); }
 
   // A header candidate: state after the line in line_.
   State TestHeader() {
@@ -152,91 +134,28 @@ class Scanner {
   // Skims whole lines that lie in the reader's current block and that the
   // states would pass over anyway, without copying them: in kSeeking lines
   // without the separator, in kHeader lines without "READY FOR CALLS" whose
-  // end is no date of today. One search runs from event to event (separator,
-  // "READY FOR CALLS", dated line end) and counts the CRs it passes; the
-  // states move between the two as the line reader would make them. It
-  // stops before a line that needs more (today's header, a line running on
-  // into the next block, or one with an LF as data), which the line reader
-  // then reads as usual. Lines are counted as if read one by one.
+  // end is no date of today, moving between the two as the line reader
+  // would make them (SkimLines). It stops before a line that needs more
+  // (today's header, a line running on into the next block, one with an LF
+  // as data, a NUL or a Ctrl-Z), which the line reader then reads as usual.
+  // Lines are counted as if read one by one.
   void SkipPlainLines(State& state) {
     if (plain_pause_ > 0) {
       --plain_pause_;
       return;
     }
-    const std::string_view view = log_.Buffered();
-    std::size_t pos = 0;  // always the start of a line
-    // CRs before the search's position; with no LF as data each ends a line.
-    std::size_t crs = 0;
-    for (;;) {
-      const bool seeking = state == State::kSeeking;
-      const LogEvent event = FindLogEvent(
-          view, pos, seeking ? LogEventWanted::kSeparator : LogEventWanted::kReadyOrDate, crs);
-      if (event.kind == LogEventKind::kNone) {
-        // Up to the line still open at the block's end; a CR as the block's
-        // last byte is left with it, since its LF may be in the next block.
-        const std::size_t stop = LineStart(view, pos, view.size());
-        const bool cr_last = !view.empty() && view.back() == '\r' && view.size() - 1 >= stop;
-        Stop(stop, crs - (cr_last ? 1 : 0));
-        return;
-      }
-      if (event.kind == LogEventKind::kDataLf) {
-        // Leave the next lines to the line reader, which knows every rule.
-        plain_pause_ = kPlainPause;
-        Stop(LineStart(view, pos, event.at), crs);
-        return;
-      }
-      // The event's line, when it ends in the block with no LF as data.
-      const std::size_t end = event.kind == LogEventKind::kDate
-                                  ? event.at + 8
-                                  : FindCrOrLf(view, event.at + (event.kind == LogEventKind::kReady
-                                                                     ? kReady.size()
-                                                                     : kRecordSeparator.size()));
-      if (end == std::string_view::npos || end + 1 >= view.size() || view[end] != '\r') {
-        if (end != std::string_view::npos && view[end] == '\n') {
-          plain_pause_ = kPlainPause;
-        }
-        Stop(LineStart(view, pos, event.at), crs);
-        return;
-      }
-      if (event.kind == LogEventKind::kDate && IsDate(view.data() + end - 8, Today())) {
-        known_today_ = true;  // the line reader takes it from here
-        Stop(LineStart(view, pos, event.at), crs);
-        return;
-      }
-      if (event.kind == LogEventKind::kSeparator) {
-        state = State::kHeader;
-      } else if (event.kind == LogEventKind::kReady) {
-        state = Seek();
-      }
-      crs += 1;
-      pos = end + 1 + (view[end + 1] == '\n' ? 1 : 0);
+    const Skim skim =
+        SkimLines(log_.Unfiltered(),
+                  state == State::kSeeking ? LogEventWanted::kSeparator : LogEventWanted::kReadyOrDate,
+                  today_);
+    log_.Consume(skim.consumed);
+    line_number_ += static_cast<long>(skim.lines);
+    state = skim.wanted == LogEventWanted::kSeparator ? Seek() : State::kHeader;
+    if (skim.stop == SkimStop::kTodaysHeader) {
+      known_today_ = true;  // the line reader takes it from here
+    } else if (skim.stop == SkimStop::kDataLf) {
+      plain_pause_ = kPlainPause;
     }
-  }
-
-  // The start of the line that holds view[at], or for at == view.size() of
-  // the line still open at the block's end: after the last CR before it
-  // that has a byte after it in the block (and after that byte when it is
-  // an LF), or pos.
-  static std::size_t LineStart(std::string_view view, std::size_t pos, std::size_t at) {
-    std::size_t search_end = at;
-    while (search_end > pos) {
-      const void* found = ::memrchr(view.data() + pos, '\r', search_end - pos);
-      if (found == nullptr) {
-        return pos;
-      }
-      const auto cr = static_cast<std::size_t>(static_cast<const char*>(found) - view.data());
-      if (cr + 1 < view.size()) {
-        return cr + 1 + (view[cr + 1] == '\n' ? 1 : 0);
-      }
-      search_end = cr;  // the CR ends the block: its LF may be in the next
-    }
-    return pos;
-  }
-
-  // Consumes the skimmed bytes up to stop, which hold that many whole lines.
-  void Stop(std::size_t stop, std::size_t lines) {
-    log_.Consume(stop);
-    line_number_ += static_cast<long>(lines);
   }
 
   // An event line of the call: true at its sign-off line.
@@ -311,7 +230,6 @@ class Scanner {
   }
 
   dos::TextReader& log_;
-  const dos::Clock& clock_;
   HideList& hide_;
   const CallHandler& on_call_;
   bool& today_seen_;
@@ -319,8 +237,7 @@ class Scanner {
   bool record_used_ = false;  // record_ holds something since it was cleared
   Text line_;  // the line last read, its storage reused
   long line_number_ = 0;
-  dos::Date today_date_;
-  Text today_text_;
+  TodayText today_;
   bool known_today_ = false;  // the next line is a header of today
   // After a block with an LF as data, this many lines go by the line
   // reader alone, so skimming never searches the same bytes twice.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/dos/file_windows.h"
 #include "platform/dos/process.h"
 #include "platform/text/run_error.h"
 
@@ -63,6 +64,12 @@ std::size_t FindNulOrCtrlZ(const char* data, std::size_t count) {
   return nul == nullptr ? count : static_cast<std::size_t>(static_cast<const char*>(nul) - data);
 }
 
+// How far ahead of the read position lent bytes are looked at for NUL and
+// 1Ah first: a few lines, so a reader that needs a line or two of a block
+// does not pass over all of it. Each further look goes twice as far, so the
+// bytes looked at are at most twice the bytes the readers take.
+constexpr std::size_t kFirstCheckAhead = 256;
+
 }  // namespace
 
 std::size_t MemorySource::Read(char* buffer, std::size_t cap) {
@@ -72,17 +79,29 @@ std::size_t MemorySource::Read(char* buffer, std::size_t cap) {
   return count;
 }
 
-FdSource::FdSource(int fd, bool owns, std::string description)
-    : fd_(fd), owns_(owns), description_(std::move(description)) {
+std::optional<std::string_view> MemorySource::Lend() {
+  return std::exchange(bytes_, std::string_view());
+}
+
+FdSource::FdSource(int fd, bool owns, std::string description, std::size_t window_size)
+    : fd_(fd), owns_(owns), description_(std::move(description)), window_size_(window_size) {
   // The log is read once from start to end: let the kernel read ahead.
   // Only a hint; a pipe or terminal refuses it, which does no harm.
   ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 FdSource::~FdSource() {
+  windows_.reset();
   if (owns_ && fd_ >= 0) {
     ::close(fd_);
   }
+}
+
+std::optional<std::string_view> FdSource::Lend() {
+  if (windows_ == nullptr) {
+    windows_ = std::make_unique<FileWindows>(fd_, window_size_);
+  }
+  return windows_->Next();
 }
 
 std::size_t FdSource::Read(char* buffer, std::size_t cap) {
@@ -103,9 +122,45 @@ std::size_t FdSource::Read(char* buffer, std::size_t cap) {
   }
 }
 
+TextReader::TextReader(std::unique_ptr<ByteSource> source)
+    : TextReader(std::move(source), kDefaultBlockSize, static_cast<std::size_t>(-1)) {}
+
 TextReader::TextReader(std::unique_ptr<ByteSource> source, std::size_t block_size)
-    : source_(std::move(source)), capacity_(std::max<std::size_t>(block_size, 1)) {
+    : TextReader(std::move(source), block_size, block_size) {}
+
+TextReader::TextReader(std::unique_ptr<ByteSource> source,
+                       std::size_t block_size,
+                       std::size_t lent_block)
+    : source_(std::move(source)),
+      capacity_(std::max<std::size_t>(block_size, 1)),
+      lent_block_(std::max<std::size_t>(lent_block, 1)) {
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  data_ = buffer_.get();
+}
+
+bool TextReader::Advance() {
+  if (end_ < raw_end_) {
+    CheckAhead();
+    if (pos_ < end_) {
+      return true;
+    }
+  }
+  return ReadBlock();
+}
+
+void TextReader::CheckAhead() {
+  check_ahead_ = check_ahead_ == 0 ? kFirstCheckAhead : check_ahead_ * 2;
+  const std::size_t stop = end_ + std::min(raw_end_ - end_, check_ahead_);
+  const std::size_t clean = FindNulOrCtrlZ(data_ + end_, stop - end_);
+  if (clean > 0) {
+    end_ += clean;
+    return;
+  }
+  // A NUL or 1Ah is next: the rest of the block goes back to the lent bytes,
+  // for ReadBlock to copy with the rules applied. It lies right before them.
+  lent_ = std::string_view(data_ + end_, raw_end_ - end_ + lent_.size());
+  raw_end_ = end_;
+  block_raw_size_ = end_;
 }
 
 bool TextReader::ReadBlock() {
@@ -115,12 +170,43 @@ bool TextReader::ReadBlock() {
     block_raw_size_ = 0;
     pos_ = 0;
     end_ = 0;
+    raw_end_ = 0;
     dropped_nuls_.clear();
+    data_ = buffer_.get();
+    if (lent_.empty() && lending_) {
+      const std::optional<std::string_view> lent = source_->Lend();
+      if (!lent.has_value()) {
+        lending_ = false;
+      } else if (lent->empty()) {
+        data_end_ = true;
+        break;
+      } else {
+        lent_ = *lent;
+      }
+    }
     char* data = buffer_.get();
-    std::size_t count = source_->Read(data, capacity_);
-    if (count == 0) {
-      data_end_ = true;
-      break;
+    std::size_t count = 0;
+    if (!lent_.empty()) {
+      if (lent_.front() != '\0' && lent_.front() != kCtrlZ) {
+        // Read in place; CheckAhead applies the rules as the readers go.
+        count = std::min(lent_.size(), lent_block_);
+        data_ = lent_.data();
+        raw_end_ = count;
+        block_raw_size_ = count;
+        lent_.remove_prefix(count);
+        check_ahead_ = 0;
+        CheckAhead();
+        return true;
+      }
+      count = std::min(lent_.size(), capacity_);
+      std::memcpy(data, lent_.data(), count);
+      lent_.remove_prefix(count);
+    } else {
+      count = source_->Read(data, capacity_);
+      if (count == 0) {
+        data_end_ = true;
+        break;
+      }
     }
     const std::size_t first = FindNulOrCtrlZ(data, count);
     // Nothing after a Ctrl-Z is data; the source is not read again.
@@ -142,6 +228,7 @@ bool TextReader::ReadBlock() {
       count = out;
     }
     end_ = count;
+    raw_end_ = count;
     if (end_ > 0) {
       return true;
     }
@@ -171,7 +258,7 @@ void TextReader::ReadLine(Text& line) {
   }
   line.clear();
   for (;;) {
-    const char* base = buffer_.get();
+    const char* base = data_;
     const char* start = base + pos_;
     const char* stop = base + end_;
     const char* search = start;
@@ -227,7 +314,7 @@ Text TextReader::ReadItem() {
     Skip();
     bool closed = false;
     while (!closed && Fill()) {
-      const char* start = buffer_.get() + pos_;
+      const char* start = data_ + pos_;
       const std::size_t available = end_ - pos_;
       const char* quote = static_cast<const char*>(std::memchr(start, '"', available));
       if (quote != nullptr) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,8 @@ namespace vh::dos {
 
 using str::Text;
 
+class FileWindows;
+
 /// Where a reader's bytes come from. Read() fills up to cap bytes and returns
 /// how many it gave, 0 at the physical end. It throws RunError(kDeviceIo) on a
 /// failed read. Called once per block, never per byte.
@@ -19,46 +23,79 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   virtual std::size_t Read(char* buffer, std::size_t cap) = 0;
+  /// Lends the next bytes in place instead of copying them: a view valid
+  /// until the next call of Lend() or Read() or the source's destruction,
+  /// empty at the physical end. A source that cannot returns std::nullopt
+  /// (the default) and is then read with Read() only. A source that wraps
+  /// another and hands its bytes on unchanged can pass its Lend() on.
+  virtual std::optional<std::string_view> Lend() { return std::nullopt; }
   /// What the bytes are, for error messages (`activity log "x"`); empty when
   /// the source has no name.
   virtual std::string Description() const { return {}; }
 };
 
-/// Bytes held in memory (tests, fuzzing). The bytes are not copied.
+/// Bytes held in memory (tests, fuzzing). The bytes are not copied: Lend()
+/// hands them all out at once.
 class MemorySource : public ByteSource {
  public:
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
   std::size_t Read(char* buffer, std::size_t cap) override;
+  std::optional<std::string_view> Lend() override;
 
  private:
   std::string_view bytes_;
 };
 
 /// A file descriptor; the source closes it when destroyed when `owns` is set.
+/// A regular file is lent window by window, mapped into memory
+/// (FileWindows: window_size bytes resident at most); a pipe, a terminal or
+/// anything that cannot be mapped lends nothing and is read with read().
 class FdSource : public ByteSource {
  public:
-  FdSource(int fd, bool owns, std::string description);
+  /// The window of a file lent at a time: large enough that mapping costs
+  /// little per byte, small enough that the logs of many nodes read at
+  /// once stay a few megabytes.
+  static constexpr std::size_t kDefaultWindowSize = 1024 * 1024;
+
+  FdSource(int fd,
+           bool owns,
+           std::string description,
+           std::size_t window_size = kDefaultWindowSize);
   ~FdSource() override;
   FdSource(const FdSource&) = delete;
   FdSource& operator=(const FdSource&) = delete;
   std::size_t Read(char* buffer, std::size_t cap) override;
+  std::optional<std::string_view> Lend() override;
   std::string Description() const override { return description_; }
 
  private:
   int fd_;
   bool owns_;
   std::string description_;  // for the error message: `activity log "x"`
+  std::size_t window_size_;
+  std::unique_ptr<FileWindows> windows_;  // made at the first Lend()
 };
 
 /// Sequential text reading by the line and item rules below, over large
-/// block reads. Memory use is one block plus the longest line or item.
+/// block reads. Memory use is one block plus the longest line or item (and
+/// what a lending source keeps resident).
 ///
 /// The data ends at the physical end of the source or at the first byte 1Ah
 /// (Ctrl-Z); NUL bytes are dropped wherever they stand.
+///
+/// A source that lends its bytes is read in place, in blocks of up to
+/// block_size bytes that are never copied; the NUL and Ctrl-Z rules are
+/// applied as the readers reach the bytes, and a block that holds a NUL or
+/// a Ctrl-Z is copied from there on, with the rules applied as for a source
+/// that is read.
 class TextReader {
  public:
-  explicit TextReader(std::unique_ptr<ByteSource> source,
-                      std::size_t block_size = kDefaultBlockSize);
+  /// A reader that copies blocks of kDefaultBlockSize bytes from a source
+  /// that is read, and reads lent bytes in place as they come, however many.
+  explicit TextReader(std::unique_ptr<ByteSource> source);
+  /// A reader whose every block, copied or lent, holds at most block_size
+  /// bytes (tests try the block edges with it).
+  TextReader(std::unique_ptr<ByteSource> source, std::size_t block_size);
 
   /// The block size of a reader made without one: big enough that a scan
   /// of a large log costs few reads, small enough that the block stays in
@@ -95,34 +132,65 @@ class TextReader {
   /// NULs already applied), without reading more; empty when the current
   /// block is used up. Valid until the next call of any other member. Lets a
   /// caller scan whole lines in place and Consume() them.
-  std::string_view Buffered() const {
-    return std::string_view(buffer_.get() + pos_, end_ - pos_);
+  std::string_view Buffered() const { return std::string_view(data_ + pos_, end_ - pos_); }
+  /// Buffered() and the rest of the current block after it, to which the
+  /// NUL and Ctrl-Z rules have not been applied yet, without reading more.
+  /// Valid until the next call of any other member. For a caller that scans
+  /// whole lines in place and looks for NUL and 1Ah bytes on the way: it
+  /// Consume()s only bytes before the first of them and leaves that to the
+  /// readers.
+  std::string_view Unfiltered() const {
+    return std::string_view(data_ + pos_, raw_end_ - pos_);
   }
-  /// Consumes the first count bytes of Buffered() (count <= its size).
-  void Consume(std::size_t count) { pos_ += count; }
+  /// Consumes the first count bytes of Unfiltered() (count <= its size, no
+  /// NUL or 1Ah among them).
+  void Consume(std::size_t count) {
+    pos_ += count;
+    if (pos_ > end_) {
+      end_ = pos_;
+      check_ahead_ = 0;
+    }
+  }
 
   /// Bytes consumed so far (for progress and tests).
   std::size_t Consumed() const;
 
  private:
-  // Makes at least one data byte available unless the data has ended. Each
-  // block has its 1Ah cut-off and its NULs removed as it is read, so the
-  // scanning code sees only data bytes.
-  bool Fill() { return pos_ < end_ || ReadBlock(); }
+  TextReader(std::unique_ptr<ByteSource> source, std::size_t block_size, std::size_t lent_block);
+  // Makes at least one data byte available unless the data has ended. A
+  // block that is read has its 1Ah cut-off and its NULs removed at once; a
+  // lent one is looked at a stretch at a time (CheckAhead), so the readers
+  // see only data bytes either way.
+  bool Fill() { return pos_ < end_ || Advance(); }
+  bool Advance();
+  void CheckAhead();
   bool ReadBlock();
   void SkipLineEnd();
   [[noreturn]] void ThrowPastEnd() const;
   // Next data byte, or -1 when the data has ended.
-  int Peek() { return Fill() ? static_cast<unsigned char>(buffer_[pos_]) : -1; }
+  int Peek() { return Fill() ? static_cast<unsigned char>(data_[pos_]) : -1; }
   void Skip() { ++pos_; }
 
   std::unique_ptr<ByteSource> source_;
   // Left uninitialised: a page of it costs a fault only once a read fills
-  // it, so a short file read with a large block touches one page.
+  // it, so a short file read with a large block touches one page, and one
+  // read in place none.
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;
+  std::size_t lent_block_;  // the most lent bytes in one block
+  // The current block: buffer_, or lent bytes read in place. [pos_, end_)
+  // are data bytes not yet consumed; [end_, raw_end_) lent bytes not yet
+  // looked at for NUL and 1Ah (none in a block that was read).
+  const char* data_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  std::size_t raw_end_ = 0;
+  // Lent bytes after the current block, and whether the source lends.
+  std::string_view lent_;
+  bool lending_ = true;
+  // How far CheckAhead looks next: short after a block starts or a caller
+  // consumed in place, twice as far each time the readers go on.
+  std::size_t check_ahead_ = 0;
   // Source bytes before the current block, and the raw length of that block.
   std::size_t block_start_ = 0;
   std::size_t block_raw_size_ = 0;

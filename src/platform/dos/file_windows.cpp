@@ -1,0 +1,171 @@
+#include "platform/dos/file_windows.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace vh::dos {
+namespace {
+
+// Windows mapped now, for the bus-error handler, which can reach nothing
+// but statics. A slot is claimed through `used`; the handler trusts it only
+// while `begin` is set and reads the same before and after `end`.
+struct GuardSlot {
+  std::atomic<bool> used{false};
+  std::atomic<std::uintptr_t> begin{0};
+  std::atomic<std::uintptr_t> end{0};
+};
+constexpr int kGuardSlots = 64;
+GuardSlot g_guarded[kGuardSlots];
+struct sigaction g_previous_bus_action {};
+std::uintptr_t g_page_mask = 0;
+std::once_flag g_guard_installed;
+
+void PassBusError(int signal_number, siginfo_t* info, void* context) {
+  const struct sigaction& previous = g_previous_bus_action;
+  if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+    previous.sa_sigaction(signal_number, info, context);
+  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN &&
+             previous.sa_handler != nullptr) {
+    previous.sa_handler(signal_number);
+  } else {
+    // The fault repeats when this handler returns and ends the program as
+    // it would have without it.
+    signal(SIGBUS, SIG_DFL);
+  }
+}
+
+extern "C" void OnBusError(int signal_number, siginfo_t* info, void* context) {
+  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  for (GuardSlot& slot : g_guarded) {
+    const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+    if (begin == 0 || address < begin) {
+      continue;
+    }
+    const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
+    if (address >= end || slot.begin.load(std::memory_order_acquire) != begin) {
+      continue;
+    }
+    // The file shrank under this window: zero pages from the faulting one
+    // to the window's end. The access is retried and reads NULs.
+    const std::uintptr_t page = address & g_page_mask;
+    void* zeros = mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (zeros != MAP_FAILED) {
+      return;
+    }
+    break;
+  }
+  PassBusError(signal_number, info, context);
+}
+
+void InstallGuard() {
+  std::call_once(g_guard_installed, [] {
+    g_page_mask = ~(static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)) - 1);
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, &g_previous_bus_action);
+  });
+}
+
+// The slot now guarding [begin, end), or -1 when all are taken.
+int Guard(const char* begin, std::size_t size) {
+  InstallGuard();
+  for (int i = 0; i < kGuardSlots; ++i) {
+    GuardSlot& slot = g_guarded[i];
+    if (!slot.used.exchange(true, std::memory_order_acq_rel)) {
+      slot.end.store(reinterpret_cast<std::uintptr_t>(begin) + size, std::memory_order_release);
+      slot.begin.store(reinterpret_cast<std::uintptr_t>(begin), std::memory_order_release);
+      return i;
+    }
+  }
+  return -1;
+}
+
+void Unguard(int i) {
+  GuardSlot& slot = g_guarded[i];
+  slot.begin.store(0, std::memory_order_release);
+  slot.end.store(0, std::memory_order_release);
+  slot.used.store(false, std::memory_order_release);
+}
+
+std::size_t PageSize() {
+  return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace
+
+FileWindows::FileWindows(int fd, std::size_t window_size) : fd_(fd) {
+  const std::size_t page = PageSize();
+  window_size_ = std::max<std::size_t>((window_size + page - 1) / page, 1) * page;
+  struct stat info {};
+  const off_t offset = lseek(fd_, 0, SEEK_CUR);
+  // An empty size says nothing of files under /proc and the like: those
+  // are read with read().
+  usable_ = offset >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+  offset_ = usable_ ? static_cast<unsigned long long>(offset) : 0;
+}
+
+FileWindows::~FileWindows() {
+  Unmap();
+}
+
+void FileWindows::Unmap() {
+  if (map_ == nullptr) {
+    return;
+  }
+  // Unguarded first: once unmapped, the addresses may be given to another
+  // mapping, whose faults are not ours.
+  Unguard(guard_slot_);
+  munmap(map_, map_size_);
+  map_ = nullptr;
+  map_size_ = 0;
+  guard_slot_ = -1;
+}
+
+std::optional<std::string_view> FileWindows::Next() {
+  Unmap();
+  struct stat info {};
+  if (!usable_ || fstat(fd_, &info) != 0) {
+    usable_ = false;
+    return std::nullopt;
+  }
+  const auto size = static_cast<unsigned long long>(info.st_size);
+  if (offset_ >= size) {
+    return std::string_view();
+  }
+  const unsigned long long begin = offset_ - offset_ % PageSize();
+  const unsigned long long end = std::min<unsigned long long>(size, begin + window_size_);
+  const auto length = static_cast<std::size_t>(end - begin);
+  void* map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd_, static_cast<off_t>(begin));
+  if (map == MAP_FAILED) {
+    usable_ = false;
+    return std::nullopt;
+  }
+  const int slot = Guard(static_cast<const char*>(map), length);
+  if (slot < 0) {
+    munmap(map, length);
+    usable_ = false;
+    return std::nullopt;
+  }
+  // Read once from start to end: the kernel reads ahead and may drop the
+  // pages behind.
+  madvise(map, length, MADV_SEQUENTIAL);
+  map_ = static_cast<char*>(map);
+  map_size_ = length;
+  guard_slot_ = slot;
+  const std::string_view window(map_ + (offset_ - begin), static_cast<std::size_t>(end - offset_));
+  offset_ = end;
+  lseek(fd_, static_cast<off_t>(offset_), SEEK_SET);
+  return window;
+}
+
+}  // namespace vh::dos

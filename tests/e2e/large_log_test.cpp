@@ -1,0 +1,95 @@
+// The built program on a log of several megabytes: read in place from the
+// file, window by window, it writes the same bulletin as from a pipe, which
+// it reads with read().
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "e2e/binary_runner.h"
+#include "e2e/sample_log.h"
+
+namespace vh::testing {
+namespace {
+
+const std::string kSep(40, '-');
+
+// Other days' records from the project's generator.
+std::string OlderRecords(const std::string& size) {
+  const std::string command = std::string(VESPHOLO_MAKELOG) + " --size " + size +
+                              " --seed 5 --today " + DaysAgoText(1);
+  std::string log;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char chunk[65536];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+      log.append(chunk, n);
+    }
+    ::pclose(pipe);
+  }
+  return log;
+}
+
+TEST(LargeLogTest, FileAndPipeGiveTheSameBulletin) {
+  std::string log = OlderRecords("4M");
+  ASSERT_GT(log.size(), 4000000u);
+  // Today's calls across the edges of the 1 MB windows (the edge 7, 60 or
+  // 200 bytes into the record: in the separator, the header, an event),
+  // each with a NUL in its separator and an LF as data in an event line.
+  int calls = 0;
+  constexpr std::size_t kInto[] = {7, 60, 200};
+  for (std::size_t edge = 1u << 20; edge < log.size(); edge += 1u << 20) {
+    const std::size_t start = edge - kInto[calls % 3];
+    // A line of filler from the last record's start up to the call's.
+    const std::size_t at = log.rfind(kSep, start - 300);
+    log.insert(at, std::string(start - at - 2, 'x') + "\r\n");
+    std::string call = CallRecordText("10:1" + std::to_string(calls % 10),
+                                      "CALLER " + std::to_string(calls), "RENO, NV", "9600",
+                                      TodayText(), "10:12 UPLOADED A.ZIP\r\n10:13 x\ny download\r\n",
+                                      "10:20", "9");
+    call.insert(20, 1, '\0');
+    log.insert(start, call);
+    ++calls;
+  }
+  log += CallRecordText("23:00", "LAST CALLER", "ANYTOWN, FL", "2400", TodayText(), "", "23:05",
+                        "5");
+  ++calls;
+
+  TempDir dir;
+  dir.Write("ACTIVITY.001", log);
+  dir.Write("file.cfg", PaddedConfig("FILE.BBS", "ACTIVITY.001", "Gullmere"));
+  dir.Write("pipe.cfg", PaddedConfig("PIPE.BBS", "ACTIVITY.PIPE", "Gullmere"));
+  dir.Write("noshow.lst", "NOBODY AT ALL\r\n");
+  ASSERT_EQ(::mkfifo((dir / "ACTIVITY.PIPE").c_str(), 0600), 0);
+
+  const BinaryResult from_file = RunVespholo({"file.cfg"}, dir.path());
+  ASSERT_EQ(from_file.status, 0) << from_file.err;
+  std::thread writer([&] {
+    const int fd = ::open((dir / "ACTIVITY.PIPE").c_str(), O_WRONLY | O_CLOEXEC);
+    for (std::size_t done = 0; fd >= 0 && done < log.size();) {
+      const ssize_t n = ::write(fd, log.data() + done, log.size() - done);
+      if (n <= 0) {
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  });
+  const BinaryResult from_pipe = RunVespholo({"pipe.cfg"}, dir.path());
+  writer.join();
+  ASSERT_EQ(from_pipe.status, 0) << from_pipe.err;
+
+  const std::string bulletin = ReadFile(dir / "FILE.BBS");
+  EXPECT_EQ(bulletin, ReadFile(dir / "PIPE.BBS"));
+  ASSERT_EQ(calls, 4);
+  for (int i = 0; i + 1 < calls; ++i) {
+    EXPECT_NE(bulletin.find("CALLER " + std::to_string(i) + " "), std::string::npos) << i;
+  }
+  EXPECT_NE(bulletin.find("LAST CALLER"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vh::testing
