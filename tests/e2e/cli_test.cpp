@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "e2e/binary_runner.h"
-#include "e2e/sample_log.h"
 #include "platform/dos/clock.h"
 #include "support/sample_log.h"
 

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,33 +17,14 @@
 #include "platform/dos/files.h"
 #include "platform/dos/process.h"
 #include "platform/text/run_error.h"
+#include "support/temp_dir.h"
 
 namespace vh::dos {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vh_dos_test.XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  // Names in the directory, to see that no temporary file is left behind.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
+using vh::testing::TempDir;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -155,7 +135,7 @@ TEST(ReplacingWriterTest, CommitReplacesAndLeavesNoTemporaryFile) {
     writer.Commit();
   }
   EXPECT_EQ(Slurp(dir / "HELLO1.BBS"), "@0F@first\r\n" + std::string(200000, 'x'));
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"HELLO1.BBS"});
+  EXPECT_EQ(vh::testing::ListDir(dir.path()), std::vector<std::string>{"HELLO1.BBS"});
 }
 
 TEST(ReplacingWriterTest, WithoutCommitTheOldFileStays) {
@@ -167,13 +147,14 @@ TEST(ReplacingWriterTest, WithoutCommitTheOldFileStays) {
       writer.Write(std::string(100000, 'y'));
       EXPECT_EQ(writer.unnamed_temporary(), unnamed);
       if (unnamed) {
-        EXPECT_EQ(dir.Names(), std::vector<std::string>{"HELLO1.BBS"}) << "a name while writing";
+        EXPECT_EQ(vh::testing::ListDir(dir.path()), std::vector<std::string>{"HELLO1.BBS"})
+            << "a name while writing";
       } else {
         EXPECT_TRUE(fs::exists(dir / writer.temp_name()));
       }
     }
     EXPECT_EQ(Slurp(dir / "HELLO1.BBS"), "old");
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"HELLO1.BBS"});
+    EXPECT_EQ(vh::testing::ListDir(dir.path()), std::vector<std::string>{"HELLO1.BBS"});
   }
 }
 
@@ -235,7 +216,7 @@ TEST(ReplacingWriterTest, BadPlacesFailCleanly) {
       EXPECT_EQ(std::string(e.what()), "cannot write bulletin \"" + c.path + "\": " + c.reason);
     }
   }
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"adir", "file"}));
+  EXPECT_EQ(vh::testing::ListDir(dir.path()), (std::vector<std::string>{"adir", "file"}));
 }
 
 TEST(ReplacingWriterTest, FileSizeLimitIsDeviceErrorAndOldFileStays) {
@@ -263,7 +244,7 @@ TEST(ReplacingWriterTest, FileSizeLimitIsDeviceErrorAndOldFileStays) {
   setrlimit(RLIMIT_FSIZE, &old_limit);
   sigaction(SIGXFSZ, &old_action, nullptr);
   EXPECT_EQ(Slurp(dir / "HELLO1.BBS"), "old");
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"HELLO1.BBS"});
+  EXPECT_EQ(vh::testing::ListDir(dir.path()), std::vector<std::string>{"HELLO1.BBS"});
 }
 
 TEST(ReplacingWriterTest, WriteAfterCommitIsBadFileMode) {
@@ -318,7 +299,7 @@ TEST(SignalTest, RecordedSignalInterruptsAtTheNextCheck) {
         }
         _exit(4);
       },
-      testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SignalTest, SignalIgnoredFromTheStartStaysIgnored) {
@@ -334,7 +315,7 @@ TEST(SignalTest, SignalIgnoredFromTheStartStaysIgnored) {
         raise(SIGTERM);
         _exit(PendingSignal() == SIGTERM ? 0 : 3);
       },
-      testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RunShellTest, StartsTheShellAndReportsOneThatCannotStart) {
