@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
@@ -20,14 +19,6 @@ namespace vh::testing {
 
 namespace {
 
-std::string DateText(std::time_t when) {
-  std::tm tm{};
-  localtime_r(&when, &tm);
-  char buffer[16];
-  std::strftime(buffer, sizeof buffer, "%m/%d/%y", &tm);
-  return buffer;
-}
-
 // The vespholo the tests run: VESPHOLO_BINARY can point them at an
 // installed program.
 std::string VespholoBinary() {
@@ -36,14 +27,6 @@ std::string VespholoBinary() {
 }
 
 }  // namespace
-
-std::string TodayText() {
-  return DateText(std::time(nullptr));
-}
-
-std::string DaysAgoText(int days) {
-  return DateText(std::time(nullptr) - static_cast<std::time_t>(days) * 86400);
-}
 
 BinaryProcess::BinaryProcess(const std::string& program,
                              const std::vector<std::string>& args,

@@ -77,9 +77,4 @@ class VespholoProcess : public BinaryProcess {
                   const RunLimits& limits = {});
 };
 
-/// Today's date in the log's form (MM/DD/YY), from the local clock.
-std::string TodayText();
-/// The date n days before today in the log's form.
-std::string DaysAgoText(int days);
-
 }  // namespace vh::testing

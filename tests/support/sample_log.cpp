@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -11,6 +12,14 @@ namespace vh::testing {
 
 namespace {
 const std::string kSeparator = "----------------------------------------";
+
+std::string DateText(std::time_t when) {
+  std::tm tm{};
+  localtime_r(&when, &tm);
+  char buffer[16];
+  std::strftime(buffer, sizeof buffer, "%m/%d/%y", &tm);
+  return buffer;
+}
 
 std::string Padded(const std::string& value) {
   return value + std::string(value.size() < 140 ? 140 - value.size() : 0, ' ') + "\r\n";
@@ -58,6 +67,14 @@ std::string DateLog(std::string text, const dos::Date& today) {
 
 std::string SampleLog(const dos::Date& today) {
   return DateLog(ReadTestData("sample_activity.log.tmpl"), today);
+}
+
+std::string TodayText() {
+  return DateText(std::time(nullptr));
+}
+
+std::string DaysAgoText(int days) {
+  return DateText(std::time(nullptr) - static_cast<std::time_t>(days) * 86400);
 }
 
 std::string CallRecordText(const std::string& on_time,

@@ -28,6 +28,11 @@ std::string DateLog(std::string text, const dos::Date& today);
 /// The sample activity log (tests/data/sample_activity.log.tmpl) for `today`.
 std::string SampleLog(const dos::Date& today);
 
+/// Today's date in the log's form (MM/DD/YY), from the local clock.
+std::string TodayText();
+/// The date n days before today in the log's form.
+std::string DaysAgoText(int days);
+
 /// One call record of an activity log, CR LF lines: the separator, the
 /// header dated `date` (MM/DD/YY), `events` (each a full line without its
 /// line end) and a normal sign-off with `minutes`.
