@@ -19,9 +19,8 @@ build=${VESPHOLO_BENCH_BUILD:-}
 if [ -z "$build" ]; then
   scripts/install-deps.sh bench
   build=$root/build-bench
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESPHOLO_BUILD_TESTS=OFF \
-        -DVESPHOLO_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" -j "$(nproc)" >/dev/null
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench -j "$(nproc)" >/dev/null
 fi
 vespholo=$build/src/vespholo/vespholo
 makelog=$build/tools/vespholo-makelog

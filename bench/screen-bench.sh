@@ -20,9 +20,8 @@ build=${VESPHOLO_BENCH_BUILD:-}
 if [ -z "$build" ]; then
   scripts/install-deps.sh bench
   build=$root/build-bench
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESPHOLO_BUILD_TESTS=OFF \
-        -DVESPHOLO_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" -j "$(nproc)" >/dev/null
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench -j "$(nproc)" >/dev/null
 fi
 command -v tmux >/dev/null || { echo "screen benchmark: tmux is not installed" >&2; exit 0; }
 vespholo=$build/src/vespholo/vespholo

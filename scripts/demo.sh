@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build
-cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESPHOLO_BUILD_TESTS=OFF >/dev/null
-cmake --build build-demo --target vespholo vespholo-view -j "$(nproc)"
+cmake --preset demo >/dev/null
+cmake --build --preset demo --target vespholo vespholo-view -j "$(nproc)"
 
 run=demo/run
 mkdir -p "$run"

@@ -7,13 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -23,21 +19,6 @@ namespace vh::testing {
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::string DateText(std::time_t when) {
-  std::tm tm{};
-  localtime_r(&when, &tm);
-  char buffer[16];
-  std::strftime(buffer, sizeof buffer, "%m/%d/%y", &tm);
-  return buffer;
-}
-
 // The vespholo the tests run: VESPHOLO_BINARY can point them at an
 // installed program.
 std::string VespholoBinary() {
@@ -46,53 +27,6 @@ std::string VespholoBinary() {
 }
 
 }  // namespace
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vespholo-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
-  const std::string path = *this / name;
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
-
-std::string ReadFile(const std::string& path) {
-  return Slurp(path);
-}
-
-bool Exists(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
-}
-
-std::vector<std::string> ListDir(const std::string& path) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string TodayText() {
-  return DateText(std::time(nullptr));
-}
-
-std::string DaysAgoText(int days) {
-  return DateText(std::time(nullptr) - static_cast<std::time_t>(days) * 86400);
-}
 
 BinaryProcess::BinaryProcess(const std::string& program,
                              const std::vector<std::string>& args,
@@ -182,8 +116,8 @@ BinaryResult BinaryProcess::Wait() {
   pid_ = -1;
   BinaryResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = Slurp(capture_ / "out");
-  result.err = Slurp(capture_ / "err");
+  result.out = ReadFile(capture_ / "out");
+  result.err = ReadFile(capture_ / "err");
   return result;
 }
 

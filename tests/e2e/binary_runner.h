@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace vh::testing {
 
 /// The result of running the built program.
@@ -42,22 +44,6 @@ BinaryResult RunVespholo(const std::vector<std::string>& args,
 /// (or "" when it is not an executable file).
 std::string FindOnPath(const std::string& name);
 
-/// A fresh temporary directory, removed with everything in it at destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  /// Writes bytes to a file in the directory and returns its path.
-  std::string Write(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::string path_;
-};
-
 /// A program started without waiting for it (to signal it).
 class BinaryProcess {
  public:
@@ -90,16 +76,5 @@ class VespholoProcess : public BinaryProcess {
                   const std::map<std::string, std::string>& env = {},
                   const RunLimits& limits = {});
 };
-
-/// The whole content of a file ("" when it cannot be read).
-std::string ReadFile(const std::string& path);
-/// True when a file (or anything) exists at path.
-bool Exists(const std::string& path);
-/// The names in a directory, sorted.
-std::vector<std::string> ListDir(const std::string& path);
-/// Today's date in the log's form (MM/DD/YY), from the local clock.
-std::string TodayText();
-/// The date n days before today in the log's form.
-std::string DaysAgoText(int days);
 
 }  // namespace vh::testing

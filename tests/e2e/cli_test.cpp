@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "e2e/binary_runner.h"
-#include "e2e/sample_log.h"
 #include "platform/dos/clock.h"
 #include "support/sample_log.h"
 
@@ -105,29 +104,29 @@ TEST_F(CliTest, PaddedAndLinuxEditedConfigurationsBothWork) {
   }
 }
 
-TEST_F(CliTest, HideListWrittenByEchoHidesTheCallerInAnyCase) {
-  dir_.Write("noshow.lst", "dave\n");
-  const BinaryResult result = Run({"vespholo.cfg"});
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(Bulletin().find("MARY JONES"), std::string::npos);
-  EXPECT_EQ(Bulletin().find("Dave Miller"), std::string::npos);
-}
-
-TEST_F(CliTest, HideListNamedInUpperCaseAsOnDosIsFound) {
-  std::remove((dir_ / "noshow.lst").c_str());
-  dir_.Write("NOSHOW.LST", "MARY\r\n");
-  const BinaryResult result = Run({"vespholo.cfg"});
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(Bulletin().find("MARY JONES"), std::string::npos);
-  EXPECT_NE(Bulletin().find("Dave Miller"), std::string::npos);
-}
-
-TEST_F(CliTest, EmptyHideListHidesNobody) {
-  dir_.Write("noshow.lst", "");
-  const BinaryResult result = Run({"vespholo.cfg"});
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(Bulletin().find("MARY JONES"), std::string::npos);
-  EXPECT_NE(Bulletin().find("Dave Miller"), std::string::npos);
+TEST_F(CliTest, HideListHidesTheCallerItNamesInAnyCase) {
+  const struct {
+    const char* what;
+    const char* file_name;
+    std::string bytes;
+    bool mary_shown;
+    bool dave_shown;
+  } kCases[] = {
+      {"written by echo, LF, lower case", "noshow.lst", "dave\n", true, false},
+      {"the file named in upper case, as on DOS", "NOSHOW.LST", "MARY\r\n", false, true},
+      {"empty: hides nobody", "noshow.lst", "", true, true},
+  };
+  for (const auto& c : kCases) {
+    std::remove((dir_ / "noshow.lst").c_str());
+    std::remove((dir_ / "HELLO1.BBS").c_str());
+    dir_.Write(c.file_name, c.bytes);
+    const BinaryResult result = Run({"vespholo.cfg"});
+    EXPECT_EQ(result.status, 0) << c.what << ": " << result.err;
+    const std::string bulletin = Bulletin();
+    EXPECT_EQ(bulletin.find("MARY JONES") != std::string::npos, c.mary_shown) << c.what;
+    EXPECT_EQ(bulletin.find("Dave Miller") != std::string::npos, c.dave_shown) << c.what;
+    std::remove((dir_ / c.file_name).c_str());
+  }
 }
 
 TEST_F(CliTest, MissingHideListMattersOnlyOnADayWithCalls) {

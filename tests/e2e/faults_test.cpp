@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "e2e/binary_runner.h"
-#include "e2e/sample_log.h"
+#include "support/sample_log.h"
 
 namespace vh::testing {
 namespace {

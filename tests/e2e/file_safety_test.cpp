@@ -18,7 +18,7 @@
 
 #include "e2e/binary_runner.h"
 #include "e2e/process_watch.h"
-#include "e2e/sample_log.h"
+#include "support/sample_log.h"
 #include "support/tmux_session.h"
 
 namespace vh::testing {

@@ -18,7 +18,7 @@
 
 #include "e2e/binary_runner.h"
 #include "e2e/process_watch.h"
-#include "e2e/sample_log.h"
+#include "support/sample_log.h"
 #include "support/tmux_session.h"
 
 namespace vh::testing {
@@ -215,26 +215,24 @@ TEST_F(InterruptTest, CtrlCOrSigtermDuringSetup) {
   }
 }
 
-// The lines of `before` that are not blank, in order, each found in
-// `after` after the one before it; empty when all are, else the first
-// line missing.
-std::string MissingLine(const std::string& before, const std::string& after) {
-  std::size_t from = 0;
-  std::size_t at = 0;
-  while (at < before.size()) {
-    const std::size_t end = std::min(before.find('\n', at), before.size());
-    std::string line = before.substr(at, end - at);
-    line.erase(line.find_last_not_of(' ') + 1);
-    if (!line.empty()) {
-      const std::size_t found = after.find(line, from);
-      if (found == std::string::npos) {
-        return line;
-      }
-      from = found + line.size();
-    }
+// `pane` (a capture of whole rows, one a line) as a pane of `width` x
+// `height` shows it when nothing but those rows is drawn: each row padded
+// with blanks, blank rows below. Widths count characters, not bytes.
+std::string GrownPane(const std::string& pane, int width, int height) {
+  std::string grown;
+  int rows = 0;
+  for (std::size_t at = 0; at < pane.size(); ++rows) {
+    const std::size_t end = std::min(pane.find('\n', at), pane.size());
+    const std::string row = pane.substr(at, end - at);
+    const auto chars =
+        std::count_if(row.begin(), row.end(), [](char byte) { return (byte & 0xC0) != 0x80; });
+    grown += row + std::string(static_cast<std::size_t>(width - chars), ' ') + "\n";
     at = end + 1;
   }
-  return {};
+  for (; rows < height; ++rows) {
+    grown += std::string(static_cast<std::size_t>(width), ' ') + "\n";
+  }
+  return grown;
 }
 
 TEST_F(InterruptTest, ResizedTerminalRedrawsTheSetupMenu) {
@@ -242,13 +240,17 @@ TEST_F(InterruptTest, ResizedTerminalRedrawsTheSetupMenu) {
   ASSERT_TRUE(tmux->WaitFor("MAIN MENU")) << tmux->Capture();
   Sleep(300);
   const std::string before = tmux->Capture();
-  // Larger: the menu is still whole, line by line.
+  // Too small: the program says so in place of the menu, and tmux cuts the
+  // rows it keeps. Grown past 80 x 25 from there, the menu is back whole,
+  // top left, and nothing of the message is left anywhere on the larger
+  // pane: only a redraw at the new size shows that (tmux keeps what a pane
+  // held when it grows).
+  tmux->Resize(60, 20);
+  ASSERT_TRUE(tmux->WaitFor("needs a terminal of at least 80 columns")) << tmux->Capture();
   tmux->Resize(100, 30);
-  std::string larger;
-  EXPECT_TRUE(WaitUntil([&] {
-    larger = tmux->Capture();
-    return MissingLine(before, larger).empty();
-  })) << "missing after the resize: " << MissingLine(before, larger) << "\n" << larger;
+  const std::string larger = GrownPane(before, 100, 30);
+  std::string shown;
+  EXPECT_TRUE(WaitUntil([&] { return (shown = tmux->Capture()) == larger; })) << shown;
   // Smaller cuts the screen; back at 80 x 25 only a redraw brings back
   // exactly the screen it was.
   tmux->Resize(60, 20);

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/binary_runner.h"
-#include "e2e/sample_log.h"
+#include "support/sample_log.h"
 
 namespace vh::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/binary_runner.h"
-#include "e2e/sample_log.h"
+#include "support/sample_log.h"
 
 namespace vh::testing {
 namespace {
@@ -57,7 +57,7 @@ TEST(StderrLineTest, PathsWithControlsAreShownEscaped) {
 TEST(StderrLineTest, ViewerShowsItsArgumentsEscaped) {
   TempDir dir;
   const std::string name = "no\x9b" "6n\xc2\x9d" "0;x\x07.bbs";
-  const BinaryResult result = RunBinary(VESPHOLO_VIEW_BINARY, {name}, dir.path(), kUtf8Locale);
+  const BinaryResult result = RunBinary(VESPHOLO_VIEW_BINARY_PATH, {name}, dir.path(), kUtf8Locale);
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err,
             "vespholo-view: cannot open display file \"no\\x9B6n\\xC2\\x9D0;x\\x07.bbs\": No such "

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,33 +18,14 @@
 #include "platform/dos/files.h"
 #include "platform/dos/process.h"
 #include "platform/text/run_error.h"
+#include "support/temp_dir.h"
 
 namespace vh::dos {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vh_dos_test.XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  // Names in the directory, to see that no temporary file is left behind.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
+using vh::testing::TempDir;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -65,10 +46,70 @@ TEST(DateTextTest, TwoDigitsEach) {
   EXPECT_EQ(DateText(Date{1993, 12, 3}), "12/03/93");
   EXPECT_EQ(DateText(Date{2000, 1, 31}), "01/31/00");
   EXPECT_EQ(DateText(Date{2026, 7, 9}), "07/09/26");
-  const Date today = SystemClock().Today();
-  EXPECT_GE(today.year, 2000);
-  EXPECT_GE(today.month, 1);
-  EXPECT_LE(today.month, 12);
+}
+
+// Sets TZ for the life of the object, then puts back what it was.
+class ZoneForTest {
+ public:
+  explicit ZoneForTest(const char* zone) {
+    if (const char* old = getenv("TZ"); old != nullptr) {
+      old_ = old;
+    }
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneForTest() {
+    if (old_.empty()) {
+      unsetenv("TZ");
+    } else {
+      setenv("TZ", old_.c_str(), 1);
+    }
+    tzset();
+  }
+  ZoneForTest(const ZoneForTest&) = delete;
+  ZoneForTest& operator=(const ZoneForTest&) = delete;
+
+ private:
+  std::string old_;
+};
+
+TEST(SystemClockTest, EachNewSecondIsTurnedIntoTheLocalDate) {
+  constexpr std::time_t kLastSecondOfDecember3 = 754963199;  // 1993-12-03 23:59:59 UTC
+  const struct {
+    const char* what;
+    const char* zone;
+    std::time_t now;
+    const char* date;
+  } kCases[] = {
+      {"the first question, at the epoch itself", "UTC0", 0, "01/01/70"},
+      {"the same second again", "UTC0", 0, "01/01/70"},
+      {"the last second of a day", "UTC0", kLastSecondOfDecember3, "12/03/93"},
+      {"the same second again", "UTC0", kLastSecondOfDecember3, "12/03/93"},
+      {"the next second is the next day", "UTC0", kLastSecondOfDecember3 + 1, "12/04/93"},
+      {"an earlier second again", "UTC0", kLastSecondOfDecember3, "12/03/93"},
+      {"in local time: five hours west it is 19:00 of the day before", "EST5",
+       kLastSecondOfDecember3 + 2, "12/03/93"},
+  };
+  std::time_t now = 0;
+  const SystemClock clock([&now] { return now; });
+  for (const auto& c : kCases) {
+    const ZoneForTest zone(c.zone);
+    now = c.now;
+    EXPECT_EQ(DateText(clock.Today()), c.date) << c.what;
+  }
+}
+
+TEST(SystemClockTest, WithoutASourceItAsksTheSystemTime) {
+  const auto local_date = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return DateText(Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
+  };
+  const std::string before = local_date();
+  const std::string today = DateText(SystemClock().Today());
+  const std::string after = local_date();  // the same, unless midnight came between
+  EXPECT_TRUE(today == before || today == after) << today << " " << before << " " << after;
 }
 
 TEST(OpenForReadingTest, ReadsTheFileAndNamesItWhenPastTheEnd) {
@@ -155,7 +196,7 @@ TEST(ReplacingWriterTest, CommitReplacesAndLeavesNoTemporaryFile) {
     writer.Commit();
   }
   EXPECT_EQ(Slurp(dir / "HELLO1.BBS"), "@0F@first\r\n" + std::string(200000, 'x'));
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"HELLO1.BBS"});
+  EXPECT_EQ(vh::testing::ListDir(dir.path()), std::vector<std::string>{"HELLO1.BBS"});
 }
 
 TEST(ReplacingWriterTest, WithoutCommitTheOldFileStays) {
@@ -167,13 +208,14 @@ TEST(ReplacingWriterTest, WithoutCommitTheOldFileStays) {
       writer.Write(std::string(100000, 'y'));
       EXPECT_EQ(writer.unnamed_temporary(), unnamed);
       if (unnamed) {
-        EXPECT_EQ(dir.Names(), std::vector<std::string>{"HELLO1.BBS"}) << "a name while writing";
+        EXPECT_EQ(vh::testing::ListDir(dir.path()), std::vector<std::string>{"HELLO1.BBS"})
+            << "a name while writing";
       } else {
         EXPECT_TRUE(fs::exists(dir / writer.temp_name()));
       }
     }
     EXPECT_EQ(Slurp(dir / "HELLO1.BBS"), "old");
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"HELLO1.BBS"});
+    EXPECT_EQ(vh::testing::ListDir(dir.path()), std::vector<std::string>{"HELLO1.BBS"});
   }
 }
 
@@ -235,7 +277,7 @@ TEST(ReplacingWriterTest, BadPlacesFailCleanly) {
       EXPECT_EQ(std::string(e.what()), "cannot write bulletin \"" + c.path + "\": " + c.reason);
     }
   }
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"adir", "file"}));
+  EXPECT_EQ(vh::testing::ListDir(dir.path()), (std::vector<std::string>{"adir", "file"}));
 }
 
 TEST(ReplacingWriterTest, FileSizeLimitIsDeviceErrorAndOldFileStays) {
@@ -263,7 +305,7 @@ TEST(ReplacingWriterTest, FileSizeLimitIsDeviceErrorAndOldFileStays) {
   setrlimit(RLIMIT_FSIZE, &old_limit);
   sigaction(SIGXFSZ, &old_action, nullptr);
   EXPECT_EQ(Slurp(dir / "HELLO1.BBS"), "old");
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"HELLO1.BBS"});
+  EXPECT_EQ(vh::testing::ListDir(dir.path()), std::vector<std::string>{"HELLO1.BBS"});
 }
 
 TEST(ReplacingWriterTest, WriteAfterCommitIsBadFileMode) {
@@ -318,7 +360,7 @@ TEST(SignalTest, RecordedSignalInterruptsAtTheNextCheck) {
         }
         _exit(4);
       },
-      testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SignalTest, SignalIgnoredFromTheStartStaysIgnored) {
@@ -334,7 +376,7 @@ TEST(SignalTest, SignalIgnoredFromTheStartStaysIgnored) {
         raise(SIGTERM);
         _exit(PendingSignal() == SIGTERM ? 0 : 3);
       },
-      testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RunShellTest, StartsTheShellAndReportsOneThatCannotStart) {

@@ -14,29 +14,14 @@
 #include <vector>
 
 #include "platform/text/run_error.h"
+#include "support/temp_dir.h"
 
 namespace vh::dos {
 namespace {
 
 namespace fs = std::filesystem;
 
-class LogDir {
- public:
-  LogDir() {
-    std::string pattern = (fs::temp_directory_path() / "vh_lf_log_test.XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~LogDir() { fs::remove_all(path_); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string path = (path_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
+using vh::testing::TempDir;
 
 std::vector<std::string> Lines(TextReader& reader) {
   std::vector<std::string> lines;
@@ -81,7 +66,7 @@ TEST(OpenActivityLogTest, AnyCrKeepsTheLogAsItIsNoCrAtAllReadsLfAsTheLineEnd) {
       {"Ctrl-Z after a CR", "one\r\n\x1Atwo\n", LogLineEnds::kCrLf, {"one"}},
       {"empty", "", LogLineEnds::kLf, {}},
   };
-  LogDir dir;
+  TempDir dir;
   for (const auto& c : kCases) {
     const std::string path = dir.Write("ACTIVITY.001", std::string(c.bytes));
     ActivityLog log = OpenActivityLog(path);
@@ -119,7 +104,7 @@ TEST(OpenActivityLogTest, PipeIsReadOnceWithWhatWasReadAheadGivenAgain) {
        false},
       {"LF beyond what is held", long_lf, {}, true},
   };
-  LogDir dir;
+  TempDir dir;
   for (const auto& c : kCases) {
     const std::string fifo = dir / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

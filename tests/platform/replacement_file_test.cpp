@@ -13,14 +13,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/dos/files.h"
 #include "platform/dos/replacement_file.h"
 #include "platform/dos/unique_fd.h"
+#include "support/temp_dir.h"
 
 namespace vh::dos {
 namespace {
@@ -29,31 +28,14 @@ namespace fs = std::filesystem;
 
 class ReplacementFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vh_replacement.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    Spit("HELLO1.BBS", "old");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string operator/(const std::string& name) const { return dir_ + "/" + name; }
-  void Spit(const std::string& name, const std::string& bytes) const {
-    std::ofstream(*this / name, std::ios::binary) << bytes;
-  }
-  std::string Slurp(const std::string& name) const {
-    std::ifstream in(*this / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  void SetUp() override { Spit("HELLO1.BBS", "old"); }
+  std::string operator/(const std::string& name) const { return temp_ / name; }
+  void Spit(const std::string& name, const std::string& bytes) const { temp_.Write(name, bytes); }
+  std::string Slurp(const std::string& name) const { return vh::testing::ReadFile(temp_ / name); }
+  std::vector<std::string> Names() const { return vh::testing::ListDir(temp_.path()); }
 
-  std::string dir_;
+  vh::testing::TempDir temp_;
+  const std::string dir_ = temp_.path();
 };
 
 TEST_F(ReplacementFileTest, StaleTemporariesAreRemovedAndNothingElse) {

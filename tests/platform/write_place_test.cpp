@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/dos/write_place.h"
+#include "support/temp_dir.h"
 
 namespace vh::dos {
 namespace {
@@ -25,15 +26,9 @@ constexpr uid_t kSomeoneElse = 65533;
 class WritePlaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vh_write_place.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     ASSERT_EQ(chdir(dir_.c_str()), 0);  // relative paths, as a configuration has them
   }
-  void TearDown() override {
-    EXPECT_EQ(chdir("/"), 0);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { EXPECT_EQ(chdir("/"), 0); }
   static void Spit(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
@@ -43,7 +38,8 @@ class WritePlaceTest : public ::testing::Test {
            place.name;
   }
 
-  std::string dir_;
+  vh::testing::TempDir temp_;
+  const std::string dir_ = temp_.path();
 };
 
 TEST_F(WritePlaceTest, PathsFollowedToTheirEntry) {

@@ -20,6 +20,7 @@
 #include "platform/text/run_error.h"
 #include "support/cp437_text.h"
 #include "support/sample_log.h"
+#include "support/temp_dir.h"
 #include "vespholo/scanner.h"
 
 namespace vh::app {
@@ -323,13 +324,6 @@ TEST(BulletinWriterTest, SampleLogMakesTheGoldenBulletin) {
 // The real file: a run that fails leaves the old bulletin as it was.
 class BulletinFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vh_bulletin_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   static void Write(const std::filesystem::path& path, const std::string& bytes) {
     dos::ReplacingWriter writer(path.string(), "test file");
     writer.Write(bytes);
@@ -339,14 +333,7 @@ class BulletinFileTest : public ::testing::Test {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  std::vector<std::string> DirEntries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> DirEntries() const { return testing::ListDir(temp_.path()); }
   // Scans log into a bulletin at path and finishes it; throws what the run throws.
   void Run(const std::string& log, const std::filesystem::path& path) {
     display::HeadlessBackend backend;
@@ -364,7 +351,8 @@ class BulletinFileTest : public ::testing::Test {
   }
 
   const dos::Date kToday{1993, 12, 3};
-  std::filesystem::path dir_;
+  testing::TempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(BulletinFileTest, MalformedHeaderAfterRowsLeavesTheOldBulletin) {

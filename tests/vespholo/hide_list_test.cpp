@@ -4,8 +4,8 @@
 
 #include <unistd.h>
 
-#include "e2e/binary_runner.h"
 #include "platform/text/run_error.h"
+#include "support/temp_dir.h"
 
 namespace vh::app {
 namespace {

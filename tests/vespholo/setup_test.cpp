@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "e2e/binary_runner.h"
 #include "platform/display/keys.h"
+#include "support/temp_dir.h"
 #include "vespholo/startup.h"
 
 namespace vh::app {

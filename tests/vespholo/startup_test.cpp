@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "e2e/binary_runner.h"
-#include "e2e/sample_log.h"
 #include "platform/dos/clock.h"
+#include "support/sample_log.h"
+#include "support/temp_dir.h"
 
 namespace vh::app {
 namespace {

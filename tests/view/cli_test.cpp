@@ -16,12 +16,12 @@ namespace {
 
 BinaryResult RunView(const std::vector<std::string>& args, const std::string& dir,
                      const RunLimits& limits = {}) {
-  return RunBinary(VESPHOLO_VIEW_BINARY, args, dir, {}, limits);
+  return RunBinary(VESPHOLO_VIEW_BINARY_PATH, args, dir, {}, limits);
 }
 
 // A shell command line with the viewer in it, for pipes.
 BinaryResult RunShell(const std::string& script, const std::string& dir) {
-  return RunBinary("/bin/bash", {"-c", script}, dir, {{"VIEW", VESPHOLO_VIEW_BINARY}});
+  return RunBinary("/bin/bash", {"-c", script}, dir, {{"VIEW", VESPHOLO_VIEW_BINARY_PATH}});
 }
 
 std::string Bulletin() {

@@ -26,7 +26,7 @@ namespace {
 constexpr uid_t kNobody = 65534;
 
 BinaryResult RunView(const std::vector<std::string>& args, const std::string& dir) {
-  return RunBinary(VESPHOLO_VIEW_BINARY, args, dir);
+  return RunBinary(VESPHOLO_VIEW_BINARY_PATH, args, dir);
 }
 
 mode_t TypeOf(const std::string& path) {
@@ -63,7 +63,7 @@ TEST_F(ViewOutputTest, DevicesAndFifosAreWrittenIntoOtherSpecialFilesRefused) {
   // Standard output on a pipe, named as a file.
   const BinaryResult piped =
       RunBinary("/bin/sh", {"-c", "\"$VIEW\" --text -o /dev/stdout HELLO1.BBS | cat"}, dir_.path(),
-                {{"VIEW", VESPHOLO_VIEW_BINARY}});
+                {{"VIEW", VESPHOLO_VIEW_BINARY_PATH}});
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, text_);
 
@@ -161,7 +161,7 @@ TEST_F(ViewOutputTest, CtrlCWhileOpeningAFifoIsAnInterruption) {
   // Each FIFO has no other end: opening it waits until the signal comes.
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--text", "pipe"}, {"--text", "-o", "pipe", "HELLO1.BBS"}}) {
-    BinaryProcess view(VESPHOLO_VIEW_BINARY, args, dir_.path());
+    BinaryProcess view(VESPHOLO_VIEW_BINARY_PATH, args, dir_.path());
     ASSERT_TRUE(WaitUntil([&] { return BlockedInOpen(view.pid()); })) << args[1];
     view.Signal(SIGINT);
     const BinaryResult result = view.Wait();

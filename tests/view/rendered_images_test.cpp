@@ -37,7 +37,7 @@ std::string Bulletin() {
 }
 
 BinaryResult RunView(const std::vector<std::string>& args, const std::string& dir) {
-  return RunBinary(VESPHOLO_VIEW_BINARY, args, dir);
+  return RunBinary(VESPHOLO_VIEW_BINARY_PATH, args, dir);
 }
 
 // Where a piece of text stands in the bulletin's --text rendering.

@@ -7,7 +7,7 @@ namespace vh::dos {
 
 Date SystemClock::Today() const {
   // time() and localtime_r follow TZ and a faked clock alike.
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = now_ ? now_() : std::time(nullptr);
   // The scan of a big log asks once per header; within one second the
   // date cannot change, and converting to local time is the costly part.
   if (now != cached_second_ || !cached_) {

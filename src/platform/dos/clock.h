@@ -1,7 +1,9 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace vh::dos {
 
@@ -19,12 +21,17 @@ class Clock {
   virtual Date Today() const = 0;
 };
 
-/// The system's local date.
+/// The system's local date: the date, in local time (TZ), of the second
+/// the time source gives; the source is std::time unless a test sets one.
 class SystemClock : public Clock {
  public:
+  using TimeSource = std::function<std::time_t()>;
+  SystemClock() = default;
+  explicit SystemClock(TimeSource now) : now_(std::move(now)) {}
   Date Today() const override;
 
  private:
+  TimeSource now_;  // empty: std::time
   mutable std::time_t cached_second_ = 0;
   mutable Date cached_date_;
   mutable bool cached_ = false;
