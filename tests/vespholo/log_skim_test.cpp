@@ -127,19 +127,14 @@ std::string PathName(const ::testing::TestParamInfo<SearchPath>& info) {
   return "Unknown";
 }
 
+constexpr SearchPath kEveryPath[] = {SearchPath::kScalar, SearchPath::kSse2, SearchPath::kAvx2};
+
 class SkimLinesTest : public PathTest {};
 class LogEventSearchTest : public PathTest {};
-INSTANTIATE_TEST_SUITE_P(OnEveryPath,
-                         SkimLinesTest,
-                         ::testing::Values(SearchPath::kScalar,
-                                           SearchPath::kSse2,
-                                           SearchPath::kAvx2),
-                         PathName);
+INSTANTIATE_TEST_SUITE_P(OnEveryPath, SkimLinesTest, ::testing::ValuesIn(kEveryPath), PathName);
 INSTANTIATE_TEST_SUITE_P(OnEveryPath,
                          LogEventSearchTest,
-                         ::testing::Values(SearchPath::kScalar,
-                                           SearchPath::kSse2,
-                                           SearchPath::kAvx2),
+                         ::testing::ValuesIn(kEveryPath),
                          PathName);
 
 std::string Describe(const Skim& skim) {
