@@ -18,12 +18,12 @@
 #include "platform/dos/files.h"
 #include "platform/dos/lf_log_source.h"
 #include "platform/dos/process.h"
+#include "platform/dos/text_reader.h"
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_run.h"
 #include "vespholo/hide_list.h"
 #include "vespholo/log_words.h"
 #include "vespholo/program_state.h"
-#include "vespholo/scanner.h"
 
 namespace vh::app {
 namespace {
