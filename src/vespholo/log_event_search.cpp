@@ -92,6 +92,13 @@ LogEvent OneByOne(const char* p, std::size_t n, std::size_t from, std::size_t& c
 // CRs it passed. The bytes too few for a round are left to a narrower path.
 
 #if defined(__SSE2__)
+// The sum of the 16 byte lanes of v, each 0 to 255.
+inline std::size_t SumOfLanes(__m128i v) {
+  const __m128i sums = _mm_sad_epu8(v, _mm_setzero_si128());
+  return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
 // Sixteen positions a round. Each pattern is pre-selected by three of its
 // bytes, which also lie at the offsets of the others' bytes, so six loads
 // serve every test: CRs (counted per byte lane, folded every 255 rounds),
@@ -146,16 +153,10 @@ bool SixteenARound(const char* p,
         const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
         const LogEventKind kind = EventAt<kWanted>(p, n, at + bit);
         if (kind != LogEventKind::kNone) {
-          const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
           // The CRs of this round that stand before the event.
           const __m128i below = _mm_and_si128(
               crs_here, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - bit)));
-          const __m128i last =
-              _mm_sad_epu8(_mm_sub_epi8(_mm_setzero_si128(), below), _mm_setzero_si128());
-          crs += counted + static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8))) +
-                 static_cast<std::size_t>(_mm_cvtsi128_si32(last)) +
-                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(last, 8)));
+          crs += counted + SumOfLanes(lanes) + SumOfLanes(_mm_sub_epi8(_mm_setzero_si128(), below));
           event = {kind, at + bit};
           return true;
         }
@@ -163,9 +164,7 @@ bool SixteenARound(const char* p,
       }
       lanes = _mm_sub_epi8(lanes, crs_here);
     }
-    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-    counted += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-               static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    counted += SumOfLanes(lanes);
   }
   i = at;
   crs += counted;
