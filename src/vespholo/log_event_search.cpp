@@ -408,7 +408,7 @@ std::size_t FindLineStop(std::string_view bytes, std::size_t from) {
 }
 
 bool IsToday(const char* date, TodayText& today) {
-  return std::memcmp(date, today.Ask().data(), 8) == 0;
+  return std::memcmp(date, today.Ask().data(), kLogDateSize) == 0;
 }
 
 // The skim from pos (a line start) with the search at from (no event in

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/dos/clock.h"
+#include "vespholo/log_words.h"
 
 namespace vh::app {
 
@@ -97,7 +98,7 @@ class TodayText {
 
   const dos::Clock& clock_;
   dos::Date date_;
-  char text_[8] = {};
+  char text_[kLogDateSize] = {};
   bool made_ = false;
 };
 
