@@ -70,16 +70,31 @@ void BM_Scan(benchmark::State& state) {
 }
 BENCHMARK(BM_Scan)->Arg(1)->Arg(64 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 
+// The paths of the search and the skim, as the benchmark's argument: 0
+// scalar, 1 SSE2, 2 AVX2. A path the processor does not take is skipped.
+bool TakePath(benchmark::State& state, vh::app::SearchPath& path) {
+  path = static_cast<vh::app::SearchPath>(state.range(0));
+  if (!vh::app::CanTake(path)) {
+    state.SkipWithError("this processor does not take the path");
+    return false;
+  }
+  return true;
+}
+
 // The skim's search alone, from event to event over the whole log as the
 // scan moves between its wants (no reader, no clock, no line ends).
 void BM_FindLogEvent(benchmark::State& state) {
   const std::string& log = Log();
+  vh::app::SearchPath path{};
+  if (!TakePath(state, path)) {
+    return;
+  }
   for (auto _ : state) {
     auto wanted = vh::app::LogEventWanted::kSeparator;
     std::size_t crs = 0;
     std::size_t events = 0;
     for (std::size_t from = 0;;) {
-      const vh::app::LogEvent event = vh::app::FindLogEvent(log, from, wanted, crs);
+      const vh::app::LogEvent event = vh::app::FindLogEvent(path, log, from, wanted, crs);
       if (event.kind == vh::app::LogEventKind::kNone) {
         break;
       }
@@ -96,7 +111,7 @@ void BM_FindLogEvent(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
 }
-BENCHMARK(BM_FindLogEvent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindLogEvent)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // The skim alone over the whole log, as the scan runs it between today's
 // records (a date no record has, so it never stops for one).
@@ -104,11 +119,15 @@ void BM_SkimLines(benchmark::State& state) {
   const std::string& log = Log();
   const vh::dos::FixedClock clock({1980, 1, 1});
   vh::app::TodayText today(clock);
+  vh::app::SearchPath path{};
+  if (!TakePath(state, path)) {
+    return;
+  }
   for (auto _ : state) {
     auto wanted = vh::app::LogEventWanted::kSeparator;
     std::size_t lines = 0;
     for (std::string_view rest = log; !rest.empty();) {
-      const vh::app::Skim skim = vh::app::SkimLines(rest, wanted, today);
+      const vh::app::Skim skim = vh::app::SkimLines(path, rest, wanted, today);
       lines += skim.lines;
       wanted = skim.wanted;
       // Past the line the skim left, as the line reader would take it.
@@ -119,7 +138,7 @@ void BM_SkimLines(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
 }
-BENCHMARK(BM_SkimLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkimLines)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_BulletinRow(benchmark::State& state) {
   vh::app::CallRecord record;

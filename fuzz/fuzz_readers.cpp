@@ -1,9 +1,10 @@
 // The line and item readers over arbitrary bytes. The same bytes read one
 // byte a block, in blocks of a size the input picks, through a source that
 // hands out short reads, and read in place from a source that lends them in
-// pieces must give the same lines, items, end-of-data answers and byte
-// counts: block edges never show in what is read. An LF log read through the
-// LF adapter reads as its CR LF form.
+// pieces must give the same lines, items and end-of-data answers: block
+// edges never show in what is read. Every read that succeeds takes at least
+// one byte, so the data runs out. An LF log read through the LF adapter
+// reads as its CR LF form.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -118,28 +119,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   TextReader chopped(std::make_unique<ChoppedSource>(text, pieces), block);
   TextReader lent(std::make_unique<LentPieces>(text, pieces), block);
 
-  // Every read that does not fail consumes at least one byte, so the data
-  // runs out within size + 1 reads; a few more show that it stays out.
-  const bool has_nul = text.find('\0') != std::string::npos;
-  const std::size_t limit = text.size() + 4;
+  // Every read that does not fail takes at least one byte, so no more
+  // than size reads succeed and the data runs out within size + 1 reads
+  // (with the end-of-data questions between them); a few more show that it
+  // stays out.
+  const auto is_read = [](char op) { return static_cast<std::uint8_t>(op) % 3 != 2; };
+  const auto reads_in_ops =
+      static_cast<std::size_t>(std::count_if(ops.begin(), ops.end(), is_read));
+  const std::size_t limit = reads_in_ops == 0
+                                ? ops.size() + 4
+                                : (text.size() + 4) * ops.size() / reads_in_ops + ops.size();
+  std::size_t reads_done = 0;
   int reads_past_end = 0;
   for (std::size_t i = 0; i < limit; ++i) {
     const std::uint8_t op = static_cast<std::uint8_t>(ops[i % ops.size()]);
-    const std::size_t consumed_before = by_byte.Consumed();
     const Step expected = Apply(by_byte, op);
     if (Apply(by_block, op) != expected || Apply(chopped, op) != expected ||
         Apply(lent, op) != expected) {
       vh::fuzz::Fail("a read gave a different result in another block size");
-    }
-    // Dropped NULs are counted when the reader passes them, which a look
-    // ahead does sooner in small blocks; without NULs the counts agree.
-    if (!has_nul &&
-        (by_block.Consumed() != by_byte.Consumed() || chopped.Consumed() != by_byte.Consumed() ||
-         lent.Consumed() != by_byte.Consumed())) {
-      vh::fuzz::Fail("the byte count depends on the block size");
-    }
-    if (by_byte.Consumed() < consumed_before || by_byte.Consumed() > text.size()) {
-      vh::fuzz::Fail("the byte count went back or past the data");
     }
     if (expected.text.find('\0') != std::string::npos ||
         expected.text.find('\x1a') != std::string::npos) {
@@ -148,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (expected.error != -1 && expected.error != static_cast<int>(ErrorKind::kInputPastEnd)) {
       vh::fuzz::Fail("a reader failed with something other than input past end");
     }
-    if (op % 3 != 2 && expected.error == -1 && by_byte.Consumed() == consumed_before) {
-      vh::fuzz::Fail("a read returned without consuming a byte");
+    if (op % 3 != 2 && expected.error == -1 && ++reads_done > text.size()) {
+      vh::fuzz::Fail("more reads succeeded than there are bytes: one took none");
     }
     if (expected.error != -1 && ++reads_past_end == 3) {
       break;

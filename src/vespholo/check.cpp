@@ -18,11 +18,12 @@
 #include "platform/dos/files.h"
 #include "platform/dos/lf_log_source.h"
 #include "platform/dos/process.h"
+#include "platform/dos/text_reader.h"
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_run.h"
 #include "vespholo/hide_list.h"
+#include "vespholo/log_words.h"
 #include "vespholo/program_state.h"
-#include "vespholo/scanner.h"
 
 namespace vh::app {
 namespace {
@@ -56,16 +57,6 @@ std::string PathLine(const char* label, const std::string& value) {
               : ", a Linux path");
 }
 
-bool EndsWithLogDate(std::string_view line) {
-  if (line.size() < 8) {
-    return false;
-  }
-  const std::string_view d = line.substr(line.size() - 8);
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  return digit(d[0]) && digit(d[1]) && d[2] == '/' && digit(d[3]) && digit(d[4]) && d[5] == '/' &&
-         digit(d[6]) && digit(d[7]);
-}
-
 // The date of the last call record in the lines: that of the first dated
 // line after a separator, before "READY FOR CALLS".
 std::optional<std::string> LastRecordDateIn(dos::TextReader& reader) {
@@ -76,10 +67,10 @@ std::optional<std::string> LastRecordDateIn(dos::TextReader& reader) {
     reader.ReadLine(line);
     if (str::Contains(line, kRecordSeparator)) {
       after_separator = true;
-    } else if (after_separator && str::Contains(line, "READY FOR CALLS")) {
+    } else if (after_separator && str::Contains(line, kReadyForCalls)) {
       after_separator = false;
     } else if (after_separator && EndsWithLogDate(line)) {
-      date = line.substr(line.size() - 8);
+      date = line.substr(line.size() - kLogDateSize);
       after_separator = false;
     }
   }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "vespholo/log_words.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #elif defined(__SSE2__)
@@ -16,18 +18,12 @@
 namespace vh::app {
 namespace {
 
-constexpr std::string_view kSeparator = "----------------------------------------";
-constexpr std::string_view kReady = "READY FOR CALLS";
 constexpr char kCtrlZ = '\x1A';
 
 // 16 bytes 0xFF then 16 bytes 0: loaded at 16 - k, a mask of the first k
 // bytes of a vector.
 alignas(32) constexpr char kFirstBytes[32] = {-1, -1, -1, -1, -1, -1, -1, -1,
                                               -1, -1, -1, -1, -1, -1, -1, -1};
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // True when the bytes at p begin with pattern (8 bytes or more). Eight
 // bytes a step, the last step overlapping: called at every candidate, so
@@ -48,9 +44,11 @@ bool StartsWith(const char* p, std::string_view pattern) {
   }
 }
 
-// The event that starts at s, given what is wanted, checked in full.
+// The event that starts at s, given what is wanted, checked in full. Inlined
+// into every path's loop: a call for each candidate would cost about as much
+// as the check.
 template <LogEventWanted kWanted>
-LogEventKind EventAt(const char* p, std::size_t n, std::size_t s) {
+[[gnu::always_inline]] inline LogEventKind EventAt(const char* p, std::size_t n, std::size_t s) {
   if (p[s] == '\n' && (s == 0 || p[s - 1] != '\r')) {
     return LogEventKind::kDataLf;
   }
@@ -58,49 +56,146 @@ LogEventKind EventAt(const char* p, std::size_t n, std::size_t s) {
     return LogEventKind::kNulOrCtrlZ;
   }
   if constexpr (kWanted == LogEventWanted::kSeparator) {
-    if (p[s] == '-' && n - s >= kSeparator.size() &&
-        StartsWith(p + s, kSeparator)) {
+    if (p[s] == '-' && n - s >= kRecordSeparator.size() && StartsWith(p + s, kRecordSeparator)) {
       return LogEventKind::kSeparator;
     }
   } else {
-    if (p[s] == 'R' && n - s >= kReady.size() &&
-        StartsWith(p + s, kReady)) {
+    if (p[s] == 'R' && n - s >= kReadyForCalls.size() && StartsWith(p + s, kReadyForCalls)) {
       return LogEventKind::kReady;
     }
-    if (n - s > 8 && p[s + 8] == '\r' && IsDigit(p[s]) && IsDigit(p[s + 1]) && p[s + 2] == '/' &&
-        IsDigit(p[s + 3]) && IsDigit(p[s + 4]) && p[s + 5] == '/' && IsDigit(p[s + 6]) &&
-        IsDigit(p[s + 7])) {
+    if (n - s > kLogDateSize && p[s + kLogDateSize] == '\r' && IsLogDate(p + s)) {
       return LogEventKind::kDate;
     }
   }
   return LogEventKind::kNone;
 }
 
+// The search one position at a time from from to the end of p[0, n),
+// adding to crs the CRs it passes: the event, or kNone at the end.
+template <LogEventWanted kWanted>
+LogEvent OneByOne(const char* p, std::size_t n, std::size_t from, std::size_t& crs) {
+  std::size_t counted = 0;
+  for (std::size_t at = from; at < n; ++at) {
+    if (const LogEventKind kind = EventAt<kWanted>(p, n, at); kind != LogEventKind::kNone) {
+      crs += counted;
+      return {kind, at};
+    }
+    counted += p[at] == '\r' ? 1 : 0;
+  }
+  crs += counted;
+  return {};
+}
+
+// The vector paths below search from i in rounds while a whole round's
+// bytes lie in p[0, n). Each returns true with the event, or false with i
+// at the first position it has not searched; either way it adds to crs the
+// CRs it passed. The bytes too few for a round are left to a narrower path.
+
+#if defined(__SSE2__)
+// The sum of the 16 byte lanes of v, each 0 to 255.
+inline std::size_t SumOfLanes(__m128i v) {
+  const __m128i sums = _mm_sad_epu8(v, _mm_setzero_si128());
+  return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
+// Sixteen positions a round. Each pattern is pre-selected by three of its
+// bytes, which also lie at the offsets of the others' bytes, so six loads
+// serve every test: CRs (counted per byte lane, folded every 255 rounds),
+// LFs after no CR, NULs and 1Ah bytes, and the wanted patterns'
+// candidates, checked in full only where all three bytes match. Needs
+// i > 0: a round reads the byte before it.
+template <LogEventWanted kWanted>
+bool SixteenARound(const char* p,
+                   std::size_t n,
+                   std::size_t& i,
+                   std::size_t& crs,
+                   LogEvent& event) {
+  // Kept in registers: stores through the references would be reloaded.
+  std::size_t at = i;
+  std::size_t counted = 0;
+  constexpr std::size_t kReach = 14 + 16;  // the farthest byte a round reads
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (at + kReach <= n) {
+    __m128i lanes = _mm_setzero_si128();
+    int round = 0;
+    for (; round < 255 && at + kReach <= n; ++round, at += 16) {
+      const auto load = [&](std::size_t offset) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + offset));
+      };
+      const __m128i here = load(0);
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at - 1));
+      const __m128i crs_here = _mm_cmpeq_epi8(here, cr);
+      __m128i hits =
+          _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(here, lf)),
+                       _mm_or_si128(_mm_cmpeq_epi8(here, _mm_setzero_si128()),
+                                    _mm_cmpeq_epi8(here, _mm_set1_epi8(kCtrlZ))));
+      if constexpr (kWanted == LogEventWanted::kSeparator) {
+        const __m128i dash = _mm_set1_epi8('-');
+        hits = _mm_or_si128(hits, _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(here, dash),
+                                                              _mm_cmpeq_epi8(load(8), dash)),
+                                                _mm_cmpeq_epi8(load(14), dash)));
+      } else {
+        const __m128i at2 = load(2);
+        const __m128i at8 = load(8);
+        const __m128i slash = _mm_set1_epi8('/');
+        const __m128i date =
+            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(at2, slash), _mm_cmpeq_epi8(load(5), slash)),
+                          _mm_cmpeq_epi8(at8, cr));
+        const __m128i ready = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(at2, _mm_set1_epi8('A')),
+                                                          _mm_cmpeq_epi8(at8, _mm_set1_epi8('R'))),
+                                            _mm_cmpeq_epi8(load(14), _mm_set1_epi8('S')));
+        hits = _mm_or_si128(hits, _mm_or_si128(date, ready));
+      }
+      auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+      while (mask != 0) {
+        const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
+        const LogEventKind kind = EventAt<kWanted>(p, n, at + bit);
+        if (kind != LogEventKind::kNone) {
+          // The CRs of this round that stand before the event.
+          const __m128i below = _mm_and_si128(
+              crs_here, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - bit)));
+          crs += counted + SumOfLanes(lanes) + SumOfLanes(_mm_sub_epi8(_mm_setzero_si128(), below));
+          event = {kind, at + bit};
+          return true;
+        }
+        mask &= mask - 1;
+      }
+      lanes = _mm_sub_epi8(lanes, crs_here);
+    }
+    counted += SumOfLanes(lanes);
+  }
+  i = at;
+  crs += counted;
+  return false;
+}
+#endif
+
 #if defined(__x86_64__)
-// The same search, 32 positions a round, for processors with AVX2 (asked
-// at run time). Returns true with the event, or false with i at the first
-// position it has not searched and counted holding the CRs before it.
 __attribute__((target("avx2"))) inline __m256i Load32(const char* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
+// Thirty-two positions a round, for processors with AVX2 (asked at run
+// time): the same pre-selection as SixteenARound, with the round's own CRs,
+// shifted by one, saying which LFs follow a CR.
 template <LogEventWanted kWanted>
-__attribute__((target("avx2,popcnt"))) bool FindWide(const char* p,
-                                                     std::size_t n,
-                                                     std::size_t& from,
-                                                     std::size_t& crs,
-                                                     LogEvent& event) {
+__attribute__((target("avx2,popcnt"))) bool ThirtyTwoARound(const char* p,
+                                                            std::size_t n,
+                                                            std::size_t& i,
+                                                            std::size_t& crs,
+                                                            LogEvent& event) {
   // Kept in registers: stores through the references would be reloaded.
-  std::size_t i = from;
+  std::size_t at = i;
   std::size_t counted = 0;
-  constexpr std::size_t kReach = 14 + 32;
+  constexpr std::size_t kReach = 14 + 32;  // the farthest byte a round reads
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
-  // Whether the byte before the round is a CR: an LF there is no data. The
-  // round's own CRs, shifted by one, say it for the rest.
-  unsigned cr_before = i > 0 && p[i - 1] == '\r' ? 1u : 0u;
-  for (; i + kReach <= n; i += 32) {
-    const char* round = p + i;
+  // Whether the byte before the round is a CR: an LF there is no data.
+  unsigned cr_before = at > 0 && p[at - 1] == '\r' ? 1u : 0u;
+  for (; at + kReach <= n; at += 32) {
+    const char* round = p + at;
     const __m256i here = Load32(round);
     const auto crs_here = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, cr)));
     const auto lfs_here = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, lf)));
@@ -131,18 +226,18 @@ __attribute__((target("avx2,popcnt"))) bool FindWide(const char* p,
     cr_before = crs_here >> 31;
     while (mask != 0) {
       const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
-      const LogEventKind kind = EventAt<kWanted>(p, n, i + bit);
+      const LogEventKind kind = EventAt<kWanted>(p, n, at + bit);
       if (kind != LogEventKind::kNone) {
         const unsigned below = bit == 0 ? 0u : crs_here & (~0u >> (32 - bit));
         crs += counted + static_cast<std::size_t>(__builtin_popcount(below));
-        event = {kind, i + bit};
+        event = {kind, at + bit};
         return true;
       }
       mask &= mask - 1;
     }
     counted += static_cast<std::size_t>(__builtin_popcount(crs_here));
   }
-  from = i;
+  i = at;
   crs += counted;
   return false;
 }
@@ -150,8 +245,26 @@ __attribute__((target("avx2,popcnt"))) bool FindWide(const char* p,
 const bool kHasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 #endif
 
+// The widest path this build and processor take.
+SearchPath Fastest() {
+#if defined(__x86_64__)
+  if (kHasAvx2) {
+    return SearchPath::kAvx2;
+  }
+#endif
+#if defined(__SSE2__)
+  return SearchPath::kSse2;
+#else
+  return SearchPath::kScalar;
+#endif
+}
+
+const SearchPath kFastest = Fastest();
+
+// The search on path, which this processor takes: the rounds of the path,
+// then those of each narrower one on the bytes too few for a wider round.
 template <LogEventWanted kWanted>
-LogEvent Find(std::string_view bytes, std::size_t from, std::size_t& crs) {
+LogEvent Find(SearchPath path, std::string_view bytes, std::size_t from, std::size_t& crs) {
   const char* p = bytes.data();
   const std::size_t n = bytes.size();
   std::size_t i = from;
@@ -165,101 +278,49 @@ LogEvent Find(std::string_view bytes, std::size_t from, std::size_t& crs) {
     counted += p[i] == '\r' ? 1 : 0;
     ++i;
   }
+  LogEvent event;
 #if defined(__x86_64__)
-  if (kHasAvx2) {
-    if (LogEvent event; FindWide<kWanted>(p, n, i, counted, event)) {
-      crs += counted;
-      return event;
-    }
+  if (path == SearchPath::kAvx2 && ThirtyTwoARound<kWanted>(p, n, i, counted, event)) {
+    crs += counted;
+    return event;
   }
 #endif
 #if defined(__SSE2__)
-  // Sixteen positions at a time. Each pattern is pre-selected by three of
-  // its bytes, which also lie at the offsets of the others' bytes, so six
-  // loads serve every test: CRs (counted per byte lane, folded every 255
-  // rounds), LFs after no CR, NULs and 1Ah bytes, and the wanted patterns'
-  // candidates, checked in full only where all three bytes match.
-  constexpr std::size_t kReach = 14 + 16;  // the farthest byte a round reads
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (i + kReach <= n) {
-    __m128i lanes = _mm_setzero_si128();
-    int round = 0;
-    for (; round < 255 && i + kReach <= n; ++round, i += 16) {
-      const auto at = [&](std::size_t offset) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + offset));
-      };
-      const __m128i here = at(0);
-      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
-      const __m128i crs_here = _mm_cmpeq_epi8(here, cr);
-      __m128i hits = _mm_or_si128(
-          _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(here, lf)),
-          _mm_or_si128(_mm_cmpeq_epi8(here, _mm_setzero_si128()),
-                       _mm_cmpeq_epi8(here, _mm_set1_epi8(kCtrlZ))));
-      if constexpr (kWanted == LogEventWanted::kSeparator) {
-        const __m128i dash = _mm_set1_epi8('-');
-        hits = _mm_or_si128(
-            hits, _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(here, dash),
-                                              _mm_cmpeq_epi8(at(8), dash)),
-                                _mm_cmpeq_epi8(at(14), dash)));
-      } else {
-        const __m128i at2 = at(2);
-        const __m128i at8 = at(8);
-        const __m128i slash = _mm_set1_epi8('/');
-        const __m128i date = _mm_and_si128(
-            _mm_and_si128(_mm_cmpeq_epi8(at2, slash), _mm_cmpeq_epi8(at(5), slash)),
-            _mm_cmpeq_epi8(at8, cr));
-        const __m128i ready = _mm_and_si128(
-            _mm_and_si128(_mm_cmpeq_epi8(at2, _mm_set1_epi8('A')),
-                          _mm_cmpeq_epi8(at8, _mm_set1_epi8('R'))),
-            _mm_cmpeq_epi8(at(14), _mm_set1_epi8('S')));
-        hits = _mm_or_si128(hits, _mm_or_si128(date, ready));
-      }
-      auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-      while (mask != 0) {
-        const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
-        const LogEventKind kind = EventAt<kWanted>(p, n, i + bit);
-        if (kind != LogEventKind::kNone) {
-          const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-          // The CRs of this round that stand before the event.
-          const __m128i below = _mm_and_si128(
-              crs_here, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - bit)));
-          const __m128i last = _mm_sad_epu8(_mm_sub_epi8(_mm_setzero_si128(), below),
-                                            _mm_setzero_si128());
-          crs += counted + static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8))) +
-                 static_cast<std::size_t>(_mm_cvtsi128_si32(last)) +
-                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(last, 8)));
-          return {kind, i + bit};
-        }
-        mask &= mask - 1;
-      }
-      lanes = _mm_sub_epi8(lanes, crs_here);
-    }
-    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-    counted += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-               static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  if (path != SearchPath::kScalar && SixteenARound<kWanted>(p, n, i, counted, event)) {
+    crs += counted;
+    return event;
   }
 #endif
-  for (; i < n; ++i) {
-    if (const LogEventKind kind = EventAt<kWanted>(p, n, i); kind != LogEventKind::kNone) {
-      crs += counted;
-      return {kind, i};
-    }
-    counted += p[i] == '\r' ? 1 : 0;
-  }
   crs += counted;
-  return {};
+  return OneByOne<kWanted>(p, n, i, crs);
 }
 
 }  // namespace
+
+bool CanTake(SearchPath path) {
+  return path <= kFastest;
+}
+
+SearchPath FastestSearchPath() {
+  return kFastest;
+}
 
 LogEvent FindLogEvent(std::string_view bytes,
                       std::size_t from,
                       LogEventWanted wanted,
                       std::size_t& crs) {
-  return wanted == LogEventWanted::kSeparator ? Find<LogEventWanted::kSeparator>(bytes, from, crs)
-                                              : Find<LogEventWanted::kReadyOrDate>(bytes, from, crs);
+  return FindLogEvent(kFastest, bytes, from, wanted, crs);
+}
+
+LogEvent FindLogEvent(SearchPath path,
+                      std::string_view bytes,
+                      std::size_t from,
+                      LogEventWanted wanted,
+                      std::size_t& crs) {
+  path = std::min(path, kFastest);
+  return wanted == LogEventWanted::kSeparator
+             ? Find<LogEventWanted::kSeparator>(path, bytes, from, crs)
+             : Find<LogEventWanted::kReadyOrDate>(path, bytes, from, crs);
 }
 
 std::size_t FindCrOrLf(std::string_view bytes, std::size_t from) {
@@ -347,21 +408,21 @@ std::size_t FindLineStop(std::string_view bytes, std::size_t from) {
 }
 
 bool IsToday(const char* date, TodayText& today) {
-  return std::memcmp(date, today.Ask().data(), 8) == 0;
+  return std::memcmp(date, today.Ask().data(), kLogDateSize) == 0;
 }
 
 // The skim from pos (a line start) with the search at from (no event in
 // [pos, from)) and crs the CRs before from, one search call per event: the
-// whole skim where the processor has no AVX2, the last bytes of it where it
-// has.
-Skim SkimFrom(std::string_view bytes,
+// whole skim on the scalar and SSE2 paths, the last bytes of it on AVX2's.
+Skim SkimFrom(SearchPath path,
+              std::string_view bytes,
               std::size_t pos,
               std::size_t from,
               std::size_t crs,
               LogEventWanted wanted,
               TodayText& today) {
   for (;;) {
-    const LogEvent event = FindLogEvent(bytes, from, wanted, crs);
+    const LogEvent event = FindLogEvent(path, bytes, from, wanted, crs);
     SkimStop stop = SkimStop::kViewEnd;
     switch (event.kind) {
       case LogEventKind::kNone: {
@@ -379,11 +440,11 @@ Skim SkimFrom(std::string_view bytes,
         break;
     }
     // A date's pattern holds its CR.
-    const std::size_t end =
-        event.kind == LogEventKind::kDate
-            ? event.at + 8
-            : FindLineStop(bytes, event.at + (event.kind == LogEventKind::kReady ? kReady.size()
-                                                                                 : kSeparator.size()));
+    const std::size_t end = event.kind == LogEventKind::kDate
+                                ? event.at + kLogDateSize
+                                : FindLineStop(bytes, event.at + (event.kind == LogEventKind::kReady
+                                                                      ? kReadyForCalls.size()
+                                                                      : kRecordSeparator.size()));
     if (!PassableLineEnd(bytes, end, stop)) {
       return {LineStart(bytes, pos, event.at), crs, wanted, stop};
     }
@@ -416,17 +477,9 @@ constexpr std::uint64_t Pack8(std::string_view bytes) {
   return v;
 }
 
-// True when the 8 bytes at p are digits and slashes as in "12/03/93" (read
-// as one little-endian word: slashes in bytes 2 and 5; digits have 3 in the
-// high nibble and a low nibble that stays below 16 when 6 is added).
-bool IsDateAt(const char* p) {
-  const std::uint64_t v = Load8(p);
-  constexpr std::uint64_t kSlashBytes = 0x0000FF0000FF0000;
-  constexpr std::uint64_t kDigitHigh = 0xF0F000F0F000F0F0;
-  constexpr std::uint64_t kDigitLow = 0x0F0F000F0F000F0F;
-  return (v & kSlashBytes) == 0x00002F00002F0000 && (v & kDigitHigh) == 0x3030003030003030 &&
-         (((v & kDigitLow) + 0x0606000606000606) & kDigitHigh) == 0;
-}
+// A separator line with its CR LF.
+constexpr std::size_t kSeparatorLineSize = kRecordSeparator.size() + 2;
+static_assert(kRecordSeparator.size() == 40, "IsSeparatorLine reads five words and an overlap");
 
 // True when a whole separator line, 40 hyphens and CR LF, starts at p: the
 // line that mostly follows READY FOR CALLS, taken at once.
@@ -584,28 +637,28 @@ __attribute__((target("avx2,popcnt"))) Skim SkimWide(std::string_view bytes,
       if (wanted == LogEventWanted::kSeparator) {
         // One cut off by the end of the bytes is left for the search of
         // the last bytes, which finds the line not whole.
-        if (n - s < kSeparator.size() || !StartsWith(p + s, kSeparator)) {
+        if (n - s < kRecordSeparator.size() || !StartsWith(p + s, kRecordSeparator)) {
           continue;
         }
-        end = FindLineStopWide(bytes, s + kSeparator.size());
+        end = FindLineStopWide(bytes, s + kRecordSeparator.size());
         if (!PassableLineEnd(bytes, end, stop)) {
           return {LineStart(bytes, pos, s), lines, wanted, stop};
         }
         wanted = LogEventWanted::kReadyOrDate;
       } else if (c == 'R') {
-        if (n - s < kReady.size() || !StartsWith(p + s, kReady)) {
+        if (n - s < kReadyForCalls.size() || !StartsWith(p + s, kReadyForCalls)) {
           continue;
         }
-        end = FindLineStopWide(bytes, s + kReady.size());
+        end = FindLineStopWide(bytes, s + kReadyForCalls.size());
         if (!PassableLineEnd(bytes, end, stop)) {
           return {LineStart(bytes, pos, s), lines, wanted, stop};
         }
         wanted = LogEventWanted::kSeparator;
       } else {
-        if (!IsDateAt(p + s)) {
+        if (!IsLogDate(p + s)) {
           continue;
         }
-        end = s + 8;  // the CR the pre-selection found
+        end = s + kLogDateSize;  // the CR the pre-selection found
         if (end + 1 >= n) {
           return {LineStart(bytes, pos, s), lines, wanted, SkimStop::kViewEnd};
         }
@@ -614,8 +667,9 @@ __attribute__((target("avx2,popcnt"))) Skim SkimWide(std::string_view bytes,
         }
       }
       pos = end + 1 + (p[end + 1] == '\n' ? 1 : 0);
-      if (wanted == LogEventWanted::kSeparator && pos + 42 <= n && IsSeparatorLine(p + pos)) {
-        pos += 42;
+      if (wanted == LogEventWanted::kSeparator && pos + kSeparatorLineSize <= n &&
+          IsSeparatorLine(p + pos)) {
+        pos += kSeparatorLineSize;
         wanted = LogEventWanted::kReadyOrDate;
       }
       if (wanted != before) {
@@ -640,7 +694,7 @@ __attribute__((target("avx2,popcnt"))) Skim SkimWide(std::string_view bytes,
     crs += p[i] == '\r' ? 1 : 0;
   }
   _mm256_zeroupper();
-  return SkimFrom(bytes, pos, i, crs, wanted, today);
+  return SkimFrom(SearchPath::kAvx2, bytes, pos, i, crs, wanted, today);
 }
 #endif
 
@@ -654,12 +708,17 @@ void TodayText::Make(const dos::Date& date) {
 }
 
 Skim SkimLines(std::string_view bytes, LogEventWanted wanted, TodayText& today) {
+  return SkimLines(kFastest, bytes, wanted, today);
+}
+
+Skim SkimLines(SearchPath path, std::string_view bytes, LogEventWanted wanted, TodayText& today) {
+  path = std::min(path, kFastest);
 #if defined(__x86_64__)
-  if (kHasAvx2) {
+  if (path == SearchPath::kAvx2) {
     return SkimWide(bytes, wanted, today);
   }
 #endif
-  return SkimFrom(bytes, 0, 0, 0, wanted, today);
+  return SkimFrom(path, bytes, 0, 0, 0, wanted, today);
 }
 
 }  // namespace vh::app

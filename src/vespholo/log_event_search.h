@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/dos/clock.h"
+#include "vespholo/log_words.h"
 
 namespace vh::app {
 
@@ -28,6 +29,18 @@ struct LogEvent {
   std::size_t at = std::string_view::npos;  // npos for kNone
 };
 
+/// How the search and the skim go over the bytes: one position at a time,
+/// 16 positions a round with SSE2, or 32 and 64 a round with AVX2. Every
+/// path finds the same events; ordered from the narrowest to the widest.
+enum class SearchPath { kScalar, kSse2, kAvx2 };
+
+/// Whether this build and processor take path (kScalar always).
+bool CanTake(SearchPath path);
+
+/// The widest path this build and processor take: the one FindLogEvent and
+/// SkimLines take when none is named.
+SearchPath FastestSearchPath();
+
 /// The first event at or after from in bytes of the log: an LF not directly
 /// after a CR (an LF at position 0 counts, since the bytes start after a line
 /// end), a NUL or 1Ah byte, or one of the wanted patterns, whole within
@@ -35,6 +48,14 @@ struct LogEvent {
 /// kNone. One vector pass: the line counting and the search cost about as
 /// much as reading the bytes.
 LogEvent FindLogEvent(std::string_view bytes,
+                      std::size_t from,
+                      LogEventWanted wanted,
+                      std::size_t& crs);
+
+/// FindLogEvent on the given path (for tests and benchmarks); a path this
+/// processor does not take is replaced by FastestSearchPath().
+LogEvent FindLogEvent(SearchPath path,
+                      std::string_view bytes,
                       std::size_t from,
                       LogEventWanted wanted,
                       std::size_t& crs);
@@ -77,7 +98,7 @@ class TodayText {
 
   const dos::Clock& clock_;
   dos::Date date_;
-  char text_[8] = {};
+  char text_[kLogDateSize] = {};
   bool made_ = false;
 };
 
@@ -92,5 +113,9 @@ class TodayText {
 /// passes a NUL or 1Ah byte. One vector pass over the bytes where the
 /// processor has AVX2.
 Skim SkimLines(std::string_view bytes, LogEventWanted wanted, TodayText& today);
+
+/// SkimLines on the given path (for tests and benchmarks); a path this
+/// processor does not take is replaced by FastestSearchPath().
+Skim SkimLines(SearchPath path, std::string_view bytes, LogEventWanted wanted, TodayText& today);
 
 }  // namespace vh::app

@@ -5,6 +5,7 @@
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_writer.h"
 #include "vespholo/log_event_search.h"
+#include "vespholo/log_words.h"
 
 namespace vh::app {
 
@@ -21,21 +22,6 @@ long LastPos(std::string_view text, std::string_view pattern) {
 }
 
 namespace {
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// True when the last 8 bytes of line could be a log date (dd/dd/dd). Only
-// then can they equal today's date, so only then is the clock asked.
-bool EndsLikeDate(std::string_view line) {
-  if (line.size() < 8) {
-    return false;
-  }
-  const std::string_view d = line.substr(line.size() - 8);
-  return IsDigit(d[0]) && IsDigit(d[1]) && d[2] == '/' && IsDigit(d[3]) && IsDigit(d[4]) &&
-         d[5] == '/' && IsDigit(d[6]) && IsDigit(d[7]);
-}
 
 [[noreturn]] void Malformed(long line_number, const char* what) {
   throw RunError(ErrorKind::kIllegalFunctionCall,
@@ -95,8 +81,6 @@ class Scanner {
   // events.
   enum class State { kSeeking, kHeader, kEvents };
 
-  static constexpr std::string_view kReady = "READY FOR CALLS";
-
   // Every return to looking for a record starts a new, empty record.
   State Seek() {
     if (record_used_) {
@@ -117,13 +101,14 @@ class Scanner {
 
   // A header candidate: state after the line in line_.
   State TestHeader() {
-    if (Contains(line_, kReady)) {
+    if (Contains(line_, kReadyForCalls)) {
       return Seek();
     }
     if (known_today_) {
       // The skimmer already asked the clock about this very line.
       known_today_ = false;
-    } else if (!EndsLikeDate(line_) || line_.compare(line_.size() - 8, 8, Today()) != 0) {
+    } else if (!EndsWithLogDate(line_) ||
+               line_.compare(line_.size() - kLogDateSize, kLogDateSize, Today()) != 0) {
       return State::kHeader;
     }
     today_seen_ = true;

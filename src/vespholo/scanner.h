@@ -12,9 +12,6 @@ namespace vh::app {
 
 class BulletinWriter;
 
-/// The line that starts every call record in the activity log: 40 hyphens.
-inline constexpr std::string_view kRecordSeparator = "----------------------------------------";
-
 /// Position (1-based) of the last occurrence of pattern in text, overlapping
 /// occurrences included, or 0 when there is none.
 long LastPos(std::string_view text, std::string_view pattern);

@@ -54,19 +54,20 @@ class PieceLender : public ByteSource {
   std::size_t at_ = 0;
 };
 
-// Every line with the byte count after it, then the end: what a reader shows.
-std::string Transcript(TextReader& reader, bool with_counts) {
+// Every line, then the end: what a reader shows. A reader that took a line
+// end otherwise (an LF after a CR left, a byte too many) shows it in the
+// next line or at the end.
+std::string Transcript(TextReader& reader) {
   std::string out;
   while (!reader.AtEnd()) {
-    out += reader.ReadLine();
-    out += with_counts ? "|" + std::to_string(reader.Consumed()) + "\n" : "\n";
+    out += reader.ReadLine() + "\n";
   }
   return out + "end";
 }
 
-std::string Copied(const std::string& bytes, bool with_counts = true) {
+std::string Copied(const std::string& bytes) {
   TextReader reader(std::make_unique<CopiedSource>(bytes), 1);
-  return Transcript(reader, with_counts);
+  return Transcript(reader);
 }
 
 // Lines of 40 bytes and CR LF, numbered, to about size bytes.
@@ -108,14 +109,11 @@ TEST(LentReadingTest, NulAndCtrlZAroundEveryBoundaryReadAsCopied) {
       if (what == "NUL, Ctrl-Z after" && at + 4200 < bytes.size()) {
         bytes[at + 4200] = '\x1A';
       }
-      const bool nuls = bytes.find('\0') != std::string::npos;
-      // Dropped NULs are counted when the reader passes them, which a look
-      // ahead does sooner; without NULs the counts agree.
-      const std::string expected = Copied(bytes, !nuls);
+      const std::string expected = Copied(bytes);
       for (std::size_t block : {4096ul, 65536ul}) {
         for (std::size_t piece : {bytes.size(), 5000ul}) {
           TextReader reader(std::make_unique<PieceLender>(bytes, piece), block);
-          ASSERT_EQ(Transcript(reader, !nuls), expected)
+          ASSERT_EQ(Transcript(reader), expected)
               << what << " at " << at << ", blocks of " << block << ", pieces of " << piece;
         }
       }
@@ -133,7 +131,6 @@ TEST(LentReadingTest, UnfilteredShowsTheWholeBlockAndBufferedOnlyDataBytes) {
   // Consuming whole lines straight from Unfiltered(), as the scan does.
   const std::size_t lines = 8192 / 42;
   reader.Consume(lines * 42);
-  EXPECT_EQ(reader.Consumed(), lines * 42);
   std::string rest;
   while (!reader.AtEnd()) {
     EXPECT_EQ(reader.Buffered().find_first_of("\0\x1A"s), std::string_view::npos);
@@ -178,9 +175,9 @@ class ScratchFile {
   std::string path_;
 };
 
-std::string ReadFd(int fd, std::size_t window, std::size_t block, bool with_counts) {
+std::string ReadFd(int fd, std::size_t window, std::size_t block) {
   TextReader reader(std::make_unique<FdSource>(fd, true, "test file", window), block);
-  return Transcript(reader, with_counts);
+  return Transcript(reader);
 }
 
 TEST(FileWindowsTest, FileReadWindowByWindowAsCopied) {
@@ -190,19 +187,17 @@ TEST(FileWindowsTest, FileReadWindowByWindowAsCopied) {
                       "\r\n" + Lines(5000) + "\x1A" + Lines(100);
   const ScratchFile file(bytes);
   for (std::size_t block : {1ul, 100ul, 65536ul}) {
-    EXPECT_EQ(ReadFd(file.OpenForReading(), 4096, block, false), Copied(bytes, false))
-        << "blocks of " << block;
+    EXPECT_EQ(ReadFd(file.OpenForReading(), 4096, block), Copied(bytes)) << "blocks of " << block;
   }
   const std::string plain = Lines(5 * 4096 + 7);
   const ScratchFile plain_file(plain);
-  EXPECT_EQ(ReadFd(plain_file.OpenForReading(), 4096, 65536, true), Copied(plain));
+  EXPECT_EQ(ReadFd(plain_file.OpenForReading(), 4096, 65536), Copied(plain));
   // A descriptor that does not start at the file's start (standard input
   // left part-read) is read from where it stands, and left at the end.
   const int fd = file.OpenForReading(5000);
   {
     TextReader reader(std::make_unique<FdSource>(fd, false, "test file", 4096));
-    const std::string expected = Copied(bytes.substr(5000), false);
-    EXPECT_EQ(Transcript(reader, false), expected);
+    EXPECT_EQ(Transcript(reader), Copied(bytes.substr(5000)));
   }
   EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), static_cast<off_t>(bytes.size()));
   ::close(fd);
@@ -217,7 +212,7 @@ TEST(FileWindowsTest, PipeIsReadWithRead) {
   FdSource source(pipe_fds[0], true, "pipe");
   EXPECT_FALSE(source.Lend().has_value());
   TextReader reader(std::make_unique<FdSource>(::dup(pipe_fds[0]), true, "pipe"));
-  EXPECT_EQ(Transcript(reader, true), Copied(bytes));
+  EXPECT_EQ(Transcript(reader), Copied(bytes));
 }
 
 TEST(FileWindowsTest, FileThatShrinksUnderAWindowEndsWhereItNowEnds) {
@@ -252,7 +247,7 @@ TEST(FileWindowsTest, FileThatGrowsIsReadToItsNewEnd) {
     got += reader.ReadLine() + "\n";
   }
   TextReader whole(std::make_unique<CopiedSource>(first + more), 1);
-  EXPECT_EQ(got + "end", Transcript(whole, false));
+  EXPECT_EQ(got + "end", Transcript(whole));
 }
 
 TEST(FileWindowsTest, ABigFileStaysOutOfResidentMemory) {

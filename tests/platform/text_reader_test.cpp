@@ -214,22 +214,6 @@ TEST(ReadLineTest, LongLineAcrossManyBlocks) {
   }
 }
 
-TEST(ConsumedTest, CountsSourceBytesIncludingDroppedNuls) {
-  for (std::size_t block : kBlockSizes) {
-    auto reader = ReaderOver("ab\r\n\0\0cd\r\nef\x1Agh"s, block);
-    EXPECT_EQ(reader->Consumed(), 0u);
-    EXPECT_FALSE(reader->AtEnd());
-    EXPECT_EQ(reader->Consumed(), 0u) << "AtEnd consumes nothing, block " << block;
-    reader->ReadLine();
-    EXPECT_EQ(reader->Consumed(), 4u) << "block " << block;
-    reader->ReadLine();
-    EXPECT_EQ(reader->Consumed(), 10u) << "block " << block;
-    reader->ReadLine();
-    EXPECT_EQ(reader->Consumed(), 12u) << "the Ctrl-Z is not consumed, block " << block;
-    EXPECT_TRUE(reader->AtEnd());
-  }
-}
-
 TEST(ReadItemTest, CommaSeparatedItems) {
   const std::string pad(117, ' ');
   struct Case {

@@ -1,6 +1,7 @@
-// The skim over other days' records, held to what reading the same lines
-// one by one gives, for every start and end of the bytes it is given; and
-// the scan over NUL, Ctrl-Z and LF bytes, read in place or copied.
+// The event search and the skim over other days' records, held to what
+// looking at one position or one line at a time gives, on each of their
+// paths the processor takes; and the scan over NUL, Ctrl-Z and LF bytes,
+// read in place or copied.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -102,6 +103,40 @@ Skim Reference(std::string_view b, LogEventWanted wanted, TodayText& today) {
   }
 }
 
+// The search and the skim run on every path; a path this processor does not
+// take is skipped (FindLogEvent would take a narrower one in its place).
+class PathTest : public ::testing::TestWithParam<SearchPath> {
+ protected:
+  void SetUp() override {
+    if (!CanTake(GetParam())) {
+      GTEST_SKIP() << "this processor does not take the path";
+    }
+  }
+  SearchPath path() const { return GetParam(); }
+};
+
+std::string PathName(const ::testing::TestParamInfo<SearchPath>& info) {
+  switch (info.param) {
+    case SearchPath::kScalar:
+      return "Scalar";
+    case SearchPath::kSse2:
+      return "Sse2";
+    case SearchPath::kAvx2:
+      return "Avx2";
+  }
+  return "Unknown";
+}
+
+constexpr SearchPath kEveryPath[] = {SearchPath::kScalar, SearchPath::kSse2, SearchPath::kAvx2};
+
+class SkimLinesTest : public PathTest {};
+class LogEventSearchTest : public PathTest {};
+INSTANTIATE_TEST_SUITE_P(OnEveryPath, SkimLinesTest, ::testing::ValuesIn(kEveryPath), PathName);
+INSTANTIATE_TEST_SUITE_P(OnEveryPath,
+                         LogEventSearchTest,
+                         ::testing::ValuesIn(kEveryPath),
+                         PathName);
+
 std::string Describe(const Skim& skim) {
   return "consumed " + std::to_string(skim.consumed) + ", lines " + std::to_string(skim.lines) +
          ", wanted " + std::to_string(static_cast<int>(skim.wanted)) + ", stop " +
@@ -124,7 +159,7 @@ std::string SkimText() {
          kSep + "\r\n" + old_call;
 }
 
-TEST(SkimLinesTest, EveryStartAndEndSkimsAsLineByLine) {
+TEST_P(SkimLinesTest, EveryStartAndEndSkimsAsLineByLine) {
   const std::string base = SkimText();
   // The text as it is, and with an LF as data, a NUL or a Ctrl-Z in the
   // middle of a line, at a line's start and right before an event.
@@ -157,7 +192,7 @@ TEST(SkimLinesTest, EveryStartAndEndSkimsAsLineByLine) {
           CountingClock reference_clock;
           TodayText today(clock);
           TodayText reference_today(reference_clock);
-          const Skim got = SkimLines(bytes, wanted, today);
+          const Skim got = SkimLines(path(), bytes, wanted, today);
           const Skim expected = Reference(bytes, wanted, reference_today);
           ASSERT_EQ(Describe(got), Describe(expected))
               << what << ", from " << start << " to " << end << ", wanting "
@@ -169,7 +204,7 @@ TEST(SkimLinesTest, EveryStartAndEndSkimsAsLineByLine) {
   }
 }
 
-TEST(SkimLinesTest, MidnightAnswersCountFromTheAskTheyComeAt) {
+TEST_P(SkimLinesTest, MidnightAnswersCountFromTheAskTheyComeAt) {
   // Headers of the day before midnight; the clock turns at the n-th ask, so
   // the first header after that is today's.
   std::string text;
@@ -180,7 +215,7 @@ TEST(SkimLinesTest, MidnightAnswersCountFromTheAskTheyComeAt) {
   for (int midnight : {1, 2, 17, 40}) {
     CountingClock clock(midnight);
     TodayText today(clock);
-    const Skim skim = SkimLines(text, LogEventWanted::kSeparator, today);
+    const Skim skim = SkimLines(path(), text, LogEventWanted::kSeparator, today);
     EXPECT_EQ(skim.stop, SkimStop::kTodaysHeader) << midnight;
     EXPECT_EQ(skim.lines, 1 + 3u * (midnight - 1)) << midnight;
     EXPECT_EQ(clock.asks(), midnight);
@@ -188,7 +223,7 @@ TEST(SkimLinesTest, MidnightAnswersCountFromTheAskTheyComeAt) {
 }
 
 // What a NUL or Ctrl-Z at every offset of the search's rounds gives.
-TEST(LogEventSearchTest, NulAndCtrlZAreEventsAtEveryOffset) {
+TEST_P(LogEventSearchTest, NulAndCtrlZAreEventsAtEveryOffset) {
   const std::string plain = std::string(20, 'a') + "\r\n" + std::string(100, 'b') + "\r\n" +
                             std::string(30, 'c');
   for (std::size_t at = 0; at < plain.size(); ++at) {
@@ -198,7 +233,7 @@ TEST(LogEventSearchTest, NulAndCtrlZAreEventsAtEveryOffset) {
       for (const auto wanted : {LogEventWanted::kSeparator, LogEventWanted::kReadyOrDate}) {
         for (std::size_t from = 0; from <= at; from += 7) {
           std::size_t crs = 0;
-          const LogEvent event = FindLogEvent(text, from, wanted, crs);
+          const LogEvent event = FindLogEvent(path(), text, from, wanted, crs);
           std::size_t expected_crs = 0;
           for (std::size_t k = from; k < at; ++k) {
             expected_crs += text[k] == '\r' ? 1 : 0;
@@ -211,6 +246,65 @@ TEST(LogEventSearchTest, NulAndCtrlZAreEventsAtEveryOffset) {
       }
     }
   }
+}
+
+// What the search must find, one position at a time.
+LogEvent ReferenceEvent(std::string_view b,
+                        std::size_t from,
+                        LogEventWanted wanted,
+                        std::size_t& crs) {
+  const auto digit = [&](std::size_t k) { return b[k] >= '0' && b[k] <= '9'; };
+  for (std::size_t s = from; s < b.size(); ++s) {
+    const std::string_view rest = b.substr(s);
+    if (b[s] == '\n' && (s == 0 || b[s - 1] != '\r')) {
+      return {LogEventKind::kDataLf, s};
+    }
+    if (wanted == LogEventWanted::kSeparator) {
+      if (rest.starts_with(kSep)) {
+        return {LogEventKind::kSeparator, s};
+      }
+    } else if (rest.starts_with("READY FOR CALLS")) {
+      return {LogEventKind::kReady, s};
+    } else if (rest.size() >= 9 && digit(s) && digit(s + 1) && b[s + 2] == '/' && digit(s + 3) &&
+               digit(s + 4) && b[s + 5] == '/' && digit(s + 6) && digit(s + 7) &&
+               b[s + 8] == '\r') {
+      return {LogEventKind::kDate, s};
+    }
+    crs += b[s] == '\r' ? 1 : 0;
+  }
+  return {};
+}
+
+TEST_P(LogEventSearchTest, FindsTheFirstEventFromEveryPositionAndCountsTheCrsBefore) {
+  // Events and near misses at every offset of the 16- and 32-byte rounds.
+  const std::string kTexts[] = {
+      std::string(70, 'x') + "\r\n" + kSep + "\r\n" + std::string(39, '-') + "\r\r" +
+          "on 12/03/93\r\n12/03/93 \r1/03/93\r\nREADY FOR CALL\r\nREADY FOR CALLS\r\n" +
+          std::string(45, 'y') + "\n" + std::string(33, '-') + "a\n\r" + kSep + "z",
+      "\n" + std::string(50, 'a') + "\rREADY FOR CALLS" + std::string(40, 'b') + "99/99/99\r",
+      std::string(100, '\r') + kSep.substr(1) + "\r" + "READY FOR CALLS",
+  };
+  for (const std::string& text : kTexts) {
+    for (const LogEventWanted wanted : {LogEventWanted::kSeparator, LogEventWanted::kReadyOrDate}) {
+      for (std::size_t from = 0; from <= text.size(); ++from) {
+        std::size_t crs = 7;
+        std::size_t expected_crs = 7;
+        const LogEvent got = FindLogEvent(path(), text, from, wanted, crs);
+        const LogEvent expected = ReferenceEvent(text, from, wanted, expected_crs);
+        ASSERT_EQ(static_cast<int>(got.kind), static_cast<int>(expected.kind))
+            << Show(text) << " from " << from << " wanting " << static_cast<int>(wanted);
+        ASSERT_EQ(got.at, expected.at) << Show(text) << " from " << from;
+        ASSERT_EQ(crs, expected_crs) << Show(text) << " from " << from;
+      }
+    }
+  }
+}
+
+TEST(LogEventSearchTest, FindsTheFirstCrOrLf) {
+  const std::string text = std::string(40, 'a') + "\n" + std::string(20, 'b') + "\r";
+  EXPECT_EQ(FindCrOrLf(text, 0), 40u);
+  EXPECT_EQ(FindCrOrLf(text, 41), 61u);
+  EXPECT_EQ(FindCrOrLf(text, 62), std::string_view::npos);
 }
 
 // The calls a scan finds, and its error, for comparing readings.

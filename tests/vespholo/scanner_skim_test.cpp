@@ -12,7 +12,6 @@
 #include "platform/dos/text_reader.h"
 #include "platform/text/run_error.h"
 #include "support/sample_log.h"
-#include "vespholo/log_event_search.h"
 #include "vespholo/scanner.h"
 
 namespace vh::app {
@@ -68,15 +67,6 @@ const std::string kOld = "09:00 OLD TIMER [9] x SPRINGFIELD, IL at 9600 bps on @
                          "09:05 Batch download of BAR.ZIP\r\n"
                          "09:10 Off by DROPPING CARRIER. Time Logged: 10 with 50 left\r\n"
                          "09:10 READY FOR CALLS\r\n";
-
-// Bytes with CR, LF and NUL shown as \r, \n and \0, for failure messages.
-std::string Printable(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    out += c == '\r' ? "\\r" : c == '\n' ? "\\n" : c == '\0' ? "\\0" : std::string(1, c);
-  }
-  return out;
-}
 
 std::string Dated(const std::string& text) { return testing::DateLog(text, kToday); }
 
@@ -168,63 +158,6 @@ TEST(ScannerSkimTest, GeneratedLogScansLikeOneLineAtATime) {
   for (std::size_t block : {4093ul, 65536ul, dos::TextReader::kDefaultBlockSize}) {
     EXPECT_EQ(Outcome(log, block), expected) << "blocks of " << block;
   }
-}
-
-// What the search must find, one position at a time.
-LogEvent ReferenceEvent(std::string_view b, std::size_t from, LogEventWanted wanted,
-                        std::size_t& crs) {
-  const auto digit = [&](std::size_t k) { return b[k] >= '0' && b[k] <= '9'; };
-  for (std::size_t s = from; s < b.size(); ++s) {
-    const std::string_view rest = b.substr(s);
-    if (b[s] == '\n' && (s == 0 || b[s - 1] != '\r')) {
-      return {LogEventKind::kDataLf, s};
-    }
-    if (wanted == LogEventWanted::kSeparator) {
-      if (rest.starts_with(kRecordSeparator)) {
-        return {LogEventKind::kSeparator, s};
-      }
-    } else if (rest.starts_with("READY FOR CALLS")) {
-      return {LogEventKind::kReady, s};
-    } else if (rest.size() >= 9 && digit(s) && digit(s + 1) && b[s + 2] == '/' && digit(s + 3) &&
-               digit(s + 4) && b[s + 5] == '/' && digit(s + 6) && digit(s + 7) &&
-               b[s + 8] == '\r') {
-      return {LogEventKind::kDate, s};
-    }
-    crs += b[s] == '\r' ? 1 : 0;
-  }
-  return {};
-}
-
-TEST(LogEventSearchTest, FindsTheFirstEventFromEveryPositionAndCountsTheCrsBefore) {
-  // Events and near misses at every offset of the 16- and 32-byte rounds.
-  const std::string kTexts[] = {
-      std::string(70, 'x') + "\r\n" + kSep + "\r\n" + std::string(39, '-') + "\r\r" +
-          "on 12/03/93\r\n12/03/93 \r1/03/93\r\nREADY FOR CALL\r\nREADY FOR CALLS\r\n" +
-          std::string(45, 'y') + "\n" + std::string(33, '-') + "a\n\r" + kSep + "z",
-      "\n" + std::string(50, 'a') + "\rREADY FOR CALLS" + std::string(40, 'b') + "99/99/99\r",
-      std::string(100, '\r') + kSep.substr(1) + "\r" + "READY FOR CALLS",
-  };
-  for (const std::string& text : kTexts) {
-    for (const LogEventWanted wanted : {LogEventWanted::kSeparator, LogEventWanted::kReadyOrDate}) {
-      for (std::size_t from = 0; from <= text.size(); ++from) {
-        std::size_t crs = 7;
-        std::size_t expected_crs = 7;
-        const LogEvent got = FindLogEvent(text, from, wanted, crs);
-        const LogEvent expected = ReferenceEvent(text, from, wanted, expected_crs);
-        ASSERT_EQ(static_cast<int>(got.kind), static_cast<int>(expected.kind))
-            << Printable(text) << " from " << from << " wanting " << static_cast<int>(wanted);
-        ASSERT_EQ(got.at, expected.at) << Printable(text) << " from " << from;
-        ASSERT_EQ(crs, expected_crs) << Printable(text) << " from " << from;
-      }
-    }
-  }
-}
-
-TEST(LogEventSearchTest, FindsTheFirstCrOrLf) {
-  const std::string text = std::string(40, 'a') + "\n" + std::string(20, 'b') + "\r";
-  EXPECT_EQ(FindCrOrLf(text, 0), 40u);
-  EXPECT_EQ(FindCrOrLf(text, 41), 61u);
-  EXPECT_EQ(FindCrOrLf(text, 62), std::string_view::npos);
 }
 
 }  // namespace

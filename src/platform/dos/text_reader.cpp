@@ -160,18 +160,14 @@ void TextReader::CheckAhead() {
   // for ReadBlock to copy with the rules applied. It lies right before them.
   lent_ = std::string_view(data_ + end_, raw_end_ - end_ + lent_.size());
   raw_end_ = end_;
-  block_raw_size_ = end_;
 }
 
 bool TextReader::ReadBlock() {
   while (!data_end_) {
     ThrowIfInterrupted();
-    block_start_ += block_raw_size_;
-    block_raw_size_ = 0;
     pos_ = 0;
     end_ = 0;
     raw_end_ = 0;
-    dropped_nuls_.clear();
     data_ = buffer_.get();
     if (lent_.empty() && lending_) {
       const std::optional<std::string_view> lent = source_->Lend();
@@ -192,7 +188,6 @@ bool TextReader::ReadBlock() {
         count = std::min(lent_.size(), lent_block_);
         data_ = lent_.data();
         raw_end_ = count;
-        block_raw_size_ = count;
         lent_.remove_prefix(count);
         check_ahead_ = 0;
         CheckAhead();
@@ -215,17 +210,9 @@ bool TextReader::ReadBlock() {
       count = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - data);
       data_end_ = true;
     }
-    block_raw_size_ = count;
     if (first < count) {
-      std::size_t out = first;  // the first NUL
-      for (std::size_t in = out; in < count; ++in) {
-        if (data[in] == '\0') {
-          dropped_nuls_.push_back(out);
-        } else {
-          data[out++] = data[in];
-        }
-      }
-      count = out;
+      // The NULs are dropped, the data bytes after each close up.
+      count = static_cast<std::size_t>(std::remove(data + first, data + count, '\0') - data);
     }
     end_ = count;
     raw_end_ = count;
@@ -357,13 +344,6 @@ Text TextReader::ReadItem() {
   }
   const std::size_t last = item.find_last_not_of(' ');
   return item.substr(first, last - first + 1);
-}
-
-std::size_t TextReader::Consumed() const {
-  // NULs count once the data byte after them is consumed.
-  const auto nuls_before = std::lower_bound(dropped_nuls_.begin(), dropped_nuls_.end(), pos_) -
-                           dropped_nuls_.begin();
-  return block_start_ + pos_ + static_cast<std::size_t>(nuls_before);
 }
 
 }  // namespace vh::dos

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/text/basic_text.h"
 
@@ -152,9 +151,6 @@ class TextReader {
     }
   }
 
-  /// Bytes consumed so far (for progress and tests).
-  std::size_t Consumed() const;
-
  private:
   TextReader(std::unique_ptr<ByteSource> source, std::size_t block_size, std::size_t lent_block);
   // Makes at least one data byte available unless the data has ended. A
@@ -191,12 +187,6 @@ class TextReader {
   // How far CheckAhead looks next: short after a block starts or a caller
   // consumed in place, twice as far each time the readers go on.
   std::size_t check_ahead_ = 0;
-  // Source bytes before the current block, and the raw length of that block.
-  std::size_t block_start_ = 0;
-  std::size_t block_raw_size_ = 0;
-  // Positions in the compacted block before which NULs were dropped (one
-  // entry per NUL), to count consumed source bytes exactly.
-  std::vector<std::size_t> dropped_nuls_;
   bool data_end_ = false;  // the source is exhausted or a 1Ah was met
 };
 
