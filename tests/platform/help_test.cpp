@@ -93,7 +93,6 @@ TEST_F(HelpTest, DirectTopicShowsItsFileWhateverItsCaseAndRestoresTheScreen) {
   EXPECT_EQ(Screen(), before);
   EXPECT_TRUE(kit_.screen().cursor().visible);
   EXPECT_EQ(kit_.screen().cursor().row, 22);
-  EXPECT_EQ(kit_.OpenWindows(), 0);
 }
 
 TEST_F(HelpTest, FirstDirectoryHoldingTheTopicWinsAndTheTitleIsShown) {

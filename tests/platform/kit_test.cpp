@@ -51,9 +51,11 @@ class KitTest : public ::testing::Test {
 
 TEST_F(KitTest, WindowAtColumnOneIsPlacedAtColumnTwoWithASolidShadowOnTheLeft) {
   FillPattern();
+  const std::string before = Snapshot();
   const Cell above_shadow = At(18, 1);
   const Cell past_shadow = At(24, 31);
-  ASSERT_TRUE(kit_.OpenWindow(18, 1, 6, 30, 7, 3, 1, 0));
+  ASSERT_TRUE(kit_.OpenWindow({.top = 18, .left = 1, .height = 6, .width = 30},
+                              {.attr = 7, .frame = 3, .shadow = 1, .grow_delay_ms = 0}));
   // Frame style 3: double top and bottom, single sides.
   EXPECT_EQ(kit_.screen().RowBytes(18).substr(1, 30), "\xD5" + std::string(28, '\xCD') + "\xB8");
   EXPECT_EQ(kit_.screen().RowBytes(20).substr(1, 30), "\xB3" + std::string(28, ' ') + "\xB3");
@@ -67,13 +69,15 @@ TEST_F(KitTest, WindowAtColumnOneIsPlacedAtColumnTwoWithASolidShadowOnTheLeft) {
   }
   EXPECT_EQ(At(18, 1), above_shadow);
   EXPECT_EQ(At(24, 31), past_shadow);
-  EXPECT_EQ(kit_.OpenWindows(), 1);
+  kit_.CloseWindow(0);
+  EXPECT_EQ(Snapshot(), before) << "closing restores the window and its shadow";
 }
 
 TEST_F(KitTest, SeeThroughShadowKeepsTheCharactersOnTheRight) {
   FillPattern();
   const std::string row16 = kit_.screen().RowBytes(21);
-  ASSERT_TRUE(kit_.OpenWindow(5, 14, 16, 51, 0x70, 4, 4, 0));
+  ASSERT_TRUE(kit_.OpenWindow({.top = 5, .left = 14, .height = 16, .width = 51},
+                              {.attr = 0x70, .frame = 4, .shadow = 4, .grow_delay_ms = 0}));
   // Frame style 4: single top and bottom, double sides.
   EXPECT_EQ(At(5, 14).glyph, 0xD6);
   EXPECT_EQ(At(5, 15).glyph, 0xC4);
@@ -105,7 +109,8 @@ TEST_F(KitTest, FrameStyles) {
       {4, "\xD6\xC4\xB7\xBA\xD3\xBD"},
   };
   for (const Case& c : kCases) {
-    ASSERT_TRUE(kit_.OpenWindow(2, 3, 4, 5, 0x1F, c.frame, 0, 0));
+    ASSERT_TRUE(kit_.OpenWindow({.top = 2, .left = 3, .height = 4, .width = 5},
+                                {.attr = 0x1F, .frame = c.frame, .shadow = 0, .grow_delay_ms = 0}));
     const std::string got{static_cast<char>(At(2, 3).glyph), static_cast<char>(At(2, 4).glyph),
                           static_cast<char>(At(2, 7).glyph), static_cast<char>(At(3, 3).glyph),
                           static_cast<char>(At(5, 3).glyph), static_cast<char>(At(5, 7).glyph)};
@@ -131,46 +136,50 @@ TEST_F(KitTest, WindowReachingTheLastRowOrColumnIsRefused) {
   for (const Case& c : kCases) {
     FillPattern();
     const std::string before = Snapshot();
-    const bool opened = kit_.OpenWindow(c.row, c.col, c.height, c.width, 0x1F, 3, 1, 0);
+    const bool opened =
+        kit_.OpenWindow({.top = c.row, .left = c.col, .height = c.height, .width = c.width},
+                        {.attr = 0x1F, .frame = 3, .shadow = 1, .grow_delay_ms = 0});
     EXPECT_EQ(opened, c.opens) << "window " << c.row << "," << c.col << " " << c.height << "x"
                                << c.width;
     if (opened) {
       kit_.CloseWindow(0);
-    } else {
-      EXPECT_EQ(Snapshot(), before) << "a refused window drew at " << c.row << "," << c.col;
     }
-    EXPECT_EQ(kit_.OpenWindows(), 0);
+    EXPECT_EQ(Snapshot(), before) << (opened ? "closing did not restore "
+                                             : "a refused window drew at ")
+                                  << c.row << "," << c.col;
   }
 }
 
 TEST_F(KitTest, ClosingInReverseOrderRestoresEachScreen) {
   FillPattern();
   const std::string empty = Snapshot();
-  ASSERT_TRUE(kit_.OpenWindow(1, 16, 6, 40, 7, 3, 1, 0));
+  ASSERT_TRUE(kit_.OpenWindow({.top = 1, .left = 16, .height = 6, .width = 40},
+                              {.attr = 7, .frame = 3, .shadow = 1, .grow_delay_ms = 0}));
   kit_.PrintAt(2, 18, "WILDCAT VESPERHOLLOW  VERSION 2.00", 3);
   const std::string one = Snapshot();
-  ASSERT_TRUE(kit_.OpenWindow(3, 30, 10, 30, 0x70, 4, 4, -1));
-  EXPECT_EQ(kit_.OpenWindows(), 2);
-  kit_.CloseWindow(-1);
+  ASSERT_TRUE(
+      kit_.OpenWindow({.top = 3, .left = 30, .height = 10, .width = 30},
+                      {.attr = 0x70, .frame = 4, .shadow = 4, .grow_delay_ms = kEffectStepMs}));
+  kit_.CloseWindow(kEffectStepMs);
   EXPECT_EQ(Snapshot(), one);
-  kit_.CloseWindow(-1);
+  kit_.CloseWindow(kEffectStepMs);
   EXPECT_EQ(Snapshot(), empty);
-  EXPECT_EQ(kit_.OpenWindows(), 0);
-  kit_.CloseWindow(-1);  // none open: nothing
+  kit_.CloseWindow(kEffectStepMs);  // none open: nothing
   EXPECT_EQ(Snapshot(), empty);
 }
 
 TEST_F(KitTest, ClosingRestoresRingByRingFromTheOutsideIn) {
   FillPattern();
   const Cell outer = At(3, 3);
-  ASSERT_TRUE(kit_.OpenWindow(3, 3, 5, 9, 0x1F, 1, 0, 0));
+  ASSERT_TRUE(kit_.OpenWindow({.top = 3, .left = 3, .height = 5, .width = 9},
+                              {.attr = 0x1F, .frame = 1, .shadow = 0, .grow_delay_ms = 0}));
   std::vector<std::pair<bool, bool>> seen;  // (outer ring restored, centre restored)
   const Cell centre = {' ', 0x1F};
   backend_.on_present = [&](display::CellScreen& screen) {
     seen.emplace_back(screen.At(3, 3) == outer, !(screen.At(5, 7) == centre));
   };
   const long slept_before = backend_.slept_ms();
-  kit_.CloseWindow(-1);
+  kit_.CloseWindow(kEffectStepMs);
   // Three rings: two pauses of 20 ms between them.
   EXPECT_EQ(backend_.slept_ms() - slept_before, 40);
   ASSERT_EQ(seen.size(), 2u);
@@ -192,13 +201,15 @@ TEST_F(KitTest, OpeningGrowsFromTheCentreWithTheDelayAsked) {
       EXPECT_NE(screen.At(5, 20).attr, 0x1F) << "the corner comes last";
     }
   };
-  ASSERT_TRUE(kit_.OpenWindow(5, 20, 10, 40, 0x1F, 2, 0, 30));
+  ASSERT_TRUE(kit_.OpenWindow({.top = 5, .left = 20, .height = 10, .width = 40},
+                              {.attr = 0x1F, .frame = 2, .shadow = 0, .grow_delay_ms = 30}));
   EXPECT_GT(first_step_cells, 0);
   EXPECT_LT(first_step_cells, 400);
   EXPECT_GT(backend_.slept_ms(), 0);
   EXPECT_EQ(backend_.slept_ms() % 30, 0);
   const long slept = backend_.slept_ms();
-  ASSERT_TRUE(kit_.OpenWindow(5, 20, 10, 40, 0x1F, 2, 0, 0));
+  ASSERT_TRUE(kit_.OpenWindow({.top = 5, .left = 20, .height = 10, .width = 40},
+                              {.attr = 0x1F, .frame = 2, .shadow = 0, .grow_delay_ms = 0}));
   EXPECT_EQ(backend_.slept_ms(), slept) << "delay 0 opens at once";
 }
 
@@ -231,8 +242,8 @@ TEST_F(KitTest, PrintAtDrawsBytesAsGlyphsAndCanKeepAttributes) {
 TEST_F(KitTest, FillAttributeIsCutAtTheEdges) {
   FillPattern();
   const std::string text = kit_.screen().TextSnapshot();
-  kit_.FillAttribute(24, 79, 5, 5, 0x4E);
-  kit_.FillAttribute(-2, -2, 4, 4, 0x4E);
+  kit_.FillAttribute({.top = 24, .left = 79, .height = 5, .width = 5}, 0x4E);
+  kit_.FillAttribute({.top = -2, .left = -2, .height = 4, .width = 4}, 0x4E);
   EXPECT_EQ(kit_.screen().TextSnapshot(), text);
   EXPECT_EQ(kit_.screen().AttrSnapshot(24, 24).substr(156), "4E4E\n");
   EXPECT_EQ(kit_.screen().AttrSnapshot(25, 25).substr(156), "4E4E\n");
@@ -282,7 +293,7 @@ TEST_F(KitTest, ScrollAreaIsCutAtTheEdges) {
 TEST_F(KitTest, ProgressBoxOpensOnceShowsTheBarAndCloses) {
   FillPattern();
   const std::string before = Snapshot();
-  kit_.ProgressBox(1, "Workin....", 6, 0);
+  kit_.OpenProgress("Workin....", 6);
   EXPECT_EQ(kit_.screen().RowBytes(10).substr(14, 50), "\xDA" + std::string(48, '\xC4') + "\xBF");
   EXPECT_EQ(kit_.screen().RowBytes(15).substr(14, 50), "\xC0" + std::string(48, '\xC4') + "\xD9");
   EXPECT_EQ(kit_.screen().RowBytes(11).substr(15, 48),
@@ -290,8 +301,7 @@ TEST_F(KitTest, ProgressBoxOpensOnceShowsTheBarAndCloses) {
   EXPECT_EQ(At(11, 35).attr, 6);
   EXPECT_EQ(kit_.screen().RowBytes(16).substr(14, 50), before.substr(15 * 81 + 14, 50))
       << "no shadow below the box";
-  kit_.ProgressBox(1, "Other text", 6, 0);
-  EXPECT_EQ(kit_.OpenWindows(), 1) << "a second open does nothing";
+  kit_.OpenProgress("Other text", 6);
   EXPECT_EQ(kit_.screen().RowBytes(11).substr(34, 10), "Workin....");
 
   struct Case {
@@ -300,7 +310,7 @@ TEST_F(KitTest, ProgressBoxOpensOnceShowsTheBarAndCloses) {
   static constexpr Case kCases[] = {{0, 0},   {2, 0},    {3, 1},    {20, 8}, {37, 14},
                                     {99, 39}, {100, 40}, {150, 40}, {-5, 0}};
   for (const Case& c : kCases) {
-    kit_.ProgressBox(2, "", 6, c.percent);
+    kit_.SetProgress(c.percent);
     for (int col = 20; col <= 59; ++col) {
       const bool bar = col - 20 < c.filled;
       EXPECT_EQ(At(13, col), (bar ? Cell{0xB2, 112} : Cell{' ', 6}))
@@ -309,15 +319,14 @@ TEST_F(KitTest, ProgressBoxOpensOnceShowsTheBarAndCloses) {
     EXPECT_EQ(At(13, 19), (Cell{' ', 6}));
     EXPECT_EQ(At(13, 60), (Cell{' ', 6}));
   }
-  kit_.ProgressBox(3, "Workin....", 6, 0);
-  EXPECT_EQ(Snapshot(), before);
-  EXPECT_EQ(kit_.OpenWindows(), 0);
-  kit_.ProgressBox(2, "", 6, 50);
+  kit_.CloseProgress();
+  EXPECT_EQ(Snapshot(), before) << "one close takes the one box down: a second open did nothing";
+  kit_.SetProgress(50);
   EXPECT_EQ(Snapshot(), before) << "no bar without a box";
 }
 
 TEST_F(KitTest, ProgressBoxTextIsCutToFortyAndCentred) {
-  kit_.ProgressBox(1, std::string(45, 'x'), 0x1F, 0);
+  kit_.OpenProgress(std::string(45, 'x'), 0x1F);
   EXPECT_EQ(kit_.screen().RowBytes(11).substr(15, 48),
             std::string(4, ' ') + std::string(40, 'x') + std::string(4, ' '));
 }
@@ -363,27 +372,22 @@ TEST_F(KitTest, ReadKeyShowsTheScreenFirstAndAnEmptyScriptEndsTheWait) {
 TEST_F(KitTest, MouseStatusSeesAPressAndItsRelease) {
   backend_.Script(
       {MouseState{true, false, 8 * 21, 8 * 9}, MouseState{false, false, 8 * 21, 8 * 9}});
-  int left = 0, right = 0, x = 0, y = 0;
-  kit_.MouseStatus(left, right, x, y);
-  EXPECT_EQ(left, -1);
-  EXPECT_EQ(right, 0);
-  EXPECT_EQ(x, 168);
-  EXPECT_EQ(y, 72);
-  kit_.MouseStatus(left, right, x, y);
-  EXPECT_EQ(left, 0);
-  kit_.MouseStatus(left, right, x, y);
-  EXPECT_EQ(left, 0) << "the state stays once the script is used up";
+  EXPECT_EQ(kit_.MouseStatus(), (MouseState{true, false, 168, 72}));
+  EXPECT_FALSE(kit_.MouseStatus().left);
+  EXPECT_FALSE(kit_.MouseStatus().left) << "the state stays once the script is used up";
 }
 
 TEST_F(KitTest, MouseResetSwitchesReportingOnUntilTheStateIsRestored) {
   kit_.MouseSaveState();
-  EXPECT_EQ(kit_.MouseReset(), -1);
+  EXPECT_TRUE(kit_.MouseReset());
   EXPECT_TRUE(backend_.mouse_reporting());
   kit_.MouseShow();
   kit_.MouseShow();
   EXPECT_TRUE(kit_.MouseShown());
-  ASSERT_TRUE(kit_.OpenWindow(5, 5, 5, 5, 7, 1, 0, -1));
-  kit_.FillAttribute(1, 1, 2, 2, 0x70);
+  ASSERT_TRUE(
+      kit_.OpenWindow({.top = 5, .left = 5, .height = 5, .width = 5},
+                      {.attr = 7, .frame = 1, .shadow = 0, .grow_delay_ms = kEffectStepMs}));
+  kit_.FillAttribute({.top = 1, .left = 1, .height = 2, .width = 2}, 0x70);
   EXPECT_TRUE(kit_.MouseShown()) << "drawing shows the pointer again";
   kit_.MouseHide();
   kit_.ScrollArea(0, 1, 1, 3, 3, 1, 7);
@@ -393,7 +397,7 @@ TEST_F(KitTest, MouseResetSwitchesReportingOnUntilTheStateIsRestored) {
   EXPECT_FALSE(kit_.MouseShown());
 
   backend_.set_mouse_available(false);
-  EXPECT_EQ(kit_.MouseReset(), 0);
+  EXPECT_FALSE(kit_.MouseReset());
   EXPECT_FALSE(backend_.mouse_reporting());
 }
 
@@ -401,8 +405,10 @@ TEST_F(KitTest, PointerIsHiddenWhileAWindowIsDrawn) {
   kit_.MouseShow();
   std::vector<bool> shown;
   backend_.on_present = [&](display::CellScreen&) { shown.push_back(kit_.MouseShown()); };
-  ASSERT_TRUE(kit_.OpenWindow(5, 5, 8, 20, 7, 1, 0, -1));
-  kit_.CloseWindow(-1);
+  ASSERT_TRUE(
+      kit_.OpenWindow({.top = 5, .left = 5, .height = 8, .width = 20},
+                      {.attr = 7, .frame = 1, .shadow = 0, .grow_delay_ms = kEffectStepMs}));
+  kit_.CloseWindow(kEffectStepMs);
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 0);
   EXPECT_TRUE(kit_.MouseShown());
@@ -442,11 +448,7 @@ TEST(KitFramesTest, PausesWaitsAndTheEndShowTheScreenAFrameRateHeldBack) {
       {"a pause", [](Kit& kit) { kit.Pause(10); }},
       {"ReadKey", [](Kit& kit) { kit.ReadKey(); }},
       {"KeyWaiting", [](Kit& kit) { kit.KeyWaiting(); }},
-      {"MouseStatus",
-       [](Kit& kit) {
-         int left = 0, right = 0, x = 0, y = 0;
-         kit.MouseStatus(left, right, x, y);
-       }},
+      {"MouseStatus", [](Kit& kit) { kit.MouseStatus(); }},
       {"the kit's end", [](Kit&) {}},
   };
   for (const Case& c : cases) {

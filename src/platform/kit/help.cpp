@@ -194,7 +194,8 @@ class HelpWindow {
         const int i = top + r;
         kit_.PrintAt(kListTop + r, kTextLeft, Padded(i < count ? topics[i] : "", kTextCols), attr_);
         if (i == current) {
-          kit_.FillAttribute(kListTop + r, kTextLeft, 1, 12, highlight);
+          kit_.FillAttribute({.top = kListTop + r, .left = kTextLeft, .height = 1, .width = 12},
+                             highlight);
         }
       }
       switch (kit_.ReadKey()) {
@@ -265,13 +266,14 @@ HelpDirs HelpDirs::FromEnvironment() {
   return dirs;
 }
 
-void Kit::ShowHelp(int attr, std::string_view title, int direct, std::string_view topic) {
+void Kit::ShowHelp(int attr, std::string_view title, bool direct, std::string_view topic) {
   attr = attr == 0 ? kDefaultAttr : (attr & 0xFF);
   const std::string window_title(title.empty() ? kDefaultTitle : title);
   PointerHidden hidden(*this);
   const display::Cursor cursor = screen_.cursor();
   console_.ShowCursor(false);
-  OpenWindow(kTop, kLeft, kHeight, kWidth, attr, 2, 4, 0);
+  OpenWindow({.top = kTop, .left = kLeft, .height = kHeight, .width = kWidth},
+             {.attr = attr, .frame = 2, .shadow = 4, .grow_delay_ms = 0});
   HelpWindow window(*this, attr, window_title);
 
   auto show_topic = [&](const std::string& name) {
@@ -284,7 +286,7 @@ void Kit::ShowHelp(int attr, std::string_view title, int direct, std::string_vie
     }
   };
 
-  if (direct != 0 && !topic.empty() && topic.size() <= 8) {
+  if (direct && !topic.empty() && topic.size() <= 8) {
     show_topic(str::UCase(topic));
   } else {
     const std::vector<std::string> topics = ListTopics(help_dirs_);
@@ -296,7 +298,11 @@ void Kit::ShowHelp(int attr, std::string_view title, int direct, std::string_vie
       int choice = asked == topics.end() ? 0 : static_cast<int>(asked - topics.begin());
       while ((choice = window.Choose(topics, choice)) >= 0) {
         show_topic(topics[static_cast<std::size_t>(choice)]);
-        Blank(kTextTop, kLeft + 1, kBottom - 1, kLeft + kWidth - 2, attr);
+        Blank({.top = kTextTop,
+               .left = kLeft + 1,
+               .bottom = kBottom - 1,
+               .right = kLeft + kWidth - 2},
+              attr);
       }
     }
   }
