@@ -112,7 +112,7 @@ TEST_F(PickListTest, FiveItemsLeaveBlankRowsAndDownStopsAtTheLast) {
   const std::vector<str::Text> items = {"one", "two", "three", "four", "five"};
   backend_.ScriptKeys({kDown, kDown, kDown, kDown, kDown, kDown, kEnter});
   EXPECT_EQ(Run(items, 7, 0, ""), 11);
-  // W = 12: the list box over columns 25 to 40, the bar on columns 26 to 39.
+  // Items 12 columns wide: the list box over columns 25 to 40, the bar on columns 26 to 39.
   EXPECT_EQ(TextLines(Shot(6).text, 10, 19, 25, 16), (std::vector<std::string>{
       "│ one          ↑",
       "│ two          █",
@@ -196,7 +196,7 @@ TEST_F(PickListTest, EnterAndEscapeWhateverHasTheFocus) {
 
 TEST_F(PickListTest, ClicksMoveChooseAndStandForKeys) {
   const std::vector<str::Text> five = {"one", "two", "three", "four", "five"};
-  // Five items: X0 22, the list's area columns 24 to 38, OK and Cancel at
+  // Five items: the window from column 22, the list's area columns 24 to 38, OK and Cancel at
   // columns 46 to 51 of rows 11 and 17, the arrows in column 40.
   struct Case {
     const char* name;
