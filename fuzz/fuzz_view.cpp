@@ -145,8 +145,14 @@ std::vector<Row> Render(const std::string& file, std::size_t block_size) {
 class PageWatch : public vh::view::PauseHost, public vh::view::RowSink {
  public:
   void set_screen(const CallerScreen* screen) { screen_ = screen; }
-  void AtPause() override { Seen(); }
-  void AtMore() override { Seen(); }
+  vh::view::AfterPause AtPause() override {
+    Seen();
+    return vh::view::AfterPause::kGoOn;
+  }
+  vh::view::AfterPause AtMore() override {
+    Seen();
+    return vh::view::AfterPause::kGoOn;
+  }
   void TakeRow(const Row&) override {
     if (clearing) {
       return;  // the file clears the screen: its rows go, not by a scroll

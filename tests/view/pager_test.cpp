@@ -96,6 +96,23 @@ TEST(PagerTest, LooksBackAtAPromptThenGoesOn) {
   EXPECT_EQ(Line(shots[3], 24), "line 60") << "Enter went on to the end";
 }
 
+// During the file, Down past the last row gone by goes on with the file;
+// at the end of the file it stays where it is.
+TEST(PagerTest, DownAtTheLastRowGoesOnDuringTheFileAndStaysAtItsEnd) {
+  const auto shots = View(NumberedLines(60), {' ', keys::kPgUp, keys::kDown, keys::kEnd,
+                                              keys::kDown, keys::kDown, 'q'});
+  ASSERT_EQ(shots.size(), 7u);
+  for (const std::size_t looking : {2u, 3u, 4u}) {
+    EXPECT_NE(Line(shots[looking], 25).find("Looking back"), std::string::npos)
+        << "shot " << looking << ": " << Line(shots[looking], 25);
+  }
+  EXPECT_EQ(Line(shots[3], 1), "line 2") << "Down moved a row";
+  EXPECT_NE(Line(shots[5], 25).find("End"), std::string::npos)
+      << "Down at the last row went on to the end of the file: " << Line(shots[5], 25);
+  EXPECT_EQ(Line(shots[6], 24), "line 60") << "Down at the end stays";
+  EXPECT_EQ(Line(shots[6], 25), Line(shots[5], 25));
+}
+
 TEST(PagerTest, LeaveKeysEndTheViewAtOnce) {
   for (const int key : {int{'q'}, int{'Q'}, keys::kEscape}) {
     std::size_t left = 0;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/display/keys.h"
+#include "platform/display/scroll_position.h"
 #include "platform/kit/kit.h"
 #include "platform/text/basic_text.h"
 
@@ -142,41 +143,16 @@ class HelpWindow {
 
   // Shows the lines until Escape, scrolling when they are more than fit.
   void ShowText(const std::vector<std::string>& lines) {
-    const int last_top = std::max(0, static_cast<int>(lines.size()) - kTextRows);
-    const bool scrolls = last_top > 0;
-    DrawBorderTexts(scrolls ? " \x18\x19 PgUp PgDn: scroll   Esc: close " : " Esc: close ");
-    int top = 0;
+    display::ScrollPosition scroll(static_cast<int>(lines.size()), kTextRows, kTextRows - 1, 0);
+    DrawBorderTexts(scroll.last_top() > 0 ? " \x18\x19 PgUp PgDn: scroll   Esc: close "
+                                          : " Esc: close ");
     for (;;) {
-      for (int r = 0; r < kTextRows; ++r) {
-        const std::size_t i = static_cast<std::size_t>(top + r);
-        kit_.PrintAt(kTextTop + r, kTextLeft, Padded(i < lines.size() ? lines[i] : "", kTextCols),
-                     attr_);
-      }
+      DrawText(lines, scroll.top());
       const int key = kit_.ReadKey();
-      switch (key) {
-        case keys::kEscape:
-          return;
-        case keys::kUp:
-          top = std::max(0, top - 1);
-          break;
-        case keys::kDown:
-          top = std::min(last_top, top + 1);
-          break;
-        case keys::kPgUp:
-          top = std::max(0, top - (kTextRows - 1));
-          break;
-        case keys::kPgDn:
-          top = std::min(last_top, top + (kTextRows - 1));
-          break;
-        case keys::kHome:
-          top = 0;
-          break;
-        case keys::kEnd:
-          top = last_top;
-          break;
-        default:
-          break;
+      if (key == keys::kEscape) {
+        return;
       }
+      scroll.Apply(key);
     }
   }
 
@@ -219,6 +195,15 @@ class HelpWindow {
           break;
       }
       top = std::clamp(top, current - kListRows + 1, current);
+    }
+  }
+
+  // The window's rows of text from line `top` on, blank below the last.
+  void DrawText(const std::vector<std::string>& lines, int top) {
+    for (int r = 0; r < kTextRows; ++r) {
+      const auto i = static_cast<std::size_t>(top + r);
+      kit_.PrintAt(kTextTop + r, kTextLeft, Padded(i < lines.size() ? lines[i] : "", kTextCols),
+                   attr_);
     }
   }
 
