@@ -14,10 +14,11 @@
 
 #include "entry/edit_field.h"
 #include "entry/edit_state.h"
+#include "fuzz_checks.h"
 #include "key_stream.h"
 #include "platform/display/cell_screen.h"
 #include "platform/kit/kit.h"
-#include "watched_backend.h"
+#include "support/recording_backend.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   }
   const int col = 1 + static_cast<int>(seed % static_cast<unsigned>(vh::display::kCols - width + 1));
 
-  vh::fuzz::WatchedBackend backend;
+  vh::testing::RecordingBackend backend;
   backend.set_idle_limit(1);
   backend.ScriptKeys(keys);
   vh::kit::Kit kit(backend);

@@ -12,10 +12,11 @@
 
 #include "entry/pick_list.h"
 #include "entry/pick_list_state.h"
+#include "fuzz_checks.h"
 #include "key_stream.h"
 #include "platform/display/cell_screen.h"
 #include "platform/kit/kit.h"
-#include "watched_backend.h"
+#include "support/recording_backend.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const int ub = lb + static_cast<int>(items.size()) - 1;
   const std::string heading = data.ConsumeRandomLengthString(90);
   const int colour = data.ConsumeBool() ? 0 : data.ConsumeIntegral<std::uint8_t>();
-  const bool mouse = data.ConsumeIntegralInRange(0, 2) != 0;
+  const bool use_mouse = data.ConsumeIntegralInRange(0, 2) != 0;
   const bool mouse_available = data.ConsumeBool();
   const bool monochrome = data.ConsumeBool();
   const unsigned seed = data.ConsumeIntegral<unsigned>();
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const int left = layout.x0;
   const int right = layout.x0 + layout.window_width;
 
-  vh::fuzz::WatchedBackend backend;
+  vh::testing::RecordingBackend backend;
   backend.set_idle_limit(64);
   backend.set_mouse_available(mouse_available);
   backend.set_display_code(monochrome ? 0x9008 : 0x1008);
@@ -111,12 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   bool reported_unasked = false;
   backend.on_wait = [&] {
     check_outside();
-    reported_unasked = reported_unasked || (backend.mouse_reporting() && !mouse);
+    reported_unasked = reported_unasked || (backend.mouse_reporting() && !use_mouse);
   };
   std::optional<int> result;
   try {
     result = vh::entry::PickList(
-        kit, items, {.heading = heading, .first_index = lb, .attr = colour, .mouse = mouse});
+        kit, items, {.heading = heading, .first_index = lb, .attr = colour, .mouse = use_mouse});
   } catch (const vh::display::ScriptExhausted&) {
     return 0;
   }

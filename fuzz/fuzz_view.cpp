@@ -24,17 +24,18 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_checks.h"
 #include "key_stream.h"
 #include "platform/display/backend.h"
 #include "platform/dos/files.h"
 #include "platform/dos/text_reader.h"
 #include "platform/kit/kit.h"
+#include "support/recording_backend.h"
 #include "view/caller_screen.h"
 #include "view/display_codes.h"
 #include "view/formats.h"
 #include "view/pager.h"
 #include "view/player.h"
-#include "watched_backend.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ void CheckPagePauses(std::string_view file, const std::vector<std::size_t>& piec
 // The screen view ----------------------------------------------------------
 
 void CheckScreenView(const std::string& file, const std::vector<int>& keys) {
-  vh::fuzz::WatchedBackend backend;
+  vh::testing::RecordingBackend backend;
   backend.set_idle_limit(1);
   backend.ScriptKeys(keys);
   vh::kit::Kit kit(backend);

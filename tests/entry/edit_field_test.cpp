@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "entry/screen_recorder.h"
 #include "platform/display/keys.h"
+#include "support/recording_backend.h"
+#include "support/snapshot_lines.h"
 
 namespace vh::entry {
 namespace {
 
+using vh::testing::AttrLines;
+using vh::testing::RecordingBackend;
+using vh::testing::TextLines;
 using namespace vh::keys;
 
 std::vector<int> Typed(const std::string& s) {
@@ -36,11 +40,11 @@ class EditFieldTest : public ::testing::Test {
     return options;
   }
 
-  std::string Field(const ScreenRecorder::Shot& shot, int width) const {
+  std::string Field(const RecordingBackend::Shot& shot, int width) const {
     return TextLines(shot.text, 22, 22, 1, width)[0];
   }
 
-  ScreenRecorder backend_;
+  RecordingBackend backend_;
   kit::Kit kit_;
 };
 
@@ -123,7 +127,7 @@ TEST_F(EditFieldTest, CursorShapeFollowsTheAdapterAndTheMode) {
   };
   const Case kCases[] = {{0x0102, 6, 7}, {0x1008, 11, 12}, {0x8001, 11, 12}};
   for (const Case& c : kCases) {
-    ScreenRecorder backend;
+    RecordingBackend backend;
     kit::Kit kit(backend);
     backend.Watch(kit.screen());
     backend.set_display_code(c.display_code);

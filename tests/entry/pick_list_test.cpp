@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "entry/screen_recorder.h"
 #include "platform/display/keys.h"
+#include "support/recording_backend.h"
+#include "support/snapshot_lines.h"
 
 namespace vh::entry {
 namespace {
 
+using vh::testing::AttrLines;
+using vh::testing::PointerAt;
+using vh::testing::RecordingBackend;
+using vh::testing::TextLines;
 using namespace vh::keys;
 using display::MouseState;
 
@@ -42,9 +47,9 @@ class PickListTest : public ::testing::Test {
                     {.heading = heading, .first_index = first_index, .attr = attr, .mouse = false});
   }
 
-  const ScreenRecorder::Shot& Shot(std::size_t i) const { return backend_.shots().at(i); }
+  const RecordingBackend::Shot& Shot(std::size_t i) const { return backend_.shots().at(i); }
 
-  ScreenRecorder backend_;
+  RecordingBackend backend_;
   kit::Kit kit_;
 };
 
@@ -137,7 +142,7 @@ TEST_F(PickListTest, LongItemsAndHeadingsAreCut) {
   EXPECT_EQ(TextLines(Shot(0).text, 10, 10, 10, 43)[0],
             "│  │ 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ ↑");
 
-  ScreenRecorder backend;
+  RecordingBackend backend;
   kit::Kit kit(backend);
   backend.Watch(kit.screen());
   backend.ScriptKeys({kEscape});
@@ -183,7 +188,7 @@ TEST_F(PickListTest, EnterAndEscapeWhateverHasTheFocus) {
       {{'x', kF1, kDel, kDown, kEnter}, 4},
   };
   for (const Case& c : kCases) {
-    ScreenRecorder backend;
+    RecordingBackend backend;
     kit::Kit kit(backend);
     backend.ScriptKeys(c.keys);
     const std::optional<int> result =
@@ -237,7 +242,7 @@ TEST_F(PickListTest, ClicksMoveChooseAndStandForKeys) {
        join({kTab, kTab}, join(click(11, 30), {kEnter})), 1},
   };
   for (const Case& c : kCases) {
-    ScreenRecorder backend;
+    RecordingBackend backend;
     kit::Kit kit(backend);
     backend.Script(c.script);
     const std::optional<int> result =
@@ -259,7 +264,7 @@ TEST_F(PickListTest, TheMouseIsOnlyUsedWhenAskedForAndPresent) {
   };
   const Case kCases[] = {{false, true, false, 0}, {true, false, false, 0}, {true, true, true, 2}};
   for (const Case& c : kCases) {
-    ScreenRecorder backend;
+    RecordingBackend backend;
     kit::Kit kit(backend);
     backend.Watch(kit.screen());
     backend.set_mouse_available(c.available);
@@ -284,7 +289,7 @@ TEST_F(PickListTest, HighlightIsYellowOnColourAndReverseOnMonochrome) {
   const Case kCases[] = {{0x1008, 0x1F, "0E"}, {0x9008, 0x07, "70"}, {0x9008, 0, "0E"},
                          {0x9008, 112, "0E"}};
   for (const Case& c : kCases) {
-    ScreenRecorder backend;
+    RecordingBackend backend;
     kit::Kit kit(backend);
     backend.Watch(kit.screen());
     backend.set_display_code(c.display);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/display/keys.h"
+#include "support/recording_backend.h"
 
 namespace vh::kit {
 namespace {
@@ -12,19 +13,6 @@ namespace {
 using display::Cell;
 using display::HeadlessBackend;
 using display::MouseState;
-
-// A headless back end that lets a test look at the screen each time the kit
-// shows it (the steps of the window effects, the passes of the wipe).
-class WatchedBackend : public HeadlessBackend {
- public:
-  std::function<void(display::CellScreen&)> on_present;
-  void Present(display::CellScreen& screen) override {
-    if (on_present) {
-      on_present(screen);
-    }
-    HeadlessBackend::Present(screen);
-  }
-};
 
 class KitTest : public ::testing::Test {
  protected:
@@ -45,7 +33,9 @@ class KitTest : public ::testing::Test {
   const Cell& At(int row, int col) { return kit_.screen().At(row, col); }
   std::string Snapshot() { return kit_.screen().TextSnapshot() + kit_.screen().AttrSnapshot(); }
 
-  WatchedBackend backend_;
+  // Its on_present looks at the screen each time the kit shows it (the
+  // steps of the window effects, the passes of the wipe).
+  vh::testing::RecordingBackend backend_;
   Kit kit_{backend_};
 };
 

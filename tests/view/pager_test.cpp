@@ -6,16 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "entry/screen_recorder.h"
 #include "platform/display/keys.h"
 #include "platform/dos/text_reader.h"
 #include "platform/kit/kit.h"
+#include "support/recording_backend.h"
+#include "support/snapshot_lines.h"
 #include "view/pager.h"
 
 namespace vh::view {
 namespace {
 
-using entry::ScreenRecorder;
+using vh::testing::RecordingBackend;
+using vh::testing::TextLines;
 
 std::string NumberedLines(int count, std::string_view first = "") {
   std::string bytes(first);
@@ -27,9 +29,10 @@ std::string NumberedLines(int count, std::string_view first = "") {
 
 // Plays `bytes` with the keys scripted; the pictures of the screen at each
 // key read.
-std::vector<ScreenRecorder::Shot> View(const std::string& bytes, const std::vector<int>& keys,
-                                       std::size_t* keys_left = nullptr) {
-  ScreenRecorder backend;
+std::vector<RecordingBackend::Shot> View(const std::string& bytes,
+                                         const std::vector<int>& keys,
+                                         std::size_t* keys_left = nullptr) {
+  RecordingBackend backend;
   backend.ScriptKeys(keys);
   kit::Kit kit(backend);
   backend.Watch(kit.screen());
@@ -41,8 +44,8 @@ std::vector<ScreenRecorder::Shot> View(const std::string& bytes, const std::vect
   return backend.shots();
 }
 
-std::string Line(const ScreenRecorder::Shot& shot, int row) {
-  std::string line = entry::TextLines(shot.text, row, row, 1, 80).at(0);
+std::string Line(const RecordingBackend::Shot& shot, int row) {
+  std::string line = TextLines(shot.text, row, row, 1, 80).at(0);
   return line.substr(0, line.find_last_not_of(' ') + 1);
 }
 
