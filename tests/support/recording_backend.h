@@ -12,8 +12,9 @@ namespace vh::testing {
 
 /// The headless back end, keeping what the program showed so a test can
 /// look at a modal dialog while it ran:
-/// - a shot of the watched screen each time a key is handed out
-///   (shots()[i] is what showed when the i-th key was read);
+/// - a shot of the screen each time a key is handed out (shots()[i] is
+///   what showed when the i-th key was read): of the watched screen, or
+///   without one of the screen as last shown;
 /// - the screen as last shown at each pause of half a second or more,
 ///   where a sysop gets to read it, and, when asked, at every Present;
 /// - hooks run at every Present (before it shows) and before every look
@@ -32,7 +33,8 @@ class RecordingBackend : public display::HeadlessBackend {
   };
   static constexpr int kReadingPauseMs = 500;
 
-  /// Shots are taken of this screen, the kit's.
+  /// Shots are taken of this screen, the kit's, as it stands (its cursor
+  /// too, which moves without a Present).
   void Watch(const display::CellScreen& screen) { watched_ = &screen; }
   const std::vector<Shot>& shots() const { return shots_; }
   void ClearShots() { shots_.clear(); }
@@ -69,9 +71,10 @@ class RecordingBackend : public display::HeadlessBackend {
       on_wait();
     }
     const std::optional<int> key = HeadlessBackend::PollKey(timeout_ms);
-    if (key && watched_ != nullptr) {
-      shots_.push_back({watched_->TextSnapshot(), watched_->AttrSnapshot(), watched_->cursor(),
-                        mouse_reporting()});
+    if (key) {
+      const display::CellScreen& screen = watched_ != nullptr ? *watched_ : shown_;
+      shots_.push_back(
+          {screen.TextSnapshot(), screen.AttrSnapshot(), screen.cursor(), mouse_reporting()});
     }
     return key;
   }
