@@ -116,9 +116,9 @@ class ScreenViewer : public PauseHost {
   // screen as it stands), starting with first_key, until a key goes on
   // (only during the file) or leaves.
   AfterPause LookBack(bool at_end, int first_key) {
-    const int gone = static_cast<int>(history_.rows().size());
-    const int total = gone + (live_ != nullptr ? live_->UsedRows() : 0);
-    display::ScrollPosition scroll(total, kPage, kPage, total);  // from the end
+    const int total = LookBackRows();
+    display::ScrollPosition scroll({.lines = total, .rows = kPage, .page = kPage},
+                                   total);  // from the end
     for (int key = first_key;; key = kit_.ReadKey()) {
       switch (ActionOf(key, at_end, scroll)) {
         case LookBackKey::kLeave:
@@ -129,14 +129,20 @@ class ScreenViewer : public PauseHost {
           scroll.Apply(key);
           break;
       }
-      DrawLookBack(scroll.top(), total);
+      DrawLookBack(scroll.top());
       DrawStatus(at_end, scroll.top(), total);
     }
   }
 
+  // The rows gone by and, during the file, those of the caller's screen.
+  int LookBackRows() const {
+    return static_cast<int>(history_.rows().size()) + (live_ != nullptr ? live_->UsedRows() : 0);
+  }
+
   // The rows from `top` on, gone by and then live, blank after the last.
-  void DrawLookBack(int top, int total) {
+  void DrawLookBack(int top) {
     const auto& gone = history_.rows();
+    const int total = LookBackRows();
     for (int i = 0; i < kPage; ++i) {
       const int index = top + i;
       Row row;

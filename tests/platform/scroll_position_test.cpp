@@ -31,7 +31,7 @@ TEST(ScrollPositionTest, KeysMoveWithinTheText) {
       {"other keys change nothing", 30, 10, 9, 3, {'q', kEnter, kEscape, 0}, 3},
   };
   for (const Case& c : kCases) {
-    ScrollPosition scroll(c.lines, c.rows, c.page, c.start);
+    ScrollPosition scroll({.lines = c.lines, .rows = c.rows, .page = c.page}, c.start);
     for (const int key : c.keys) {
       EXPECT_EQ(scroll.Apply(key), ScrollPosition::IsScrollKey(key)) << c.name << " key " << key;
     }

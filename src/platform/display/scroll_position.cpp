@@ -6,8 +6,10 @@
 
 namespace vh::display {
 
-ScrollPosition::ScrollPosition(int lines, int rows, int page, int top)
-    : last_top_(std::max(0, lines - rows)), page_(page), top_(std::clamp(top, 0, last_top_)) {}
+ScrollPosition::ScrollPosition(const Shape& shape, int top)
+    : last_top_(std::max(0, shape.lines - shape.rows)),
+      page_(shape.page),
+      top_(std::clamp(top, 0, last_top_)) {}
 
 bool ScrollPosition::IsScrollKey(int key) {
   switch (key) {

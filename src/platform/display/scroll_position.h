@@ -8,9 +8,14 @@ namespace vh::display {
 /// the window's last row (0 when the text fits). Nothing here draws.
 class ScrollPosition {
  public:
-  /// A text of `lines` lines in a window of `rows` rows; PgUp and PgDn move
-  /// by `page` lines. Starts at `top`, held within the range.
-  ScrollPosition(int lines, int rows, int page, int top);
+  /// The text and its window.
+  struct Shape {
+    int lines;  // in the text
+    int rows;   // of the window
+    int page;   // lines PgUp and PgDn move by
+  };
+  /// Starts at `top`, held within the range.
+  ScrollPosition(const Shape& shape, int top);
 
   /// Up and Down move one line, PgUp and PgDn a page, Home and End to the
   /// start and the end: true. Any other key changes nothing: false.

@@ -143,7 +143,8 @@ class HelpWindow {
 
   // Shows the lines until Escape, scrolling when they are more than fit.
   void ShowText(const std::vector<std::string>& lines) {
-    display::ScrollPosition scroll(static_cast<int>(lines.size()), kTextRows, kTextRows - 1, 0);
+    display::ScrollPosition scroll(
+        {.lines = static_cast<int>(lines.size()), .rows = kTextRows, .page = kTextRows - 1}, 0);
     DrawBorderTexts(scroll.last_top() > 0 ? " \x18\x19 PgUp PgDn: scroll   Esc: close "
                                           : " Esc: close ");
     for (;;) {

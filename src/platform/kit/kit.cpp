@@ -149,12 +149,13 @@ void Kit::ScrollArea(int direction, int top, int left, int bottom, int right, in
   }
 }
 
-void Kit::DrawWindowFrame(const Bounds& bounds, int attr, int frame) {
+void Kit::DrawWindowFrame(const Bounds& bounds, const WindowStyle& style) {
   const auto [top, left, bottom, right] = bounds;
-  if (frame < 1 || frame > 4 || bottom <= top || right <= left) {
+  if (style.frame < 1 || style.frame > 4 || bottom <= top || right <= left) {
     return;
   }
-  const FrameGlyphs& glyphs = kFrames[frame];
+  const FrameGlyphs& glyphs = kFrames[style.frame];
+  const int attr = style.attr;
   Put(top, left, glyphs.top_left, attr);
   Put(top, right, glyphs.top_right, attr);
   Put(bottom, left, glyphs.bottom_left, attr);
@@ -221,7 +222,11 @@ Kit::SavedWindow Kit::SaveCells(const Bounds& bounds, const std::vector<CellPlac
   return saved;
 }
 
-void Kit::Grow(const Bounds& bounds, int attr, int step_ms) {
+void Kit::Grow(const Bounds& bounds, const WindowStyle& style) {
+  const int step_ms = EffectDelay(style.grow_delay_ms);
+  if (step_ms <= 0) {
+    return;
+  }
   const int height = bounds.bottom - bounds.top + 1;
   const int width = bounds.right - bounds.left + 1;
   const int mid_row = bounds.top + (height - 1) / 2;
@@ -233,7 +238,7 @@ void Kit::Grow(const Bounds& bounds, int attr, int step_ms) {
     const int left = std::max(bounds.left, mid_col - (step_width - 1) / 2);
     Blank({top, left, std::min(bounds.bottom, top + step_height - 1),
            std::min(bounds.right, left + step_width - 1)},
-          attr);
+          style.attr);
     Pause(step_ms);
   }
 }
@@ -245,16 +250,15 @@ bool Kit::OpenWindow(const Area& area, const WindowStyle& style) {
       bounds.right >= kCols) {
     return false;
   }
-  const int attr = style.attr & 0xFF;
+  WindowStyle drawn = style;
+  drawn.attr &= 0xFF;
   const std::vector<CellPlace> shadow = ShadowCells(bounds, style.shadow);
   windows_.push_back(SaveCells(bounds, shadow));
 
   PointerHidden hidden(*this);
-  if (const int step_ms = EffectDelay(style.grow_delay_ms); step_ms > 0) {
-    Grow(bounds, attr, step_ms);
-  }
-  Blank(bounds, attr);
-  DrawWindowFrame(bounds, attr, style.frame);
+  Grow(bounds, drawn);
+  Blank(bounds, drawn.attr);
+  DrawWindowFrame(bounds, drawn);
   const bool solid = style.shadow == 1 || style.shadow == 2;
   for (const auto [row, col] : shadow) {
     if (solid) {

@@ -182,13 +182,14 @@ class Kit {
   void FlushNow();  // shows the screen whatever the time since the last frame
   void Put(int row, int col, std::uint8_t glyph, int attr);  // ignores cells off the screen
   void Blank(const Bounds& bounds, int attr);
-  void DrawWindowFrame(const Bounds& bounds, int attr, int frame);
+  void DrawWindowFrame(const Bounds& bounds, const WindowStyle& style);
   // The cells the shadow of a window over `bounds` covers, on the screen or not.
   static std::vector<CellPlace> ShadowCells(const Bounds& bounds, int shadow);
   // Saves every cell of the window and its shadow, each with its ring.
   SavedWindow SaveCells(const Bounds& bounds, const std::vector<CellPlace>& shadow) const;
-  // The window growing from its centre in a few steps of step_ms.
-  void Grow(const Bounds& bounds, int attr, int step_ms);
+  // The window growing from its centre in a few steps (none with a grow
+  // delay of 0).
+  void Grow(const Bounds& bounds, const WindowStyle& style);
 
   display::Backend& backend_;
   display::CellScreen screen_;
