@@ -64,8 +64,7 @@ class PickDrawer {
   }
 
   void FillList(const PickState& s) {
-    kit_.ScrollArea(1, kListTop, layout_.text_col - 1, kListTop + kListRows - 1,
-                    layout_.text_col + layout_.width, 0, colour_);
+    kit_.ScrollArea(ListArea(), kit::ScrollDirection::kDown, 0, colour_);
     for (int r = 0; r < kListRows; ++r) {
       PrintItem(s, r);
     }
@@ -102,7 +101,6 @@ class PickDrawer {
   }
 
   void Scroll(const PickState& s, int delta) {
-    const int bottom = kListTop + kListRows - 1;
     const int lines = std::abs(delta);
     if (lines >= kListRows) {
       for (int r = 0; r < kListRows; ++r) {
@@ -110,12 +108,20 @@ class PickDrawer {
       }
       return;
     }
-    kit_.ScrollArea(delta > 0 ? 0 : 1, kListTop, layout_.text_col - 1, bottom,
-                    layout_.text_col + layout_.width, lines, colour_);
+    kit_.ScrollArea(ListArea(), delta > 0 ? kit::ScrollDirection::kUp : kit::ScrollDirection::kDown,
+                    lines, colour_);
     const int first = delta > 0 ? kListRows - lines : 0;
     for (int r = first; r < first + lines; ++r) {
       PrintItem(s, r);
     }
+  }
+
+  // The rows of the list and a column either side of its texts.
+  kit::Area ListArea() const {
+    return {.top = kListTop,
+            .left = layout_.text_col - 1,
+            .height = kListRows,
+            .width = layout_.width + 2};
   }
 
   void DrawTrack(int thumb_row) {

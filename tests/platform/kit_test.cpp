@@ -244,26 +244,30 @@ TEST_F(KitTest, FillAttributeIsCutAtTheEdges) {
 }
 
 TEST_F(KitTest, ScrollArea) {
+  constexpr auto kUpward = ScrollDirection::kUp;
+  constexpr auto kDownward = ScrollDirection::kDown;
   struct Case {
-    int direction, lines;
+    ScrollDirection direction;
+    int lines;
     const char* rows;  // the rectangle's first column, rows 1..5 (blank " ")
   };
   static constexpr Case kCases[] = {
-      {0, 1, "BCDE "}, {0, 2, "CDE  "}, {1, 1, " ABCD"}, {1, 3, "   AB"},
-      {0, 0, "     "}, {1, 0, "     "}, {0, 9, "     "},
+      {kUpward, 1, "BCDE "},   {kUpward, 2, "CDE  "}, {kDownward, 1, " ABCD"},
+      {kDownward, 3, "   AB"}, {kUpward, 0, "     "}, {kDownward, 0, "     "},
+      {kUpward, 9, "     "},
   };
   for (const Case& c : kCases) {
     for (int row = 1; row <= 5; ++row) {
       kit_.PrintAt(row, 10, std::string(3, static_cast<char>('A' + row - 1)), 7);
     }
     kit_.PrintAt(6, 10, "FFF", 7);
-    kit_.ScrollArea(c.direction, 1, 10, 5, 11, c.lines, 0x1F);
+    kit_.ScrollArea({.top = 1, .left = 10, .height = 5, .width = 2}, c.direction, c.lines, 0x1F);
     std::string got;
     for (int row = 1; row <= 5; ++row) {
       got += static_cast<char>(At(row, 10).glyph);
       EXPECT_EQ(At(row, 12).glyph, 'A' + row - 1) << "column outside the rectangle";
     }
-    EXPECT_EQ(got, c.rows) << "direction " << c.direction << " lines " << c.lines;
+    EXPECT_EQ(got, c.rows) << "direction " << static_cast<int>(c.direction) << " lines " << c.lines;
     EXPECT_EQ(At(6, 10).glyph, 'F');
   }
   EXPECT_EQ(At(1, 10).attr, 0x1F);
@@ -271,10 +275,12 @@ TEST_F(KitTest, ScrollArea) {
 
 TEST_F(KitTest, ScrollAreaIsCutAtTheEdges) {
   kit_.PrintAt(25, 1, "bottom", 7);
-  kit_.ScrollArea(0, 20, 70, 40, 120, 2, 0x1F);
+  kit_.ScrollArea({.top = 20, .left = 70, .height = 21, .width = 51}, ScrollDirection::kUp, 2,
+                  0x1F);
   EXPECT_EQ(At(25, 80).attr, 0x1F);
   EXPECT_EQ(At(23, 80).attr, 7);
-  kit_.ScrollArea(1, 20, 70, 40, 120, 2, 0x4E);
+  kit_.ScrollArea({.top = 20, .left = 70, .height = 21, .width = 51}, ScrollDirection::kDown, 2,
+                  0x4E);
   EXPECT_EQ(At(20, 70).attr, 0x4E);
   EXPECT_EQ(At(25, 80).attr, 7);
   EXPECT_EQ(kit_.screen().RowBytes(25).substr(0, 6), "bottom");
@@ -380,7 +386,7 @@ TEST_F(KitTest, MouseResetSwitchesReportingOnUntilTheStateIsRestored) {
   kit_.FillAttribute({.top = 1, .left = 1, .height = 2, .width = 2}, 0x70);
   EXPECT_TRUE(kit_.MouseShown()) << "drawing shows the pointer again";
   kit_.MouseHide();
-  kit_.ScrollArea(0, 1, 1, 3, 3, 1, 7);
+  kit_.ScrollArea({.top = 1, .left = 1, .height = 3, .width = 3}, ScrollDirection::kUp, 1, 7);
   EXPECT_FALSE(kit_.MouseShown()) << "drawing does not show a hidden pointer";
   kit_.MouseRestoreState();
   EXPECT_FALSE(backend_.mouse_reporting());

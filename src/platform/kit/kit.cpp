@@ -118,13 +118,13 @@ void Kit::FillAttribute(const Area& area, int attr) {
   screen_.MarkDirty();
 }
 
-void Kit::ScrollArea(int direction, int top, int left, int bottom, int right, int lines, int attr) {
+void Kit::ScrollArea(const Area& area, ScrollDirection direction, int lines, int attr) {
   PointerHidden hidden(*this);
-  top = std::max(top, 1);
-  left = std::max(left, 1);
-  bottom = std::min(bottom, kRows);
-  right = std::min(right, kCols);
-  if (top > bottom || left > right || (direction != 0 && direction != 1)) {
+  const int top = std::max(area.top, 1);
+  const int left = std::max(area.left, 1);
+  const int bottom = std::min(area.top + area.height - 1, kRows);
+  const int right = std::min(area.left + area.width - 1, kCols);
+  if (top > bottom || left > right) {
     return;
   }
   const int height = bottom - top + 1;
@@ -132,7 +132,7 @@ void Kit::ScrollArea(int direction, int top, int left, int bottom, int right, in
     Blank({top, left, bottom, right}, attr);
     return;
   }
-  if (direction == 0) {
+  if (direction == ScrollDirection::kUp) {
     for (int row = top; row <= bottom - lines; ++row) {
       for (int col = left; col <= right; ++col) {
         screen_.At(row, col) = screen_.At(row + lines, col);

@@ -31,6 +31,9 @@ struct Area {
   int width = 1;
 };
 
+/// Which way ScrollArea moves the rows.
+enum class ScrollDirection { kUp, kDown };
+
 /// The usual pause between two steps of the window effects, in ms.
 inline constexpr int kEffectStepMs = 20;
 
@@ -78,9 +81,10 @@ class Kit {
   void PrintAt(int row, int col, std::string_view text, int attr);
   /// Sets the attribute of every cell of the area (cut at the edges).
   void FillAttribute(const Area& area, int attr);
-  /// Moves the rectangle's contents by `lines` rows up (direction 0) or down
-  /// (1), blanking vacated rows in attr; 0 lines blanks the whole rectangle.
-  void ScrollArea(int direction, int top, int left, int bottom, int right, int lines, int attr);
+  /// Moves the area's contents by `lines` rows up or down (cut at the
+  /// edges), blanking vacated rows in attr; 0 lines, or as many as the area
+  /// has, blanks the whole area.
+  void ScrollArea(const Area& area, ScrollDirection direction, int lines, int attr);
   /// Opens a framed window over the area, saving what it and its shadow
   /// cover (see WindowStyle). Column 1 is taken as column 2. A window that
   /// would reach the last row or last column is not opened: returns false.
