@@ -17,6 +17,10 @@ namespace {
 constexpr int kIdlePollMs = 10;
 constexpr int kArrowRepeatMs = 75;
 
+// DrawFrame's single-line styles, raised and sunken.
+constexpr int kRaisedFrame = 5;
+constexpr int kSunkenFrame = 9;
+
 constexpr int kTrackAttr = 112;
 constexpr int kArrowAttr = 15;
 
@@ -41,19 +45,18 @@ class PickDrawer {
         highlight_(colours.highlight) {}
 
   void Open(std::string_view heading) {
+    const kit::Area window{
+        .top = 5, .left = layout_.x0, .height = 16, .width = layout_.window_width};
     kit_.OpenWindow(
-        {.top = 5, .left = layout_.x0, .height = 16, .width = layout_.window_width},
-        {.attr = colour_, .frame = 4, .shadow = 4, .grow_delay_ms = kit::kEffectStepMs});
-    screen::DrawFrame(kit_,
-                      {.top = 5, .left = layout_.x0, .height = 16, .width = layout_.window_width},
-                      5, colour_);
+        window, {.attr = colour_, .frame = 4, .shadow = 4, .grow_delay_ms = kit::kEffectStepMs});
+    screen::DrawFrame(kit_, window, kRaisedFrame, colour_);
     screen::DrawFrame(kit_,
                       {.top = 9, .left = layout_.x0 + 3, .height = 11, .width = layout_.width + 4},
-                      9, colour_);
-    screen::DrawFrame(kit_, {.top = 10, .left = layout_.button_col, .height = 3, .width = 10}, 5,
-                      colour_);
-    screen::DrawFrame(kit_, {.top = 16, .left = layout_.button_col, .height = 3, .width = 10}, 5,
-                      colour_);
+                      kSunkenFrame, colour_);
+    screen::DrawFrame(kit_, {.top = 10, .left = layout_.button_col, .height = 3, .width = 10},
+                      kRaisedFrame, colour_);
+    screen::DrawFrame(kit_, {.top = 16, .left = layout_.button_col, .height = 3, .width = 10},
+                      kRaisedFrame, colour_);
     kit_.PrintAt(5, 36, " PickList ", colour_);
     kit_.PrintAt(7, 40 - static_cast<int>(heading.size()) / 2, heading, colour_);
     kit_.PrintAt(kOkRow, layout_.button_col + 4, "OK", colour_);
