@@ -19,13 +19,13 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_checks.h"
 #include "platform/display/backend.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/text_reader.h"
 #include "platform/text/run_error.h"
 #include "vespholo/run_config.h"
 #include "vespholo/startup.h"
-#include "watched_backend.h"
 
 namespace {
 

@@ -1,23 +1,24 @@
 // The entry field driven by arbitrary key streams. The editing state alone:
 // the text keeps its length, the cursor and the view stay inside it. The
-// drawn field on the headless kit: while it waits for a key (no help window
-// open) every cell outside the field's own row and columns is as it was and
+// drawn field on the headless kit: while it waits for a key (the help window
+// not up) every cell outside the field's own row and columns is as it was and
 // the cursor stands in the field; when it returns, the text has the field's
 // length and nothing outside the field has changed.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "entry/edit_field.h"
 #include "entry/edit_state.h"
+#include "fuzz_checks.h"
 #include "key_stream.h"
 #include "platform/display/cell_screen.h"
 #include "platform/kit/kit.h"
-#include "watched_backend.h"
+#include "support/recording_backend.h"
 
 namespace {
 
@@ -60,6 +61,13 @@ void CheckOutside(const CellScreen& now, const CellScreen& before, int field_row
   }
 }
 
+// The help window (rows 3 to 21, columns 8 to 71, a double frame) is up:
+// it hides the cursor, which the field never does while it waits.
+bool HelpWindowUp(const CellScreen& screen) {
+  return !screen.cursor().visible && screen.At(3, 8).glyph == 0xC9 &&
+         screen.At(21, 71).glyph == 0xBC;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -68,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   int display_width = data.ConsumeIntegralInRange(-2, 300);
   const std::string default_text = data.ConsumeRandomLengthString(320);
   const std::string allowed = data.ConsumeRandomLengthString(16);
-  const int help_flag = data.ConsumeIntegralInRange(-1, 1);
+  const bool help_direct = data.ConsumeIntegralInRange(-1, 1) != 0;
   const std::string help_name = data.ConsumeRandomLengthString(10);
-  const int mask_flag = data.ConsumeIntegralInRange(0, 1);
+  const bool mask = data.ConsumeIntegralInRange(0, 1) != 0;
   const int extra_keys[] = {0, 1, 4, 13, 27, vh::keys::kF1, vh::keys::kUp};
-  int exit_code = extra_keys[data.ConsumeIntegralInRange<std::size_t>(0, 6)];
+  const int extra_key = extra_keys[data.ConsumeIntegralInRange<std::size_t>(0, 6)];
   const int row = data.ConsumeIntegralInRange(1, vh::display::kRows);
   const unsigned seed = data.ConsumeIntegral<unsigned>();
   std::vector<int> keys;
@@ -80,10 +88,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     keys.push_back(vh::fuzz::NextKey(data));
   }
 
+  const auto options = [&] {
+    vh::entry::EditOptions o;
+    o.field_length = field_length;
+    o.display_width = display_width;
+    o.default_text = default_text;
+    o.allowed = allowed;
+    o.mask = mask;
+    o.extra_key = extra_key;
+    o.help_topic = help_name;
+    o.help_topic_direct = help_direct;
+    return o;
+  };
+
   // The editing state on its own, with any width at all.
   {
-    EditState state = vh::entry::StartEdit(field_length, display_width, default_text, allowed,
-                                           mask_flag != 0, exit_code);
+    EditState state = vh::entry::StartEdit(options());
     vh::entry::FollowCursor(state);
     CheckState(state);
     for (const int key : keys) {
@@ -103,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   }
   const int col = 1 + static_cast<int>(seed % static_cast<unsigned>(vh::display::kCols - width + 1));
 
-  vh::fuzz::WatchedBackend backend;
+  vh::testing::RecordingBackend backend;
   backend.set_idle_limit(1);
   backend.ScriptKeys(keys);
   vh::kit::Kit kit(backend);
@@ -111,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const CellScreen before = kit.screen();
   kit.console().Locate(row, col);
   backend.on_wait = [&] {
-    if (kit.OpenWindows() > 0) {
-      return;  // the help window is up
+    if (HelpWindowUp(kit.screen())) {
+      return;
     }
     CheckOutside(kit.screen(), before, row, col, width);
     const auto& cursor = kit.screen().cursor();
@@ -121,27 +141,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
   };
 
-  const int entry_code = exit_code;
-  std::string text;
+  vh::entry::EditResult result;
   try {
-    text = vh::entry::EditField(kit, field_length, display_width, default_text, allowed,
-                                help_flag, help_name, mask_flag, exit_code);
+    result = vh::entry::EditField(kit, options());
   } catch (const vh::display::ScriptExhausted&) {
     return 0;
   }
   backend.on_wait = nullptr;
-  if (static_cast<int>(text.size()) != field_length) {
+  if (static_cast<int>(result.text.size()) != field_length) {
     Fail("the returned text does not have the field's length");
   }
-  if (exit_code != entry_code && (exit_code < 1 || exit_code > 7)) {
-    Fail("an exit code outside 1 to 7");
-  }
-  if (exit_code == 1 && text != vh::entry::PadToField(default_text, field_length)) {
+  if (result.end == vh::entry::EditEnd::kEscape &&
+      result.text != vh::entry::PadToField(default_text, field_length)) {
     Fail("Escape did not give back the default text");
   }
-  if (kit.OpenWindows() != 0) {
-    Fail("the field left a window open");
-  }
+  // A window left open shows as a change outside the field.
   CheckOutside(kit.screen(), before, row, col, width);
   const auto& cursor = kit.screen().cursor();
   if (cursor.visible || cursor.row != row || cursor.col != col) {

@@ -2,19 +2,21 @@
 // headless kit. The list state alone keeps its highlight among the items and
 // its row among the nine shown. The drawn dialog never changes a cell
 // outside its window and shadow while it waits; once it closes the whole
-// screen is back as it was, and the result is an item's index or -1.
+// screen is back as it was, and the result is an item's index or nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "entry/pick_list.h"
 #include "entry/pick_list_state.h"
+#include "fuzz_checks.h"
 #include "key_stream.h"
 #include "platform/display/cell_screen.h"
 #include "platform/kit/kit.h"
-#include "watched_backend.h"
+#include "support/recording_backend.h"
 
 namespace {
 
@@ -45,9 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const int ub = lb + static_cast<int>(items.size()) - 1;
   const std::string heading = data.ConsumeRandomLengthString(90);
   const int colour = data.ConsumeBool() ? 0 : data.ConsumeIntegral<std::uint8_t>();
-  const int mouse_flags[] = {0, 1, -1};
-  int mouse_flag = mouse_flags[data.ConsumeIntegralInRange(0, 2)];
-  const int entry_mouse_flag = mouse_flag;
+  const bool use_mouse = data.ConsumeIntegralInRange(0, 2) != 0;
   const bool mouse_available = data.ConsumeBool();
   const bool monochrome = data.ConsumeBool();
   const unsigned seed = data.ConsumeIntegral<unsigned>();
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const int left = layout.x0;
   const int right = layout.x0 + layout.window_width;
 
-  vh::fuzz::WatchedBackend backend;
+  vh::testing::RecordingBackend backend;
   backend.set_idle_limit(64);
   backend.set_mouse_available(mouse_available);
   backend.set_display_code(monochrome ? 0x9008 : 0x1008);
@@ -109,25 +109,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   };
   backend.on_wait = check_outside;
 
-  int result = -2;
+  bool reported_unasked = false;
+  backend.on_wait = [&] {
+    check_outside();
+    reported_unasked = reported_unasked || (backend.mouse_reporting() && !use_mouse);
+  };
+  std::optional<int> result;
   try {
-    vh::entry::PickList(kit, result, heading, items, lb, colour, mouse_flag);
+    result = vh::entry::PickList(
+        kit, items, {.heading = heading, .first_index = lb, .attr = colour, .mouse = use_mouse});
   } catch (const vh::display::ScriptExhausted&) {
     return 0;
   }
   backend.on_wait = nullptr;
-  if (result != -1 && (result < lb || result > ub)) {
-    Fail("the result is neither an item's index nor -1");
+  if (result && (*result < lb || *result > ub)) {
+    Fail("the result is not an item's index");
   }
-  if (mouse_flag != 0 && mouse_flag != -1) {
-    Fail("the mouse flag is neither -1 nor 0 on return");
+  if (reported_unasked) {
+    Fail("the terminal reported the mouse to a list that did not ask for it");
   }
-  if (mouse_flag == -1 && (entry_mouse_flag == 0 || !mouse_available)) {
-    Fail("the mouse flag says a mouse answered when none was asked for or present");
+  if (backend.mouse_reporting()) {
+    Fail("the mouse was left reporting");
   }
-  if (kit.OpenWindows() != 0) {
-    Fail("the pick list left its window open");
-  }
+  // A window left open shows as a cell not restored.
   for (int row = 1; row <= vh::display::kRows; ++row) {
     for (int col = 1; col <= vh::display::kCols; ++col) {
       if (kit.screen().At(row, col) != before.At(row, col)) {

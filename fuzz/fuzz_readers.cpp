@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_checks.h"
 #include "platform/dos/lf_log_source.h"
 #include "platform/dos/text_reader.h"
 #include "platform/text/run_error.h"
-#include "watched_backend.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_checks.h"
 #include "platform/text/basic_text.h"
 #include "platform/text/run_error.h"
-#include "watched_backend.h"
 
 namespace {
 

@@ -24,17 +24,18 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_checks.h"
 #include "key_stream.h"
 #include "platform/display/backend.h"
 #include "platform/dos/files.h"
 #include "platform/dos/text_reader.h"
 #include "platform/kit/kit.h"
+#include "support/recording_backend.h"
 #include "view/caller_screen.h"
 #include "view/display_codes.h"
 #include "view/formats.h"
 #include "view/pager.h"
 #include "view/player.h"
-#include "watched_backend.h"
 
 namespace {
 
@@ -145,8 +146,14 @@ std::vector<Row> Render(const std::string& file, std::size_t block_size) {
 class PageWatch : public vh::view::PauseHost, public vh::view::RowSink {
  public:
   void set_screen(const CallerScreen* screen) { screen_ = screen; }
-  void AtPause() override { Seen(); }
-  void AtMore() override { Seen(); }
+  vh::view::AfterPause AtPause() override {
+    Seen();
+    return vh::view::AfterPause::kGoOn;
+  }
+  vh::view::AfterPause AtMore() override {
+    Seen();
+    return vh::view::AfterPause::kGoOn;
+  }
   void TakeRow(const Row&) override {
     if (clearing) {
       return;  // the file clears the screen: its rows go, not by a scroll
@@ -200,7 +207,7 @@ void CheckPagePauses(std::string_view file, const std::vector<std::size_t>& piec
 // The screen view ----------------------------------------------------------
 
 void CheckScreenView(const std::string& file, const std::vector<int>& keys) {
-  vh::fuzz::WatchedBackend backend;
+  vh::testing::RecordingBackend backend;
   backend.set_idle_limit(1);
   backend.ScriptKeys(keys);
   vh::kit::Kit kit(backend);

@@ -1,5 +1,7 @@
 #include "entry/edit_field.h"
 
+#include <utility>
+
 #include "entry/edit_state.h"
 #include "screen/classify_display.h"
 
@@ -15,12 +17,9 @@ void ShowField(console::Console& console, EditState& state, const FieldPlace& pl
   console.ShowCursor(true);
 }
 
-str::Text EditField(kit::Kit& kit, int field_length, int display_width,
-                    std::string_view default_text, std::string_view allowed, int help_flag,
-                    std::string_view help_name, int mask_flag, int& exit_code) {
+EditResult EditField(kit::Kit& kit, const EditOptions& options) {
   console::Console& console = kit.console();
-  EditState state =
-      StartEdit(field_length, display_width, default_text, allowed, mask_flag != 0, exit_code);
+  EditState state = StartEdit(options);
 
   int colour = 0;
   int mode = 0;
@@ -36,24 +35,23 @@ str::Text EditField(kit::Kit& kit, int field_length, int display_width,
 
   console.Color(0, 7);
   ShowField(console, state, place);
+  EditEnd end = EditEnd::kEnter;
   for (;;) {
     const KeyOutcome outcome = ApplyKey(state, kit.ReadKey());
     if (outcome.effect == KeyEffect::kBell) {
       console.Beep();
     } else if (outcome.effect == KeyEffect::kHelp) {
-      kit.ShowHelp(0, "", help_flag, help_name);
+      kit.ShowHelp(0, "", options.help_topic_direct, options.help_topic);
     }
     ShowField(console, state, place);
     if (outcome.effect == KeyEffect::kEnd) {
-      if (outcome.exit_code != 0) {  // Enter keeps the caller's code
-        exit_code = outcome.exit_code;
-      }
+      end = outcome.end;
       break;
     }
   }
 
-  if (exit_code == 1) {
-    state.text = PadToField(default_text, state.field_length);
+  if (end == EditEnd::kEscape) {
+    state.text = PadToField(options.default_text, state.field_length);
   }
   state.cursor = 1;
   ShowField(console, state, place);
@@ -61,7 +59,7 @@ str::Text EditField(kit::Kit& kit, int field_length, int display_width,
   console.Locate(place.row, place.col);
   console.CursorShape(place.start_line, place.end_line);
   console.Color(7, 0);
-  return state.text;
+  return {std::move(state.text), end};
 }
 
 }  // namespace vh::entry

@@ -17,8 +17,8 @@ std::string_view TrimBlanks(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
-KeyOutcome End(int exit_code) {
-  return {KeyEffect::kEnd, exit_code};
+KeyOutcome End(EditEnd end) {
+  return {KeyEffect::kEnd, end};
 }
 
 void TypeCharacter(EditState& s, char c) {
@@ -42,16 +42,16 @@ str::Text PadToField(std::string_view text, int field_length) {
   return padded;
 }
 
-EditState StartEdit(int field_length, int display_width, std::string_view default_text,
-                    std::string_view allowed, bool mask, int extra_key) {
+EditState StartEdit(const EditOptions& options) {
   EditState s;
-  s.field_length = std::max(field_length, 1);
-  s.display_width =
-      (display_width <= 0 || display_width >= s.field_length) ? s.field_length : display_width;
-  s.text = PadToField(default_text, s.field_length);
-  s.allowed = str::Text(TrimBlanks(allowed));
-  s.mask = mask;
-  s.extra_key = extra_key;
+  s.field_length = std::max(options.field_length, 1);
+  s.display_width = (options.display_width <= 0 || options.display_width >= s.field_length)
+                        ? s.field_length
+                        : options.display_width;
+  s.text = PadToField(options.default_text, s.field_length);
+  s.allowed = str::Text(TrimBlanks(options.allowed));
+  s.mask = options.mask;
+  s.extra_key = options.extra_key;
   s.cursor = 1;
   s.view_left = 1;
   s.view_right = s.display_width;
@@ -60,7 +60,7 @@ EditState StartEdit(int field_length, int display_width, std::string_view defaul
 
 KeyOutcome ApplyKey(EditState& s, int key) {
   if (s.extra_key != 0 && key == s.extra_key) {
-    return End(7);
+    return End(EditEnd::kExtraKey);
   }
   const auto at = static_cast<std::size_t>(s.cursor - 1);
   switch (key) {
@@ -75,10 +75,10 @@ KeyOutcome ApplyKey(EditState& s, int key) {
       s.insert = !s.insert;
       return {};
     case keys::kPgDn:
-      return End(6);
+      return End(EditEnd::kPgDn);
     case keys::kDown:
     case keys::kTab:
-      return End(4);
+      return End(EditEnd::kNext);
     case keys::kEnd:
       s.cursor = s.field_length;
       while (s.cursor >= 2 && s.text[static_cast<std::size_t>(s.cursor - 2)] == ' ') {
@@ -96,28 +96,28 @@ KeyOutcome ApplyKey(EditState& s, int key) {
       }
       return {};
     case keys::kPgUp:
-      return End(5);
+      return End(EditEnd::kPgUp);
     case keys::kUp:
     case keys::kShiftTab:
-      return End(3);
+      return End(EditEnd::kPrevious);
     case keys::kHome:
       s.cursor = 1;
       return {};
     case keys::kF2:
-      return End(2);
+      return End(EditEnd::kF2);
     case keys::kF1:
-      return {KeyEffect::kHelp, 0};
+      return {KeyEffect::kHelp};
     case keys::kBackspace:
       if (s.cursor == 1) {
-        return {KeyEffect::kBell, 0};
+        return {KeyEffect::kBell};
       }
       --s.cursor;
       s.text[static_cast<std::size_t>(s.cursor - 1)] = ' ';
       return {};
     case keys::kEscape:
-      return End(1);
+      return End(EditEnd::kEscape);
     case keys::kEnter:
-      return End(0);
+      return End(EditEnd::kEnter);
     default:
       break;
   }
@@ -125,12 +125,12 @@ KeyOutcome ApplyKey(EditState& s, int key) {
   if (key >= 32 && key <= 255) {
     const char c = static_cast<char>(key);
     if (!s.allowed.empty() && s.allowed.find(c) == str::Text::npos) {
-      return {KeyEffect::kBell, 0};
+      return {KeyEffect::kBell};
     }
     TypeCharacter(s, c);
     return {};
   }
-  return {KeyEffect::kBell, 0};
+  return {KeyEffect::kBell};
 }
 
 void FollowCursor(EditState& s) {

@@ -19,15 +19,47 @@ struct EditState {
   bool insert = false;
   bool mask = false;
   str::Text allowed;  // the allowed set, trimmed of blanks; empty accepts all
-  int extra_key = 0;  // a key code that ends editing with exit code 7; 0 for none
+  int extra_key = 0;  // a key code that ends editing with EditEnd::kExtraKey; 0 for none
+};
+
+/// What an entry field is asked to edit, and how.
+struct EditOptions {
+  /// Bytes the text holds, at least 1.
+  int field_length = 1;
+  /// Columns shown, the text scrolling sideways with the cursor; 0,
+  /// negative, or not smaller than field_length shows the whole text.
+  int display_width = 0;
+  /// The text the field starts with, and goes back to on Escape.
+  std::string_view default_text;
+  /// The only characters that can be typed (blanks at its ends do not
+  /// count); empty accepts all.
+  std::string_view allowed;
+  /// Shows "*" in place of the text.
+  bool mask = false;
+  /// A key code that also ends editing (EditEnd::kExtraKey); 0 for none.
+  int extra_key = 0;
+  /// The help topic F1 shows.
+  std::string_view help_topic;
+  /// True: F1 shows help_topic itself; false: the list of topics, opened on it.
+  bool help_topic_direct = true;
+};
+
+/// How editing ended.
+enum class EditEnd {
+  kEnter,
+  kEscape,  // the text goes back to the default
+  kF2,
+  kPrevious,  // Up or Shift+Tab
+  kNext,      // Down or Tab
+  kPgUp,
+  kPgDn,
+  kExtraKey,  // EditOptions::extra_key
 };
 
 /// A new field: the default text padded with blanks and cut to
 /// field_length (at least 1), the cursor and view at the start, overwrite
-/// mode. display_width 0, negative, or not smaller than field_length shows
-/// the whole text.
-EditState StartEdit(int field_length, int display_width, std::string_view default_text,
-                    std::string_view allowed, bool mask, int extra_key);
+/// mode.
+EditState StartEdit(const EditOptions& options);
 
 /// The default text as the field holds it: padded with blanks, cut to length.
 str::Text PadToField(std::string_view text, int field_length);
@@ -37,13 +69,13 @@ enum class KeyEffect {
   kNone,  // keep editing
   kBell,  // a key the field cannot use: sound the bell
   kHelp,  // F1: show the help topic
-  kEnd,   // editing ends; exit_code tells how
+  kEnd,   // editing ends; `end` tells how
 };
 
 struct KeyOutcome {
   KeyEffect effect = KeyEffect::kNone;
-  /// With kEnd: the exit code, or 0 when Enter leaves the caller's code as it was.
-  int exit_code = 0;
+  /// With kEnd: how editing ended.
+  EditEnd end = EditEnd::kEnter;
 };
 
 /// Acts on one key code as ReadKey delivers it. The extra key is tested

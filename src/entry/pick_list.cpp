@@ -17,37 +17,59 @@ namespace {
 constexpr int kIdlePollMs = 10;
 constexpr int kArrowRepeatMs = 75;
 
+// DrawFrame's single-line styles, raised and sunken.
+constexpr int kRaisedFrame = 5;
+constexpr int kSunkenFrame = 9;
+
 constexpr int kTrackAttr = 112;
 constexpr int kArrowAttr = 15;
+
+// The dialog's attribute and that of the highlight bar and the lit button.
+struct PickColours {
+  int attr;
+  int highlight;
+};
 
 // Draws one running pick list: its layout, colours and items, and every
 // change of its state.
 class PickDrawer {
  public:
-  PickDrawer(kit::Kit& kit, const PickLayout& layout, std::span<const str::Text> items,
-             int colour, int highlight)
-      : kit_(kit), l_(layout), items_(items), colour_(colour), highlight_(highlight) {}
+  PickDrawer(kit::Kit& kit,
+             const PickLayout& layout,
+             std::span<const str::Text> items,
+             PickColours colours)
+      : kit_(kit),
+        layout_(layout),
+        items_(items),
+        colour_(colours.attr),
+        highlight_(colours.highlight) {}
 
   void Open(std::string_view heading) {
-    kit_.OpenWindow(5, l_.x0, 16, l_.window_width, colour_, 4, 4, -1);
-    screen::DrawFrame(kit_, 5, l_.x0, 16, l_.window_width, 5, colour_);
-    screen::DrawFrame(kit_, 9, l_.x0 + 3, 11, l_.width + 4, 9, colour_);
-    screen::DrawFrame(kit_, 10, l_.button_col, 3, 10, 5, colour_);
-    screen::DrawFrame(kit_, 16, l_.button_col, 3, 10, 5, colour_);
+    const kit::Area window{
+        .top = 5, .left = layout_.x0, .height = 16, .width = layout_.window_width};
+    kit_.OpenWindow(
+        window, {.attr = colour_, .frame = 4, .shadow = 4, .grow_delay_ms = kit::kEffectStepMs});
+    screen::DrawFrame(kit_, window, kRaisedFrame, colour_);
+    screen::DrawFrame(kit_,
+                      {.top = 9, .left = layout_.x0 + 3, .height = 11, .width = layout_.width + 4},
+                      kSunkenFrame, colour_);
+    screen::DrawFrame(kit_, {.top = 10, .left = layout_.button_col, .height = 3, .width = 10},
+                      kRaisedFrame, colour_);
+    screen::DrawFrame(kit_, {.top = 16, .left = layout_.button_col, .height = 3, .width = 10},
+                      kRaisedFrame, colour_);
     kit_.PrintAt(5, 36, " PickList ", colour_);
     kit_.PrintAt(7, 40 - static_cast<int>(heading.size()) / 2, heading, colour_);
-    kit_.PrintAt(kOkRow, l_.button_col + 4, "OK", colour_);
-    kit_.PrintAt(kCancelRow, l_.button_col + 2, "Cancel", colour_);
-    kit_.PrintAt(kListTop, l_.bar_col, "\x18", kArrowAttr);
+    kit_.PrintAt(kOkRow, layout_.button_col + 4, "OK", colour_);
+    kit_.PrintAt(kCancelRow, layout_.button_col + 2, "Cancel", colour_);
+    kit_.PrintAt(kListTop, layout_.bar_col, "\x18", kArrowAttr);
     DrawTrack(kTrackTop);
-    kit_.PrintAt(kListTop + kListRows - 1, l_.bar_col, "\x19", kArrowAttr);
+    kit_.PrintAt(kListTop + kListRows - 1, layout_.bar_col, "\x19", kArrowAttr);
   }
 
   void FillList(const PickState& s) {
-    kit_.ScrollArea(1, kListTop, l_.text_col - 1, kListTop + kListRows - 1,
-                    l_.text_col + l_.width, 0, colour_);
+    kit_.ScrollArea(ListArea(), kit::ScrollDirection::kDown, 0, colour_);
     for (int r = 0; r < kListRows; ++r) {
-      PrintItem(s, s.Top() + r, r);
+      PrintItem(s, r);
     }
     Bar(s.row, highlight_);
   }
@@ -59,7 +81,7 @@ class PickDrawer {
       const int delta = after.Top() - before.Top();
       if (delta != 0) {
         Scroll(after, delta);
-        DrawTrack(ThumbRow(after, l_));
+        DrawTrack(ThumbRow(after, layout_));
       }
       Bar(after.row, highlight_);
     }
@@ -70,144 +92,187 @@ class PickDrawer {
   }
 
  private:
-  void PrintItem(const PickState& s, int index, int r) {
+  // The item on one of the nine visible rows (0..8), or blanks below the last.
+  void PrintItem(const PickState& s, int visible_row) {
+    const int index = s.Top() + visible_row;
     str::Text text;
     if (index >= s.lb && index <= s.ub) {
       text = items_[static_cast<std::size_t>(index - s.lb)];
     }
-    text.resize(static_cast<std::size_t>(l_.width), ' ');
-    kit_.PrintAt(kListTop + r, l_.text_col, text, colour_);
+    text.resize(static_cast<std::size_t>(layout_.width), ' ');
+    kit_.PrintAt(kListTop + visible_row, layout_.text_col, text, colour_);
   }
 
   void Scroll(const PickState& s, int delta) {
-    const int bottom = kListTop + kListRows - 1;
     const int lines = std::abs(delta);
     if (lines >= kListRows) {
       for (int r = 0; r < kListRows; ++r) {
-        PrintItem(s, s.Top() + r, r);
+        PrintItem(s, r);
       }
       return;
     }
-    kit_.ScrollArea(delta > 0 ? 0 : 1, kListTop, l_.text_col - 1, bottom, l_.text_col + l_.width,
+    kit_.ScrollArea(ListArea(), delta > 0 ? kit::ScrollDirection::kUp : kit::ScrollDirection::kDown,
                     lines, colour_);
     const int first = delta > 0 ? kListRows - lines : 0;
     for (int r = first; r < first + lines; ++r) {
-      PrintItem(s, s.Top() + r, r);
+      PrintItem(s, r);
     }
+  }
+
+  // The rows of the list and a column either side of its texts.
+  kit::Area ListArea() const {
+    return {.top = kListTop,
+            .left = layout_.text_col - 1,
+            .height = kListRows,
+            .width = layout_.width + 2};
   }
 
   void DrawTrack(int thumb_row) {
     for (int r = kTrackTop; r <= kTrackBottom; ++r) {
-      kit_.PrintAt(r, l_.bar_col, "\xB0", kTrackAttr);  // ░
+      kit_.PrintAt(r, layout_.bar_col, "\xB0", kTrackAttr);  // ░
     }
-    kit_.PrintAt(thumb_row, l_.bar_col, "\xDB", kTrackAttr);  // █
+    kit_.PrintAt(thumb_row, layout_.bar_col, "\xDB", kTrackAttr);  // █
   }
 
-  void Bar(int r, int attr) {
-    kit_.FillAttribute(kListTop + r, l_.text_col - 1, 1, l_.width + 2, attr);
+  void Bar(int visible_row, int attr) {
+    kit_.FillAttribute({.top = kListTop + visible_row,
+                        .left = layout_.text_col - 1,
+                        .height = 1,
+                        .width = layout_.width + 2},
+                       attr);
   }
 
-  void Button(int r, bool lit) {
-    kit_.FillAttribute(r, l_.button_col + 2, 1, 6, lit ? highlight_ : colour_);
+  void Button(int row, bool lit) {
+    kit_.FillAttribute({.top = row, .left = layout_.button_col + 2, .height = 1, .width = 6},
+                       lit ? highlight_ : colour_);
   }
 
   kit::Kit& kit_;
-  const PickLayout& l_;
+  const PickLayout& layout_;
   std::span<const str::Text> items_;
   int colour_;
   int highlight_;
 };
 
+// Where the running dialog's keys come from: the keyboard, and with a
+// mouse the clicks that stand for keys. A click that only moves the
+// highlight or gives the focus is drawn at once and the wait goes on.
+class PickInput {
+ public:
+  PickInput(kit::Kit& kit, const PickLayout& layout, PickDrawer& drawer, bool mouse)
+      : kit_(kit), layout_(layout), drawer_(drawer), mouse_(mouse) {}
+
+  // The next key for the list, from the keyboard or a click on state's dialog.
+  int Next(PickState& state) {
+    kit_.Flush();
+    if (!mouse_) {
+      return kit_.ReadKey();
+    }
+    for (;;) {
+      if (rest_ms_ > 0) {
+        kit_.Pause(rest_ms_);
+        rest_ms_ = 0;
+      }
+      if (kit_.KeyWaiting()) {
+        return kit_.ReadKey();
+      }
+      const display::MouseState pointer = kit_.MouseStatus();
+      const int row = pointer.y / 8 + 1;
+      const MouseArea area =
+          pointer.left ? HitArea(layout_, row, pointer.x / 8 + 1) : MouseArea::kNone;
+      if (area == MouseArea::kNone) {
+        rest_ms_ = kIdlePollMs;
+        continue;
+      }
+      if (const std::optional<int> key = Click(state, area, row)) {
+        return *key;
+      }
+    }
+  }
+
+ private:
+  // Acts on a press on the area and draws what it changed; the key it
+  // stands for, if any.
+  std::optional<int> Click(PickState& state, MouseArea area, int row) {
+    kit_.MouseHide();
+    const PickState before = state;
+    const std::optional<int> key = PickClick(state, area, row);
+    drawer_.Update(before, state);
+    kit_.MouseShow();
+    if (area == MouseArea::kUp || area == MouseArea::kDown) {
+      rest_ms_ = kArrowRepeatMs;  // a held arrow goes on moving the list
+    } else {
+      kit_.Flush();
+      WaitForRelease();
+    }
+    return key;
+  }
+
+  // The button must come up before anything else happens; a key typed
+  // meanwhile also ends the wait, so a release the terminal never
+  // reported cannot hang the dialog.
+  void WaitForRelease() {
+    bool held = true;
+    while (held && !kit_.KeyWaiting()) {
+      kit_.Pause(kIdlePollMs);
+      held = kit_.MouseStatus().left;
+    }
+  }
+
+  kit::Kit& kit_;
+  const PickLayout& layout_;
+  PickDrawer& drawer_;
+  bool mouse_;
+  int rest_ms_ = 0;  // a rest before the next look at the keyboard and the mouse
+};
+
 }  // namespace
 
-void PickList(kit::Kit& kit, int& result, std::string_view heading,
-              std::span<const str::Text> items, int lb, int colour, int& mouse_flag) {
+std::optional<int> PickList(kit::Kit& kit,
+                            std::span<const str::Text> items,
+                            const PickOptions& options) {
   int is_colour = 0;
   int mode = 0;
   int memory = 0;
   screen::ClassifyDisplay(kit, is_colour, mode, memory);
-  const int attr = colour == 0 ? 112 : colour;
+  const int attr = options.attr == 0 ? 112 : options.attr;
   const int highlight = (attr == 112 || is_colour != 0) ? 14 : 112;
 
   const PickLayout layout = LayoutFor(items);
   const auto longest_heading = static_cast<std::size_t>(layout.window_width - 8);
-  if (heading.size() > longest_heading) {
-    heading = heading.substr(0, longest_heading);
-  }
+  const std::string_view heading = options.heading.substr(0, longest_heading);
 
-  PickDrawer drawer(kit, layout, items, attr, highlight);
+  PickDrawer drawer(kit, layout, items, {.attr = attr, .highlight = highlight});
   drawer.Open(heading);
-  if (mouse_flag != 0) {
+  bool mouse = false;
+  if (options.mouse) {
     kit.MouseSaveState();
-    mouse_flag = kit.MouseReset();
+    mouse = kit.MouseReset();
   }
-  const bool mouse = mouse_flag != 0;
 
-  PickState state = StartPick(lb, static_cast<int>(items.size()));
+  PickState state = StartPick(options.first_index, static_cast<int>(items.size()));
   drawer.FillList(state);
   if (mouse) {
     kit.MouseShow();
   }
 
-  int rest_ms = 0;
+  PickInput input(kit, layout, drawer, mouse);
   while (!state.closed) {
-    // Wait for a key, or for a click that stands for one.
-    std::optional<int> key;
-    kit.Flush();
-    while (!key) {
-      if (!mouse) {
-        key = kit.ReadKey();
-        break;
-      }
-      if (rest_ms > 0) {
-        kit.Pause(rest_ms);
-        rest_ms = 0;
-      }
-      if (kit.KeyWaiting()) {
-        key = kit.ReadKey();
-        break;
-      }
-      int left = 0;
-      int right = 0;
-      int x = 0;
-      int y = 0;
-      kit.MouseStatus(left, right, x, y);
-      const int row = y / 8 + 1;
-      const MouseArea area =
-          left != 0 ? HitArea(layout, row, x / 8 + 1) : MouseArea::kNone;
-      if (area == MouseArea::kNone) {
-        rest_ms = kIdlePollMs;
-        continue;
-      }
-      kit.MouseHide();
-      const PickState before = state;
-      key = PickClick(state, area, row);
-      drawer.Update(before, state);
-      kit.MouseShow();
-      if (area == MouseArea::kUp || area == MouseArea::kDown) {
-        rest_ms = kArrowRepeatMs;  // a held arrow goes on moving the list
-      } else {
-        kit.Flush();
-        // The button must come up before anything else happens; a key
-        // typed meanwhile also ends the wait, so a release the terminal
-        // never reported cannot hang the dialog.
-        while (left != 0 && !kit.KeyWaiting()) {
-          kit.Pause(kIdlePollMs);
-          kit.MouseStatus(left, right, x, y);
-        }
-      }
-    }
+    const int key = input.Next(state);
     const PickState before = state;
-    PickKey(state, *key);
+    PickKey(state, key);
     drawer.Update(before, state);
   }
 
-  // An empty list has nothing to choose.
-  result = (state.cancelled || items.empty()) ? -1 : state.current;
-  kit.CloseWindow(-1);
+  kit.CloseWindow(kit::kEffectStepMs);
   if (mouse) {
     kit.MouseRestoreState();
   }
+  // An empty list has nothing to choose.
+  if (state.cancelled || items.empty()) {
+    return std::nullopt;
+  }
+  return state.current;
 }
 
 }  // namespace vh::entry

@@ -8,20 +8,21 @@
 namespace vh::entry {
 
 PickLayout LayoutFor(std::span<const str::Text> items) {
-  PickLayout l;
+  PickLayout layout;
   std::size_t longest = 12;
   for (const str::Text& item : items) {
     longest = std::max(longest, item.size());
   }
-  l.width = static_cast<int>(std::min<std::size_t>(longest, 36));
-  l.window_width = l.width + 24;
-  // 40 - WW / 2 with a half going to the even neighbour.
-  l.x0 = static_cast<int>(std::nearbyint(40.0 - l.window_width / 2.0));
-  l.text_col = l.x0 + 5;
-  l.button_col = l.x0 + l.width + 10;
-  l.bar_col = l.x0 + l.width + 6;
-  l.step = static_cast<int>(items.size() / 7);
-  return l;
+  layout.width = static_cast<int>(std::min<std::size_t>(longest, 36));
+  layout.window_width = layout.width + 24;
+  // Half the window on each side of column 40; a window of an odd width
+  // has its half column rounded to the even neighbour.
+  layout.x0 = static_cast<int>(std::nearbyint(40.0 - layout.window_width / 2.0));
+  layout.text_col = layout.x0 + 5;
+  layout.button_col = layout.x0 + layout.width + 10;
+  layout.bar_col = layout.x0 + layout.width + 6;
+  layout.step = static_cast<int>(items.size() / 7);
+  return layout;
 }
 
 PickState StartPick(int lb, int count) {
@@ -73,10 +74,10 @@ void PickKey(PickState& s, int key) {
   }
 }
 
-MouseArea HitArea(const PickLayout& l, int row, int col) {
-  const bool on_buttons = col >= l.button_col + 2 && col <= l.button_col + 7;
-  if (row >= kListTop && row < kListTop + kListRows && col >= l.x0 + 2 &&
-      col <= l.x0 + l.width + 4) {
+MouseArea HitArea(const PickLayout& layout, int row, int col) {
+  const bool on_buttons = col >= layout.button_col + 2 && col <= layout.button_col + 7;
+  if (row >= kListTop && row < kListTop + kListRows && col >= layout.x0 + 2 &&
+      col <= layout.x0 + layout.width + 4) {
     return MouseArea::kList;
   }
   if (row == kOkRow && on_buttons) {
@@ -85,10 +86,10 @@ MouseArea HitArea(const PickLayout& l, int row, int col) {
   if (row == kCancelRow && on_buttons) {
     return MouseArea::kCancel;
   }
-  if (row == kListTop && col == l.bar_col) {
+  if (row == kListTop && col == layout.bar_col) {
     return MouseArea::kUp;
   }
-  if (row == kListTop + kListRows - 1 && col == l.bar_col) {
+  if (row == kListTop + kListRows - 1 && col == layout.bar_col) {
     return MouseArea::kDown;
   }
   return MouseArea::kNone;
@@ -128,11 +129,11 @@ std::optional<int> PickClick(PickState& s, MouseArea area, int row) {
   return std::nullopt;
 }
 
-int ThumbRow(const PickState& s, const PickLayout& l) {
-  if (l.step <= 0) {  // too few items to scroll: the thumb stays at the top
+int ThumbRow(const PickState& s, const PickLayout& layout) {
+  if (layout.step <= 0) {  // too few items to scroll: the thumb stays at the top
     return kTrackTop;
   }
-  return std::min(kTrackTop + (s.current - s.lb) / l.step, kTrackBottom);
+  return std::min(kTrackTop + (s.current - s.lb) / layout.step, kTrackBottom);
 }
 
 }  // namespace vh::entry

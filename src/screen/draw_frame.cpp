@@ -25,7 +25,8 @@ int ShadeAttribute(int attr) {
   return attr == 112 ? (attr | 15) : (attr | 7);
 }
 
-void DrawFrame(kit::Kit& kit, int row, int col, int height, int width, int style, int attr) {
+void DrawFrame(kit::Kit& kit, const kit::Area& area, int style, int attr) {
+  const auto [row, col, height, width] = area;
   if (width <= 2 || height <= 1) {
     return;
   }

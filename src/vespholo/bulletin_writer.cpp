@@ -175,9 +175,9 @@ BulletinWriter::BulletinWriter(kit::Kit& kit, Text bbs_name, SinkOpener open_bul
 
 void BulletinWriter::WriteCallRow(const CallRecord& record) {
   kit_.PrintAt(20, 10, record.name, 3);
-  kit_.ProgressBox(1, kMeterText, kMeterAttr, 0);
+  kit_.OpenProgress(kMeterText, kMeterAttr);
   progress_ = 10;
-  kit_.ProgressBox(2, "", kMeterAttr, static_cast<int>(progress_) + 10);
+  kit_.SetProgress(static_cast<int>(progress_) + 10);
   // The sysop watches the callers go by, not just the last one at the end.
   kit_.Flush();
   if (!rows_written_) {
@@ -204,10 +204,10 @@ void BulletinWriter::WriteBulletinFooter() {
   sink_->Commit();
   sink_.reset();
   while (progress_ < 100) {
-    kit_.ProgressBox(2, kMeterText, kMeterAttr, static_cast<int>(progress_) + 10);
+    kit_.SetProgress(static_cast<int>(progress_) + 10);
     progress_ += 10;
   }
-  kit_.ProgressBox(3, kMeterText, kMeterAttr, 0);
+  kit_.CloseProgress();
 }
 
 }  // namespace vh::app

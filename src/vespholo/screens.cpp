@@ -7,19 +7,19 @@ constexpr int kText = 3;  // cyan on black
 }
 
 void ShowTitleWindows(kit::Kit& kit) {
-  kit.OpenWindow(1, 16, 6, 40, 7, 3, 1, 0);
+  kit.OpenWindow({.top = 1, .left = 16, .height = 6, .width = 40}, kScreenWindow);
   kit.PrintAt(2, 18, "WILDCAT VESPERHOLLOW  VERSION 2.00", kText);
   kit.PrintAt(3, 19, "Today's last callers, made from", kText);
   kit.PrintAt(4, 19, "your BBS activity log.", kText);
   kit.PrintAt(5, 19, "Run \"vespholo setup\" to configure.", kText);
-  kit.OpenWindow(18, 1, 6, 30, 7, 3, 1, 0);
+  kit.OpenWindow({.top = 18, .left = 1, .height = 6, .width = 30}, kScreenWindow);
 }
 
 void ShowExitScreen(kit::Kit& kit) {
   for (int i = 0; i < 6; ++i) {
-    kit.CloseWindow(-1);
+    kit.CloseWindow(kit::kEffectStepMs);
   }
-  kit.OpenWindow(9, 9, 8, 55, 7, 3, 1, 0);
+  kit.OpenWindow({.top = 9, .left = 9, .height = 8, .width = 55}, kScreenWindow);
   kit.PrintAt(11, 12, "Thank you for trying VESPHOLLER 2.00", kText);
   kit.PrintAt(12, 12, "A last-callers bulletin for your board, every day.", kText);
   kit.PrintAt(13, 12, "Questions and ideas are welcome from any sysop.", kText);
@@ -32,7 +32,7 @@ void ShowExitScreen(kit::Kit& kit) {
 }
 
 void ShowNoCallsScreen(kit::Kit& kit) {
-  kit.OpenWindow(9, 9, 8, 55, 7, 3, 1, 0);
+  kit.OpenWindow({.top = 9, .left = 9, .height = 8, .width = 55}, kScreenWindow);
   kit.PrintAt(11, 12, "Well, it doesn't seem that anyone is", kText);
   kit.PrintAt(12, 12, "willing to call yet today so I  ", kText);
   kit.PrintAt(13, 12, "gotta exit back to DOS!", kText);
@@ -43,7 +43,7 @@ void ShowErrorScreen(kit::Kit& kit) {
   for (int i = 0; i < 3; ++i) {
     kit.console().Beep();
   }
-  kit.OpenWindow(1, 16, 6, 40, 7, 3, 1, 0);
+  kit.OpenWindow({.top = 1, .left = 16, .height = 6, .width = 40}, kScreenWindow);
   kit.PrintAt(2, 18, "An Error Has Occured, it is most", kText);
   kit.PrintAt(3, 19, "likely that your activity log", kText);
   kit.PrintAt(4, 19, "has not been created yet!", kText);

@@ -1,6 +1,6 @@
 #include "vespholo/setup.h"
 
-#include <span>
+#include <optional>
 #include <string>
 
 #include "entry/edit_field.h"
@@ -11,6 +11,7 @@
 #include "platform/text/run_error.h"
 #include "vespholo/hide_list.h"
 #include "vespholo/run_config.h"
+#include "vespholo/screens.h"
 
 namespace vh::app {
 
@@ -38,32 +39,34 @@ constexpr Dialog kDialogs[] = {
      &RunConfig::log_path, 2, 0},
 };
 
-constexpr int kExitEscape = 1;
-constexpr int kExitBack = 3;
-
-// Asks one dialog's question. Returns the exit code; the answer goes into
-// the configuration. An answer the configuration file could not hold is
-// refused and asked again with the typed text.
-int AskDialog(kit::Kit& kit, RunConfig& config, const Dialog& dialog) {
-  kit.OpenWindow(10, 10, 5, 45, 7, 3, 1, 0);
+// Asks one dialog's question. Returns how its field ended; the answer goes
+// into the configuration. An answer the configuration file could not hold
+// is refused and asked again with the typed text.
+entry::EditEnd AskDialog(kit::Kit& kit, RunConfig& config, const Dialog& dialog) {
+  kit.OpenWindow({.top = 10, .left = 10, .height = 5, .width = 45}, kScreenWindow);
   kit.PrintAt(11, 12, dialog.prompt, kPromptAttr);
   str::Text start = dialog.default_text;
-  int exit_code = 0;
+  entry::EditResult answer;
   for (;;) {
     kit.console().Locate(22, 1);
-    exit_code = 0;
-    str::Text answer = entry::EditField(kit, kFieldLength, kFieldWidth, start, "", 1,
-                                        dialog.help_topic, 0, exit_code);
-    if (exit_code == kExitEscape || ConfigValueStorable(str::RTrim(answer))) {
-      config.*dialog.value = answer;
+    answer = entry::EditField(kit, {.field_length = kFieldLength,
+                                    .display_width = kFieldWidth,
+                                    .default_text = start,
+                                    .allowed = "",
+                                    .mask = false,
+                                    .extra_key = 0,
+                                    .help_topic = dialog.help_topic,
+                                    .help_topic_direct = true});
+    if (answer.end == entry::EditEnd::kEscape || ConfigValueStorable(str::RTrim(answer.text))) {
+      config.*dialog.value = answer.text;
       break;
     }
     kit.console().Beep();
     kit.PrintAt(13, 12, "No \" at the start, nor \" with a comma.", kPromptAttr);
-    start = answer;
+    start = answer.text;
   }
-  kit.CloseWindow(-1);
-  return exit_code;
+  kit.CloseWindow(kit::kEffectStepMs);
+  return answer.end;
 }
 
 // The three dialogs in their order; Up goes back one (from the first, on to
@@ -72,11 +75,11 @@ bool AskDialogs(kit::Kit& kit, RunConfig& config) {
   int current = 1;
   while (current != 0) {
     const Dialog& dialog = kDialogs[current - 1];
-    const int exit_code = AskDialog(kit, config, dialog);
-    if (exit_code == kExitEscape) {
+    const entry::EditEnd end = AskDialog(kit, config, dialog);
+    if (end == entry::EditEnd::kEscape) {
       return false;
     }
-    current = exit_code == kExitBack ? dialog.on_back : dialog.on_next;
+    current = end == entry::EditEnd::kPrevious ? dialog.on_back : dialog.on_next;
   }
   return true;
 }
@@ -124,11 +127,9 @@ SetupEnd RunSetup(ProgramState& state) {
   for (;;) {
     state.menu[1] = "BEGIN INSTALATION PROCEDURE";
     state.menu[2] = "SHELL TO DOS";
-    int result = -1;
-    int mouse = 0;
-    entry::PickList(kit, result, "MAIN MENU", std::span<const str::Text>(state.menu), 0, 7,
-                    mouse);
-    if (result == 1) {
+    const std::optional<int> choice = entry::PickList(
+        kit, state.menu, {.heading = "MAIN MENU", .first_index = 0, .attr = 7, .mouse = false});
+    if (choice == 1) {
       if (!AskDialogs(kit, state.config)) {
         return SetupEnd::kRestart;
       }
@@ -136,7 +137,7 @@ SetupEnd RunSetup(ProgramState& state) {
       WriteFiles(state);
       return SetupEnd::kDone;
     }
-    if (result != 2) {
+    if (choice != 2) {
       return SetupEnd::kDone;
     }
     ShellToDos(kit);

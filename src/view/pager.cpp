@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/display/keys.h"
+#include "platform/display/scroll_position.h"
 #include "view/caller_screen.h"
 #include "view/formats.h"
 #include "view/player.h"
@@ -33,8 +34,6 @@ class History : public RowSink {
   std::deque<Row> rows_;
 };
 
-struct Leave {};  // the sysop leaves the viewer
-
 bool IsLeaveKey(int key) {
   return key == 'q' || key == 'Q' || key == keys::kEscape;
 }
@@ -43,26 +42,45 @@ bool IsLookBackKey(int key) {
   return key == keys::kUp || key == keys::kPgUp || key == keys::kHome;
 }
 
+constexpr int kNoKey = 0;  // looking back at the end starts without a key
+
+// What a key does while looking back.
+enum class LookBackKey { kScroll, kGoOn, kLeave };
+
+// During the file, Down or PgDn at the end of what has gone by and any key
+// that does not scroll go on with the file; at its end only q and Escape
+// do anything but scroll.
+LookBackKey ActionOf(int key, bool at_end, const display::ScrollPosition& scroll) {
+  if (key == keys::kDown || key == keys::kPgDn) {
+    return !at_end && scroll.AtEnd() ? LookBackKey::kGoOn : LookBackKey::kScroll;
+  }
+  if (display::ScrollPosition::IsScrollKey(key) || key == kNoKey) {
+    return LookBackKey::kScroll;
+  }
+  if (IsLeaveKey(key)) {
+    return LookBackKey::kLeave;
+  }
+  return at_end ? LookBackKey::kScroll : LookBackKey::kGoOn;
+}
+
 class ScreenViewer : public PauseHost {
  public:
   ScreenViewer(kit::Kit& kit, std::string_view name) : kit_(kit), name_(Utf8ToCp437(name)) {}
 
   void Run(dos::TextReader& reader) {
     kit_.screen().cursor().visible = false;
-    try {
-      CallerScreen screen(history_);
-      live_ = &screen;
-      Player player(screen, this);
-      player.Play(reader);
-      live_ = nullptr;
-      LookBack(true, 0);
-    } catch (const Leave&) {
-    }
+    CallerScreen screen(history_);
+    live_ = &screen;
+    Player player(screen, this);
+    const bool played = player.Play(reader);
     live_ = nullptr;
+    if (played) {
+      LookBack(true, kNoKey);
+    }
   }
 
-  void AtPause() override { Wait(kPausePrompt); }
-  void AtMore() override { Wait(kMorePrompt); }
+  AfterPause AtPause() override { return Wait(kPausePrompt); }
+  AfterPause AtMore() override { return Wait(kMorePrompt); }
 
  private:
   void DrawRow(int screen_row, const Row& row) {
@@ -81,84 +99,60 @@ class ScreenViewer : public PauseHost {
   // The prompt goes at the caller's cursor when it fits there, else on the
   // last row; it is the viewer's, not the file's, so the next drawing of
   // the caller's screen takes it away.
-  void Wait(std::string_view prompt) {
-    for (;;) {
-      ShowLive();
-      const int width = static_cast<int>(prompt.size());
-      const bool fits = live_->cursor_col() + width <= kScreenCols;
-      kit_.PrintAt(fits ? live_->cursor_row() + 1 : kScreenRows,
-                   fits ? live_->cursor_col() + 1 : 1, prompt, kPromptAttr);
-      const int key = kit_.ReadKey();
-      if (IsLeaveKey(key)) {
-        throw Leave{};
-      }
-      if (!IsLookBackKey(key) || LookBack(false, key)) {
-        return;
-      }
+  AfterPause Wait(std::string_view prompt) {
+    ShowLive();
+    const int width = static_cast<int>(prompt.size());
+    const bool fits = live_->cursor_col() + width <= kScreenCols;
+    kit_.PrintAt(fits ? live_->cursor_row() + 1 : kScreenRows, fits ? live_->cursor_col() + 1 : 1,
+                 prompt, kPromptAttr);
+    const int key = kit_.ReadKey();
+    if (IsLeaveKey(key)) {
+      return AfterPause::kStop;
     }
+    return IsLookBackKey(key) ? LookBack(false, key) : AfterPause::kGoOn;
   }
 
   // Scrolls over the rows gone by (and, during the file, the caller's
-  // screen as it stands). During the file true means go on; at the end it
-  // only ever leaves.
-  bool LookBack(bool at_end, int first_key) {
+  // screen as it stands), starting with first_key, until a key goes on
+  // (only during the file) or leaves.
+  AfterPause LookBack(bool at_end, int first_key) {
+    const int total = LookBackRows();
+    display::ScrollPosition scroll({.lines = total, .rows = kPage, .page = kPage},
+                                   total);  // from the end
+    for (int key = first_key;; key = kit_.ReadKey()) {
+      switch (ActionOf(key, at_end, scroll)) {
+        case LookBackKey::kLeave:
+          return AfterPause::kStop;
+        case LookBackKey::kGoOn:
+          return AfterPause::kGoOn;
+        case LookBackKey::kScroll:
+          scroll.Apply(key);
+          break;
+      }
+      DrawLookBack(scroll.top());
+      DrawStatus(at_end, scroll.top(), total);
+    }
+  }
+
+  // The rows gone by and, during the file, those of the caller's screen.
+  int LookBackRows() const {
+    return static_cast<int>(history_.rows().size()) + (live_ != nullptr ? live_->UsedRows() : 0);
+  }
+
+  // The rows from `top` on, gone by and then live, blank after the last.
+  void DrawLookBack(int top) {
     const auto& gone = history_.rows();
-    const int live_rows = live_ != nullptr ? live_->UsedRows() : 0;
-    const int total = static_cast<int>(gone.size()) + live_rows;
-    const int bottom = std::max(0, total - kPage);
-    int top = bottom;
-    int key = first_key;
-    for (;;) {
-      switch (key) {
-        case keys::kUp:
-          top -= 1;
-          break;
-        case keys::kDown:
-          if (!at_end && top == bottom) {
-            return true;
-          }
-          top += 1;
-          break;
-        case keys::kPgUp:
-          top -= kPage;
-          break;
-        case keys::kPgDn:
-          if (!at_end && top == bottom) {
-            return true;
-          }
-          top += kPage;
-          break;
-        case keys::kHome:
-          top = 0;
-          break;
-        case keys::kEnd:
-          top = bottom;
-          break;
-        case 0:
-          break;
-        default:
-          if (IsLeaveKey(key)) {
-            throw Leave{};
-          }
-          if (!at_end) {
-            return true;
-          }
-          break;
+    const int total = LookBackRows();
+    for (int i = 0; i < kPage; ++i) {
+      const int index = top + i;
+      Row row;
+      row.fill(display::Cell{' ', kDefaultAttr});
+      if (index < static_cast<int>(gone.size())) {
+        row = gone[index];
+      } else if (index < total) {
+        row = live_->row(index - static_cast<int>(gone.size()));
       }
-      top = std::clamp(top, 0, bottom);
-      for (int i = 0; i < kPage; ++i) {
-        const int index = top + i;
-        Row row;
-        row.fill(display::Cell{' ', kDefaultAttr});
-        if (index < static_cast<int>(gone.size())) {
-          row = gone[index];
-        } else if (index < total) {
-          row = live_->row(index - static_cast<int>(gone.size()));
-        }
-        DrawRow(i + 1, row);
-      }
-      DrawStatus(at_end, top, total);
-      key = kit_.ReadKey();
+      DrawRow(i + 1, row);
     }
   }
 

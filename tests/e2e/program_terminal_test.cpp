@@ -3,6 +3,7 @@
 
 #include "e2e/binary_runner.h"
 #include "support/sample_log.h"
+#include "support/setup_walks.h"
 #include "support/tmux_session.h"
 
 namespace vh::testing {
@@ -99,81 +100,39 @@ TEST_F(ProgramInTerminalTest, SetupOnASmallTerminalSaysSoAndEscapeLeaves) {
   EXPECT_EQ(tmux->WaitForExit(5000), 2);
 }
 
-TEST_F(ProgramInTerminalTest, SetupWalksThroughTheThreeDialogsWithHelp) {
-  auto tmux = Start("setup");
-  ASSERT_TRUE(tmux->WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux->Capture();
-  EXPECT_NE(tmux->Capture().find("MAIN MENU"), std::string::npos);
-  tmux->SendKeys({"Down", "Enter"});
-  ASSERT_TRUE(tmux->WaitFor("Enter Path To Your Hellox.bbs FILE")) << tmux->Capture();
-  EXPECT_NE(tmux->Capture().find("C:\\WC30\\DISP\\HELLO1.BBS"), std::string::npos);
-  tmux->SendKeys({"C-End"});
-  tmux->SendText("/srv/bbs/hello1.bbs");
-  tmux->SendKeys({"Enter"});
-  ASSERT_TRUE(tmux->WaitFor("NOW I NEED THE NAME OF YOUR BBS SYSTEM")) << tmux->Capture();
-  tmux->SendKeys({"F1"});
-  ASSERT_TRUE(tmux->WaitFor("THE NAME OF YOUR BBS")) << tmux->Capture();
-  tmux->SendKeys({"Escape"});
-  ASSERT_TRUE(tmux->WaitFor("NOW I NEED THE NAME OF YOUR BBS SYSTEM")) << tmux->Capture();
-  tmux->SendKeys({"C-End"});
-  tmux->SendText("Joe's Place, Inc.");
-  tmux->SendKeys({"Enter"});
-  ASSERT_TRUE(tmux->WaitFor("I need the path to your activity log:")) << tmux->Capture();
-  tmux->SendKeys({"Enter"});
-  ASSERT_TRUE(tmux->WaitFor("Thank you for trying VESPHOLLER 2.00")) << tmux->Capture();
-  EXPECT_EQ(tmux->WaitForExit(10000), 0);
-  std::string name = "\"Joe's Place, Inc.\"";
-  name.resize(140, ' ');
-  std::string bulletin = "/srv/bbs/hello1.bbs";
-  bulletin.resize(140, ' ');
-  std::string log = "C:\\WC30\\ACTIVITY.001";
-  log.resize(140, ' ');
-  EXPECT_EQ(ReadFile(dir_ / "vespholo.cfg"),
-            "----RESERVED---\r\n" + bulletin + "\r\n" + log + "\r\n" + name + "\r\n");
+// The walks the headless setup test takes too, here with real keys.
+TEST_F(ProgramInTerminalTest, SetupWalks) {
+  for (const SetupWalk& walk : SetupWalks()) {
+    const std::string config_before = ReadFile(dir_ / "vespholo.cfg");
+    auto tmux = Start("setup");
+    ASSERT_TRUE(tmux->WaitFor("BEGIN INSTALATION PROCEDURE")) << walk.name << tmux->Capture();
+    EXPECT_NE(tmux->Capture().find("MAIN MENU"), std::string::npos) << walk.name;
+    for (const SetupStep& step : walk.steps) {
+      if (step.kind == SetupStep::Kind::kKey) {
+        tmux->SendKeys({step.what});
+      } else {
+        tmux->SendText(step.what);
+      }
+      if (!step.then_shows.empty()) {
+        ASSERT_TRUE(tmux->WaitFor(step.then_shows)) << walk.name << ", after " << step.what << "\n"
+                                                    << tmux->Capture();
+      }
+    }
+    EXPECT_EQ(tmux->WaitForExit(10000), 0) << walk.name;
+    EXPECT_EQ(ReadFile(dir_ / "vespholo.cfg"),
+              walk.written ? WrittenConfig(*walk.written) : config_before)
+        << walk.name;
+  }
 }
 
-TEST_F(ProgramInTerminalTest, SetupDefaultsAreWrittenPaddedAndReadBackWithoutPadding) {
-  auto tmux = Start("setup");
-  ASSERT_TRUE(tmux->WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux->Capture();
-  tmux->SendKeys({"Down", "Enter"});
-  ASSERT_TRUE(tmux->WaitFor("Enter Path To Your Hellox.bbs FILE")) << tmux->Capture();
-  tmux->SendKeys({"Enter"});
-  ASSERT_TRUE(tmux->WaitFor("NOW I NEED THE NAME OF YOUR BBS SYSTEM")) << tmux->Capture();
-  tmux->SendKeys({"Up"});  // back to the first dialog, then on again
-  ASSERT_TRUE(tmux->WaitFor("Enter Path To Your Hellox.bbs FILE")) << tmux->Capture();
-  tmux->SendKeys({"Enter"});
-  ASSERT_TRUE(tmux->WaitFor("NOW I NEED THE NAME OF YOUR BBS SYSTEM")) << tmux->Capture();
-  tmux->SendKeys({"Enter"});
-  ASSERT_TRUE(tmux->WaitFor("I need the path to your activity log:")) << tmux->Capture();
-  tmux->SendKeys({"Enter"});
-  EXPECT_EQ(tmux->WaitForExit(10000), 0);
-  auto padded = [](std::string value) {
-    value.resize(140, ' ');
-    return value + "\r\n";
-  };
-  EXPECT_EQ(ReadFile(dir_ / "vespholo.cfg"),
-            "----RESERVED---\r\n" + padded("C:\\WC30\\DISP\\HELLO1.BBS") +
-                padded("C:\\WC30\\ACTIVITY.001") + padded("Gullmere"));
-  // A bulletin run reads the values back without their padding.
+TEST_F(ProgramInTerminalTest, SetupsDefaultsAreReadBackWithoutPadding) {
+  dir_.Write("vespholo.cfg",
+             WrittenConfig({"C:\\WC30\\DISP\\HELLO1.BBS", "C:\\WC30\\ACTIVITY.001", "Gullmere"}));
   const BinaryResult run = RunVespholo({"vespholo.cfg"}, dir_.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "vespholo: the bulletin path \"C:\\WC30\\DISP\\HELLO1.BBS\" looks like a DOS path; "
             "give the Linux path of the file\n");
-}
-
-TEST_F(ProgramInTerminalTest, SetupEscapeInADialogRestartsAndWritesNothing) {
-  auto tmux = Start("SETUP");
-  ASSERT_TRUE(tmux->WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux->Capture();
-  tmux->SendKeys({"Down", "Enter"});
-  ASSERT_TRUE(tmux->WaitFor("Enter Path To Your Hellox.bbs FILE")) << tmux->Capture();
-  tmux->SendKeys({"Enter", "Enter"});
-  ASSERT_TRUE(tmux->WaitFor("I need the path to your activity log:")) << tmux->Capture();
-  tmux->SendKeys({"Escape"});
-  ASSERT_TRUE(tmux->WaitFor("MAIN MENU")) << tmux->Capture();
-  tmux->SendKeys({"Escape"});
-  EXPECT_EQ(tmux->WaitForExit(10000), 0);
-  EXPECT_EQ(ReadFile(dir_ / "vespholo.cfg").find("C:\\WC30\\ACTIVITY.001"), std::string::npos)
-      << "the fixture's own configuration stays";
 }
 
 TEST_F(ProgramInTerminalTest, ShellToDosAndBack) {

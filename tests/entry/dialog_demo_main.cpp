@@ -3,6 +3,7 @@
 // It writes what was chosen and typed to the file named by its argument.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,27 +18,35 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<vh::str::Text> items = {"FIRST", "SECOND", "THIRD", "FOURTH", "FIFTH"};
-  int picked = 0;
-  int mouse = 1;
-  int exit_code = 0;
-  vh::str::Text text;
+  std::optional<int> picked;
+  bool mouse = false;
+  vh::entry::EditResult typed;
   {
     vh::terminal::TerminalBackend backend("dialog_demo");
     vh::kit::Kit kit(backend);
     kit.console().Cls();
-    vh::entry::PickList(kit, picked, "DEMO MENU", items, 0, 0, mouse);
+    mouse = backend.MouseAvailable();
+    picked = vh::entry::PickList(
+        kit, items, {.heading = "DEMO MENU", .first_index = 0, .attr = 0, .mouse = true});
     kit.PrintAt(21, 1, "NOW I NEED THE NAME OF YOUR BBS SYSTEM", 3);
     kit.console().Locate(22, 1);
-    text = vh::entry::EditField(kit, 140, 80, "Gullmere", "", 0, "", 0, exit_code);
+    vh::entry::EditOptions options;
+    options.field_length = 140;
+    options.display_width = 80;
+    options.default_text = "Gullmere";
+    options.help_topic_direct = false;
+    typed = vh::entry::EditField(kit, options);
   }
+  vh::str::Text& text = typed.text;
   text.erase(text.find_last_not_of(' ') + 1);
   std::FILE* out = std::fopen(argv[1], "w");
   if (out == nullptr) {
     std::perror(argv[1]);
     return 1;
   }
-  std::fprintf(out, "picked %d mouse %d exit %d text [%s]\n", picked, mouse, exit_code,
-               text.c_str());
+  std::fprintf(out, "picked %d mouse %s ended by %s text [%s]\n", picked.value_or(-1),
+               mouse ? "yes" : "no",
+               typed.end == vh::entry::EditEnd::kEnter ? "Enter" : "another key", text.c_str());
   std::fclose(out);
   return 0;
 }

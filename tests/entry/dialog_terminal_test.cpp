@@ -88,7 +88,7 @@ TEST(DialogTerminalTest, PickByKeysAndMouseThenEditAField) {
     std::getline(in, result);
     return !result.empty();
   });
-  EXPECT_EQ(result, "picked 2 mouse -1 exit 0 text [Gullmere BBS]");
+  EXPECT_EQ(result, "picked 2 mouse yes ended by Enter text [Gullmere BBS]");
   std::remove(result_file.c_str());
 }
 

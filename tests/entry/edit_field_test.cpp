@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "entry/screen_recorder.h"
 #include "platform/display/keys.h"
+#include "support/recording_backend.h"
+#include "support/snapshot_lines.h"
 
 namespace vh::entry {
 namespace {
 
+using vh::testing::AttrLines;
+using vh::testing::RecordingBackend;
+using vh::testing::TextLines;
 using namespace vh::keys;
 
 std::vector<int> Typed(const std::string& s) {
@@ -21,30 +25,35 @@ class EditFieldTest : public ::testing::Test {
  protected:
   EditFieldTest() : kit_(backend_) { backend_.Watch(kit_.screen()); }
 
-  // Runs a field at (row, col) on the scripted keys.
-  str::Text Run(int row, int col, const std::vector<int>& keys, int length, int width,
-                std::string_view start, int& exit_code, int mask = 0,
-                std::string_view allowed = "") {
+  // Runs a field at (row, col) on the scripted keys, with F1 on the topic OUTPUT.
+  EditResult Run(int row, int col, const std::vector<int>& keys, EditOptions options) {
     backend_.ScriptKeys(keys);
     kit_.console().Locate(row, col);
-    return EditField(kit_, length, width, start, allowed, 1, "OUTPUT", mask, exit_code);
+    options.help_topic = "OUTPUT";
+    return EditField(kit_, options);
+  }
+  static EditOptions Field(int length, int width, std::string_view start) {
+    EditOptions options;
+    options.field_length = length;
+    options.display_width = width;
+    options.default_text = start;
+    return options;
   }
 
-  std::string Field(const ScreenRecorder::Shot& shot, int width) const {
+  std::string Field(const RecordingBackend::Shot& shot, int width) const {
     return TextLines(shot.text, 22, 22, 1, width)[0];
   }
 
-  ScreenRecorder backend_;
+  RecordingBackend backend_;
   kit::Kit kit_;
 };
 
 TEST_F(EditFieldTest, TheEightiethCharacterScrollsAndHomeBringsTheViewBack) {
-  int exit_code = 0;
   std::vector<int> keys = Typed(std::string(79, 'a') + "b");
   keys.push_back(kHome);
   keys.push_back('Z');
   keys.push_back(kEnter);
-  const str::Text text = Run(22, 1, keys, 140, 80, "", exit_code);
+  const EditResult result = Run(22, 1, keys, Field(140, 80, ""));
 
   const auto& shots = backend_.shots();
   ASSERT_EQ(shots.size(), keys.size());
@@ -67,15 +76,14 @@ TEST_F(EditFieldTest, TheEightiethCharacterScrollsAndHomeBringsTheViewBack) {
     return a;
   }());
 
-  EXPECT_EQ(text, "Z" + std::string(78, 'a') + "b" + std::string(60, ' '));
-  EXPECT_EQ(exit_code, 0) << "Enter keeps the code passed in";
+  EXPECT_EQ(result.text, "Z" + std::string(78, 'a') + "b" + std::string(60, ' '));
+  EXPECT_EQ(result.end, EditEnd::kEnter);
 }
 
 TEST_F(EditFieldTest, TheEndOfACallShowsTheStartWithTheCursorHidden) {
-  int exit_code = 0;
   std::vector<int> keys = Typed(std::string(85, 'x') + "END");
   keys.push_back(kEnter);
-  Run(22, 1, keys, 140, 80, "", exit_code);
+  Run(22, 1, keys, Field(140, 80, ""));
   EXPECT_EQ(kit_.screen().TextRow(22), std::string(80, 'x'))
       << "the view goes back to the start of the text";
   EXPECT_EQ(kit_.screen().cursor(), (display::Cursor{22, 1, false, 11, 12}));
@@ -83,35 +91,33 @@ TEST_F(EditFieldTest, TheEndOfACallShowsTheStartWithTheCursorHidden) {
 }
 
 TEST_F(EditFieldTest, EscapeRestoresTheDefault) {
-  int exit_code = 0;
-  const str::Text text =
-      Run(22, 1, {'x', 'y', kDel, kEscape}, 140, 80, "C:\\WC30\\DISP\\HELLO1.BBS", exit_code);
-  EXPECT_EQ(exit_code, 1);
-  EXPECT_EQ(text, "C:\\WC30\\DISP\\HELLO1.BBS" + std::string(140 - 23, ' '));
+  const EditResult result =
+      Run(22, 1, {'x', 'y', kDel, kEscape}, Field(140, 80, "C:\\WC30\\DISP\\HELLO1.BBS"));
+  EXPECT_EQ(result.end, EditEnd::kEscape);
+  EXPECT_EQ(result.text, "C:\\WC30\\DISP\\HELLO1.BBS" + std::string(140 - 23, ' '));
   EXPECT_EQ(kit_.screen().TextRow(22), "C:\\WC30\\DISP\\HELLO1.BBS" + std::string(80 - 23, ' '));
 }
 
-TEST_F(EditFieldTest, EnterKeepsTheCodeAndTheExtraKeyGivesSeven) {
+TEST_F(EditFieldTest, TheEndingKeyIsToldAndOnlyEscapeGivesBackTheDefault) {
   struct Case {
-    int code_in;
+    int extra_key;
     int key;
-    int code_out;
+    EditEnd end;
   };
   const Case kCases[] = {
-      {0, kEnter, 0}, {5, kEnter, 5}, {4, 4, 7} /* Ctrl+D */, {0, kTab, 4}, {0, kF2, 2},
+      {0, kEnter, EditEnd::kEnter},
+      {4, 4 /* Ctrl+D */, EditEnd::kExtraKey},
+      {1, kEnter, EditEnd::kEnter} /* Enter keeps the text whatever the extra key */,
+      {0, kTab, EditEnd::kNext},
+      {0, kF2, EditEnd::kF2},
   };
   for (const Case& c : kCases) {
-    int exit_code = c.code_in;
-    const str::Text text = Run(22, 1, {'q', c.key}, 10, 0, "abc", exit_code);
-    EXPECT_EQ(exit_code, c.code_out) << "in " << c.code_in << " key " << c.key;
-    EXPECT_EQ(text, "qbc       ") << "in " << c.code_in << " key " << c.key;
+    EditOptions options = Field(10, 0, "abc");
+    options.extra_key = c.extra_key;
+    const EditResult result = Run(22, 1, {'q', c.key}, options);
+    EXPECT_EQ(result.end, c.end) << "extra " << c.extra_key << " key " << c.key;
+    EXPECT_EQ(result.text, "qbc       ") << "extra " << c.extra_key << " key " << c.key;
   }
-}
-
-TEST_F(EditFieldTest, EnterWithCodeOnePassedInRestoresTheDefault) {
-  int exit_code = 1;
-  EXPECT_EQ(Run(22, 1, {'q', kEnter}, 5, 0, "abc", exit_code), "abc  ");
-  EXPECT_EQ(exit_code, 1);
 }
 
 TEST_F(EditFieldTest, CursorShapeFollowsTheAdapterAndTheMode) {
@@ -121,14 +127,15 @@ TEST_F(EditFieldTest, CursorShapeFollowsTheAdapterAndTheMode) {
   };
   const Case kCases[] = {{0x0102, 6, 7}, {0x1008, 11, 12}, {0x8001, 11, 12}};
   for (const Case& c : kCases) {
-    ScreenRecorder backend;
+    RecordingBackend backend;
     kit::Kit kit(backend);
     backend.Watch(kit.screen());
     backend.set_display_code(c.display_code);
     backend.ScriptKeys({'a', kIns, 'b', kEnter});
-    int exit_code = 0;
     kit.console().Locate(3, 5);
-    EditField(kit, 8, 0, "", "", 0, "", 0, exit_code);
+    EditOptions options;
+    options.field_length = 8;
+    EditField(kit, options);
     const auto& shots = backend.shots();
     ASSERT_EQ(shots.size(), 4u);
     EXPECT_EQ(shots[0].cursor, (display::Cursor{3, 5, true, c.start, c.end})) << c.display_code;
@@ -140,9 +147,9 @@ TEST_F(EditFieldTest, CursorShapeFollowsTheAdapterAndTheMode) {
 }
 
 TEST_F(EditFieldTest, TheMaskShowsStars) {
-  int exit_code = 0;
-  const str::Text text =
-      Run(22, 1, {'a', 'b', 'c', kRight, kRight, kEnter}, 10, 0, "", exit_code, 1);
+  EditOptions options = Field(10, 0, "");
+  options.mask = true;
+  const str::Text text = Run(22, 1, {'a', 'b', 'c', kRight, kRight, kEnter}, options).text;
   const auto& shots = backend_.shots();
   EXPECT_EQ(Field(shots[3], 12), "***         ");
   EXPECT_EQ(shots[3].cursor.col, 4);
@@ -154,23 +161,22 @@ TEST_F(EditFieldTest, TheMaskShowsStars) {
 
 TEST_F(EditFieldTest, TheFieldStaysInItsCells) {
   kit_.PrintAt(4, 1, std::string(20, '#'), 0x1E);
-  int exit_code = 0;
-  Run(4, 6, {'Q', kEnd, kEnter}, 5, 0, "ab", exit_code);
+  Run(4, 6, {'Q', kEnd, kEnter}, Field(5, 0, "ab"));
   EXPECT_EQ(kit_.screen().TextRow(4).substr(0, 20), "#####Qb   ##########");
   EXPECT_EQ(AttrLines(kit_.screen().AttrSnapshot(), 4, 4, 1, 12)[0],
             "1E1E1E1E1E70707070701E1E");
 }
 
 TEST_F(EditFieldTest, BellsAndHelp) {
-  int exit_code = 0;
   // Backspace on position 1, a letter outside the digits, an unknown key:
   // three bells. F1 opens the help window, whose Escape does not end the field.
-  const str::Text text =
-      Run(22, 1, {kBackspace, 'a', '7', 65536 - 0x3D, kF1, kEscape, kEnter}, 6, 0, "", exit_code,
-          0, " 0123456789 ");
+  EditOptions options = Field(6, 0, "");
+  options.allowed = " 0123456789 ";
+  const EditResult result =
+      Run(22, 1, {kBackspace, 'a', '7', 65536 - 0x3D, kF1, kEscape, kEnter}, options);
   EXPECT_EQ(backend_.bells(), 3);
-  EXPECT_EQ(exit_code, 0);
-  EXPECT_EQ(text, "7     ");
+  EXPECT_EQ(result.end, EditEnd::kEnter);
+  EXPECT_EQ(result.text, "7     ");
   EXPECT_EQ(backend_.Remaining(), 0u);
 }
 

@@ -34,6 +34,23 @@ std::vector<int> Typed(const std::string& s) {
   return {s.begin(), s.end()};
 }
 
+// A new field of these options, in the order EditOptions declares them.
+EditState Start(int length,
+                int width,
+                std::string_view start,
+                std::string_view allowed,
+                bool mask,
+                int extra_key) {
+  EditOptions options;
+  options.field_length = length;
+  options.display_width = width;
+  options.default_text = start;
+  options.allowed = allowed;
+  options.mask = mask;
+  options.extra_key = extra_key;
+  return StartEdit(options);
+}
+
 struct EditCase {
   const char* name;
   int length;
@@ -78,7 +95,7 @@ const EditCase kCases[] = {
 
 TEST(EditStateTest, KeysChangeTextAndCursor) {
   for (const EditCase& c : kCases) {
-    EditState s = StartEdit(c.length, 0, c.start, c.allowed, false, 0);
+    EditState s = Start(c.length, 0, c.start, c.allowed, false, 0);
     const Driven d = Drive(s, c.keys);
     EXPECT_EQ(s.text, c.text) << c.name;
     EXPECT_EQ(s.cursor, c.cursor) << c.name;
@@ -86,32 +103,39 @@ TEST(EditStateTest, KeysChangeTextAndCursor) {
   }
 }
 
-TEST(EditStateTest, EndingKeysGiveTheirExitCodes) {
+TEST(EditStateTest, EndingKeysSayHowEditingEnded) {
   struct Case {
     int extra_key;
     int key;
-    int exit_code;  // 0: Enter keeps the caller's code
+    EditEnd end;
   };
   const Case kEndings[] = {
-      {0, kEscape, 1},    {0, kF2, 2},   {0, kUp, 3},  {0, kShiftTab, 3}, {0, kDown, 4},
-      {0, kTab, 4},       {0, kPgUp, 5}, {0, kPgDn, 6}, {0, kEnter, 0},
-      {4, 4, 7},          // Ctrl+D as the extra key
-      {kEnter, kEnter, 7},  // the extra key is tested before Enter
-      {kEscape, kEscape, 7},
+      {0, kEscape, EditEnd::kEscape},
+      {0, kF2, EditEnd::kF2},
+      {0, kUp, EditEnd::kPrevious},
+      {0, kShiftTab, EditEnd::kPrevious},
+      {0, kDown, EditEnd::kNext},
+      {0, kTab, EditEnd::kNext},
+      {0, kPgUp, EditEnd::kPgUp},
+      {0, kPgDn, EditEnd::kPgDn},
+      {0, kEnter, EditEnd::kEnter},
+      {4, 4, EditEnd::kExtraKey},            // Ctrl+D as the extra key
+      {kEnter, kEnter, EditEnd::kExtraKey},  // the extra key is tested before Enter
+      {kEscape, kEscape, EditEnd::kExtraKey},
   };
   for (const Case& c : kEndings) {
-    EditState s = StartEdit(5, 0, "abc", "", false, c.extra_key);
+    EditState s = Start(5, 0, "abc", "", false, c.extra_key);
     const KeyOutcome out = ApplyKey(s, c.key);
     EXPECT_EQ(out.effect, KeyEffect::kEnd) << "key " << c.key << " extra " << c.extra_key;
-    EXPECT_EQ(out.exit_code, c.exit_code) << "key " << c.key << " extra " << c.extra_key;
+    EXPECT_EQ(out.end, c.end) << "key " << c.key << " extra " << c.extra_key;
   }
-  EditState s = StartEdit(5, 0, "abc", "", false, 0);
+  EditState s = Start(5, 0, "abc", "", false, 0);
   EXPECT_EQ(ApplyKey(s, 4).effect, KeyEffect::kBell) << "Ctrl+D without an extra key rings";
   EXPECT_EQ(ApplyKey(s, kF1).effect, KeyEffect::kHelp);
 }
 
 TEST(EditStateTest, TheViewScrollsSidewaysWithTheCursor) {
-  EditState s = StartEdit(140, 80, "", "", false, 0);
+  EditState s = Start(140, 80, "", "", false, 0);
   Drive(s, Typed(std::string(79, 'a')));
   EXPECT_EQ(s.cursor, 80);
   EXPECT_EQ(s.view_left, 1);
@@ -135,15 +159,15 @@ TEST(EditStateTest, TheViewScrollsSidewaysWithTheCursor) {
 
 TEST(EditStateTest, WidthZeroOrTooWideShowsTheWholeText) {
   for (int width : {0, -3, 10, 11, 500}) {
-    const EditState s = StartEdit(10, width, "x", "", false, 0);
+    const EditState s = Start(10, width, "x", "", false, 0);
     EXPECT_EQ(s.display_width, 10) << "width " << width;
     EXPECT_EQ(s.view_right, 10) << "width " << width;
   }
-  EXPECT_EQ(StartEdit(10, 9, "", "", false, 0).display_width, 9);
+  EXPECT_EQ(Start(10, 9, "", "", false, 0).display_width, 9);
 }
 
 TEST(EditStateTest, MaskCoversTheTextAndLeftOfTheCursor) {
-  EditState s = StartEdit(10, 0, "", "", true, 0);
+  EditState s = Start(10, 0, "", "", true, 0);
   Drive(s, Typed("abc"));
   EXPECT_EQ(ShownSlice(s), "***       ");
   EXPECT_EQ(s.cursor, 4);
@@ -164,7 +188,7 @@ TEST(EditStateTest, AnyKeysKeepLengthCursorAndView) {
   for (int run = 0; run < 200; ++run) {
     const int length = 1 + run % 17;
     const int width = run % 5 == 0 ? 0 : 1 + run % 7;
-    EditState s = StartEdit(length, width, "seed text", "", run % 2 == 0, 0);
+    EditState s = Start(length, width, "seed text", "", run % 2 == 0, 0);
     for (int i = 0; i < 100; ++i) {
       seed = seed * 1103515245u + 12345u;
       const int key = kKeys[(seed >> 16) % std::size(kKeys)];

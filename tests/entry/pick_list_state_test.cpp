@@ -15,7 +15,7 @@ using namespace vh::keys;
 TEST(PickLayoutTest, GeometryFollowsTheLongestItem) {
   struct Case {
     std::size_t longest;
-    int w, x0, c0, l, sb;
+    int width, x0, text_col, button_col, bar_col;
   };
   const Case kCases[] = {
       {3, 12, 22, 27, 44, 40},  {13, 13, 22, 27, 45, 41}, {15, 15, 20, 25, 45, 41},
@@ -23,19 +23,19 @@ TEST(PickLayoutTest, GeometryFollowsTheLongestItem) {
   };
   for (const Case& c : kCases) {
     const std::vector<str::Text> items = {"a", str::Text(c.longest, 'x'), ""};
-    const PickLayout l = LayoutFor(items);
-    EXPECT_EQ(l.width, c.w) << "longest " << c.longest;
-    EXPECT_EQ(l.window_width, c.w + 24) << "longest " << c.longest;
-    EXPECT_EQ(l.x0, c.x0) << "longest " << c.longest;
-    EXPECT_EQ(l.text_col, c.c0) << "longest " << c.longest;
-    EXPECT_EQ(l.button_col, c.l) << "longest " << c.longest;
-    EXPECT_EQ(l.bar_col, c.sb) << "longest " << c.longest;
+    const PickLayout layout = LayoutFor(items);
+    EXPECT_EQ(layout.width, c.width) << "longest " << c.longest;
+    EXPECT_EQ(layout.window_width, c.width + 24) << "longest " << c.longest;
+    EXPECT_EQ(layout.x0, c.x0) << "longest " << c.longest;
+    EXPECT_EQ(layout.text_col, c.text_col) << "longest " << c.longest;
+    EXPECT_EQ(layout.button_col, c.button_col) << "longest " << c.longest;
+    EXPECT_EQ(layout.bar_col, c.bar_col) << "longest " << c.longest;
   }
 }
 
 TEST(PickStateTest, DownScrollsAndTheThumbFollowsTheHighlight) {
   const std::vector<str::Text> items(51);
-  const PickLayout l = LayoutFor(items);
+  const PickLayout layout = LayoutFor(items);
   PickState s = StartPick(0, 51);
   for (int i = 0; i < 8; ++i) {
     PickKey(s, kDown);
@@ -46,19 +46,19 @@ TEST(PickStateTest, DownScrollsAndTheThumbFollowsTheHighlight) {
   EXPECT_EQ(s.current, 9);
   EXPECT_EQ(s.Top(), 1);
   EXPECT_EQ(s.row, 8);
-  EXPECT_EQ(ThumbRow(s, l), 12);
+  EXPECT_EQ(ThumbRow(s, layout), 12);
   while (s.current < 41) {
     PickKey(s, kDown);
   }
-  EXPECT_EQ(ThumbRow(s, l), 16);
+  EXPECT_EQ(ThumbRow(s, layout), 16);
   PickKey(s, kDown);
-  EXPECT_EQ(ThumbRow(s, l), 17) << "item 42";
+  EXPECT_EQ(ThumbRow(s, layout), 17) << "item 42";
   while (s.current < 50) {
     PickKey(s, kDown);
   }
   PickKey(s, kDown);
   EXPECT_EQ(s.current, 50) << "Down at the last item does nothing";
-  EXPECT_EQ(ThumbRow(s, l), 17);
+  EXPECT_EQ(ThumbRow(s, layout), 17);
   PickKey(s, kUp);
   EXPECT_EQ(s.row, 7) << "Up moves within the rows before it scrolls";
   EXPECT_EQ(s.Top(), 42);
@@ -105,7 +105,7 @@ TEST(PickStateTest, EnterAndEscapeClose) {
 
 TEST(PickStateTest, MouseAreasInTheirOrder) {
   const std::vector<str::Text> items(5, "abc");
-  const PickLayout l = LayoutFor(items);  // X0 22, L 44, SB 40
+  const PickLayout layout = LayoutFor(items);  // x0 22, buttons at 44, the bar at 40
   struct Case {
     int row, col;
     MouseArea area;
@@ -118,7 +118,7 @@ TEST(PickStateTest, MouseAreasInTheirOrder) {
       {10, 40, MouseArea::kUp},    {18, 40, MouseArea::kDown},  {14, 40, MouseArea::kNone},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(HitArea(l, c.row, c.col), c.area) << "row " << c.row << " col " << c.col;
+    EXPECT_EQ(HitArea(layout, c.row, c.col), c.area) << "row " << c.row << " col " << c.col;
   }
 }
 

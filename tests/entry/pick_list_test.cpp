@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "entry/screen_recorder.h"
 #include "platform/display/keys.h"
+#include "support/recording_backend.h"
+#include "support/snapshot_lines.h"
 
 namespace vh::entry {
 namespace {
 
+using vh::testing::AttrLines;
+using vh::testing::PointerAt;
+using vh::testing::RecordingBackend;
+using vh::testing::TextLines;
 using namespace vh::keys;
 using display::MouseState;
 
@@ -33,49 +39,49 @@ class PickListTest : public ::testing::Test {
  protected:
   PickListTest() : kit_(backend_) { backend_.Watch(kit_.screen()); }
 
-  int Run(const std::vector<str::Text>& items, int lb, int colour, int& mouse_flag,
-          std::string_view heading = "MAIN MENU") {
-    int result = 12345;
-    PickList(kit_, result, heading, items, lb, colour, mouse_flag);
-    return result;
+  std::optional<int> Run(const std::vector<str::Text>& items,
+                         int first_index,
+                         int attr,
+                         std::string_view heading = "MAIN MENU") {
+    return PickList(kit_, items,
+                    {.heading = heading, .first_index = first_index, .attr = attr, .mouse = false});
   }
 
-  const ScreenRecorder::Shot& Shot(std::size_t i) const { return backend_.shots().at(i); }
+  const RecordingBackend::Shot& Shot(std::size_t i) const { return backend_.shots().at(i); }
 
-  ScreenRecorder backend_;
+  RecordingBackend backend_;
   kit::Kit kit_;
 };
 
 TEST_F(PickListTest, TheSetupMenuOpensOnItsEmptyFirstEntry) {
   backend_.ScriptKeys({kEnter});
-  int mouse = 0;
-  EXPECT_EQ(Run(SetupMenu(), 0, 7, mouse), 0);
-  EXPECT_EQ(mouse, 0);
-  EXPECT_EQ(TextLines(Shot(0).text, 5, 20, 14, 51), (std::vector<std::string>{
-      "┌───────────────────── PickList ──────────────────┐",
-      "│                                                 │",
-      "│                     MAIN MENU                   │",
-      "│                                                 │",
-      "│  ┌─────────────────────────────┐                │",
-      "│  │                             ↑   ┌────────┐   │",
-      "│  │ BEGIN INSTALATION PROCEDURE █   │   OK   │   │",
-      "│  │ SHELL TO DOS                ░   └────────┘   │",
-      "│  │                             ░                │",
-      "│  │                             ░                │",
-      "│  │                             ░                │",
-      "│  │                             ░   ┌────────┐   │",
-      "│  │                             ░   │ Cancel │   │",
-      "│  │                             ↓   └────────┘   │",
-      "│  └─────────────────────────────┘                │",
-      "└─────────────────────────────────────────────────┘",
-  }));
+  EXPECT_EQ(Run(SetupMenu(), 0, 7), 0);
+  EXPECT_EQ(TextLines(Shot(0).text, 5, 20, 14, 51),
+            (std::vector<std::string>{
+                "┌───────────────────── PickList ──────────────────┐",
+                "│                                                 │",
+                "│                     MAIN MENU                   │",
+                "│                                                 │",
+                "│  ┌─────────────────────────────┐                │",
+                "│  │                             ↑   ┌────────┐   │",
+                "│  │ BEGIN INSTALATION PROCEDURE █   │   OK   │   │",
+                "│  │ SHELL TO DOS                ░   └────────┘   │",
+                "│  │                             ░                │",
+                "│  │                             ░                │",
+                "│  │                             ░                │",
+                "│  │                             ░   ┌────────┐   │",
+                "│  │                             ░   │ Cancel │   │",
+                "│  │                             ↓   └────────┘   │",
+                "│  └─────────────────────────────┘                │",
+                "└─────────────────────────────────────────────────┘",
+            }));
   // Row 10: the highlight bar (columns 18 to 46) in 14, the up arrow in 15;
   // row 11: the thumb in 112; colour 7 shades in 7, so the frames are flat.
-  EXPECT_EQ(AttrLines(Shot(0).attrs, 10, 11, 14, 51), (std::vector<std::string>{
-      Repeat("07", 4) + Repeat("0E", 29) + "0F" + Repeat("07", 17),
-      Repeat("07", 33) + "70" + Repeat("07", 17),
-  }));
-  EXPECT_EQ(kit_.OpenWindows(), 0) << "the dialog closes its window";
+  EXPECT_EQ(AttrLines(Shot(0).attrs, 10, 11, 14, 51),
+            (std::vector<std::string>{
+                Repeat("07", 4) + Repeat("0E", 29) + "0F" + Repeat("07", 17),
+                Repeat("07", 33) + "70" + Repeat("07", 17),
+            }));
   EXPECT_EQ(kit_.screen().TextRow(10), std::string(80, ' ')) << "and the screen is restored";
 }
 
@@ -83,8 +89,7 @@ TEST_F(PickListTest, DownScrollsTheListAndMovesTheThumb) {
   std::vector<int> keys(42, kDown);
   keys.push_back(kEnter);
   backend_.ScriptKeys(keys);
-  int mouse = 0;
-  EXPECT_EQ(Run(SetupMenu(), 0, 7, mouse), 42);
+  EXPECT_EQ(Run(SetupMenu(), 0, 7), 42);
 
   // Eight Downs move the bar to the last row; the ninth scrolls by one.
   EXPECT_EQ(TextLines(Shot(8).text, 10, 11, 19, 29),
@@ -111,9 +116,8 @@ TEST_F(PickListTest, DownScrollsTheListAndMovesTheThumb) {
 TEST_F(PickListTest, FiveItemsLeaveBlankRowsAndDownStopsAtTheLast) {
   const std::vector<str::Text> items = {"one", "two", "three", "four", "five"};
   backend_.ScriptKeys({kDown, kDown, kDown, kDown, kDown, kDown, kEnter});
-  int mouse = 0;
-  EXPECT_EQ(Run(items, 7, 0, mouse, ""), 11);
-  // W = 12: the list box over columns 25 to 40, the bar on columns 26 to 39.
+  EXPECT_EQ(Run(items, 7, 0, ""), 11);
+  // Items 12 columns wide: the list box over columns 25 to 40, the bar on columns 26 to 39.
   EXPECT_EQ(TextLines(Shot(6).text, 10, 19, 25, 16), (std::vector<std::string>{
       "│ one          ↑",
       "│ two          █",
@@ -134,18 +138,17 @@ TEST_F(PickListTest, FiveItemsLeaveBlankRowsAndDownStopsAtTheLast) {
 TEST_F(PickListTest, LongItemsAndHeadingsAreCut) {
   const std::string long_item = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";  // 50
   backend_.ScriptKeys({kEscape});
-  int mouse = 0;
-  EXPECT_EQ(Run({long_item, "b"}, 0, 0, mouse), -1);
+  EXPECT_EQ(Run({long_item, "b"}, 0, 0), std::nullopt);
   EXPECT_EQ(TextLines(Shot(0).text, 10, 10, 10, 43)[0],
             "│  │ 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ ↑");
 
-  ScreenRecorder backend;
+  RecordingBackend backend;
   kit::Kit kit(backend);
   backend.Watch(kit.screen());
   backend.ScriptKeys({kEscape});
-  int result = 0;
-  const std::string heading(60, 'H');
-  PickList(kit, result, heading + "tail", std::vector<str::Text>{"abc"}, 0, 0, mouse);
+  const std::string heading = std::string(60, 'H') + "tail";
+  PickList(kit, std::vector<str::Text>{"abc"},
+           {.heading = heading, .first_index = 0, .attr = 0, .mouse = false});
   EXPECT_EQ(TextLines(backend.shots().at(0).text, 7, 7, 22, 36)[0],
             "│   " + std::string(28, 'H') + "   │")
       << "a heading of 60 is cut to 28 and starts at column 26";
@@ -153,8 +156,7 @@ TEST_F(PickListTest, LongItemsAndHeadingsAreCut) {
 
 TEST_F(PickListTest, TabMovesTheFocusRoundAndBack) {
   backend_.ScriptKeys({kTab, kTab, kTab, kDown, kEnter});
-  int mouse = 0;
-  EXPECT_EQ(Run({"a", "b", "c"}, 0, 0, mouse), 1);
+  EXPECT_EQ(Run({"a", "b", "c"}, 0, 0), 1);
   // Row 10 holds the bar (columns 26 to 39); the buttons' cells are columns 46 to 51
   // inside their frames' blanks.
   const std::string bar = "70" + Repeat("0E", 14);
@@ -174,24 +176,24 @@ TEST_F(PickListTest, TabMovesTheFocusRoundAndBack) {
 TEST_F(PickListTest, EnterAndEscapeWhateverHasTheFocus) {
   struct Case {
     std::vector<int> keys;
-    int result;
+    std::optional<int> result;
   };
   const Case kCases[] = {
       {{kDown, kEnter}, 4},
       {{kDown, kTab, kDown, kEnter}, 4},
-      {{kDown, kTab, kTab, kEnter}, -1},
-      {{kDown, kShiftTab, kEnter}, -1},
-      {{kDown, kEscape}, -1},
-      {{kDown, kTab, kEscape}, -1},
+      {{kDown, kTab, kTab, kEnter}, std::nullopt},
+      {{kDown, kShiftTab, kEnter}, std::nullopt},
+      {{kDown, kEscape}, std::nullopt},
+      {{kDown, kTab, kEscape}, std::nullopt},
       {{'x', kF1, kDel, kDown, kEnter}, 4},
   };
   for (const Case& c : kCases) {
-    ScreenRecorder backend;
+    RecordingBackend backend;
     kit::Kit kit(backend);
     backend.ScriptKeys(c.keys);
-    int result = 0;
-    int mouse = 0;
-    PickList(kit, result, "", std::vector<str::Text>{"a", "b", "c"}, 3, 0, mouse);
+    const std::optional<int> result =
+        PickList(kit, std::vector<str::Text>{"a", "b", "c"},
+                 {.heading = "", .first_index = 3, .attr = 0, .mouse = false});
     EXPECT_EQ(result, c.result) << ::testing::PrintToString(c.keys);
     EXPECT_EQ(backend.bells(), 0) << "unused keys are ignored without a bell";
   }
@@ -199,12 +201,12 @@ TEST_F(PickListTest, EnterAndEscapeWhateverHasTheFocus) {
 
 TEST_F(PickListTest, ClicksMoveChooseAndStandForKeys) {
   const std::vector<str::Text> five = {"one", "two", "three", "four", "five"};
-  // Five items: X0 22, the list's area columns 24 to 38, OK and Cancel at
+  // Five items: the window from column 22, the list's area columns 24 to 38, OK and Cancel at
   // columns 46 to 51 of rows 11 and 17, the arrows in column 40.
   struct Case {
     const char* name;
     std::vector<display::HeadlessBackend::Input> script;
-    int result;
+    std::optional<int> result;
   };
   auto click = [](int row, int col) {
     return std::vector<display::HeadlessBackend::Input>{PointerAt(row, col, true),
@@ -229,7 +231,7 @@ TEST_F(PickListTest, ClicksMoveChooseAndStandForKeys) {
       {"the up arrow", join(join(click(18, 40), click(18, 40)), join(click(10, 40), {kEnter})),
        1},
       {"OK", join({kDown}, click(11, 46)), 1},
-      {"Cancel", join({kDown}, click(17, 51)), -1},
+      {"Cancel", join({kDown}, click(17, 51)), std::nullopt},
       {"outside the areas and the right button do nothing",
        {PointerAt(11, 45, true), PointerAt(11, 45, false), MouseState{false, true, 8 * 29, 8 * 11},
         MouseState{}, kDown, kEnter},
@@ -240,14 +242,12 @@ TEST_F(PickListTest, ClicksMoveChooseAndStandForKeys) {
        join({kTab, kTab}, join(click(11, 30), {kEnter})), 1},
   };
   for (const Case& c : kCases) {
-    ScreenRecorder backend;
+    RecordingBackend backend;
     kit::Kit kit(backend);
     backend.Script(c.script);
-    int result = 99;
-    int mouse = 1;
-    PickList(kit, result, "", five, 0, 0, mouse);
+    const std::optional<int> result =
+        PickList(kit, five, {.heading = "", .first_index = 0, .attr = 0, .mouse = true});
     EXPECT_EQ(result, c.result) << c.name;
-    EXPECT_EQ(mouse, -1) << c.name;
     EXPECT_EQ(backend.Remaining(), 0u) << c.name;
     EXPECT_FALSE(backend.mouse_reporting()) << "the mouse goes back as it was: " << c.name;
     EXPECT_FALSE(kit.MouseShown()) << c.name;
@@ -257,28 +257,26 @@ TEST_F(PickListTest, ClicksMoveChooseAndStandForKeys) {
 TEST_F(PickListTest, TheMouseIsOnlyUsedWhenAskedForAndPresent) {
   const std::vector<str::Text> items = {"a", "b", "c"};
   struct Case {
-    int flag_in;
+    bool asked;
     bool available;
-    int flag_out;
+    bool used;
     int result;  // after a click on row 12 and Enter
   };
-  const Case kCases[] = {{0, true, 0, 0}, {1, false, 0, 0}, {1, true, -1, 2}, {-1, true, -1, 2}};
+  const Case kCases[] = {{false, true, false, 0}, {true, false, false, 0}, {true, true, true, 2}};
   for (const Case& c : kCases) {
-    ScreenRecorder backend;
+    RecordingBackend backend;
     kit::Kit kit(backend);
     backend.Watch(kit.screen());
     backend.set_mouse_available(c.available);
     backend.Script({PointerAt(12, 30, true), PointerAt(12, 30, false), kEnter});
-    int result = 99;
-    int mouse = c.flag_in;
-    PickList(kit, result, "", items, 0, 0, mouse);
-    EXPECT_EQ(mouse, c.flag_out) << c.flag_in << " " << c.available;
-    EXPECT_EQ(result, c.result) << c.flag_in << " " << c.available;
+    const std::optional<int> result =
+        PickList(kit, items, {.heading = "", .first_index = 0, .attr = 0, .mouse = c.asked});
+    EXPECT_EQ(result, c.result) << c.asked << " " << c.available;
     ASSERT_EQ(backend.shots().size(), 1u);
-    EXPECT_EQ(backend.shots()[0].mouse_reporting, c.flag_out != 0)
-        << "the terminal reports the mouse only while the list asks for it: " << c.flag_in << " "
+    EXPECT_EQ(backend.shots()[0].mouse_reporting, c.used)
+        << "the terminal reports the mouse only while the list asks for it: " << c.asked << " "
         << c.available;
-    EXPECT_FALSE(backend.mouse_reporting()) << c.flag_in << " " << c.available;
+    EXPECT_FALSE(backend.mouse_reporting()) << c.asked << " " << c.available;
   }
 }
 
@@ -291,14 +289,13 @@ TEST_F(PickListTest, HighlightIsYellowOnColourAndReverseOnMonochrome) {
   const Case kCases[] = {{0x1008, 0x1F, "0E"}, {0x9008, 0x07, "70"}, {0x9008, 0, "0E"},
                          {0x9008, 112, "0E"}};
   for (const Case& c : kCases) {
-    ScreenRecorder backend;
+    RecordingBackend backend;
     kit::Kit kit(backend);
     backend.Watch(kit.screen());
     backend.set_display_code(c.display);
     backend.ScriptKeys({kEnter});
-    int result = 0;
-    int mouse = 0;
-    PickList(kit, result, "", std::vector<str::Text>{"a"}, 0, c.colour, mouse);
+    PickList(kit, std::vector<str::Text>{"a"},
+             {.heading = "", .first_index = 0, .attr = c.colour, .mouse = false});
     EXPECT_EQ(AttrLines(backend.shots().at(0).attrs, 10, 10, 26, 1)[0], c.bar)
         << std::hex << c.display << " colour " << c.colour;
   }

@@ -8,26 +8,12 @@
 
 #include "platform/display/keys.h"
 #include "platform/kit/kit.h"
+#include "support/recording_backend.h"
 
 namespace vh::kit {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Keeps the screen as it was each time the kit waited for a key.
-class KeyWatchingBackend : public display::HeadlessBackend {
- public:
-  const display::CellScreen* screen = nullptr;
-  std::vector<std::string> screens;
-  std::vector<std::string> attrs;
-  std::optional<int> PollKey(int timeout_ms) override {
-    if (screen != nullptr && timeout_ms != 0) {
-      screens.push_back(screen->TextSnapshot());
-      attrs.push_back(screen->AttrSnapshot());
-    }
-    return HeadlessBackend::PollKey(timeout_ms);
-  }
-};
 
 fs::path FreshDirectory() {
   const fs::path root =
@@ -56,7 +42,7 @@ bool Shows(const std::string& text, const std::string& part) {
 class HelpTest : public ::testing::Test {
  protected:
   HelpTest() {
-    backend_.screen = &kit_.screen();
+    backend_.Watch(kit_.screen());
     backend_.set_idle_limit(100);
   }
   ~HelpTest() override { fs::remove_all(root_); }
@@ -67,7 +53,10 @@ class HelpTest : public ::testing::Test {
   std::string Screen() { return kit_.screen().TextSnapshot() + kit_.screen().AttrSnapshot(); }
 
   fs::path root_ = FreshDirectory();
-  KeyWatchingBackend backend_;
+  // The screen as it was each time the kit read a key.
+  const std::string& Shown(std::size_t i) const { return backend_.shots().at(i).text; }
+
+  vh::testing::RecordingBackend backend_;
   Kit kit_{backend_, HelpDirs{{(root_ / "missing").string(), (root_ / "first").string(),
                                (root_ / "second").string()}}};
 };
@@ -79,9 +68,9 @@ TEST_F(HelpTest, DirectTopicShowsItsFileWhateverItsCaseAndRestoresTheScreen) {
   kit_.console().Locate(22, 30);
   const std::string before = Screen();
   backend_.ScriptKeys({keys::kEscape});
-  kit_.ShowHelp(0, "", 1, "OUTPUT");
-  ASSERT_EQ(backend_.screens.size(), 1u);
-  const std::string& shown = backend_.screens[0];
+  kit_.ShowHelp(0, "", true, "OUTPUT");
+  ASSERT_EQ(backend_.shots().size(), 1u);
+  const std::string& shown = Shown(0);
   EXPECT_EQ(Row(shown, 4), std::string(7, ' ') + "║ THE BULLETIN FILE" + std::string(44, ' ') +
                                "║" + std::string(9, ' '));
   EXPECT_TRUE(Shows(Row(shown, 5), "║         is written ")) << Row(shown, 5);
@@ -93,37 +82,36 @@ TEST_F(HelpTest, DirectTopicShowsItsFileWhateverItsCaseAndRestoresTheScreen) {
   EXPECT_EQ(Screen(), before);
   EXPECT_TRUE(kit_.screen().cursor().visible);
   EXPECT_EQ(kit_.screen().cursor().row, 22);
-  EXPECT_EQ(kit_.OpenWindows(), 0);
 }
 
 TEST_F(HelpTest, FirstDirectoryHoldingTheTopicWinsAndTheTitleIsShown) {
   Write("first", "Path.Hlp", "from the first\n");
   Write("second", "PATH.HLP", "from the second\n");
   backend_.ScriptKeys({keys::kEscape});
-  kit_.ShowHelp(0x70, "ACTIVITY LOG", 1, "path");
-  ASSERT_EQ(backend_.screens.size(), 1u);
-  EXPECT_TRUE(Shows(Row(backend_.screens[0], 4), "from the first"));
-  EXPECT_TRUE(Shows(Row(backend_.screens[0], 3), " ACTIVITY LOG "));
+  kit_.ShowHelp(0x70, "ACTIVITY LOG", true, "path");
+  ASSERT_EQ(backend_.shots().size(), 1u);
+  EXPECT_TRUE(Shows(Row(Shown(0), 4), "from the first"));
+  EXPECT_TRUE(Shows(Row(Shown(0), 3), " ACTIVITY LOG "));
 }
 
 TEST_F(HelpTest, MissingTopicShowsAShortMessageAndReturns) {
   backend_.ScriptKeys({keys::kEscape});
   const std::string before = Screen();
-  kit_.ShowHelp(0, "", 1, "BBSNAM");
-  ASSERT_EQ(backend_.screens.size(), 1u);
-  EXPECT_TRUE(Shows(Row(backend_.screens[0], 4), "There is no help on \"BBSNAM\" here."));
-  EXPECT_TRUE(Shows(Row(backend_.screens[0], 6), "BBSNAM.HLP was not found in:"));
+  kit_.ShowHelp(0, "", true, "BBSNAM");
+  ASSERT_EQ(backend_.shots().size(), 1u);
+  EXPECT_TRUE(Shows(Row(Shown(0), 4), "There is no help on \"BBSNAM\" here."));
+  EXPECT_TRUE(Shows(Row(Shown(0), 6), "BBSNAM.HLP was not found in:"));
   EXPECT_EQ(Screen(), before);
 }
 
 TEST_F(HelpTest, TopicThatIsNoFileNameIsMissing) {
   Write("first", "SECRET.HLP", "x\n");
   for (const char* topic : {"../first", "..", "a/b"}) {
-    backend_.screens.clear();
+    backend_.ClearShots();
     backend_.ScriptKeys({keys::kEscape});
-    kit_.ShowHelp(0, "", 1, topic);
-    ASSERT_EQ(backend_.screens.size(), 1u) << topic;
-    EXPECT_TRUE(Shows(backend_.screens[0], "There is no help on")) << topic;
+    kit_.ShowHelp(0, "", true, topic);
+    ASSERT_EQ(backend_.shots().size(), 1u) << topic;
+    EXPECT_TRUE(Shows(Shown(0), "There is no help on")) << topic;
   }
 }
 
@@ -135,9 +123,10 @@ TEST_F(HelpTest, LongTextScrollsAndStopsAtItsEnds) {
   Write("first", "LONG.HLP", text);
   backend_.ScriptKeys({keys::kUp, keys::kDown, keys::kPgDn, keys::kEnd, keys::kDown, keys::kPgUp,
                        keys::kHome, keys::kEscape});
-  kit_.ShowHelp(0, "", 1, "LONG");
+  kit_.ShowHelp(0, "", true, "LONG");
   std::vector<std::string> tops;  // first and last shown line of each screen
-  for (const std::string& screen : backend_.screens) {
+  for (const auto& shot : backend_.shots()) {
+    const std::string& screen = shot.text;
     tops.push_back(Row(screen, 4).substr(11, 7) + "/" + Row(screen, 20).substr(11, 7));
   }
   EXPECT_EQ(tops, (std::vector<std::string>{
@@ -150,20 +139,19 @@ TEST_F(HelpTest, LongTextScrollsAndStopsAtItsEnds) {
                       "line 08/line 24",  // PgUp
                       "line 01/line 17",  // Home
                   }));
-  EXPECT_TRUE(Shows(Row(backend_.screens[0], 21), "PgUp PgDn"));
+  EXPECT_TRUE(Shows(Row(Shown(0), 21), "PgUp PgDn"));
 }
 
 TEST_F(HelpTest, LongLinesBreakAtABlankAndCtrlZEndsTheText) {
   Write("first", "WRAP.HLP",
         std::string(50, 'a') + " " + std::string(20, 'b') + "\nlast\x1Ahidden\n");
   backend_.ScriptKeys({keys::kEscape});
-  kit_.ShowHelp(0, "", 1, "WRAP");
-  ASSERT_EQ(backend_.screens.size(), 1u);
-  EXPECT_EQ(Row(backend_.screens[0], 4).substr(11, 60),
-            std::string(50, 'a') + std::string(10, ' '));
-  EXPECT_EQ(Row(backend_.screens[0], 5).substr(11, 21), std::string(20, 'b') + " ");
-  EXPECT_TRUE(Shows(Row(backend_.screens[0], 6), "last "));
-  EXPECT_FALSE(Shows(backend_.screens[0], "hidden"));
+  kit_.ShowHelp(0, "", true, "WRAP");
+  ASSERT_EQ(backend_.shots().size(), 1u);
+  EXPECT_EQ(Row(Shown(0), 4).substr(11, 60), std::string(50, 'a') + std::string(10, ' '));
+  EXPECT_EQ(Row(Shown(0), 5).substr(11, 21), std::string(20, 'b') + " ");
+  EXPECT_TRUE(Shows(Row(Shown(0), 6), "last "));
+  EXPECT_FALSE(Shows(Shown(0), "hidden"));
 }
 
 TEST_F(HelpTest, WithoutTheDirectFlagTheTopicsAreListedToChooseFrom) {
@@ -172,14 +160,14 @@ TEST_F(HelpTest, WithoutTheDirectFlagTheTopicsAreListedToChooseFrom) {
   Write("second", "PATH.HLP", "shadowed\n");
   backend_.ScriptKeys({keys::kDown, keys::kEnter, keys::kEscape, keys::kEscape});
   const std::string before = Screen();
-  kit_.ShowHelp(0, "", 0, "PATH");
-  ASSERT_EQ(backend_.screens.size(), 4u);
-  EXPECT_TRUE(Shows(Row(backend_.screens[0], 6), "BBSNAM"));
-  EXPECT_TRUE(Shows(Row(backend_.screens[0], 7), "PATH"));
-  EXPECT_FALSE(Shows(backend_.screens[0], "OUTPUT"));
-  EXPECT_TRUE(Shows(Row(backend_.screens[2], 4), "about the path"));
-  EXPECT_TRUE(Shows(Row(backend_.screens[3], 7), "PATH")) << "Escape goes back to the list";
-  EXPECT_FALSE(Shows(backend_.screens[3], "about the path"));
+  kit_.ShowHelp(0, "", false, "PATH");
+  ASSERT_EQ(backend_.shots().size(), 4u);
+  EXPECT_TRUE(Shows(Row(Shown(0), 6), "BBSNAM"));
+  EXPECT_TRUE(Shows(Row(Shown(0), 7), "PATH"));
+  EXPECT_FALSE(Shows(Shown(0), "OUTPUT"));
+  EXPECT_TRUE(Shows(Row(Shown(2), 4), "about the path"));
+  EXPECT_TRUE(Shows(Row(Shown(3), 7), "PATH")) << "Escape goes back to the list";
+  EXPECT_FALSE(Shows(Shown(3), "about the path"));
   EXPECT_EQ(Screen(), before);
 }
 
@@ -187,19 +175,21 @@ TEST_F(HelpTest, ListOpensOnTheTopicAskedFor) {
   Write("first", "A.HLP", "a\n");
   Write("first", "B.HLP", "about b\n");
   backend_.ScriptKeys({keys::kEnter, keys::kEscape, keys::kEscape});
-  kit_.ShowHelp(0, "", 0, "b");
-  ASSERT_EQ(backend_.screens.size(), 3u);
-  EXPECT_TRUE(Shows(Row(backend_.screens[1], 4), "about b"));
+  kit_.ShowHelp(0, "", false, "b");
+  ASSERT_EQ(backend_.shots().size(), 3u);
+  EXPECT_TRUE(Shows(Row(Shown(1), 4), "about b"));
 }
 
 TEST_F(HelpTest, ListingHighlightsTheChosenTopic) {
   Write("first", "A.HLP", "a\n");
   Write("first", "B.HLP", "b\n");
   backend_.ScriptKeys({keys::kDown, keys::kEscape});
-  kit_.ShowHelp(0x1F, "", 0, "");
-  ASSERT_EQ(backend_.attrs.size(), 2u);
+  kit_.ShowHelp(0x1F, "", false, "");
+  ASSERT_EQ(backend_.shots().size(), 2u);
   // Columns 10..21 of rows 6 and 7: the bar is blue on light grey.
-  auto bar = [&](int shown, int row) { return Row(backend_.attrs[shown], row).substr(18, 24); };
+  auto bar = [&](int shown, int row) {
+    return Row(backend_.shots().at(shown).attrs, row).substr(18, 24);
+  };
   EXPECT_EQ(bar(0, 6), "717171717171717171717171");
   EXPECT_EQ(bar(0, 7), "1F1F1F1F1F1F1F1F1F1F1F1F");
   EXPECT_EQ(bar(1, 6), "1F1F1F1F1F1F1F1F1F1F1F1F");
@@ -208,9 +198,9 @@ TEST_F(HelpTest, ListingHighlightsTheChosenTopic) {
 
 TEST_F(HelpTest, NoTopicsAtAllSaysSo) {
   backend_.ScriptKeys({keys::kEscape});
-  kit_.ShowHelp(0, "", 0, "");
-  ASSERT_EQ(backend_.screens.size(), 1u);
-  EXPECT_TRUE(Shows(backend_.screens[0], "No help topics were found."));
+  kit_.ShowHelp(0, "", false, "");
+  ASSERT_EQ(backend_.shots().size(), 1u);
+  EXPECT_TRUE(Shows(Shown(0), "No help topics were found."));
 }
 
 TEST(HelpDirsTest, HelpVariableComesFirstThenTheCurrentDirectory) {

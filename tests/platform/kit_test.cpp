@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/display/keys.h"
+#include "support/recording_backend.h"
 
 namespace vh::kit {
 namespace {
@@ -12,19 +13,6 @@ namespace {
 using display::Cell;
 using display::HeadlessBackend;
 using display::MouseState;
-
-// A headless back end that lets a test look at the screen each time the kit
-// shows it (the steps of the window effects, the passes of the wipe).
-class WatchedBackend : public HeadlessBackend {
- public:
-  std::function<void(display::CellScreen&)> on_present;
-  void Present(display::CellScreen& screen) override {
-    if (on_present) {
-      on_present(screen);
-    }
-    HeadlessBackend::Present(screen);
-  }
-};
 
 class KitTest : public ::testing::Test {
  protected:
@@ -45,15 +33,19 @@ class KitTest : public ::testing::Test {
   const Cell& At(int row, int col) { return kit_.screen().At(row, col); }
   std::string Snapshot() { return kit_.screen().TextSnapshot() + kit_.screen().AttrSnapshot(); }
 
-  WatchedBackend backend_;
+  // Its on_present looks at the screen each time the kit shows it (the
+  // steps of the window effects, the passes of the wipe).
+  vh::testing::RecordingBackend backend_;
   Kit kit_{backend_};
 };
 
 TEST_F(KitTest, WindowAtColumnOneIsPlacedAtColumnTwoWithASolidShadowOnTheLeft) {
   FillPattern();
+  const std::string before = Snapshot();
   const Cell above_shadow = At(18, 1);
   const Cell past_shadow = At(24, 31);
-  ASSERT_TRUE(kit_.OpenWindow(18, 1, 6, 30, 7, 3, 1, 0));
+  ASSERT_TRUE(kit_.OpenWindow({.top = 18, .left = 1, .height = 6, .width = 30},
+                              {.attr = 7, .frame = 3, .shadow = 1, .grow_delay_ms = 0}));
   // Frame style 3: double top and bottom, single sides.
   EXPECT_EQ(kit_.screen().RowBytes(18).substr(1, 30), "\xD5" + std::string(28, '\xCD') + "\xB8");
   EXPECT_EQ(kit_.screen().RowBytes(20).substr(1, 30), "\xB3" + std::string(28, ' ') + "\xB3");
@@ -67,13 +59,15 @@ TEST_F(KitTest, WindowAtColumnOneIsPlacedAtColumnTwoWithASolidShadowOnTheLeft) {
   }
   EXPECT_EQ(At(18, 1), above_shadow);
   EXPECT_EQ(At(24, 31), past_shadow);
-  EXPECT_EQ(kit_.OpenWindows(), 1);
+  kit_.CloseWindow(0);
+  EXPECT_EQ(Snapshot(), before) << "closing restores the window and its shadow";
 }
 
 TEST_F(KitTest, SeeThroughShadowKeepsTheCharactersOnTheRight) {
   FillPattern();
   const std::string row16 = kit_.screen().RowBytes(21);
-  ASSERT_TRUE(kit_.OpenWindow(5, 14, 16, 51, 0x70, 4, 4, 0));
+  ASSERT_TRUE(kit_.OpenWindow({.top = 5, .left = 14, .height = 16, .width = 51},
+                              {.attr = 0x70, .frame = 4, .shadow = 4, .grow_delay_ms = 0}));
   // Frame style 4: single top and bottom, double sides.
   EXPECT_EQ(At(5, 14).glyph, 0xD6);
   EXPECT_EQ(At(5, 15).glyph, 0xC4);
@@ -105,7 +99,8 @@ TEST_F(KitTest, FrameStyles) {
       {4, "\xD6\xC4\xB7\xBA\xD3\xBD"},
   };
   for (const Case& c : kCases) {
-    ASSERT_TRUE(kit_.OpenWindow(2, 3, 4, 5, 0x1F, c.frame, 0, 0));
+    ASSERT_TRUE(kit_.OpenWindow({.top = 2, .left = 3, .height = 4, .width = 5},
+                                {.attr = 0x1F, .frame = c.frame, .shadow = 0, .grow_delay_ms = 0}));
     const std::string got{static_cast<char>(At(2, 3).glyph), static_cast<char>(At(2, 4).glyph),
                           static_cast<char>(At(2, 7).glyph), static_cast<char>(At(3, 3).glyph),
                           static_cast<char>(At(5, 3).glyph), static_cast<char>(At(5, 7).glyph)};
@@ -131,46 +126,50 @@ TEST_F(KitTest, WindowReachingTheLastRowOrColumnIsRefused) {
   for (const Case& c : kCases) {
     FillPattern();
     const std::string before = Snapshot();
-    const bool opened = kit_.OpenWindow(c.row, c.col, c.height, c.width, 0x1F, 3, 1, 0);
+    const bool opened =
+        kit_.OpenWindow({.top = c.row, .left = c.col, .height = c.height, .width = c.width},
+                        {.attr = 0x1F, .frame = 3, .shadow = 1, .grow_delay_ms = 0});
     EXPECT_EQ(opened, c.opens) << "window " << c.row << "," << c.col << " " << c.height << "x"
                                << c.width;
     if (opened) {
       kit_.CloseWindow(0);
-    } else {
-      EXPECT_EQ(Snapshot(), before) << "a refused window drew at " << c.row << "," << c.col;
     }
-    EXPECT_EQ(kit_.OpenWindows(), 0);
+    EXPECT_EQ(Snapshot(), before) << (opened ? "closing did not restore "
+                                             : "a refused window drew at ")
+                                  << c.row << "," << c.col;
   }
 }
 
 TEST_F(KitTest, ClosingInReverseOrderRestoresEachScreen) {
   FillPattern();
   const std::string empty = Snapshot();
-  ASSERT_TRUE(kit_.OpenWindow(1, 16, 6, 40, 7, 3, 1, 0));
+  ASSERT_TRUE(kit_.OpenWindow({.top = 1, .left = 16, .height = 6, .width = 40},
+                              {.attr = 7, .frame = 3, .shadow = 1, .grow_delay_ms = 0}));
   kit_.PrintAt(2, 18, "WILDCAT VESPERHOLLOW  VERSION 2.00", 3);
   const std::string one = Snapshot();
-  ASSERT_TRUE(kit_.OpenWindow(3, 30, 10, 30, 0x70, 4, 4, -1));
-  EXPECT_EQ(kit_.OpenWindows(), 2);
-  kit_.CloseWindow(-1);
+  ASSERT_TRUE(
+      kit_.OpenWindow({.top = 3, .left = 30, .height = 10, .width = 30},
+                      {.attr = 0x70, .frame = 4, .shadow = 4, .grow_delay_ms = kEffectStepMs}));
+  kit_.CloseWindow(kEffectStepMs);
   EXPECT_EQ(Snapshot(), one);
-  kit_.CloseWindow(-1);
+  kit_.CloseWindow(kEffectStepMs);
   EXPECT_EQ(Snapshot(), empty);
-  EXPECT_EQ(kit_.OpenWindows(), 0);
-  kit_.CloseWindow(-1);  // none open: nothing
+  kit_.CloseWindow(kEffectStepMs);  // none open: nothing
   EXPECT_EQ(Snapshot(), empty);
 }
 
 TEST_F(KitTest, ClosingRestoresRingByRingFromTheOutsideIn) {
   FillPattern();
   const Cell outer = At(3, 3);
-  ASSERT_TRUE(kit_.OpenWindow(3, 3, 5, 9, 0x1F, 1, 0, 0));
+  ASSERT_TRUE(kit_.OpenWindow({.top = 3, .left = 3, .height = 5, .width = 9},
+                              {.attr = 0x1F, .frame = 1, .shadow = 0, .grow_delay_ms = 0}));
   std::vector<std::pair<bool, bool>> seen;  // (outer ring restored, centre restored)
   const Cell centre = {' ', 0x1F};
   backend_.on_present = [&](display::CellScreen& screen) {
     seen.emplace_back(screen.At(3, 3) == outer, !(screen.At(5, 7) == centre));
   };
   const long slept_before = backend_.slept_ms();
-  kit_.CloseWindow(-1);
+  kit_.CloseWindow(kEffectStepMs);
   // Three rings: two pauses of 20 ms between them.
   EXPECT_EQ(backend_.slept_ms() - slept_before, 40);
   ASSERT_EQ(seen.size(), 2u);
@@ -192,13 +191,15 @@ TEST_F(KitTest, OpeningGrowsFromTheCentreWithTheDelayAsked) {
       EXPECT_NE(screen.At(5, 20).attr, 0x1F) << "the corner comes last";
     }
   };
-  ASSERT_TRUE(kit_.OpenWindow(5, 20, 10, 40, 0x1F, 2, 0, 30));
+  ASSERT_TRUE(kit_.OpenWindow({.top = 5, .left = 20, .height = 10, .width = 40},
+                              {.attr = 0x1F, .frame = 2, .shadow = 0, .grow_delay_ms = 30}));
   EXPECT_GT(first_step_cells, 0);
   EXPECT_LT(first_step_cells, 400);
   EXPECT_GT(backend_.slept_ms(), 0);
   EXPECT_EQ(backend_.slept_ms() % 30, 0);
   const long slept = backend_.slept_ms();
-  ASSERT_TRUE(kit_.OpenWindow(5, 20, 10, 40, 0x1F, 2, 0, 0));
+  ASSERT_TRUE(kit_.OpenWindow({.top = 5, .left = 20, .height = 10, .width = 40},
+                              {.attr = 0x1F, .frame = 2, .shadow = 0, .grow_delay_ms = 0}));
   EXPECT_EQ(backend_.slept_ms(), slept) << "delay 0 opens at once";
 }
 
@@ -231,8 +232,8 @@ TEST_F(KitTest, PrintAtDrawsBytesAsGlyphsAndCanKeepAttributes) {
 TEST_F(KitTest, FillAttributeIsCutAtTheEdges) {
   FillPattern();
   const std::string text = kit_.screen().TextSnapshot();
-  kit_.FillAttribute(24, 79, 5, 5, 0x4E);
-  kit_.FillAttribute(-2, -2, 4, 4, 0x4E);
+  kit_.FillAttribute({.top = 24, .left = 79, .height = 5, .width = 5}, 0x4E);
+  kit_.FillAttribute({.top = -2, .left = -2, .height = 4, .width = 4}, 0x4E);
   EXPECT_EQ(kit_.screen().TextSnapshot(), text);
   EXPECT_EQ(kit_.screen().AttrSnapshot(24, 24).substr(156), "4E4E\n");
   EXPECT_EQ(kit_.screen().AttrSnapshot(25, 25).substr(156), "4E4E\n");
@@ -243,26 +244,30 @@ TEST_F(KitTest, FillAttributeIsCutAtTheEdges) {
 }
 
 TEST_F(KitTest, ScrollArea) {
+  constexpr auto kUpward = ScrollDirection::kUp;
+  constexpr auto kDownward = ScrollDirection::kDown;
   struct Case {
-    int direction, lines;
+    ScrollDirection direction;
+    int lines;
     const char* rows;  // the rectangle's first column, rows 1..5 (blank " ")
   };
   static constexpr Case kCases[] = {
-      {0, 1, "BCDE "}, {0, 2, "CDE  "}, {1, 1, " ABCD"}, {1, 3, "   AB"},
-      {0, 0, "     "}, {1, 0, "     "}, {0, 9, "     "},
+      {kUpward, 1, "BCDE "},   {kUpward, 2, "CDE  "}, {kDownward, 1, " ABCD"},
+      {kDownward, 3, "   AB"}, {kUpward, 0, "     "}, {kDownward, 0, "     "},
+      {kUpward, 9, "     "},
   };
   for (const Case& c : kCases) {
     for (int row = 1; row <= 5; ++row) {
       kit_.PrintAt(row, 10, std::string(3, static_cast<char>('A' + row - 1)), 7);
     }
     kit_.PrintAt(6, 10, "FFF", 7);
-    kit_.ScrollArea(c.direction, 1, 10, 5, 11, c.lines, 0x1F);
+    kit_.ScrollArea({.top = 1, .left = 10, .height = 5, .width = 2}, c.direction, c.lines, 0x1F);
     std::string got;
     for (int row = 1; row <= 5; ++row) {
       got += static_cast<char>(At(row, 10).glyph);
       EXPECT_EQ(At(row, 12).glyph, 'A' + row - 1) << "column outside the rectangle";
     }
-    EXPECT_EQ(got, c.rows) << "direction " << c.direction << " lines " << c.lines;
+    EXPECT_EQ(got, c.rows) << "direction " << static_cast<int>(c.direction) << " lines " << c.lines;
     EXPECT_EQ(At(6, 10).glyph, 'F');
   }
   EXPECT_EQ(At(1, 10).attr, 0x1F);
@@ -270,10 +275,12 @@ TEST_F(KitTest, ScrollArea) {
 
 TEST_F(KitTest, ScrollAreaIsCutAtTheEdges) {
   kit_.PrintAt(25, 1, "bottom", 7);
-  kit_.ScrollArea(0, 20, 70, 40, 120, 2, 0x1F);
+  kit_.ScrollArea({.top = 20, .left = 70, .height = 21, .width = 51}, ScrollDirection::kUp, 2,
+                  0x1F);
   EXPECT_EQ(At(25, 80).attr, 0x1F);
   EXPECT_EQ(At(23, 80).attr, 7);
-  kit_.ScrollArea(1, 20, 70, 40, 120, 2, 0x4E);
+  kit_.ScrollArea({.top = 20, .left = 70, .height = 21, .width = 51}, ScrollDirection::kDown, 2,
+                  0x4E);
   EXPECT_EQ(At(20, 70).attr, 0x4E);
   EXPECT_EQ(At(25, 80).attr, 7);
   EXPECT_EQ(kit_.screen().RowBytes(25).substr(0, 6), "bottom");
@@ -282,7 +289,7 @@ TEST_F(KitTest, ScrollAreaIsCutAtTheEdges) {
 TEST_F(KitTest, ProgressBoxOpensOnceShowsTheBarAndCloses) {
   FillPattern();
   const std::string before = Snapshot();
-  kit_.ProgressBox(1, "Workin....", 6, 0);
+  kit_.OpenProgress("Workin....", 6);
   EXPECT_EQ(kit_.screen().RowBytes(10).substr(14, 50), "\xDA" + std::string(48, '\xC4') + "\xBF");
   EXPECT_EQ(kit_.screen().RowBytes(15).substr(14, 50), "\xC0" + std::string(48, '\xC4') + "\xD9");
   EXPECT_EQ(kit_.screen().RowBytes(11).substr(15, 48),
@@ -290,8 +297,7 @@ TEST_F(KitTest, ProgressBoxOpensOnceShowsTheBarAndCloses) {
   EXPECT_EQ(At(11, 35).attr, 6);
   EXPECT_EQ(kit_.screen().RowBytes(16).substr(14, 50), before.substr(15 * 81 + 14, 50))
       << "no shadow below the box";
-  kit_.ProgressBox(1, "Other text", 6, 0);
-  EXPECT_EQ(kit_.OpenWindows(), 1) << "a second open does nothing";
+  kit_.OpenProgress("Other text", 6);
   EXPECT_EQ(kit_.screen().RowBytes(11).substr(34, 10), "Workin....");
 
   struct Case {
@@ -300,7 +306,7 @@ TEST_F(KitTest, ProgressBoxOpensOnceShowsTheBarAndCloses) {
   static constexpr Case kCases[] = {{0, 0},   {2, 0},    {3, 1},    {20, 8}, {37, 14},
                                     {99, 39}, {100, 40}, {150, 40}, {-5, 0}};
   for (const Case& c : kCases) {
-    kit_.ProgressBox(2, "", 6, c.percent);
+    kit_.SetProgress(c.percent);
     for (int col = 20; col <= 59; ++col) {
       const bool bar = col - 20 < c.filled;
       EXPECT_EQ(At(13, col), (bar ? Cell{0xB2, 112} : Cell{' ', 6}))
@@ -309,15 +315,14 @@ TEST_F(KitTest, ProgressBoxOpensOnceShowsTheBarAndCloses) {
     EXPECT_EQ(At(13, 19), (Cell{' ', 6}));
     EXPECT_EQ(At(13, 60), (Cell{' ', 6}));
   }
-  kit_.ProgressBox(3, "Workin....", 6, 0);
-  EXPECT_EQ(Snapshot(), before);
-  EXPECT_EQ(kit_.OpenWindows(), 0);
-  kit_.ProgressBox(2, "", 6, 50);
+  kit_.CloseProgress();
+  EXPECT_EQ(Snapshot(), before) << "one close takes the one box down: a second open did nothing";
+  kit_.SetProgress(50);
   EXPECT_EQ(Snapshot(), before) << "no bar without a box";
 }
 
 TEST_F(KitTest, ProgressBoxTextIsCutToFortyAndCentred) {
-  kit_.ProgressBox(1, std::string(45, 'x'), 0x1F, 0);
+  kit_.OpenProgress(std::string(45, 'x'), 0x1F);
   EXPECT_EQ(kit_.screen().RowBytes(11).substr(15, 48),
             std::string(4, ' ') + std::string(40, 'x') + std::string(4, ' '));
 }
@@ -363,37 +368,32 @@ TEST_F(KitTest, ReadKeyShowsTheScreenFirstAndAnEmptyScriptEndsTheWait) {
 TEST_F(KitTest, MouseStatusSeesAPressAndItsRelease) {
   backend_.Script(
       {MouseState{true, false, 8 * 21, 8 * 9}, MouseState{false, false, 8 * 21, 8 * 9}});
-  int left = 0, right = 0, x = 0, y = 0;
-  kit_.MouseStatus(left, right, x, y);
-  EXPECT_EQ(left, -1);
-  EXPECT_EQ(right, 0);
-  EXPECT_EQ(x, 168);
-  EXPECT_EQ(y, 72);
-  kit_.MouseStatus(left, right, x, y);
-  EXPECT_EQ(left, 0);
-  kit_.MouseStatus(left, right, x, y);
-  EXPECT_EQ(left, 0) << "the state stays once the script is used up";
+  EXPECT_EQ(kit_.MouseStatus(), (MouseState{true, false, 168, 72}));
+  EXPECT_FALSE(kit_.MouseStatus().left);
+  EXPECT_FALSE(kit_.MouseStatus().left) << "the state stays once the script is used up";
 }
 
 TEST_F(KitTest, MouseResetSwitchesReportingOnUntilTheStateIsRestored) {
   kit_.MouseSaveState();
-  EXPECT_EQ(kit_.MouseReset(), -1);
+  EXPECT_TRUE(kit_.MouseReset());
   EXPECT_TRUE(backend_.mouse_reporting());
   kit_.MouseShow();
   kit_.MouseShow();
   EXPECT_TRUE(kit_.MouseShown());
-  ASSERT_TRUE(kit_.OpenWindow(5, 5, 5, 5, 7, 1, 0, -1));
-  kit_.FillAttribute(1, 1, 2, 2, 0x70);
+  ASSERT_TRUE(
+      kit_.OpenWindow({.top = 5, .left = 5, .height = 5, .width = 5},
+                      {.attr = 7, .frame = 1, .shadow = 0, .grow_delay_ms = kEffectStepMs}));
+  kit_.FillAttribute({.top = 1, .left = 1, .height = 2, .width = 2}, 0x70);
   EXPECT_TRUE(kit_.MouseShown()) << "drawing shows the pointer again";
   kit_.MouseHide();
-  kit_.ScrollArea(0, 1, 1, 3, 3, 1, 7);
+  kit_.ScrollArea({.top = 1, .left = 1, .height = 3, .width = 3}, ScrollDirection::kUp, 1, 7);
   EXPECT_FALSE(kit_.MouseShown()) << "drawing does not show a hidden pointer";
   kit_.MouseRestoreState();
   EXPECT_FALSE(backend_.mouse_reporting());
   EXPECT_FALSE(kit_.MouseShown());
 
   backend_.set_mouse_available(false);
-  EXPECT_EQ(kit_.MouseReset(), 0);
+  EXPECT_FALSE(kit_.MouseReset());
   EXPECT_FALSE(backend_.mouse_reporting());
 }
 
@@ -401,8 +401,10 @@ TEST_F(KitTest, PointerIsHiddenWhileAWindowIsDrawn) {
   kit_.MouseShow();
   std::vector<bool> shown;
   backend_.on_present = [&](display::CellScreen&) { shown.push_back(kit_.MouseShown()); };
-  ASSERT_TRUE(kit_.OpenWindow(5, 5, 8, 20, 7, 1, 0, -1));
-  kit_.CloseWindow(-1);
+  ASSERT_TRUE(
+      kit_.OpenWindow({.top = 5, .left = 5, .height = 8, .width = 20},
+                      {.attr = 7, .frame = 1, .shadow = 0, .grow_delay_ms = kEffectStepMs}));
+  kit_.CloseWindow(kEffectStepMs);
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 0);
   EXPECT_TRUE(kit_.MouseShown());
@@ -442,11 +444,7 @@ TEST(KitFramesTest, PausesWaitsAndTheEndShowTheScreenAFrameRateHeldBack) {
       {"a pause", [](Kit& kit) { kit.Pause(10); }},
       {"ReadKey", [](Kit& kit) { kit.ReadKey(); }},
       {"KeyWaiting", [](Kit& kit) { kit.KeyWaiting(); }},
-      {"MouseStatus",
-       [](Kit& kit) {
-         int left = 0, right = 0, x = 0, y = 0;
-         kit.MouseStatus(left, right, x, y);
-       }},
+      {"MouseStatus", [](Kit& kit) { kit.MouseStatus(); }},
       {"the kit's end", [](Kit&) {}},
   };
   for (const Case& c : cases) {

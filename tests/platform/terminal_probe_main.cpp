@@ -31,7 +31,8 @@ int Run(bool with_mouse, std::string& keys_seen) {
   vh::kit::Kit kit(*backend);
   kit.console().Color(7, 1);
   kit.console().Cls();
-  kit.OpenWindow(2, 5, 8, 40, 0x1F, 3, 1, 0);
+  kit.OpenWindow({.top = 2, .left = 5, .height = 8, .width = 40},
+                 {.attr = 0x1F, .frame = 3, .shadow = 1, .grow_delay_ms = 0});
   kit.PrintAt(3, 7, "\x01\x03\xB2\xDB\xB0 glyphs", 0x1E);
   kit.PrintAt(4, 7, "BRIGHT", 0x4F);
   kit.PrintAt(5, 7, "BLINK", 0x8E);
@@ -48,20 +49,15 @@ int Run(bool with_mouse, std::string& keys_seen) {
     kit.PrintAt(24, 1, kit.MouseReset() ? "MOUSE ON" : "NO MOUSE", 7);
     kit.MouseShow();
   }
-  int last_left = 0;
-  int last_x = -1;
-  int last_y = -1;
+  vh::display::MouseState last{false, false, -1, -1};
   for (;;) {
     if (with_mouse && !kit.KeyWaiting()) {
-      int left = 0, right = 0, x = 0, y = 0;
-      kit.MouseStatus(left, right, x, y);
-      if (left != last_left || x != last_x || y != last_y) {
-        last_left = left;
-        last_x = x;
-        last_y = y;
+      const vh::display::MouseState mouse = kit.MouseStatus();
+      if (mouse.left != last.left || mouse.x != last.x || mouse.y != last.y) {
+        last = mouse;
         kit.PrintAt(23, 1,
-                    "MOUSE " + std::string(left ? "DOWN" : "UP") + " " + std::to_string(x) + "," +
-                        std::to_string(y) + "     ",
+                    "MOUSE " + std::string(mouse.left ? "DOWN" : "UP") + " " +
+                        std::to_string(mouse.x) + "," + std::to_string(mouse.y) + "     ",
                     7);
       }
       continue;

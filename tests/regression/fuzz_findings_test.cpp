@@ -38,10 +38,9 @@ TEST(FuzzFindingsTest, HeldClickOnOkWithNothingMoreScriptedEndsTheWait) {
   const entry::PickLayout layout = entry::LayoutFor(items);
   // Pressed on the OK button and never released.
   backend.Script({MouseState{true, false, 8 * (layout.button_col + 3), 8 * (entry::kOkRow - 1)}});
-  int result = 0;
-  int mouse_flag = 1;
-  EXPECT_THROW(entry::PickList(kit, result, "PICK", items, 0, 0, mouse_flag),
-               display::ScriptExhausted);
+  EXPECT_THROW(
+      entry::PickList(kit, items, {.heading = "PICK", .first_index = 0, .attr = 0, .mouse = true}),
+      display::ScriptExhausted);
 }
 
 // The same wait with a key scripted next: the release cannot come before
@@ -53,12 +52,11 @@ TEST(FuzzFindingsTest, HeldClickWithAKeyNextEndsTheWait) {
   kit::Kit kit(backend);
   const std::vector<str::Text> items = {"FIRST", "SECOND"};
   const entry::PickLayout layout = entry::LayoutFor(items);
-  backend.Script({MouseState{true, false, 8 * (layout.button_col + 3), 8 * (entry::kOkRow - 1)},
-                  13});
-  int result = -2;
-  int mouse_flag = 1;
-  entry::PickList(kit, result, "PICK", items, 0, 0, mouse_flag);
-  EXPECT_EQ(result, 0);
+  backend.Script(
+      {MouseState{true, false, 8 * (layout.button_col + 3), 8 * (entry::kOkRow - 1)}, 13});
+  EXPECT_EQ(
+      entry::PickList(kit, items, {.heading = "PICK", .first_index = 0, .attr = 0, .mouse = true}),
+      0);
 }
 
 // A field of 80 columns on row 25 (it fits: columns 1 to 80) scrolled the
@@ -71,8 +69,10 @@ TEST(FuzzFindingsTest, FieldEndingInTheLastCellOfTheScreenDoesNotScrollIt) {
   kit.PrintAt(24, 1, "ROW 24", 7);
   backend.ScriptKeys({'x', 13});
   kit.console().Locate(25, 1);
-  int exit_code = 0;
-  const str::Text text = entry::EditField(kit, 80, 0, "DEFAULT", "", 0, "", 0, exit_code);
+  entry::EditOptions options;
+  options.field_length = 80;
+  options.default_text = "DEFAULT";
+  const str::Text text = entry::EditField(kit, options).text;
   EXPECT_EQ(text, "xEFAULT" + std::string(73, ' '));
   EXPECT_EQ(kit.screen().RowBytes(1).substr(0, 7), "TOP ROW");
   EXPECT_EQ(kit.screen().RowBytes(24).substr(0, 6), "ROW 24");

@@ -111,7 +111,7 @@ TEST(DrawFrameTest, StylesShadesAndSizes) {
     for (int r = 1; r <= 5; ++r) {
       kit.PrintAt(r, 1, "............", 0x44);
     }
-    DrawFrame(kit, 2, 2, c.height, c.width, c.style, c.attr);
+    DrawFrame(kit, {.top = 2, .left = 2, .height = c.height, .width = c.width}, c.style, c.attr);
     EXPECT_EQ(TextRegion(kit.screen(), 1, 5, 1, 12), c.text) << c.name;
     EXPECT_EQ(AttrRegion(kit.screen(), 1, 5, 1, 12), c.attrs) << c.name;
   }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/display/keys.h"
+#include "support/recording_backend.h"
+#include "support/setup_walks.h"
 #include "support/temp_dir.h"
 #include "vespholo/startup.h"
 
@@ -31,6 +34,25 @@ std::vector<int> Keys(std::initializer_list<std::variant<int, const char*>> part
 std::string Line(std::string value) {
   value.resize(140, ' ');
   return value + "\r\n";
+}
+
+// The key code ReadKey gives for a key named as tmux names it; -1 for a
+// name the walks do not use.
+int KeyCode(std::string_view name) {
+  struct Named {
+    std::string_view name;
+    int code;
+  };
+  static constexpr Named kKeys[] = {
+      {"Enter", keys::kEnter}, {"Escape", keys::kEscape}, {"Up", keys::kUp},
+      {"Down", keys::kDown},   {"C-End", keys::kCtrlEnd}, {"F1", keys::kF1},
+  };
+  for (const Named& key : kKeys) {
+    if (key.name == name) {
+      return key.code;
+    }
+  }
+  return -1;
 }
 
 const std::vector<int> kChooseInstall = {keys::kDown, keys::kEnter};
@@ -103,13 +125,52 @@ TEST_F(SetupTest, EndingWithoutTheDialogsWritesNothing) {
       {"the empty entry 0 ends the program", {keys::kEnter}},
       {"Escape on the menu ends it", {keys::kEscape}},
       {"Cancel ends it", {keys::kShiftTab, keys::kEnter}},
-      {"Escape in dialog 3 restarts: the menu again, then Escape",
-       {keys::kDown, keys::kEnter, keys::kEnter, keys::kEnter, keys::kEscape, keys::kEscape}},
   };
   for (const auto& c : kCases) {
     const RunOutcome outcome = Run(c.keys);
     EXPECT_EQ(outcome.status, 0) << c.name;
     EXPECT_FALSE(vh::testing::Exists(dir_ / "vespholo.cfg")) << c.name;
+  }
+}
+
+// The walks the terminal test takes too: the keys as ReadKey gives them,
+// and what each step shows seen when the next key is read (after the last,
+// on the screen of the last long pause).
+TEST_F(SetupTest, SetupWalks) {
+  env_.help_dirs = kit::HelpDirs{{std::string(std::getenv("VESPHOLO_SOURCE_DIR")) + "/data/help"}};
+  for (const vh::testing::SetupWalk& walk : vh::testing::SetupWalks()) {
+    std::filesystem::remove(dir_ / "vespholo.cfg");
+    std::vector<int> keys;
+    std::vector<std::pair<std::size_t, std::string_view>> expected;  // (keys read before, text)
+    for (const vh::testing::SetupStep& step : walk.steps) {
+      if (step.kind == vh::testing::SetupStep::Kind::kKey) {
+        keys.push_back(KeyCode(step.what));
+        ASSERT_NE(keys.back(), -1) << step.what;
+      } else {
+        keys.insert(keys.end(), step.what.begin(), step.what.end());
+      }
+      if (!step.then_shows.empty()) {
+        expected.emplace_back(keys.size(), step.then_shows);
+      }
+    }
+    vh::testing::RecordingBackend backend;
+    backend.ScriptKeys(keys);
+    const RunOutcome outcome = RunProgram(backend, "setup", env_);
+    EXPECT_EQ(outcome.status, 0) << walk.name << ": " << outcome.message;
+    EXPECT_EQ(backend.Remaining(), 0u) << walk.name << ": keys left over";
+    for (const auto& [read, text] : expected) {
+      const std::string& shown = read < backend.shots().size()
+                                     ? backend.shots()[read].text
+                                     : backend.pauses().back().screen.TextSnapshot();
+      EXPECT_NE(shown.find(text), std::string::npos)
+          << walk.name << ": after key " << read << " the screen shows no \"" << text << "\"\n"
+          << shown;
+    }
+    if (walk.written) {
+      EXPECT_EQ(Config(), vh::testing::WrittenConfig(*walk.written)) << walk.name;
+    } else {
+      EXPECT_FALSE(vh::testing::Exists(dir_ / "vespholo.cfg")) << walk.name;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/dos/clock.h"
+#include "support/recording_backend.h"
 #include "support/sample_log.h"
 #include "support/temp_dir.h"
 
@@ -14,30 +15,6 @@ namespace {
 
 using testing::TempDir;
 
-// Keeps the screen as last shown and a copy of it at every long pause, which
-// is where a sysop gets to read it.
-class PausingBackend : public display::HeadlessBackend {
- public:
-  void Present(display::CellScreen& screen) override {
-    HeadlessBackend::Present(screen);
-    shown_ = screen;
-    presented.push_back(screen);
-  }
-  void Sleep(int ms) override {
-    HeadlessBackend::Sleep(ms);
-    if (ms >= 500) {
-      pauses.push_back({ms, shown_});
-    }
-  }
-  struct Pause {
-    int ms;
-    display::CellScreen screen;
-  };
-  std::vector<Pause> pauses;
-  std::vector<display::CellScreen> presented;
-  display::CellScreen shown_;
-};
-
 std::string Text(const display::CellScreen& screen, int row, int col, int length) {
   return screen.RowBytes(row).substr(col - 1, length);
 }
@@ -45,6 +22,7 @@ std::string Text(const display::CellScreen& screen, int row, int col, int length
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    backend_.KeepEveryFrame();
     env_.clock = &clock_;
     env_.working_dir = dir_.path();
     dir_.Write("ACTIVITY.001", vh::testing::TwoCallLog("12/03/93", "12/02/93"));
@@ -59,7 +37,9 @@ class StartupTest : public ::testing::Test {
   TempDir dir_;
   dos::FixedClock clock_{dos::Date{1993, 12, 3}};
   Environment env_;
-  PausingBackend backend_;
+  // Keeps the screen at every long pause, where a sysop gets to read it,
+  // and at every frame.
+  vh::testing::RecordingBackend backend_;
 };
 
 TEST_F(StartupTest, DayWithCallsEndsOnTheExitScreen) {
@@ -67,8 +47,8 @@ TEST_F(StartupTest, DayWithCallsEndsOnTheExitScreen) {
   const RunOutcome outcome = Run(dir_ / "vespholo.cfg");
   EXPECT_EQ(outcome.status, 0) << outcome.message;
   EXPECT_EQ(outcome.message, "");
-  ASSERT_EQ(backend_.pauses.size(), 1u);
-  const display::CellScreen& exit_screen = backend_.pauses[0].screen;
+  ASSERT_EQ(backend_.pauses().size(), 1u);
+  const display::CellScreen& exit_screen = backend_.pauses()[0].screen;
   EXPECT_EQ(Text(exit_screen, 11, 12, 36), "Thank you for trying VESPHOLLER 2.00");
   // The title and caller windows are gone by then.
   EXPECT_EQ(Text(exit_screen, 2, 18, 10), std::string(10, ' '));
@@ -79,11 +59,11 @@ TEST_F(StartupTest, DayWithCallsEndsOnTheExitScreen) {
 TEST_F(StartupTest, TitleFirstThenEachCallerAsTheRowIsWritten) {
   WriteConfig("ACTIVITY.001");
   ASSERT_EQ(Run(dir_ / "vespholo.cfg").status, 0);
-  ASSERT_FALSE(backend_.presented.empty());
+  ASSERT_FALSE(backend_.frames().empty());
   // Shown before the log is read, so a long log never leaves a blank screen.
-  EXPECT_EQ(Text(backend_.presented.front(), 2, 18, 34), "WILDCAT VESPERHOLLOW  VERSION 2.00");
+  EXPECT_EQ(Text(backend_.frames().front(), 2, 18, 34), "WILDCAT VESPERHOLLOW  VERSION 2.00");
   std::vector<std::string> callers;
-  for (const auto& screen : backend_.presented) {
+  for (const auto& screen : backend_.frames()) {
     const std::string name = Text(screen, 20, 10, 11);
     if (name != std::string(11, ' ') && (callers.empty() || callers.back() != name)) {
       callers.push_back(name);
@@ -97,14 +77,14 @@ TEST_F(StartupTest, DayWithoutCallsShowsTheNoCallsScreenThenTheExitScreen) {
   WriteConfig("ACTIVITY.001");
   const RunOutcome outcome = Run(dir_ / "vespholo.cfg");
   EXPECT_EQ(outcome.status, 0) << outcome.message;
-  ASSERT_EQ(backend_.pauses.size(), 2u);
-  const display::CellScreen& no_calls = backend_.pauses[0].screen;
-  EXPECT_EQ(backend_.pauses[0].ms, 1300);
+  ASSERT_EQ(backend_.pauses().size(), 2u);
+  const display::CellScreen& no_calls = backend_.pauses()[0].screen;
+  EXPECT_EQ(backend_.pauses()[0].ms, 1300);
   EXPECT_EQ(Text(no_calls, 2, 18, 34), "WILDCAT VESPERHOLLOW  VERSION 2.00");
   EXPECT_EQ(Text(no_calls, 11, 12, 36), "Well, it doesn't seem that anyone is");
   EXPECT_EQ(Text(no_calls, 12, 12, 33), "willing to call yet today so I   ");
   EXPECT_EQ(Text(no_calls, 13, 12, 23), "gotta exit back to DOS!");
-  EXPECT_EQ(backend_.pauses[1].ms, 1000);
+  EXPECT_EQ(backend_.pauses()[1].ms, 1000);
   EXPECT_FALSE(vh::testing::Exists(dir_ / "HELLO1.BBS"));
 }
 
@@ -115,13 +95,13 @@ TEST_F(StartupTest, FailureShowsTheErrorScreenAndReturnsTheCause) {
   EXPECT_EQ(outcome.message, "cannot open activity log \"" + (dir_ / "MISSING.LOG") +
                                  "\": No such file or directory");
   EXPECT_EQ(backend_.bells(), 3);
-  ASSERT_EQ(backend_.pauses.size(), 2u);
-  const display::CellScreen& error = backend_.pauses[0].screen;
+  ASSERT_EQ(backend_.pauses().size(), 2u);
+  const display::CellScreen& error = backend_.pauses()[0].screen;
   EXPECT_EQ(Text(error, 2, 18, 32), "An Error Has Occured, it is most");
   EXPECT_EQ(Text(error, 3, 19, 29), "likely that your activity log");
   EXPECT_EQ(Text(error, 4, 19, 25), "has not been created yet!");
   EXPECT_EQ(Text(error, 5, 19, 17), "RETURNING TO DOS!");
-  EXPECT_EQ(Text(backend_.pauses[1].screen, 11, 12, 36), "Thank you for trying VESPHOLLER 2.00");
+  EXPECT_EQ(Text(backend_.pauses()[1].screen, 11, 12, 36), "Thank you for trying VESPHOLLER 2.00");
 }
 
 TEST_F(StartupTest, TheExitScreenWipesToBlueOnBlack) {
@@ -129,7 +109,7 @@ TEST_F(StartupTest, TheExitScreenWipesToBlueOnBlack) {
   Run(dir_ / "vespholo.cfg");
   // Eight wipe passes of 65 ms after the one-second pause.
   EXPECT_GE(backend_.slept_ms(), 1000 + 8 * 65);
-  const display::CellScreen& last = backend_.shown_;
+  const display::CellScreen& last = backend_.shown();
   for (int row = 1; row <= display::kRows; ++row) {
     EXPECT_EQ(last.RowBytes(row), std::string(80, ' ')) << row;
   }

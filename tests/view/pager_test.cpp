@@ -6,16 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "entry/screen_recorder.h"
 #include "platform/display/keys.h"
 #include "platform/dos/text_reader.h"
 #include "platform/kit/kit.h"
+#include "support/recording_backend.h"
+#include "support/snapshot_lines.h"
 #include "view/pager.h"
 
 namespace vh::view {
 namespace {
 
-using entry::ScreenRecorder;
+using vh::testing::RecordingBackend;
+using vh::testing::TextLines;
 
 std::string NumberedLines(int count, std::string_view first = "") {
   std::string bytes(first);
@@ -27,9 +29,10 @@ std::string NumberedLines(int count, std::string_view first = "") {
 
 // Plays `bytes` with the keys scripted; the pictures of the screen at each
 // key read.
-std::vector<ScreenRecorder::Shot> View(const std::string& bytes, const std::vector<int>& keys,
-                                       std::size_t* keys_left = nullptr) {
-  ScreenRecorder backend;
+std::vector<RecordingBackend::Shot> View(const std::string& bytes,
+                                         const std::vector<int>& keys,
+                                         std::size_t* keys_left = nullptr) {
+  RecordingBackend backend;
   backend.ScriptKeys(keys);
   kit::Kit kit(backend);
   backend.Watch(kit.screen());
@@ -41,8 +44,8 @@ std::vector<ScreenRecorder::Shot> View(const std::string& bytes, const std::vect
   return backend.shots();
 }
 
-std::string Line(const ScreenRecorder::Shot& shot, int row) {
-  std::string line = entry::TextLines(shot.text, row, row, 1, 80).at(0);
+std::string Line(const RecordingBackend::Shot& shot, int row) {
+  std::string line = TextLines(shot.text, row, row, 1, 80).at(0);
   return line.substr(0, line.find_last_not_of(' ') + 1);
 }
 
@@ -94,6 +97,23 @@ TEST(PagerTest, LooksBackAtAPromptThenGoesOn) {
   EXPECT_EQ(Line(shots[2], 1), "line 1") << "PgUp looked back to the start";
   EXPECT_NE(Line(shots[2], 25).find("Looking back"), std::string::npos) << Line(shots[2], 25);
   EXPECT_EQ(Line(shots[3], 24), "line 60") << "Enter went on to the end";
+}
+
+// During the file, Down past the last row gone by goes on with the file;
+// at the end of the file it stays where it is.
+TEST(PagerTest, DownAtTheLastRowGoesOnDuringTheFileAndStaysAtItsEnd) {
+  const auto shots = View(NumberedLines(60), {' ', keys::kPgUp, keys::kDown, keys::kEnd,
+                                              keys::kDown, keys::kDown, 'q'});
+  ASSERT_EQ(shots.size(), 7u);
+  for (const std::size_t looking : {2u, 3u, 4u}) {
+    EXPECT_NE(Line(shots[looking], 25).find("Looking back"), std::string::npos)
+        << "shot " << looking << ": " << Line(shots[looking], 25);
+  }
+  EXPECT_EQ(Line(shots[3], 1), "line 2") << "Down moved a row";
+  EXPECT_NE(Line(shots[5], 25).find("End"), std::string::npos)
+      << "Down at the last row went on to the end of the file: " << Line(shots[5], 25);
+  EXPECT_EQ(Line(shots[6], 24), "line 60") << "Down at the end stays";
+  EXPECT_EQ(Line(shots[6], 25), Line(shots[5], 25));
 }
 
 TEST(PagerTest, LeaveKeysEndTheViewAtOnce) {

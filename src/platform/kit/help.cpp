@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/display/keys.h"
+#include "platform/display/scroll_position.h"
 #include "platform/kit/kit.h"
 #include "platform/text/basic_text.h"
 
@@ -142,41 +143,17 @@ class HelpWindow {
 
   // Shows the lines until Escape, scrolling when they are more than fit.
   void ShowText(const std::vector<std::string>& lines) {
-    const int last_top = std::max(0, static_cast<int>(lines.size()) - kTextRows);
-    const bool scrolls = last_top > 0;
-    DrawBorderTexts(scrolls ? " \x18\x19 PgUp PgDn: scroll   Esc: close " : " Esc: close ");
-    int top = 0;
+    display::ScrollPosition scroll(
+        {.lines = static_cast<int>(lines.size()), .rows = kTextRows, .page = kTextRows - 1}, 0);
+    DrawBorderTexts(scroll.last_top() > 0 ? " \x18\x19 PgUp PgDn: scroll   Esc: close "
+                                          : " Esc: close ");
     for (;;) {
-      for (int r = 0; r < kTextRows; ++r) {
-        const std::size_t i = static_cast<std::size_t>(top + r);
-        kit_.PrintAt(kTextTop + r, kTextLeft, Padded(i < lines.size() ? lines[i] : "", kTextCols),
-                     attr_);
-      }
+      DrawText(lines, scroll.top());
       const int key = kit_.ReadKey();
-      switch (key) {
-        case keys::kEscape:
-          return;
-        case keys::kUp:
-          top = std::max(0, top - 1);
-          break;
-        case keys::kDown:
-          top = std::min(last_top, top + 1);
-          break;
-        case keys::kPgUp:
-          top = std::max(0, top - (kTextRows - 1));
-          break;
-        case keys::kPgDn:
-          top = std::min(last_top, top + (kTextRows - 1));
-          break;
-        case keys::kHome:
-          top = 0;
-          break;
-        case keys::kEnd:
-          top = last_top;
-          break;
-        default:
-          break;
+      if (key == keys::kEscape) {
+        return;
       }
+      scroll.Apply(key);
     }
   }
 
@@ -194,7 +171,8 @@ class HelpWindow {
         const int i = top + r;
         kit_.PrintAt(kListTop + r, kTextLeft, Padded(i < count ? topics[i] : "", kTextCols), attr_);
         if (i == current) {
-          kit_.FillAttribute(kListTop + r, kTextLeft, 1, 12, highlight);
+          kit_.FillAttribute({.top = kListTop + r, .left = kTextLeft, .height = 1, .width = 12},
+                             highlight);
         }
       }
       switch (kit_.ReadKey()) {
@@ -218,6 +196,15 @@ class HelpWindow {
           break;
       }
       top = std::clamp(top, current - kListRows + 1, current);
+    }
+  }
+
+  // The window's rows of text from line `top` on, blank below the last.
+  void DrawText(const std::vector<std::string>& lines, int top) {
+    for (int r = 0; r < kTextRows; ++r) {
+      const auto i = static_cast<std::size_t>(top + r);
+      kit_.PrintAt(kTextTop + r, kTextLeft, Padded(i < lines.size() ? lines[i] : "", kTextCols),
+                   attr_);
     }
   }
 
@@ -265,13 +252,14 @@ HelpDirs HelpDirs::FromEnvironment() {
   return dirs;
 }
 
-void Kit::ShowHelp(int attr, std::string_view title, int direct, std::string_view topic) {
+void Kit::ShowHelp(int attr, std::string_view title, bool direct, std::string_view topic) {
   attr = attr == 0 ? kDefaultAttr : (attr & 0xFF);
   const std::string window_title(title.empty() ? kDefaultTitle : title);
   PointerHidden hidden(*this);
   const display::Cursor cursor = screen_.cursor();
   console_.ShowCursor(false);
-  OpenWindow(kTop, kLeft, kHeight, kWidth, attr, 2, 4, 0);
+  OpenWindow({.top = kTop, .left = kLeft, .height = kHeight, .width = kWidth},
+             {.attr = attr, .frame = 2, .shadow = 4, .grow_delay_ms = 0});
   HelpWindow window(*this, attr, window_title);
 
   auto show_topic = [&](const std::string& name) {
@@ -284,7 +272,7 @@ void Kit::ShowHelp(int attr, std::string_view title, int direct, std::string_vie
     }
   };
 
-  if (direct != 0 && !topic.empty() && topic.size() <= 8) {
+  if (direct && !topic.empty() && topic.size() <= 8) {
     show_topic(str::UCase(topic));
   } else {
     const std::vector<std::string> topics = ListTopics(help_dirs_);
@@ -296,7 +284,11 @@ void Kit::ShowHelp(int attr, std::string_view title, int direct, std::string_vie
       int choice = asked == topics.end() ? 0 : static_cast<int>(asked - topics.begin());
       while ((choice = window.Choose(topics, choice)) >= 0) {
         show_topic(topics[static_cast<std::size_t>(choice)]);
-        Blank(kTextTop, kLeft + 1, kBottom - 1, kLeft + kWidth - 2, attr);
+        Blank({.top = kTextTop,
+               .left = kLeft + 1,
+               .bottom = kBottom - 1,
+               .right = kLeft + kWidth - 2},
+              attr);
       }
     }
   }

@@ -11,13 +11,19 @@ namespace {
 using display::kCols;
 using display::kRows;
 
-constexpr int kDefaultDelay = 20;
 constexpr int kKeySliceMs = 100;  // how long a wait for a key goes without checking for signals
 constexpr int kGrowSteps = 5;
 
-// Frame glyphs: top left, horizontal, top right, vertical, bottom left, bottom right.
+// The progress box and its bar.
+constexpr Area kProgressBox{.top = 10, .left = 15, .height = 6, .width = 50};
+constexpr WindowStyle kProgressStyle{.frame = 1, .shadow = 0, .grow_delay_ms = 0};
+constexpr int kBarRow = 13;
+constexpr int kBarLeft = 20;
+constexpr int kBarCells = 40;
+constexpr int kBarAttr = 112;
+
 struct FrameGlyphs {
-  std::uint8_t tl, h, tr, v, bl, br;
+  std::uint8_t top_left, horizontal, top_right, vertical, bottom_left, bottom_right;
 };
 constexpr FrameGlyphs kFrames[] = {
     {' ', ' ', ' ', ' ', ' ', ' '},       {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9},  // 1 single
@@ -27,7 +33,7 @@ constexpr FrameGlyphs kFrames[] = {
 };
 
 int EffectDelay(int delay) {
-  return delay < 0 ? kDefaultDelay : delay;
+  return delay < 0 ? kEffectStepMs : delay;
 }
 
 }  // namespace
@@ -74,9 +80,9 @@ void Kit::Put(int row, int col, std::uint8_t glyph, int attr) {
   }
 }
 
-void Kit::Blank(int top, int left, int bottom, int right, int attr) {
-  for (int row = std::max(top, 1); row <= std::min(bottom, kRows); ++row) {
-    for (int col = std::max(left, 1); col <= std::min(right, kCols); ++col) {
+void Kit::Blank(const Bounds& bounds, int attr) {
+  for (int row = std::max(bounds.top, 1); row <= std::min(bounds.bottom, kRows); ++row) {
+    for (int col = std::max(bounds.left, 1); col <= std::min(bounds.right, kCols); ++col) {
       screen_.At(row, col) = {' ', static_cast<std::uint8_t>(attr)};
     }
   }
@@ -100,161 +106,172 @@ void Kit::PrintAt(int row, int col, std::string_view text, int attr) {
   screen_.MarkDirty();
 }
 
-void Kit::FillAttribute(int row, int col, int height, int width, int attr) {
+void Kit::FillAttribute(const Area& area, int attr) {
   PointerHidden hidden(*this);
-  const int bottom = std::min(row + height - 1, kRows);
-  const int right = std::min(col + width - 1, kCols);
-  for (int r = std::max(row, 1); r <= bottom; ++r) {
-    for (int c = std::max(col, 1); c <= right; ++c) {
-      screen_.At(r, c).attr = static_cast<std::uint8_t>(attr);
+  const int bottom = std::min(area.top + area.height - 1, kRows);
+  const int right = std::min(area.left + area.width - 1, kCols);
+  for (int row = std::max(area.top, 1); row <= bottom; ++row) {
+    for (int col = std::max(area.left, 1); col <= right; ++col) {
+      screen_.At(row, col).attr = static_cast<std::uint8_t>(attr);
     }
   }
   screen_.MarkDirty();
 }
 
-void Kit::ScrollArea(int direction, int top, int left, int bottom, int right, int lines, int attr) {
+void Kit::ScrollArea(const Area& area, ScrollDirection direction, int lines, int attr) {
   PointerHidden hidden(*this);
-  top = std::max(top, 1);
-  left = std::max(left, 1);
-  bottom = std::min(bottom, kRows);
-  right = std::min(right, kCols);
-  if (top > bottom || left > right || (direction != 0 && direction != 1)) {
+  const int top = std::max(area.top, 1);
+  const int left = std::max(area.left, 1);
+  const int bottom = std::min(area.top + area.height - 1, kRows);
+  const int right = std::min(area.left + area.width - 1, kCols);
+  if (top > bottom || left > right) {
     return;
   }
   const int height = bottom - top + 1;
   if (lines <= 0 || lines >= height) {
-    Blank(top, left, bottom, right, attr);
+    Blank({top, left, bottom, right}, attr);
     return;
   }
-  if (direction == 0) {
+  if (direction == ScrollDirection::kUp) {
     for (int row = top; row <= bottom - lines; ++row) {
       for (int col = left; col <= right; ++col) {
         screen_.At(row, col) = screen_.At(row + lines, col);
       }
     }
-    Blank(bottom - lines + 1, left, bottom, right, attr);
+    Blank({bottom - lines + 1, left, bottom, right}, attr);
   } else {
     for (int row = bottom; row >= top + lines; --row) {
       for (int col = left; col <= right; ++col) {
         screen_.At(row, col) = screen_.At(row - lines, col);
       }
     }
-    Blank(top, left, top + lines - 1, right, attr);
+    Blank({top, left, top + lines - 1, right}, attr);
   }
 }
 
-void Kit::DrawWindowFrame(int top, int left, int bottom, int right, int attr, int frame) {
-  if (frame < 1 || frame > 4 || bottom <= top || right <= left) {
+void Kit::DrawWindowFrame(const Bounds& bounds, const WindowStyle& style) {
+  const auto [top, left, bottom, right] = bounds;
+  if (style.frame < 1 || style.frame > 4 || bottom <= top || right <= left) {
     return;
   }
-  const FrameGlyphs& g = kFrames[frame];
-  Put(top, left, g.tl, attr);
-  Put(top, right, g.tr, attr);
-  Put(bottom, left, g.bl, attr);
-  Put(bottom, right, g.br, attr);
+  const FrameGlyphs& glyphs = kFrames[style.frame];
+  const int attr = style.attr;
+  Put(top, left, glyphs.top_left, attr);
+  Put(top, right, glyphs.top_right, attr);
+  Put(bottom, left, glyphs.bottom_left, attr);
+  Put(bottom, right, glyphs.bottom_right, attr);
   for (int col = left + 1; col < right; ++col) {
-    Put(top, col, g.h, attr);
-    Put(bottom, col, g.h, attr);
+    Put(top, col, glyphs.horizontal, attr);
+    Put(bottom, col, glyphs.horizontal, attr);
   }
   for (int row = top + 1; row < bottom; ++row) {
-    Put(row, left, g.v, attr);
-    Put(row, right, g.v, attr);
+    Put(row, left, glyphs.vertical, attr);
+    Put(row, right, glyphs.vertical, attr);
   }
 }
 
-bool Kit::OpenWindow(int row,
-                     int col,
-                     int height,
-                     int width,
-                     int attr,
-                     int frame,
-                     int shadow,
-                     int delay) {
-  if (col == 1) {
-    col = 2;
+std::vector<Kit::CellPlace> Kit::ShadowCells(const Bounds& bounds, int shadow) {
+  // Styles 1 and 3 fall on the left, 2 and 4 on the right; both run along
+  // the row below.
+  std::vector<CellPlace> cells;
+  if (shadow < 1 || shadow > 4) {
+    return cells;
   }
-  const int bottom = row + height - 1;
-  const int right = col + width - 1;
-  if (row < 1 || col < 1 || height < 1 || width < 1 || bottom >= kRows || right >= kCols) {
-    return false;
+  const bool on_left = shadow == 1 || shadow == 3;
+  const int side = on_left ? bounds.left - 1 : bounds.right + 1;
+  for (int row = bounds.top + 1; row <= bounds.bottom + 1; ++row) {
+    cells.push_back({row, side});
   }
-  attr &= 0xFF;
-
-  // Shadow styles: 1 solid on the left, 2 solid on the right, 3 see-through
-  // on the left, 4 see-through on the right; both run along the row below.
-  std::vector<std::pair<int, int>> shadow_cells;
-  if (shadow >= 1 && shadow <= 4) {
-    const bool on_left = shadow == 1 || shadow == 3;
-    const int side = on_left ? col - 1 : right + 1;
-    for (int r = row + 1; r <= bottom + 1; ++r) {
-      shadow_cells.emplace_back(r, side);
-    }
-    const int first = on_left ? col - 1 : col + 1;
-    const int last = on_left ? right - 1 : right + 1;
-    for (int c = first; c <= last; ++c) {
-      if (c != side) {
-        shadow_cells.emplace_back(bottom + 1, c);
-      }
+  const int first = on_left ? bounds.left - 1 : bounds.left + 1;
+  const int last = on_left ? bounds.right - 1 : bounds.right + 1;
+  for (int col = first; col <= last; ++col) {
+    if (col != side) {
+      cells.push_back({bounds.bottom + 1, col});
     }
   }
-  const bool solid = shadow == 1 || shadow == 2;
+  return cells;
+}
 
-  // Save every cell the window and its shadow will touch.
-  int box_top = row, box_left = col, box_bottom = bottom, box_right = right;
-  for (const auto& [r, c] : shadow_cells) {
-    box_left = std::min(box_left, c);
-    box_right = std::max(box_right, c);
-    box_bottom = std::max(box_bottom, r);
+Kit::SavedWindow Kit::SaveCells(const Bounds& bounds, const std::vector<CellPlace>& shadow) const {
+  // The rings count from the edge of the rectangle that holds the window
+  // and its shadow, so that closing takes both down from the outside in.
+  Bounds box = bounds;
+  for (const CellPlace& place : shadow) {
+    box.left = std::min(box.left, place.col);
+    box.right = std::max(box.right, place.col);
+    box.bottom = std::max(box.bottom, place.row);
   }
   SavedWindow saved;
-  auto save = [&](int r, int c) {
-    if (display::CellScreen::OnScreen(r, c)) {
-      const int ring = std::min({r - box_top, box_bottom - r, c - box_left, box_right - c});
-      saved.cells.push_back({r, c, screen_.At(r, c), ring});
+  auto save = [&](int row, int col) {
+    if (display::CellScreen::OnScreen(row, col)) {
+      const int ring = std::min({row - box.top, box.bottom - row, col - box.left, box.right - col});
+      saved.cells.push_back({row, col, screen_.At(row, col), ring});
       saved.rings = std::max(saved.rings, ring + 1);
     }
   };
-  for (int r = row; r <= bottom; ++r) {
-    for (int c = col; c <= right; ++c) {
-      save(r, c);
+  for (int row = bounds.top; row <= bounds.bottom; ++row) {
+    for (int col = bounds.left; col <= bounds.right; ++col) {
+      save(row, col);
     }
   }
-  for (const auto& [r, c] : shadow_cells) {
-    save(r, c);
+  for (const CellPlace& place : shadow) {
+    save(place.row, place.col);
   }
   std::stable_sort(saved.cells.begin(), saved.cells.end(),
                    [](const SavedCell& a, const SavedCell& b) { return a.ring < b.ring; });
-  windows_.push_back(std::move(saved));
+  return saved;
+}
+
+void Kit::Grow(const Bounds& bounds, const WindowStyle& style) {
+  const int step_ms = EffectDelay(style.grow_delay_ms);
+  if (step_ms <= 0) {
+    return;
+  }
+  const int height = bounds.bottom - bounds.top + 1;
+  const int width = bounds.right - bounds.left + 1;
+  const int mid_row = bounds.top + (height - 1) / 2;
+  const int mid_col = bounds.left + (width - 1) / 2;
+  for (int step = 1; step < kGrowSteps; ++step) {
+    const int step_height = std::max(1, height * step / kGrowSteps);
+    const int step_width = std::max(1, width * step / kGrowSteps);
+    const int top = std::max(bounds.top, mid_row - (step_height - 1) / 2);
+    const int left = std::max(bounds.left, mid_col - (step_width - 1) / 2);
+    Blank({top, left, std::min(bounds.bottom, top + step_height - 1),
+           std::min(bounds.right, left + step_width - 1)},
+          style.attr);
+    Pause(step_ms);
+  }
+}
+
+bool Kit::OpenWindow(const Area& area, const WindowStyle& style) {
+  const int left = area.left == 1 ? 2 : area.left;
+  const Bounds bounds{area.top, left, area.top + area.height - 1, left + area.width - 1};
+  if (area.top < 1 || left < 1 || area.height < 1 || area.width < 1 || bounds.bottom >= kRows ||
+      bounds.right >= kCols) {
+    return false;
+  }
+  WindowStyle drawn = style;
+  drawn.attr &= 0xFF;
+  const std::vector<CellPlace> shadow = ShadowCells(bounds, style.shadow);
+  windows_.push_back(SaveCells(bounds, shadow));
 
   PointerHidden hidden(*this);
-  const int step_ms = EffectDelay(delay);
-  if (step_ms > 0) {
-    // The window grows from its centre in a few steps.
-    const int mid_row = row + (height - 1) / 2;
-    const int mid_col = col + (width - 1) / 2;
-    for (int step = 1; step < kGrowSteps; ++step) {
-      const int h = std::max(1, height * step / kGrowSteps);
-      const int w = std::max(1, width * step / kGrowSteps);
-      const int top = std::max(row, mid_row - (h - 1) / 2);
-      const int left = std::max(col, mid_col - (w - 1) / 2);
-      Blank(top, left, std::min(bottom, top + h - 1), std::min(right, left + w - 1), attr);
-      Pause(step_ms);
-    }
-  }
-  Blank(row, col, bottom, right, attr);
-  DrawWindowFrame(row, col, bottom, right, attr, frame);
-  for (const auto& [r, c] : shadow_cells) {
+  Grow(bounds, drawn);
+  Blank(bounds, drawn.attr);
+  DrawWindowFrame(bounds, drawn);
+  const bool solid = style.shadow == 1 || style.shadow == 2;
+  for (const auto [row, col] : shadow) {
     if (solid) {
-      Put(r, c, ' ', 7);
-    } else if (display::CellScreen::OnScreen(r, c)) {
-      screen_.At(r, c).attr = 8;
+      Put(row, col, ' ', 7);
+    } else if (display::CellScreen::OnScreen(row, col)) {
+      screen_.At(row, col).attr = 8;
     }
   }
   screen_.MarkDirty();
   return true;
 }
 
-void Kit::CloseWindow(int delay) {
+void Kit::CloseWindow(int ring_delay_ms) {
   if (windows_.empty()) {
     return;
   }
@@ -264,7 +281,7 @@ void Kit::CloseWindow(int delay) {
   if (progress_open_ && windows_.size() < progress_depth_) {
     progress_open_ = false;
   }
-  const int ring_ms = EffectDelay(delay);
+  const int ring_ms = EffectDelay(ring_delay_ms);
   std::size_t i = 0;
   for (int ring = 0; ring < saved.rings; ++ring) {
     if (ring > 0 && ring_ms > 0) {
@@ -277,54 +294,44 @@ void Kit::CloseWindow(int delay) {
   }
 }
 
-int Kit::OpenWindows() const {
-  return static_cast<int>(windows_.size());
+void Kit::OpenProgress(std::string_view text, int attr) {
+  if (progress_open_) {
+    return;
+  }
+  WindowStyle style = kProgressStyle;
+  style.attr = attr;
+  if (!OpenWindow(kProgressBox, style)) {
+    return;
+  }
+  progress_open_ = true;
+  progress_depth_ = windows_.size();
+  progress_attr_ = attr & 0xFF;
+  const std::string_view shown = text.substr(0, kBarCells);
+  const int col = kProgressBox.left + (kProgressBox.width - static_cast<int>(shown.size())) / 2;
+  PrintAt(kProgressBox.top + 1, col, shown, progress_attr_);
 }
 
-void Kit::ProgressBox(int mode, std::string_view text, int attr, int percent) {
-  constexpr int kTop = 10, kLeft = 15, kHeight = 6, kWidth = 50;
-  constexpr int kBarRow = 13, kBarLeft = 20, kBarCells = 40;
-  switch (mode) {
-    case 1: {
-      if (progress_open_) {
-        return;
-      }
-      if (!OpenWindow(kTop, kLeft, kHeight, kWidth, attr, 1, 0, 0)) {
-        return;
-      }
-      progress_open_ = true;
-      progress_depth_ = windows_.size();
-      progress_attr_ = attr & 0xFF;
-      const std::string_view shown = text.substr(0, kBarCells);
-      const int col = kLeft + (kWidth - static_cast<int>(shown.size())) / 2;
-      PrintAt(kTop + 1, col, shown, progress_attr_);
-      return;
-    }
-    case 2: {
-      if (!progress_open_) {
-        return;
-      }
-      PointerHidden hidden(*this);
-      const int filled = std::clamp(percent, 0, 100) * 2 / 5;
-      for (int i = 0; i < kBarCells; ++i) {
-        if (i < filled) {
-          Put(kBarRow, kBarLeft + i, 0xB2, 112);
-        } else {
-          Put(kBarRow, kBarLeft + i, ' ', progress_attr_);
-        }
-      }
-      screen_.MarkDirty();
-      return;
-    }
-    case 3:
-      if (progress_open_ && windows_.size() == progress_depth_) {
-        CloseWindow(0);
-      }
-      progress_open_ = false;
-      return;
-    default:
-      return;
+void Kit::SetProgress(int percent) {
+  if (!progress_open_) {
+    return;
   }
+  PointerHidden hidden(*this);
+  const int filled = std::clamp(percent, 0, 100) * 2 / 5;
+  for (int i = 0; i < kBarCells; ++i) {
+    if (i < filled) {
+      Put(kBarRow, kBarLeft + i, 0xB2, kBarAttr);  // ▓
+    } else {
+      Put(kBarRow, kBarLeft + i, ' ', progress_attr_);
+    }
+  }
+  screen_.MarkDirty();
+}
+
+void Kit::CloseProgress() {
+  if (progress_open_ && windows_.size() == progress_depth_) {
+    CloseWindow(0);
+  }
+  progress_open_ = false;
 }
 
 void Kit::WipeScreen(int delay, int attr) {
@@ -339,14 +346,14 @@ void Kit::WipeScreen(int delay, int attr) {
   Flush();
 }
 
-int Kit::MouseReset() {
+bool Kit::MouseReset() {
   if (!backend_.MouseAvailable()) {
-    return 0;
+    return false;
   }
   mouse_reporting_ = true;
   backend_.SetMouseReporting(true);
   mouse_shown_ = false;
-  return -1;
+  return true;
 }
 
 void Kit::MouseSaveState() {
@@ -370,14 +377,10 @@ void Kit::MouseHide() {
   mouse_shown_ = false;
 }
 
-void Kit::MouseStatus(int& left, int& right, int& x, int& y) {
+display::MouseState Kit::MouseStatus() {
   dos::ThrowIfInterrupted();
   FlushNow();
-  const display::MouseState state = backend_.Mouse();
-  left = state.left ? -1 : 0;
-  right = state.right ? -1 : 0;
-  x = state.x;
-  y = state.y;
+  return backend_.Mouse();
 }
 
 std::uint16_t Kit::DisplayType() {

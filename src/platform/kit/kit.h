@@ -22,6 +22,35 @@ struct HelpDirs {
   static HelpDirs FromEnvironment();
 };
 
+/// A rectangle of the screen: its top row and left column (from 1), its
+/// rows and columns.
+struct Area {
+  int top = 1;
+  int left = 1;
+  int height = 1;
+  int width = 1;
+};
+
+/// Which way ScrollArea moves the rows.
+enum class ScrollDirection { kUp, kDown };
+
+/// The usual pause between two steps of the window effects, in ms.
+inline constexpr int kEffectStepMs = 20;
+
+/// How a window looks and opens.
+struct WindowStyle {
+  /// The attribute of its inside and frame.
+  int attr = 7;
+  /// 0 none, 1 single ┌─┐ │ └─┘, 2 double ╔═╗ ║ ╚═╝, 3 ╒═╕ │ ╘═╛, 4 ╓─╖ ║ ╙─╜.
+  int frame = 0;
+  /// 0 none; 1 solid on the left and below, 2 solid on the right and below,
+  /// 3 see-through on the left and below, 4 see-through on the right and below.
+  int shadow = 0;
+  /// ms each step of the growing effect takes (0 opens at once; negative
+  /// for kEffectStepMs).
+  int grow_delay_ms = 0;
+};
+
 /// The text-window kit: framed pop-up windows on a stack, a progress box, a
 /// screen wipe, help windows, keys and mouse, over an 80 x 25 cell screen.
 /// Every drawing operation is cut at row 25 and column 80: nothing is ever
@@ -50,35 +79,36 @@ class Kit {
   /// next row, stopping at row 25 column 80. attr < 0 keeps each cell's
   /// attribute. The cursor does not move.
   void PrintAt(int row, int col, std::string_view text, int attr);
-  /// Sets the attribute of every cell of the rectangle (cut at the edges).
-  void FillAttribute(int row, int col, int height, int width, int attr);
-  /// Moves the rectangle's contents by `lines` rows up (direction 0) or down
-  /// (1), blanking vacated rows in attr; 0 lines blanks the whole rectangle.
-  void ScrollArea(int direction, int top, int left, int bottom, int right, int lines, int attr);
-  /// Opens a framed window (frame style 3: ╒═╕ │ ╘═╛, 4: ╓─╖ ║ ╙─╜; shadow
-  /// style 1 solid on the left and below, 4 see-through on the right and
-  /// below), saving what it covers. Column 1 is taken as column 2. A window
-  /// that would reach the last row or last column is not opened: returns
-  /// false. delay: ms a step of the opening effect (0 at once, -1 for 20).
-  bool
-  OpenWindow(int row, int col, int height, int width, int attr, int frame, int shadow, int delay);
+  /// Sets the attribute of every cell of the area (cut at the edges).
+  void FillAttribute(const Area& area, int attr);
+  /// Moves the area's contents by `lines` rows up or down (cut at the
+  /// edges), blanking vacated rows in attr; 0 lines, or as many as the area
+  /// has, blanks the whole area.
+  void ScrollArea(const Area& area, ScrollDirection direction, int lines, int attr);
+  /// Opens a framed window over the area, saving what it and its shadow
+  /// cover (see WindowStyle). Column 1 is taken as column 2. A window that
+  /// would reach the last row or last column is not opened: returns false.
+  bool OpenWindow(const Area& area, const WindowStyle& style);
   /// Restores the screen under the most recent open window, ring by ring
-  /// from the outside in (delay ms between rings, -1 for 20). No window
-  /// open: nothing.
-  void CloseWindow(int delay);
-  /// Number of windows open.
-  int OpenWindows() const;
+  /// from the outside in (ring_delay_ms between rings; negative for
+  /// kEffectStepMs). No window open: nothing.
+  void CloseWindow(int ring_delay_ms);
 
-  /// Mode 1 opens the 50 x 6 box (rows 10..15, columns 15..64) with the text
-  /// centred on its second row (nothing while one is open); mode 2 shows
-  /// percent as 40 cells on row 13, columns 20..59, percent * 2 / 5 of them
-  /// "▓" in attribute 112; mode 3 closes it and restores the screen.
-  void ProgressBox(int mode, std::string_view text, int attr, int percent);
+  /// Opens the 50 x 6 progress box (rows 10..15, columns 15..64) in attr,
+  /// with the text (up to 40 bytes) centred on its second row. Nothing
+  /// while one is open.
+  void OpenProgress(std::string_view text, int attr);
+  /// Shows percent (cut to 0..100) as 40 cells on row 13, columns 20..59,
+  /// percent * 2 / 5 of them "▓" in attribute 112. Nothing without a box.
+  void SetProgress(int percent);
+  /// Closes the progress box and restores the screen under it, when it is
+  /// the window on top.
+  void CloseProgress();
   /// Clears the screen to blanks in attr in eight passes over every eighth
   /// cell (cells 0, 7, 1, 6, 2, 5, 3, 4 of each group), delay ms before each.
   void WipeScreen(int delay, int attr);
   /// A modal help window (rows 3..21, columns 8..71, on the window stack).
-  /// With direct != 0 and a topic of 1 to 8 characters it shows that topic's
+  /// With direct and a topic of 1 to 8 characters it shows that topic's
   /// file; otherwise a list of the topics found (Up, Down, Enter to show
   /// one, Escape from a topic back to the list). A missing topic shows a
   /// short message; it never fails. Escape closes it; the text scrolls with
@@ -87,17 +117,19 @@ class Kit {
   /// long lines are broken at a blank. attr 0 (bright white on blue) and an
   /// empty title ("Help") select the defaults. The cursor is hidden while
   /// it is up and restored afterwards.
-  void ShowHelp(int attr, std::string_view title, int direct, std::string_view topic);
+  void ShowHelp(int attr, std::string_view title, bool direct, std::string_view topic);
 
-  /// -1 when a mouse can be had, else 0.
-  int MouseReset();
+  /// Switches mouse reporting on, the pointer hidden; true when a mouse can
+  /// be had (false leaves reporting as it was).
+  bool MouseReset();
   void MouseSaveState();
   void MouseRestoreState();
   void MouseShow();
   void MouseHide();
   bool MouseShown() const { return mouse_shown_; }
-  /// Buttons (-1 down, 0 up) and position (8 units a cell, from 0).
-  void MouseStatus(int& left, int& right, int& x, int& y);
+  /// The buttons and the pointer's position (8 units a cell, from 0); shows
+  /// the screen first.
+  display::MouseState MouseStatus();
 
   /// The display adapter code (1008h colour VGA, 9008h monochrome).
   std::uint16_t DisplayType();
@@ -112,6 +144,17 @@ class Kit {
   void Flush();
 
  private:
+  // The rows and columns a rectangle spans, its edges included.
+  struct Bounds {
+    int top;
+    int left;
+    int bottom;
+    int right;
+  };
+  struct CellPlace {
+    int row;
+    int col;
+  };
   struct SavedCell {
     int row;
     int col;
@@ -142,8 +185,15 @@ class Kit {
 
   void FlushNow();  // shows the screen whatever the time since the last frame
   void Put(int row, int col, std::uint8_t glyph, int attr);  // ignores cells off the screen
-  void Blank(int top, int left, int bottom, int right, int attr);
-  void DrawWindowFrame(int top, int left, int bottom, int right, int attr, int frame);
+  void Blank(const Bounds& bounds, int attr);
+  void DrawWindowFrame(const Bounds& bounds, const WindowStyle& style);
+  // The cells the shadow of a window over `bounds` covers, on the screen or not.
+  static std::vector<CellPlace> ShadowCells(const Bounds& bounds, int shadow);
+  // Saves every cell of the window and its shadow, each with its ring.
+  SavedWindow SaveCells(const Bounds& bounds, const std::vector<CellPlace>& shadow) const;
+  // The window growing from its centre in a few steps (none with a grow
+  // delay of 0).
+  void Grow(const Bounds& bounds, const WindowStyle& style);
 
   display::Backend& backend_;
   display::CellScreen screen_;

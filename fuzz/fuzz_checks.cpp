@@ -1,4 +1,4 @@
-#include "watched_backend.h"
+#include "fuzz_checks.h"
 
 #include <cstdio>
 #include <cstdlib>
