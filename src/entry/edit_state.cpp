@@ -21,6 +21,16 @@ KeyOutcome End(EditEnd end) {
   return {KeyEffect::kEnd, end};
 }
 
+// Enter ends editing the way the extra key's code names when that code is
+// one of the endings' numbers (1 Escape ... 7 the extra key), so a caller
+// can make Enter act as any other ending; otherwise it is EditEnd::kEnter.
+EditEnd EnterEnd(int extra_key) {
+  if (extra_key > 0 && extra_key <= static_cast<int>(EditEnd::kExtraKey)) {
+    return static_cast<EditEnd>(extra_key);
+  }
+  return EditEnd::kEnter;
+}
+
 void TypeCharacter(EditState& s, char c) {
   const auto at = static_cast<std::size_t>(s.cursor - 1);
   if (s.insert) {
@@ -117,7 +127,7 @@ KeyOutcome ApplyKey(EditState& s, int key) {
     case keys::kEscape:
       return End(EditEnd::kEscape);
     case keys::kEnter:
-      return End(EditEnd::kEnter);
+      return End(EnterEnd(s.extra_key));
     default:
       break;
   }

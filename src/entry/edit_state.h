@@ -37,6 +37,9 @@ struct EditOptions {
   /// Shows "*" in place of the text.
   bool mask = false;
   /// A key code that also ends editing (EditEnd::kExtraKey); 0 for none.
+  /// Tested before every other key. A code from 1 to 7 also makes Enter end
+  /// editing as the ending of that number (1 Escape, with the default text
+  /// back).
   int extra_key = 0;
   /// The help topic F1 shows.
   std::string_view help_topic;
@@ -44,9 +47,10 @@ struct EditOptions {
   bool help_topic_direct = true;
 };
 
-/// How editing ended.
+/// How editing ended. The numbers are the endings' codes, which an extra
+/// key can name to make Enter end editing that way.
 enum class EditEnd {
-  kEnter,
+  kEnter = 0,
   kEscape,  // the text goes back to the default
   kF2,
   kPrevious,  // Up or Shift+Tab

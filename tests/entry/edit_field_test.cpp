@@ -98,25 +98,30 @@ TEST_F(EditFieldTest, EscapeRestoresTheDefault) {
   EXPECT_EQ(kit_.screen().TextRow(22), "C:\\WC30\\DISP\\HELLO1.BBS" + std::string(80 - 23, ' '));
 }
 
-TEST_F(EditFieldTest, TheEndingKeyIsToldAndOnlyEscapeGivesBackTheDefault) {
+TEST_F(EditFieldTest, TheEndingKeyIsToldAndEscapeGivesBackTheDefault) {
   struct Case {
     int extra_key;
     int key;
     EditEnd end;
+    const char* text;
   };
   const Case kCases[] = {
-      {0, kEnter, EditEnd::kEnter},
-      {4, 4 /* Ctrl+D */, EditEnd::kExtraKey},
-      {1, kEnter, EditEnd::kEnter} /* Enter keeps the text whatever the extra key */,
-      {0, kTab, EditEnd::kNext},
-      {0, kF2, EditEnd::kF2},
+      {0, kEnter, EditEnd::kEnter, "qbc       "},
+      {4, 4 /* Ctrl+D */, EditEnd::kExtraKey, "qbc       "},
+      // Enter ends as the ending the extra key's code names: 1 is Escape.
+      {1, kEnter, EditEnd::kEscape, "abc       "},
+      {4, kEnter, EditEnd::kNext, "qbc       "},
+      {65456, kEnter, EditEnd::kEnter, "qbc       "},
+      {0, kTab, EditEnd::kNext, "qbc       "},
+      {0, kF2, EditEnd::kF2, "qbc       "},
+      {0, kEscape, EditEnd::kEscape, "abc       "},
   };
   for (const Case& c : kCases) {
     EditOptions options = Field(10, 0, "abc");
     options.extra_key = c.extra_key;
     const EditResult result = Run(22, 1, {'q', c.key}, options);
     EXPECT_EQ(result.end, c.end) << "extra " << c.extra_key << " key " << c.key;
-    EXPECT_EQ(result.text, "qbc       ") << "extra " << c.extra_key << " key " << c.key;
+    EXPECT_EQ(result.text, c.text) << "extra " << c.extra_key << " key " << c.key;
   }
 }
 
