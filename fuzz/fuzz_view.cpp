@@ -26,9 +26,11 @@
 
 #include "key_stream.h"
 #include "platform/display/backend.h"
+#include "platform/display/cp437.h"
 #include "platform/dos/files.h"
 #include "platform/dos/text_reader.h"
 #include "platform/kit/kit.h"
+#include "platform/text/utf8.h"
 #include "view/caller_screen.h"
 #include "view/display_codes.h"
 #include "view/formats.h"
@@ -222,31 +224,11 @@ void CheckScreenView(const std::string& file, const std::vector<int>& keys) {
 // Output checks ------------------------------------------------------------
 
 // The code point at bytes[i] (advancing i), or -1 when the bytes there are
-// not well-formed UTF-8. A decoder of the check's own, not the writers'.
+// not well-formed UTF-8.
 long NextUtf8(std::string_view bytes, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(bytes[i++]);
-  if (lead < 0x80) {
-    return lead;
-  }
-  int length = lead >= 0xC2 && lead <= 0xDF   ? 2
-               : lead >= 0xE0 && lead <= 0xEF ? 3
-               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                              : 0;
-  if (length == 0) {
-    return -1;
-  }
-  long code = lead & (0x7F >> length);
-  for (int k = 1; k < length; ++k, ++i) {
-    if (i >= bytes.size() || (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
-      return -1;
-    }
-    code = (code << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
-  }
-  const long lowest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < lowest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    return -1;
-  }
-  return code;
+  const vh::Utf8Char c = vh::DecodeUtf8(bytes.substr(i));
+  i += c.length;
+  return c.status == vh::Utf8Status::kCharacter ? static_cast<long>(c.code_point) : -1;
 }
 
 void CheckUtf8WithoutControls(std::string_view bytes, const char* what) {
@@ -274,7 +256,7 @@ void CheckText(const std::string& out, const std::vector<Row>& rows) {
       --count;
     }
     for (int i = 0; i < count; ++i) {
-      expected += vh::display::Utf8(vh::display::Cp437ToUnicode(row[i].glyph));
+      expected += vh::Utf8(vh::display::Cp437ToUnicode(row[i].glyph));
     }
     expected += '\n';
   }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/display/cp437.h"
+#include "platform/text/utf8.h"
 #include "view/player.h"
 
 namespace vh::view {
@@ -24,37 +26,15 @@ constexpr std::array<const char*, 16> kVgaRgb = {
 constexpr char32_t kReplacement = U'\uFFFD';
 
 // The code point at bytes[i] (advancing i past it), or kReplacement for a
-// byte that does not begin a well-formed sequence (advancing one byte).
+// byte that does not begin a well-formed character (advancing one byte).
 char32_t NextCodePoint(std::string_view bytes, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(bytes[i++]);
-  if (lead < 0x80) {
-    return lead;
-  }
-  int length = 0;
-  char32_t code_point = 0;
-  char32_t lowest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code_point = lead & 0x1F, lowest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code_point = lead & 0x0F, lowest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code_point = lead & 0x07, lowest = 0x10000;
-  } else {
+  const Utf8Char c = DecodeUtf8(bytes.substr(i));
+  if (c.status != Utf8Status::kCharacter) {
+    ++i;
     return kReplacement;
   }
-  std::size_t j = i;
-  for (int k = 1; k < length; ++k, ++j) {
-    if (j >= bytes.size() || (static_cast<unsigned char>(bytes[j]) & 0xC0) != 0x80) {
-      return kReplacement;
-    }
-    code_point = (code_point << 6) | (static_cast<unsigned char>(bytes[j]) & 0x3F);
-  }
-  if (code_point < lowest || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    return kReplacement;
-  }
-  i = j;
-  return code_point;
+  i += c.length;
+  return c.code_point;
 }
 
 bool IsControl(char32_t c) {
@@ -100,7 +80,7 @@ void AppendHtmlEscaped(std::string& out, char32_t c, Charset charset) {
       out += "&quot;";
       break;
     default:
-      out += display::Utf8(c);
+      out += Utf8(c);
       break;
   }
 }
@@ -114,7 +94,7 @@ struct GlyphTable {
     for (int byte = 0; byte < 256; ++byte) {
       const char32_t c = display::Cp437ToUnicode(static_cast<std::uint8_t>(byte));
       if (charset == Charset::kUtf8 || c < 0x80) {
-        text[byte] = display::Utf8(c);
+        text[byte] = Utf8(c);
       } else {
         text[byte] = c == 0xA0 ? " " : "?";  // a no-break space is a blank to the eye
       }
@@ -162,7 +142,7 @@ std::string CleanUtf8(std::string_view bytes) {
   std::string out;
   for (std::size_t i = 0; i < bytes.size();) {
     const char32_t c = NextCodePoint(bytes, i);
-    out += display::Utf8(IsControl(c) ? kReplacement : c);
+    out += Utf8(IsControl(c) ? kReplacement : c);
   }
   return out;
 }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/display/cell_screen.h"
+#include "platform/display/cp437.h"
 #include "platform/display/keys.h"
+#include "platform/text/utf8.h"
 
 namespace vh::display {
 namespace {
@@ -95,7 +96,7 @@ KeyDecoder::Step KeyDecoder::DecodeOne(bool flush) {
     return DecodeEscape(flush);
   }
   if (c >= 0x80) {
-    return DecodeUtf8(flush);
+    return DecodeCharacter(flush);
   }
   EmitKey(ByteKey(c));
   Consume(1);
@@ -202,44 +203,13 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(bool flush) {
   return Step::kDone;
 }
 
-KeyDecoder::Step KeyDecoder::DecodeUtf8(bool flush) {
-  const auto lead = static_cast<unsigned char>(pending_[0]);
-  std::size_t length = 0;
-  char32_t cp = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    EmitKey(keys::kUnknown);
-    Consume(1);
-    return Step::kDone;
+KeyDecoder::Step KeyDecoder::DecodeCharacter(bool flush) {
+  const Utf8Char c = DecodeUtf8(pending_);
+  if (c.status == Utf8Status::kTruncated && !flush) {
+    return Step::kNeedMore;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= pending_.size()) {
-      if (!flush) {
-        return Step::kNeedMore;
-      }
-      EmitKey(keys::kUnknown);
-      Consume(i);
-      return Step::kDone;
-    }
-    const auto c = static_cast<unsigned char>(pending_[i]);
-    if ((c & 0xC0) != 0x80) {
-      EmitKey(keys::kUnknown);
-      Consume(i);
-      return Step::kDone;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  Consume(length);
-  const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-  const int byte = overlong || (cp >= 0xD800 && cp <= 0xDFFF) ? -1 : UnicodeToCp437(cp);
+  Consume(c.length);
+  const int byte = c.status == Utf8Status::kCharacter ? UnicodeToCp437(c.code_point) : -1;
   // A glyph of a control byte (☺ for 01h, ♪ for 0Dh) typed or pasted is no
   // control key: it must not act as Enter or Backspace.
   EmitKey(byte < 0x20 ? keys::kUnknown : byte);

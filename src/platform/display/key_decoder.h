@@ -49,7 +49,7 @@ class KeyDecoder {
   enum class Step { kDone, kNeedMore };
   Step DecodeOne(bool flush);
   Step DecodeEscape(bool flush);
-  Step DecodeUtf8(bool flush);
+  Step DecodeCharacter(bool flush);
   void EmitKey(int key) { events_.push_back({false, key, {}}); }
   void EmitMouse(int button, int col, int row, bool release, bool motion);
   void Consume(std::size_t n) { pending_.erase(0, n); }

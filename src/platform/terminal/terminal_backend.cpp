@@ -22,6 +22,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/display/cp437.h"
 #include "platform/display/key_decoder.h"
 #include "platform/dos/process.h"
 #include "platform/text/run_error.h"
