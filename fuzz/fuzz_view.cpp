@@ -27,6 +27,7 @@
 #include "key_stream.h"
 #include "platform/display/backend.h"
 #include "platform/display/cp437.h"
+#include "platform/display/vga_colours.h"
 #include "platform/dos/files.h"
 #include "platform/dos/text_reader.h"
 #include "platform/kit/kit.h"
@@ -378,7 +379,8 @@ void CheckHtml(const std::string& out, const std::vector<Row>& rows, const std::
 // does: the rows of cells it draws. Fails on a byte that would act on a
 // terminal in any other way.
 std::vector<std::vector<Cell>> ReadAnsi(std::string_view body, bool wrap_at_once) {
-  static constexpr int kVga[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // ANSI colour number to VGA's
+  // The order is its own inverse: it takes an ANSI colour number to VGA's.
+  const auto& ansi_to_vga = vh::display::kVgaToAnsi;
   std::vector<std::vector<Cell>> rows(1);
   bool pending = false;
   int fg = 7;
@@ -411,9 +413,9 @@ std::vector<std::vector<Cell>> ReadAnsi(std::string_view body, bool wrap_at_once
         } else if (p == 5) {
           blink = true;
         } else if (p >= 30 && p <= 37) {
-          fg = kVga[p - 30];
+          fg = ansi_to_vga[p - 30];
         } else if (p >= 40 && p <= 47) {
-          bg = kVga[p - 40];
+          bg = ansi_to_vga[p - 40];
         } else {
           Fail("an ANSI colour code the writer has no use for");
         }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/display/cp437.h"
+#include "platform/display/vga_colours.h"
 #include "platform/text/utf8.h"
 #include "view/player.h"
 
@@ -13,9 +14,6 @@ namespace vh::view {
 namespace {
 
 using display::Cell;
-
-// VGA colour numbers (blue is 1, red 4) as ANSI's (red is 1, blue 4).
-constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The 16 VGA text colours.
 constexpr std::array<const char*, 16> kVgaRgb = {
@@ -173,9 +171,9 @@ void AnsiWriter::SetAttr(std::uint8_t attr) {
     line_ += "5;";
   }
   line_ += '3';
-  line_ += static_cast<char>('0' + kAnsiColour[foreground & 7]);
+  line_ += static_cast<char>('0' + display::kVgaToAnsi[foreground & 7]);
   line_ += ";4";
-  line_ += static_cast<char>('0' + kAnsiColour[(attr >> 4) & 7]);
+  line_ += static_cast<char>('0' + display::kVgaToAnsi[(attr >> 4) & 7]);
   line_ += 'm';
 }
 

@@ -24,6 +24,7 @@
 
 #include "platform/display/cp437.h"
 #include "platform/display/key_decoder.h"
+#include "platform/display/vga_colours.h"
 #include "platform/dos/process.h"
 #include "platform/text/run_error.h"
 
@@ -44,9 +45,9 @@ constexpr int kMouseWaitMs = 40;
 // cost more than the whole scan.
 constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);
 
-// VGA numbers its colours blue-green-red, ANSI red-green-blue.
-constexpr short kVgaToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+static_assert(display::kVgaToAnsi[1] == COLOR_BLUE && display::kVgaToAnsi[4] == COLOR_RED &&
+                  display::kVgaToAnsi[3] == COLOR_CYAN && display::kVgaToAnsi[6] == COLOR_YELLOW,
+              "curses numbers its colours as ANSI does");
 
 struct Size {
   int cols = 0;
@@ -273,9 +274,9 @@ struct TerminalBackend::State {
     }
     for (int bg = 0; bg < 8; ++bg) {
       for (int fg = 0; fg < (sixteen ? 16 : 8); ++fg) {
-        const short ansi_fg = static_cast<short>(kVgaToAnsi[fg & 7] + (fg >= 8 ? 8 : 0));
+        const auto ansi_fg = static_cast<short>(display::kVgaToAnsi[fg & 7] + (fg >= 8 ? 8 : 0));
         if (fg != 0 || bg != 0) {
-          init_pair(Pair(fg, bg), ansi_fg, kVgaToAnsi[bg]);
+          init_pair(Pair(fg, bg), ansi_fg, static_cast<short>(display::kVgaToAnsi[bg]));
         }
       }
     }
