@@ -221,11 +221,6 @@ TerminalProbe ProbeTerminal() {
   return Fits(WindowSize()) ? TerminalProbe::kReady : TerminalProbe::kTooSmall;
 }
 
-std::string TerminalSizeText() {
-  const Size size = WindowSize();
-  return std::to_string(size.cols) + "x" + std::to_string(size.rows);
-}
-
 struct TerminalBackend::State {
   std::string program;  // named in the message of a too small terminal
   SCREEN* curses_screen = nullptr;
