@@ -1,6 +1,7 @@
 #include "vespholo/startup.h"
 
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 
@@ -58,6 +59,10 @@ RunOutcome ErrorEnding(kit::Kit& kit, const std::string& cause, TerminalCharset 
     if (again.kind() == ErrorKind::kInterrupted) {
       return Interrupted();
     }
+  } catch (const display::ScriptExhausted&) {
+    throw;
+  } catch (const std::exception&) {
+    // The screens failed as well: the cause is still the first failure.
   }
   return {.status = kExitError, .message = PrintableCause(cause, charset), .report = {}};
 }
@@ -94,6 +99,12 @@ RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const En
     } catch (const std::bad_alloc&) {
       // A log line of gigabytes without a line end, say.
       outcome = ErrorEnding(state.kit, "out of memory", env.charset);
+    } catch (const display::ScriptExhausted&) {
+      throw;  // a test's script ran out: the test is told, not the sysop
+    } catch (const std::exception& error) {
+      // Any other failure ends on the error screen too, so the terminal is
+      // given back and the sysop told the cause.
+      outcome = ErrorEnding(state.kit, error.what(), env.charset);
     }
     // What was written stays written, whatever came after: say so.
     for (const std::string& line : state.report) {

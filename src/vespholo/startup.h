@@ -44,8 +44,9 @@ bool IsSetupTail(std::string_view tail);
 
 /// Runs the program on the back end: setup, or a bulletin run with the tail
 /// as the configuration file's path. A restart from setup starts over with
-/// fresh program state. Never throws a RunError: every failure becomes the
-/// error screen and status 1, an interruption status 128 + signal.
+/// fresh program state. Throws only ScriptExhausted, when the headless back
+/// end's script runs out: every other failure becomes the error screen and
+/// status 1 (its what() the message), an interruption status 128 + signal.
 RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const Environment& env);
 
 }  // namespace vh::app

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <stdexcept>
+
 #include "e2e/binary_runner.h"
 #include "e2e/sample_log.h"
 #include "platform/dos/clock.h"
@@ -19,6 +21,10 @@ using testing::TempDir;
 class PausingBackend : public display::HeadlessBackend {
  public:
   void Present(display::CellScreen& screen) override {
+    if (failing_presents > 0) {
+      --failing_presents;
+      throw std::runtime_error("the screen went away");
+    }
     HeadlessBackend::Present(screen);
     shown_ = screen;
     presented.push_back(screen);
@@ -36,6 +42,7 @@ class PausingBackend : public display::HeadlessBackend {
   std::vector<Pause> pauses;
   std::vector<display::CellScreen> presented;
   display::CellScreen shown_;
+  int failing_presents = 0;  // the next this many Presents throw
 };
 
 std::string Text(const display::CellScreen& screen, int row, int col, int length) {
@@ -154,13 +161,42 @@ TEST_F(StartupTest, BulletinPathNamingTheLogIsRefusedAndTheLogKept) {
 }
 
 TEST_F(StartupTest, BulletinPathNamingTheConfigurationIsRefused) {
-  const std::string config = vh::testing::PaddedConfig(dir_ / "vespholo.cfg",
-                                                       dir_ / "ACTIVITY.001", "Gullmere");
+  const std::string config =
+      vh::testing::PaddedConfig(dir_ / "vespholo.cfg", dir_ / "ACTIVITY.001", "Gullmere");
   dir_.Write("vespholo.cfg", config);
   const RunOutcome outcome = Run(dir_ / "vespholo.cfg");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_NE(outcome.message.find("names the configuration file"), std::string::npos);
   EXPECT_EQ(vh::testing::ReadFile(dir_ / "vespholo.cfg"), config);
+}
+
+// A failure that is not a RunError must not escape the run and end the
+// program without giving the terminal back.
+TEST_F(StartupTest, AnyOtherFailureEndsOnTheErrorScreenWithItsCause) {
+  WriteConfig("ACTIVITY.001");
+  struct Case {
+    const char* name;
+    int failing_presents;
+    std::size_t pauses;  // the error screen's and the exit screen's, when they can be shown
+  };
+  const Case kCases[] = {
+      {"the first screen fails", 1, 2},
+      {"the error screen fails too", 1000, 0},
+  };
+  for (const Case& c : kCases) {
+    PausingBackend backend;
+    backend.failing_presents = c.failing_presents;
+    const RunOutcome outcome = RunProgram(backend, dir_ / "vespholo.cfg", env_);
+    EXPECT_EQ(outcome.status, 1) << c.name;
+    EXPECT_EQ(outcome.message, "the screen went away") << c.name;
+    EXPECT_EQ(backend.pauses.size(), c.pauses) << c.name;
+  }
+  EXPECT_FALSE(vh::testing::Exists(dir_ / "HELLO1.BBS"));
+}
+
+TEST_F(StartupTest, AScriptThatRunsOutReachesTheTest) {
+  backend_.set_idle_limit(5);
+  EXPECT_THROW(Run("SETUP"), display::ScriptExhausted);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -118,6 +119,8 @@ class HeadlessBackend : public Backend {
 };
 
 /// Thrown by the headless back end when a wait finds its script used up.
-struct ScriptExhausted {};
+struct ScriptExhausted : std::exception {
+  const char* what() const noexcept override { return "the scripted input ran out"; }
+};
 
 }  // namespace vh::display

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -139,7 +140,9 @@ std::string ReplacementTarget(const std::string& path);
 void CheckReplaceable(const std::string& path, std::string_view role);
 
 /// Thrown when the reader of a pipe has gone (`... | head`).
-struct BrokenPipe {};
+struct BrokenPipe : std::exception {
+  const char* what() const noexcept override { return "the reader of the pipe has gone"; }
+};
 
 /// Writes to a descriptor in large blocks: one that stays open (standard
 /// output), or one the writer owns and closes (a device or FIFO written
