@@ -15,7 +15,7 @@ PickLayout LayoutFor(std::span<const str::Text> items) {
   }
   l.width = static_cast<int>(std::min<std::size_t>(longest, 36));
   l.window_width = l.width + 24;
-  // 40 - WW / 2 with a half going to the even neighbour.
+  // 40 - window_width / 2 with a half going to the even neighbour.
   l.x0 = static_cast<int>(std::nearbyint(40.0 - l.window_width / 2.0));
   l.text_col = l.x0 + 5;
   l.button_col = l.x0 + l.width + 10;

@@ -7,18 +7,18 @@
 
 namespace vh::entry {
 
-/// Where the pick list's parts stand, all worked out from the list width W.
+/// Where the pick list's parts stand, all worked out from the list's width.
 struct PickLayout {
-  int width = 12;         // W: the longest item, 12 to 36
-  int window_width = 36;  // WW = W + 24
-  int x0 = 22;            // window column: 40 - WW / 2, a half going to the even side
-  int text_col = 27;      // C0 = X0 + 5: first column of the item texts
-  int button_col = 44;    // L = X0 + W + 10: left column of both buttons
-  int bar_col = 40;       // SB = X0 + W + 6: the scroll bar, the list box's right border
+  int width = 12;         // the longest item, 12 to 36
+  int window_width = 36;  // width + 24
+  int x0 = 22;            // left column: 40 - window_width / 2, a half to the even side
+  int text_col = 27;      // x0 + 5: first column of the item texts
+  int button_col = 44;    // x0 + width + 10: left column of both buttons
+  int bar_col = 40;       // x0 + width + 6: the scroll bar, the list box's right border
   int step = 0;           // items per scroll-bar cell: count / 7
 };
 
-/// The layout for these items: W from their longest, cut to 12..36.
+/// The layout for these items: the width of their longest, cut to 12..36.
 PickLayout LayoutFor(std::span<const str::Text> items);
 
 /// Rows of the screen the list shows its nine items on, and the scroll bar's track.

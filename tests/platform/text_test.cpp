@@ -71,7 +71,7 @@ TEST(CaseAndTrimTest, OnlyAsciiLettersAndBlanks) {
   EXPECT_EQ(Repeat(-2, '-'), "");
 }
 
-TEST(NumToTextTest, FormsOfTheOldBasic) {
+TEST(NumToTextTest, SignPlaceSevenDigitsAndExponents) {
   struct Case {
     float value;
     const char* want;
