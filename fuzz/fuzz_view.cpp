@@ -28,7 +28,7 @@
 #include "platform/display/backend.h"
 #include "platform/display/cp437.h"
 #include "platform/display/vga_colours.h"
-#include "platform/dos/files.h"
+#include "platform/dos/byte_sink.h"
 #include "platform/dos/text_reader.h"
 #include "platform/kit/kit.h"
 #include "platform/text/utf8.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos/files.h"
+#include "platform/dos/byte_sink.h"
 #include "platform/dos/lf_log_source.h"
 #include "vespholo/program_state.h"
 

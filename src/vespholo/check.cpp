@@ -14,10 +14,14 @@
 #include <vector>
 
 #include "platform/display/backend.h"
+#include "platform/dos/byte_sink.h"
 #include "platform/dos/dos_path.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_names.h"
+#include "platform/dos/find_any_case.h"
 #include "platform/dos/lf_log_source.h"
+#include "platform/dos/open_for_reading.h"
 #include "platform/dos/process.h"
+#include "platform/dos/replacing_writer.h"
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_run.h"
 #include "vespholo/hide_list.h"

@@ -6,7 +6,7 @@
 #include "entry/edit_field.h"
 #include "entry/pick_list.h"
 #include "platform/dos/dos_path.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_names.h"
 #include "platform/dos/process.h"
 #include "platform/text/run_error.h"
 #include "vespholo/hide_list.h"

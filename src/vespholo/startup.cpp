@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 
-#include "platform/dos/files.h"
 #include "platform/dos/process.h"
+#include "platform/dos/replacing_writer.h"
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_run.h"
 #include "vespholo/program_state.h"

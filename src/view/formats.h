@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/files.h"
+#include "platform/dos/byte_sink.h"
+#include "platform/dos/text_reader.h"
 #include "view/caller_screen.h"
 #include "view/options.h"
 

@@ -7,13 +7,16 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/dos/files.h"
+#include "platform/dos/file_id.h"
+#include "platform/dos/open_for_reading.h"
 #include "platform/dos/output_file.h"
 #include "platform/dos/process.h"
+#include "platform/dos/stream_writer.h"
 #include "platform/kit/kit.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/text/printable_text.h"
@@ -37,11 +40,6 @@ int Fail(int status, const std::string& cause) {
   std::fprintf(stderr, "vespholo-view: %s\n",
                vh::PrintableCause(cause, vh::LocaleCharset()).c_str());
   return status;
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The SAUCE date: the day the display file was last written (today for
@@ -92,7 +90,7 @@ int WriteOutput(const ViewOptions& options,
   vh::view::OutputInfo info;
   info.title = !options.title.empty() ? options.title
                : options.input == "-" ? std::string("standard input")
-                                      : BaseName(options.input);
+                                      : std::filesystem::path(options.input).filename().string();
   info.date = PictureDate(options);
   if (options.output == "-") {
     vh::dos::StreamWriter out(STDOUT_FILENO, "standard output");
@@ -119,7 +117,7 @@ int ShowOnTerminal(const ViewOptions& options, vh::dos::TextReader& reader) {
     return Fail(kExitUsage, "the screen view needs a terminal of at least 80 x 25");
   }
   vh::kit::Kit kit(*terminal);
-  vh::view::ViewOnScreen(kit, reader, BaseName(options.input));
+  vh::view::ViewOnScreen(kit, reader, std::filesystem::path(options.input).filename().string());
   return kExitOk;
 }
 

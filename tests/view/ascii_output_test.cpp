@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos/files.h"
+#include "platform/dos/byte_sink.h"
 #include "platform/dos/text_reader.h"
 #include "view/formats.h"
 

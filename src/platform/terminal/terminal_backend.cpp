@@ -27,6 +27,7 @@
 #include "platform/display/key_decoder.h"
 #include "platform/display/vga_colours.h"
 #include "platform/dos/process.h"
+#include "platform/dos/write_all.h"
 #include "platform/text/run_error.h"
 
 namespace vh::terminal {
@@ -68,16 +69,10 @@ bool Fits(Size size) {
 }
 
 void WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return;  // a terminal that went away: nothing more to show
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  // A terminal that went away has nothing more to show: the error is no
+  // matter. Mouse reports are switched off on the way out, whatever signal
+  // came.
+  (void)dos::WriteAll(STDOUT_FILENO, bytes, dos::OnSignal::kWriteOn);
 }
 
 // A terminfo string capability, or null when the terminal has none.
