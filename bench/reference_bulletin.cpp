@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/display/backend.h"
+#include "platform/display/headless_backend.h"
 #include "platform/dos/byte_sink.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/text_reader.h"

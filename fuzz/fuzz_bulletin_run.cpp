@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display/backend.h"
+#include "platform/display/headless_backend.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/text_reader.h"
 #include "platform/text/run_error.h"

@@ -13,6 +13,7 @@
 #include "entry/pick_list_state.h"
 #include "key_stream.h"
 #include "platform/display/cell_screen.h"
+#include "platform/display/headless_backend.h"
 #include "platform/kit/kit.h"
 #include "watched_backend.h"
 

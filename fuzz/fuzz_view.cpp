@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "key_stream.h"
-#include "platform/display/backend.h"
 #include "platform/display/cp437.h"
+#include "platform/display/headless_backend.h"
 #include "platform/display/vga_colours.h"
 #include "platform/dos/byte_sink.h"
 #include "platform/dos/text_reader.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/display/backend.h"
+#include "platform/display/headless_backend.h"
 
 namespace vh::fuzz {
 

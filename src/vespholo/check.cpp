@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/display/backend.h"
+#include "platform/display/headless_backend.h"
 #include "platform/dos/byte_sink.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/file_names.h"

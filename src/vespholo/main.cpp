@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/display/backend.h"
+#include "platform/display/headless_backend.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/process.h"
 #include "platform/terminal/terminal_backend.h"

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/display/headless_backend.h"
 #include "platform/dos/process.h"
 #include "platform/dos/replacing_writer.h"
 #include "platform/text/run_error.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "entry/screen_recorder.h"
+#include "platform/display/headless_backend.h"
 #include "platform/display/keys.h"
 
 namespace vh::entry {

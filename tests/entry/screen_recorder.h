@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/backend.h"
 #include "platform/display/cell_screen.h"
+#include "platform/display/headless_backend.h"
 
 namespace vh::entry {
 

@@ -1,4 +1,5 @@
 #include "platform/console/console.h"
+#include "platform/display/headless_backend.h"
 
 #include <gtest/gtest.h>
 

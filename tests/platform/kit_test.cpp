@@ -1,4 +1,5 @@
 #include "platform/kit/kit.h"
+#include "platform/display/headless_backend.h"
 
 #include <gtest/gtest.h>
 

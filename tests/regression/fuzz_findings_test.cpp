@@ -12,7 +12,7 @@
 #include "entry/edit_field.h"
 #include "entry/pick_list.h"
 #include "entry/pick_list_state.h"
-#include "platform/display/backend.h"
+#include "platform/display/headless_backend.h"
 #include "platform/dos/byte_sink.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/text_reader.h"

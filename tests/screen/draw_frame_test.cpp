@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/backend.h"
 #include "platform/display/cp437.h"
+#include "platform/display/headless_backend.h"
 #include "platform/text/utf8.h"
 
 namespace vh::screen {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/backend.h"
+#include "platform/display/headless_backend.h"
 #include "platform/dos/byte_sink.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/replacing_writer.h"

@@ -1,5 +1,6 @@
 // Setup driven by scripted keys on the headless back end.
 #include "vespholo/setup.h"
+#include "platform/display/headless_backend.h"
 
 #include <gtest/gtest.h>
 

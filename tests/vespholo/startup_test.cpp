@@ -1,6 +1,7 @@
 // Whole runs in process, on the headless back end, with the screens caught
 // at every pause.
 #include "vespholo/startup.h"
+#include "platform/display/headless_backend.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
