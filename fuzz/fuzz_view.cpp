@@ -34,9 +34,11 @@
 #include "platform/text/utf8.h"
 #include "view/caller_screen.h"
 #include "view/display_codes.h"
-#include "view/formats.h"
+#include "view/format_writer.h"
+#include "view/html_writer.h"
 #include "view/pager.h"
 #include "view/player.h"
+#include "view/utf8_text.h"
 #include "watched_backend.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "platform/terminal/terminal_backend.h"
 #include "platform/text/printable_text.h"
 #include "platform/text/run_error.h"
-#include "view/formats.h"
+#include "view/format_writer.h"
 #include "view/options.h"
 #include "view/pager.h"
 

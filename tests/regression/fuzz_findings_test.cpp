@@ -19,7 +19,7 @@
 #include "platform/kit/kit.h"
 #include "platform/text/basic_text.h"
 #include "vespholo/startup.h"
-#include "view/formats.h"
+#include "view/format_writer.h"
 
 namespace vh {
 namespace {

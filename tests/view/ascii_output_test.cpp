@@ -9,7 +9,7 @@
 
 #include "platform/dos/byte_sink.h"
 #include "platform/dos/text_reader.h"
-#include "view/formats.h"
+#include "view/format_writer.h"
 
 namespace vh::view {
 namespace {
