@@ -16,6 +16,7 @@
 #include "platform/display/headless_backend.h"
 #include "platform/dos/byte_sink.h"
 #include "platform/dos/dos_path.h"
+#include "platform/dos/exit_status.h"
 #include "platform/dos/file_names.h"
 #include "platform/dos/find_any_case.h"
 #include "platform/dos/lf_log_source.h"
@@ -333,14 +334,13 @@ RunOutcome CheckConfiguration(const std::string& config_path, const Environment&
     }
   } catch (const RunError&) {
     // Only an interruption comes this far.
-    const int signal = dos::PendingSignal();
-    return {.status = 128 + signal,
-            .message = std::string("interrupted by ") + dos::SignalName(signal),
-            .report = {}};
+    dos::Interruption interruption = dos::PendingInterruption();
+    return {
+        .status = interruption.status, .message = std::move(interruption.message), .report = {}};
   }
   RunOutcome outcome;
   if (failure) {
-    outcome.status = kExitError;
+    outcome.status = dos::kExitError;
     lines.push_back("result: a run would fail: " + *failure);
   } else if (facts.bulletin_written) {
     lines.push_back("result: a run would write the bulletin with " +
