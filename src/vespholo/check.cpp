@@ -315,7 +315,7 @@ RunOutcome CheckConfiguration(const std::string& config_path, const Environment&
                         ? std::string("configuration file: no path given")
                         : "configuration file: " + dos::AbsolutePath(config_path) +
                               (facts.config_read ? "" : ", cannot be read (see the last line)"));
-    const RunConfig& config = state.config;
+    const RunConfig& config = facts.config;
     if (facts.config_read) {
       lines.push_back(PathLine("bulletin path", config.bulletin_path));
       lines.push_back("BBS name: " + Quote(config.bbs_name));

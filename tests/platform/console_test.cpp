@@ -1,7 +1,8 @@
 #include "platform/console/console.h"
-#include "platform/display/headless_backend.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/display/headless_backend.h"
 
 namespace vh::console {
 namespace {

@@ -1,10 +1,10 @@
 #include "platform/kit/kit.h"
-#include "platform/display/headless_backend.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "platform/display/headless_backend.h"
 #include "platform/display/keys.h"
 
 namespace vh::kit {

@@ -1,13 +1,14 @@
 // Setup driven by scripted keys on the headless back end.
 #include "vespholo/setup.h"
-#include "platform/display/headless_backend.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "e2e/binary_runner.h"
+#include "platform/display/headless_backend.h"
 #include "platform/display/keys.h"
+#include "vespholo/run_config.h"
 #include "vespholo/startup.h"
 
 namespace vh::app {
