@@ -72,5 +72,22 @@ TEST(Utf8Test, EncodesEachLengthAndReadsBack) {
   }
 }
 
+TEST(Utf8Test, LeadAndContinuationBytes) {
+  struct Case {
+    unsigned char byte;
+    std::size_t length;
+    bool continuation;
+  };
+  const Case kCases[] = {
+      {'A', 1, false},  {0x7F, 1, false}, {0x80, 1, true},  {0xBF, 1, true},
+      {0xC0, 2, false}, {0xDF, 2, false}, {0xE0, 3, false}, {0xEF, 3, false},
+      {0xF0, 4, false}, {0xF7, 4, false}, {0xF8, 1, false}, {0xFF, 1, false},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(Utf8SequenceLength(c.byte), c.length) << "byte " << int{c.byte};
+    EXPECT_EQ(IsUtf8Continuation(c.byte), c.continuation) << "byte " << int{c.byte};
+  }
+}
+
 }  // namespace
 }  // namespace vh

@@ -217,13 +217,9 @@ KeyDecoder::Step KeyDecoder::DecodeControlSequence(bool flush) {
 
 // Alt with a key: one unknown key, the whole of a UTF-8 character included.
 KeyDecoder::Step KeyDecoder::DecodeAlt(bool flush) {
-  const auto second = static_cast<unsigned char>(pending_[1]);
-  std::size_t length = 2;
-  if (second >= 0xC0 && second < 0xF8) {
-    length += second >= 0xF0 ? 3 : second >= 0xE0 ? 2 : 1;
-    if (pending_.size() < length && !flush) {
-      return Step::kNeedMore;
-    }
+  const std::size_t length = 1 + Utf8SequenceLength(static_cast<unsigned char>(pending_[1]));
+  if (pending_.size() < length && !flush) {
+    return Step::kNeedMore;
   }
   EmitKey(keys::kUnknown);
   Consume(std::min(length, pending_.size()));

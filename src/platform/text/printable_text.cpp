@@ -12,10 +12,6 @@ namespace {
 constexpr std::size_t kHeadBytes = 280;
 constexpr std::size_t kTailBytes = 120;
 
-bool IsContinuation(unsigned char byte) {
-  return byte >= 0x80 && byte <= 0xBF;
-}
-
 void AppendEscaped(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   out += "\\x";
@@ -92,7 +88,8 @@ std::string PrintableCause(std::string_view cause, TerminalCharset charset) {
   std::size_t tail_start = cause.size() - kTailBytes;
   if (charset == TerminalCharset::kUtf8) {
     // Start at a character: past the continuation bytes of one cut in two.
-    for (int i = 0; i < 3 && IsContinuation(static_cast<unsigned char>(cause[tail_start])); ++i) {
+    for (int i = 0; i < 3 && IsUtf8Continuation(static_cast<unsigned char>(cause[tail_start]));
+         ++i) {
       ++tail_start;
     }
   }

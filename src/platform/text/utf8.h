@@ -33,6 +33,18 @@ struct Utf8Char {
 /// of those not allowed.
 Utf8Char DecodeUtf8(std::string_view bytes);
 
+/// True for a byte that can only continue a character (80h to BFh).
+constexpr bool IsUtf8Continuation(unsigned char byte) {
+  return byte >= 0x80 && byte <= 0xBF;
+}
+
+/// How many bytes a sequence that starts with `lead` takes by its bit
+/// pattern alone (2 for C0h to DFh, 3 for E0h to EFh, 4 for F0h to F7h),
+/// whether or not it turns out well formed; 1 for any other byte.
+constexpr std::size_t Utf8SequenceLength(unsigned char lead) {
+  return lead >= 0xF8 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
 /// The UTF-8 bytes of a code point (up to 10FFFFh).
 std::string Utf8(char32_t code_point);
 
