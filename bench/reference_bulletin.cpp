@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/display/backend.h"
+#include "platform/display/headless_backend.h"
+#include "platform/dos/byte_sink.h"
 #include "platform/dos/clock.h"
-#include "platform/dos/files.h"
 #include "platform/dos/text_reader.h"
 #include "platform/kit/kit.h"
 #include "platform/text/run_error.h"

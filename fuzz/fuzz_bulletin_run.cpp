@@ -20,8 +20,9 @@
 #include <vector>
 
 #include "fuzz_checks.h"
-#include "platform/display/backend.h"
+#include "platform/display/headless_backend.h"
 #include "platform/dos/clock.h"
+#include "platform/dos/exit_status.h"
 #include "platform/dos/text_reader.h"
 #include "platform/text/run_error.h"
 #include "vespholo/run_config.h"
@@ -156,10 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const vh::app::RunOutcome outcome = vh::app::RunProgram(backend, "vespholo.cfg", env);
 
   const auto after = Snapshot();
-  if (outcome.status != vh::app::kExitOk && outcome.status != vh::app::kExitError) {
+  if (outcome.status != vh::dos::kExitOk && outcome.status != vh::dos::kExitError) {
     Fail("a bulletin run ended with a status other than 0 or 1");
   }
-  if ((outcome.status == vh::app::kExitError) == outcome.message.empty()) {
+  if ((outcome.status == vh::dos::kExitError) == outcome.message.empty()) {
     Fail("an error without a cause, or a cause without an error");
   }
   if (HasControlByte(outcome.message)) {
@@ -176,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (now->second == old_bytes) {
       continue;
     }
-    if (outcome.status != vh::app::kExitOk || name != config.bulletin_path) {
+    if (outcome.status != vh::dos::kExitOk || name != config.bulletin_path) {
       Fail("a run changed a file it should have left alone");
     }
     if (!WellFormedBulletin(now->second, config.bbs_name)) {

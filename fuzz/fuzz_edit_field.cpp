@@ -17,6 +17,7 @@
 #include "fuzz_checks.h"
 #include "key_stream.h"
 #include "platform/display/cell_screen.h"
+#include "platform/display/headless_backend.h"
 #include "platform/kit/kit.h"
 #include "support/recording_backend.h"
 

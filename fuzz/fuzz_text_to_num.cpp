@@ -56,13 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Fail("text to number gave a value that is not finite");
   }
   CheckNumberText(value);
-  // The bulletin adds minutes up and rounds counts: both fail only by overflow.
+  // The bulletin adds minutes up: a sum fails only by overflow.
   try {
     (void)vh::str::Add(value, value);
-    (void)vh::str::RoundHalfEven(value);
   } catch (const RunError& error) {
     if (error.kind() != ErrorKind::kOverflow) {
-      Fail("a sum or rounding failed with something other than overflow");
+      Fail("a sum failed with something other than overflow");
     }
   }
   return 0;

@@ -26,16 +26,22 @@
 
 #include "fuzz_checks.h"
 #include "key_stream.h"
-#include "platform/display/backend.h"
-#include "platform/dos/files.h"
+#include "platform/display/cp437.h"
+#include "platform/display/headless_backend.h"
+#include "platform/display/vga_colours.h"
+#include "platform/dos/byte_sink.h"
 #include "platform/dos/text_reader.h"
 #include "platform/kit/kit.h"
+#include "platform/text/utf8.h"
 #include "support/recording_backend.h"
 #include "view/caller_screen.h"
 #include "view/display_codes.h"
-#include "view/formats.h"
+#include "view/format_writer.h"
+#include "view/html_writer.h"
 #include "view/pager.h"
 #include "view/player.h"
+#include "platform/text/utf8.h"
+#include "support/recording_backend.h"
 
 namespace {
 
@@ -229,31 +235,11 @@ void CheckScreenView(const std::string& file, const std::vector<int>& keys) {
 // Output checks ------------------------------------------------------------
 
 // The code point at bytes[i] (advancing i), or -1 when the bytes there are
-// not well-formed UTF-8. A decoder of the check's own, not the writers'.
+// not well-formed UTF-8.
 long NextUtf8(std::string_view bytes, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(bytes[i++]);
-  if (lead < 0x80) {
-    return lead;
-  }
-  int length = lead >= 0xC2 && lead <= 0xDF   ? 2
-               : lead >= 0xE0 && lead <= 0xEF ? 3
-               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                              : 0;
-  if (length == 0) {
-    return -1;
-  }
-  long code = lead & (0x7F >> length);
-  for (int k = 1; k < length; ++k, ++i) {
-    if (i >= bytes.size() || (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
-      return -1;
-    }
-    code = (code << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
-  }
-  const long lowest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < lowest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    return -1;
-  }
-  return code;
+  const vh::Utf8Char c = vh::DecodeUtf8(bytes.substr(i));
+  i += c.length;
+  return c.status == vh::Utf8Status::kCharacter ? static_cast<long>(c.code_point) : -1;
 }
 
 void CheckUtf8WithoutControls(std::string_view bytes, const char* what) {
@@ -281,7 +267,7 @@ void CheckText(const std::string& out, const std::vector<Row>& rows) {
       --count;
     }
     for (int i = 0; i < count; ++i) {
-      expected += vh::display::Utf8(vh::display::Cp437ToUnicode(row[i].glyph));
+      expected += vh::Utf8(vh::display::Cp437ToUnicode(row[i].glyph));
     }
     expected += '\n';
   }
@@ -403,7 +389,8 @@ void CheckHtml(const std::string& out, const std::vector<Row>& rows, const std::
 // does: the rows of cells it draws. Fails on a byte that would act on a
 // terminal in any other way.
 std::vector<std::vector<Cell>> ReadAnsi(std::string_view body, bool wrap_at_once) {
-  static constexpr int kVga[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // ANSI colour number to VGA's
+  // The order is its own inverse: it takes an ANSI colour number to VGA's.
+  const auto& ansi_to_vga = vh::display::kVgaToAnsi;
   std::vector<std::vector<Cell>> rows(1);
   bool pending = false;
   int fg = 7;
@@ -436,9 +423,9 @@ std::vector<std::vector<Cell>> ReadAnsi(std::string_view body, bool wrap_at_once
         } else if (p == 5) {
           blink = true;
         } else if (p >= 30 && p <= 37) {
-          fg = kVga[p - 30];
+          fg = ansi_to_vga[p - 30];
         } else if (p >= 40 && p <= 47) {
-          bg = kVga[p - 40];
+          bg = ansi_to_vga[p - 40];
         } else {
           Fail("an ANSI colour code the writer has no use for");
         }

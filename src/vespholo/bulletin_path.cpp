@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "platform/dos/dos_path.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_id.h"
+#include "platform/dos/find_any_case.h"
+#include "platform/dos/replacing_writer.h"
 #include "platform/dos/write_place.h"
 #include "platform/text/basic_text.h"
 #include "platform/text/run_error.h"

@@ -14,15 +14,15 @@ void RunBulletinSteps(ProgramState& state,
                       const BulletinOpener& open_bulletin,
                       BulletinRunFacts& facts) {
   kit::Kit& kit = state.kit;
-  state.config = ReadRunConfig(config_path);
+  facts.config = ReadRunConfig(config_path);
   facts.config_read = true;
-  CheckBulletinPath(state.config, config_path, state.env.working_dir);
-  dos::ActivityLog log = dos::OpenActivityLog(state.config.log_path);
+  CheckBulletinPath(facts.config, config_path, state.env.working_dir);
+  dos::ActivityLog log = dos::OpenActivityLog(facts.config.log_path);
   facts.log_opened = true;
   facts.line_ends = log.line_ends;
   HideList hide(state.env.working_dir);
-  const std::string bulletin_path = state.config.bulletin_path;
-  BulletinWriter writer(kit, state.config.bbs_name, [&] { return open_bulletin(bulletin_path); });
+  const std::string bulletin_path = facts.config.bulletin_path;
+  BulletinWriter writer(kit, facts.config.bbs_name, [&] { return open_bulletin(bulletin_path); });
   const auto write_row = [&](const CallRecord& record) {
     writer.WriteCallRow(record);
     ++facts.calls;

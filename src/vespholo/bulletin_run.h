@@ -4,9 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos/files.h"
+#include "platform/dos/byte_sink.h"
 #include "platform/dos/lf_log_source.h"
 #include "vespholo/program_state.h"
+#include "vespholo/run_config.h"
 
 namespace vh::app {
 
@@ -16,7 +17,8 @@ using BulletinOpener = std::function<std::unique_ptr<dos::ByteSink>(const std::s
 
 /// What a bulletin run has learned, as far as it got.
 struct BulletinRunFacts {
-  bool config_read = false;  // state.config holds the configuration
+  bool config_read = false;  // `config` holds the configuration
+  RunConfig config;
   bool log_opened = false;
   dos::LogLineEnds line_ends = dos::LogLineEnds::kCrLf;
   bool scanned = false;           // the scan reached the end of the log
@@ -26,7 +28,7 @@ struct BulletinRunFacts {
 };
 
 /// A bulletin run after its title windows: reads the configuration at
-/// config_path into state.config, checks the bulletin path, opens the
+/// config_path into facts.config, checks the bulletin path, opens the
 /// activity log and scans it, writing each call of today that is not
 /// hidden to the bulletin (opened at the first row), then writes the
 /// footer, or shows the no-calls screen when no row was written. Failures

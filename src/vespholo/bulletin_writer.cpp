@@ -1,9 +1,11 @@
 #include "vespholo/bulletin_writer.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
+#include "platform/display/cp437.h"
 #include "platform/text/run_error.h"
 
 namespace vh::app {
@@ -18,42 +20,14 @@ static_assert(kFooterCredit.size() == 57, "the footer box holds exactly 57 colum
 
 namespace {
 
-// The bulletin's glyphs as they are written in this file (UTF-8) and the
-// code page 437 bytes the BBS shows them from.
-struct Glyph {
-  std::string_view utf8;
-  char cp437;
-};
-constexpr Glyph kGlyphs[] = {
-    {"▌", '\xDD'}, {"▐", '\xDE'}, {"█", '\xDB'}, {"▀", '\xDF'}, {"·", '\xFA'}, {"∙", '\xF9'},
-    {"■", '\xFE'}, {"─", '\xC4'}, {"│", '\xB3'}, {"┌", '\xDA'}, {"┐", '\xBF'}, {"└", '\xC0'},
-    {"┘", '\xD9'}, {"├", '\xC3'}, {"┤", '\xB4'}, {"┼", '\xC5'},
-};
-
-// A literal of the bulletin (ASCII and the glyphs above) in code page 437.
+// A literal of the bulletin, written in this file in UTF-8, as the code
+// page 437 bytes the BBS shows it from.
 Text Cp437(std::string_view literal) {
-  Text out;
-  out.reserve(literal.size());
-  while (!literal.empty()) {
-    if (static_cast<unsigned char>(literal.front()) < 0x80) {
-      out += literal.front();
-      literal.remove_prefix(1);
-      continue;
-    }
-    bool found = false;
-    for (const Glyph& glyph : kGlyphs) {
-      if (literal.starts_with(glyph.utf8)) {
-        out += glyph.cp437;
-        literal.remove_prefix(glyph.utf8.size());
-        found = true;
-        break;
-      }
-    }
-    if (!found) {
-      throw std::logic_error("bulletin literal holds a glyph without a code page 437 byte");
-    }
+  std::optional<Text> bytes = display::Cp437FromUtf8(literal);
+  if (!bytes) {
+    throw std::logic_error("bulletin literal holds a glyph without a code page 437 byte");
   }
-  return out;
+  return *std::move(bytes);
 }
 
 Text Line(std::string_view literal) {

@@ -4,7 +4,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/dos/files.h"
+#include "platform/dos/byte_sink.h"
+#include "platform/dos/replacing_writer.h"
 #include "platform/kit/kit.h"
 #include "platform/text/basic_text.h"
 #include "vespholo/call_record.h"

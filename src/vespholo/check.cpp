@@ -13,11 +13,16 @@
 #include <optional>
 #include <vector>
 
-#include "platform/display/backend.h"
+#include "platform/display/headless_backend.h"
+#include "platform/dos/byte_sink.h"
 #include "platform/dos/dos_path.h"
-#include "platform/dos/files.h"
+#include "platform/dos/exit_status.h"
+#include "platform/dos/file_names.h"
+#include "platform/dos/find_any_case.h"
 #include "platform/dos/lf_log_source.h"
+#include "platform/dos/open_for_reading.h"
 #include "platform/dos/process.h"
+#include "platform/dos/replacing_writer.h"
 #include "platform/dos/text_reader.h"
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_run.h"
@@ -301,7 +306,7 @@ RunOutcome CheckConfiguration(const std::string& config_path, const Environment&
                         ? std::string("configuration file: no path given")
                         : "configuration file: " + dos::AbsolutePath(config_path) +
                               (facts.config_read ? "" : ", cannot be read (see the last line)"));
-    const RunConfig& config = state.config;
+    const RunConfig& config = facts.config;
     if (facts.config_read) {
       lines.push_back(PathLine("bulletin path", config.bulletin_path));
       lines.push_back("BBS name: " + Quote(config.bbs_name));
@@ -320,14 +325,13 @@ RunOutcome CheckConfiguration(const std::string& config_path, const Environment&
     }
   } catch (const RunError&) {
     // Only an interruption comes this far.
-    const int signal = dos::PendingSignal();
-    return {.status = 128 + signal,
-            .message = std::string("interrupted by ") + dos::SignalName(signal),
-            .report = {}};
+    dos::Interruption interruption = dos::PendingInterruption();
+    return {
+        .status = interruption.status, .message = std::move(interruption.message), .report = {}};
   }
   RunOutcome outcome;
   if (failure) {
-    outcome.status = kExitError;
+    outcome.status = dos::kExitError;
     lines.push_back("result: a run would fail: " + *failure);
   } else if (facts.bulletin_written) {
     lines.push_back("result: a run would write the bulletin with " +

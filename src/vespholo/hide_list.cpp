@@ -6,8 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
-#include "platform/dos/files.h"
+#include "platform/dos/file_names.h"
+#include "platform/dos/find_any_case.h"
+#include "platform/dos/open_for_reading.h"
 #include "platform/dos/text_reader.h"
 #include "platform/text/run_error.h"
 
@@ -65,7 +68,7 @@ std::optional<std::string> CreateEmptyHideList(const std::string& dir) {
   if (lstat(found.c_str(), &info) == 0) {
     return std::nullopt;
   }
-  const std::string path = (dir.empty() || dir.back() == '/' ? dir : dir + "/") + kHideListName;
+  const std::string path = (std::filesystem::path(dir) / kHideListName).string();
   // O_EXCL: one made meanwhile, or a link planted there, is left as it is.
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {

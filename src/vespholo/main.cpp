@@ -5,12 +5,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/display/backend.h"
+#include "platform/display/headless_backend.h"
 #include "platform/dos/clock.h"
+#include "platform/dos/exit_status.h"
 #include "platform/dos/process.h"
+#include "platform/terminal/open_screen.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/text/basic_text.h"
 #include "vespholo/check.h"
+#include "vespholo/command_tail.h"
 #include "vespholo/startup.h"
 #include "vespholo/usage.h"
 
@@ -28,24 +31,19 @@ void Report(const RunOutcome& outcome) {
 
 RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env) {
   using vh::terminal::TerminalProbe;
-  const bool setup = vh::app::IsSetupTail(tail);
-  const TerminalProbe probe = vh::terminal::ProbeTerminal();
-  if (setup) {
-    if (probe == TerminalProbe::kNotATerminal || probe == TerminalProbe::kUnknownTerminal) {
-      return {.status = vh::app::kExitUsage,
-              .message = "setup needs a terminal: run \"vespholo setup\" with standard input and "
-                         "output on a terminal whose TERM is known and can place the cursor",
-              .report = {}};
+  if (vh::app::IsSetupTail(tail)) {
+    const vh::terminal::ScreenOpening screen = vh::terminal::OpenScreen({
+        .program = "vespholo",
+        .no_terminal = "setup needs a terminal: run \"vespholo setup\" with standard input and "
+                       "output on a terminal whose TERM is known and can place the cursor",
+        .too_small = "setup needs a terminal of at least 80 x 25",
+    });
+    if (!screen.terminal) {
+      return {.status = vh::dos::kExitUsage, .message = screen.problem, .report = {}};
     }
-    auto terminal = vh::terminal::OpenTerminal();
-    if (!terminal->WaitForSize()) {
-      terminal.reset();
-      return {.status = vh::app::kExitUsage,
-              .message = "setup needs a terminal of at least 80 x 25",
-              .report = {}};
-    }
-    return vh::app::RunProgram(*terminal, tail, env);
+    return vh::app::RunProgram(*screen.terminal, tail, env);
   }
+  const TerminalProbe probe = vh::terminal::ProbeTerminal();
   if (probe == TerminalProbe::kReady) {
     auto terminal = vh::terminal::OpenTerminal();
     RunOutcome outcome = vh::app::RunProgram(*terminal, tail, env);
@@ -95,7 +93,7 @@ int main(int argc, char** argv) {
   const RunOutcome outcome =
       check ? vh::app::CheckConfiguration(tail, env) : RunOnBackend(tail, env);
   Report(outcome);
-  if (tail.empty() && outcome.status == vh::app::kExitError) {
+  if (tail.empty() && outcome.status == vh::dos::kExitError) {
     // Started with nothing to go on: say where the ways to start it are.
     std::fputs("Try 'vespholo --help'.\n", stderr);
   }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/dos/files.h"
+#include "platform/dos/open_for_reading.h"
+#include "platform/dos/replacing_writer.h"
 #include "platform/text/run_error.h"
 
 namespace vh::app {

@@ -1,12 +1,13 @@
 #include "vespholo/setup.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
 #include "entry/edit_field.h"
 #include "entry/pick_list.h"
 #include "platform/dos/dos_path.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_names.h"
 #include "platform/dos/process.h"
 #include "platform/text/run_error.h"
 #include "vespholo/hide_list.h"
@@ -97,9 +98,9 @@ void ShellToDos(kit::Kit& kit) {
 // that the first run on a day with calls does not stop for want of one.
 // Each file written, and each answer that will not work here, goes into
 // the report for the sysop.
-void WriteFiles(ProgramState& state) {
+void WriteFiles(ProgramState& state, const RunConfig& config) {
   const std::string config_path = dos::AbsolutePath(state.env.working_dir + "/" + kConfigFileName);
-  WriteRunConfig(state.config, config_path);
+  WriteRunConfig(config, config_path);
   state.report.push_back("Wrote " + config_path);
   if (const auto hide_list = CreateEmptyHideList(state.env.working_dir)) {
     state.report.push_back("Wrote " + dos::AbsolutePath(*hide_list) +
@@ -108,8 +109,7 @@ void WriteFiles(ProgramState& state) {
   const struct {
     const char* what;
     const str::Text& value;
-  } paths[] = {{"bulletin path", state.config.bulletin_path},
-               {"activity log's path", state.config.log_path}};
+  } paths[] = {{"bulletin path", config.bulletin_path}, {"activity log's path", config.log_path}};
   for (const auto& path : paths) {
     const str::Text value = str::Trim(path.value);
     if (dos::LooksLikeDosPath(value)) {
@@ -124,17 +124,19 @@ void WriteFiles(ProgramState& state) {
 
 SetupEnd RunSetup(ProgramState& state) {
   kit::Kit& kit = state.kit;
+  std::array<str::Text, 51> menu{};  // the menu's items, indices 0 to 50
+  RunConfig config;
   for (;;) {
-    state.menu[1] = "BEGIN INSTALATION PROCEDURE";
-    state.menu[2] = "SHELL TO DOS";
+    menu[1] = "BEGIN INSTALATION PROCEDURE";
+    menu[2] = "SHELL TO DOS";
     const std::optional<int> choice = entry::PickList(
-        kit, state.menu, {.heading = "MAIN MENU", .first_index = 0, .attr = 7, .mouse = false});
+        kit, menu, {.heading = "MAIN MENU", .first_index = 0, .attr = 7, .mouse = false});
     if (choice == 1) {
-      if (!AskDialogs(kit, state.config)) {
+      if (!AskDialogs(kit, config)) {
         return SetupEnd::kRestart;
       }
-      state.config.reserved = "----RESERVED---";
-      WriteFiles(state);
+      config.reserved = "----RESERVED---";
+      WriteFiles(state, config);
       return SetupEnd::kDone;
     }
     if (choice != 2) {

@@ -1,13 +1,17 @@
 #include "vespholo/startup.h"
 
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
+#include <utility>
 
-#include "platform/dos/files.h"
-#include "platform/dos/process.h"
+#include "platform/display/headless_backend.h"
+#include "platform/dos/exit_status.h"
+#include "platform/dos/replacing_writer.h"
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_run.h"
+#include "vespholo/command_tail.h"
 #include "vespholo/program_state.h"
 #include "vespholo/screens.h"
 #include "vespholo/setup.h"
@@ -43,10 +47,8 @@ StartEnd Start(ProgramState& state, std::string_view tail) {
 }
 
 RunOutcome Interrupted() {
-  const int signal = dos::PendingSignal();
-  return {.status = 128 + signal,
-          .message = std::string("interrupted by ") + dos::SignalName(signal),
-          .report = {}};
+  dos::Interruption interruption = dos::PendingInterruption();
+  return {.status = interruption.status, .message = std::move(interruption.message), .report = {}};
 }
 
 // The error screen, then the exit screen; the cause goes to stderr.
@@ -58,26 +60,15 @@ RunOutcome ErrorEnding(kit::Kit& kit, const std::string& cause, TerminalCharset 
     if (again.kind() == ErrorKind::kInterrupted) {
       return Interrupted();
     }
+  } catch (const display::ScriptExhausted&) {
+    throw;
+  } catch (const std::exception&) {
+    // The screens failed as well: the cause is still the first failure.
   }
-  return {.status = kExitError, .message = PrintableCause(cause, charset), .report = {}};
+  return {.status = dos::kExitError, .message = PrintableCause(cause, charset), .report = {}};
 }
 
 }  // namespace
-
-std::string CommandTail(int argc, const char* const* argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) {
-      tail += ' ';
-    }
-    tail += argv[i];
-  }
-  return str::LTrim(tail);
-}
-
-bool IsSetupTail(std::string_view tail) {
-  return str::UCase(tail) == "SETUP";
-}
 
 RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const Environment& env) {
   for (;;) {
@@ -94,6 +85,12 @@ RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const En
     } catch (const std::bad_alloc&) {
       // A log line of gigabytes without a line end, say.
       outcome = ErrorEnding(state.kit, "out of memory", env.charset);
+    } catch (const display::ScriptExhausted&) {
+      throw;  // a test's script ran out: the test is told, not the sysop
+    } catch (const std::exception& error) {
+      // Any other failure ends on the error screen too, so the terminal is
+      // given back and the sysop told the cause.
+      outcome = ErrorEnding(state.kit, error.what(), env.charset);
     }
     // What was written stays written, whatever came after: say so.
     for (const std::string& line : state.report) {

@@ -7,18 +7,22 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/dos/files.h"
+#include "platform/dos/exit_status.h"
+#include "platform/dos/file_id.h"
+#include "platform/dos/open_for_reading.h"
 #include "platform/dos/output_file.h"
 #include "platform/dos/process.h"
+#include "platform/dos/stream_writer.h"
 #include "platform/kit/kit.h"
-#include "platform/terminal/terminal_backend.h"
+#include "platform/terminal/open_screen.h"
 #include "platform/text/printable_text.h"
 #include "platform/text/run_error.h"
-#include "view/formats.h"
+#include "view/format_writer.h"
 #include "view/options.h"
 #include "view/pager.h"
 
@@ -27,9 +31,9 @@ namespace {
 using vh::view::Format;
 using vh::view::ViewOptions;
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+using vh::dos::kExitError;
+using vh::dos::kExitOk;
+using vh::dos::kExitUsage;
 
 int Fail(int status, const std::string& cause) {
   // The cause quotes paths and arguments: nothing of them may act on the
@@ -37,11 +41,6 @@ int Fail(int status, const std::string& cause) {
   std::fprintf(stderr, "vespholo-view: %s\n",
                vh::PrintableCause(cause, vh::LocaleCharset()).c_str());
   return status;
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The SAUCE date: the day the display file was last written (today for
@@ -92,7 +91,7 @@ int WriteOutput(const ViewOptions& options,
   vh::view::OutputInfo info;
   info.title = !options.title.empty() ? options.title
                : options.input == "-" ? std::string("standard input")
-                                      : BaseName(options.input);
+                                      : std::filesystem::path(options.input).filename().string();
   info.date = PictureDate(options);
   if (options.output == "-") {
     vh::dos::StreamWriter out(STDOUT_FILENO, "standard output");
@@ -105,21 +104,18 @@ int WriteOutput(const ViewOptions& options,
 }
 
 int ShowOnTerminal(const ViewOptions& options, vh::dos::TextReader& reader) {
-  using vh::terminal::TerminalProbe;
-  const TerminalProbe probe = vh::terminal::ProbeTerminal();
-  if (probe == TerminalProbe::kNotATerminal || probe == TerminalProbe::kUnknownTerminal) {
-    return Fail(kExitUsage,
-                "the screen view needs a terminal (standard input and output on a terminal "
-                "whose TERM is known and can place the cursor); --ansi, --html or --text "
-                "write the file instead");
+  const vh::terminal::ScreenOpening screen = vh::terminal::OpenScreen({
+      .program = "vespholo-view",
+      .no_terminal = "the screen view needs a terminal (standard input and output on a terminal "
+                     "whose TERM is known and can place the cursor); --ansi, --html or --text "
+                     "write the file instead",
+      .too_small = "the screen view needs a terminal of at least 80 x 25",
+  });
+  if (!screen.terminal) {
+    return Fail(kExitUsage, screen.problem);
   }
-  auto terminal = vh::terminal::OpenTerminal("vespholo-view");
-  if (!terminal->WaitForSize()) {
-    terminal.reset();
-    return Fail(kExitUsage, "the screen view needs a terminal of at least 80 x 25");
-  }
-  vh::kit::Kit kit(*terminal);
-  vh::view::ViewOnScreen(kit, reader, BaseName(options.input));
+  vh::kit::Kit kit(*screen.terminal);
+  vh::view::ViewOnScreen(kit, reader, std::filesystem::path(options.input).filename().string());
   return kExitOk;
 }
 
@@ -137,8 +133,8 @@ bool OutputIsInput(const ViewOptions& options) {
 }
 
 int Interrupted() {
-  const int signal = vh::dos::PendingSignal();
-  return Fail(128 + signal, std::string("interrupted by ") + vh::dos::SignalName(signal));
+  const vh::dos::Interruption interruption = vh::dos::PendingInterruption();
+  return Fail(interruption.status, interruption.message);
 }
 
 int Run(const ViewOptions& options) {
@@ -164,9 +160,9 @@ int Run(const ViewOptions& options) {
     return Fail(kExitUsage, error.what());
   }
   if (OutputIsInput(options)) {
-    return Fail(kExitFailed, "the output file \"" + options.output +
-                                 "\" is the display file being read; give the output a file of "
-                                 "its own");
+    return Fail(kExitError, "the output file \"" + options.output +
+                                "\" is the display file being read; give the output a file of "
+                                "its own");
   }
   try {
     return options.format == Format::kScreen ? ShowOnTerminal(options, *reader)
@@ -175,11 +171,11 @@ int Run(const ViewOptions& options) {
     if (error.kind() == vh::ErrorKind::kInterrupted) {
       return Interrupted();
     }
-    return Fail(kExitFailed, error.what());
+    return Fail(kExitError, error.what());
   } catch (const vh::dos::BrokenPipe&) {
     return 128 + SIGPIPE;  // the reader has gone: nothing to tell it
   } catch (const std::bad_alloc&) {
-    return Fail(kExitFailed, "out of memory");
+    return Fail(kExitError, "out of memory");
   }
 }
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-namespace vh::view {
+#include "view/format.h"
 
-enum class Format { kScreen, kAnsi, kHtml, kText };
+namespace vh::view {
 
 /// What the command line asks for.
 struct ViewOptions {

@@ -7,8 +7,8 @@
 #include "platform/display/keys.h"
 #include "platform/display/scroll_position.h"
 #include "view/caller_screen.h"
-#include "view/formats.h"
 #include "view/player.h"
+#include "view/utf8_text.h"
 
 namespace vh::view {
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/headless_backend.h"
 #include "platform/display/keys.h"
 #include "support/recording_backend.h"
 #include "support/snapshot_lines.h"

@@ -5,46 +5,6 @@
 namespace vh::display {
 namespace {
 
-TEST(Cp437Test, BytesShowAsTheirPcGlyphs) {
-  struct Case {
-    std::uint8_t byte;
-    const char* utf8;
-  };
-  static constexpr Case kCases[] = {
-      {0x00, " "}, {0x01, "☺"}, {0x03, "♥"}, {0x0D, "♪"}, {0x1A, "→"}, {0x1F, "▼"},
-      {0x41, "A"}, {0x7F, "⌂"}, {0x82, "é"}, {0xB0, "░"}, {0xB2, "▓"}, {0xCD, "═"},
-      {0xD5, "╒"}, {0xDB, "█"}, {0xE1, "ß"}, {0xFA, "·"}, {0xFE, "■"}, {0xFF, "\u00A0"},
-  };
-  for (const Case& c : kCases) {
-    EXPECT_EQ(Utf8(Cp437ToUnicode(c.byte)), c.utf8) << "byte " << int{c.byte};
-  }
-}
-
-TEST(Cp437Test, EveryGlyphMapsBackToItsByte) {
-  for (int b = 1; b < 256; ++b) {
-    EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<std::uint8_t>(b))), b) << "byte " << b;
-  }
-}
-
-TEST(Cp437Test, CharactersTheCodePageLacksHaveNoByte) {
-  EXPECT_EQ(UnicodeToCp437(U'\u20AC'), -1);  // euro sign
-  EXPECT_EQ(UnicodeToCp437(U'\u4E2D'), -1);
-  EXPECT_EQ(UnicodeToCp437(U'\u00D8'), -1);    // O with stroke: code page 850, not 437
-  EXPECT_EQ(UnicodeToCp437(U'\u03B2'), 0xE1);  // beta typed for the sharp s glyph
-}
-
-TEST(Cp437Test, Utf8Encoding) {
-  struct Case {
-    char32_t cp;
-    const char* utf8;
-  };
-  static constexpr Case kCases[] = {
-      {U'A', "A"}, {0xE9, "\xC3\xA9"}, {0x263A, "\xE2\x98\xBA"}, {0x1F600, "\xF0\x9F\x98\x80"}};
-  for (const Case& c : kCases) {
-    EXPECT_EQ(Utf8(c.cp), c.utf8) << "code point " << static_cast<unsigned>(c.cp);
-  }
-}
-
 TEST(CellScreenTest, SnapshotsShowGlyphsAndAttributes) {
   CellScreen screen;
   screen.At(1, 1) = {0x01, 0x1F};

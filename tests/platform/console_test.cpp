@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display/headless_backend.h"
+
 namespace vh::console {
 namespace {
 

@@ -14,9 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/byte_sink.h"
 #include "platform/dos/clock.h"
-#include "platform/dos/files.h"
+#include "platform/dos/file_id.h"
+#include "platform/dos/find_any_case.h"
+#include "platform/dos/open_for_reading.h"
 #include "platform/dos/process.h"
+#include "platform/dos/replacing_writer.h"
 #include "platform/text/run_error.h"
 #include "support/temp_dir.h"
 

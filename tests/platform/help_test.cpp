@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "platform/display/headless_backend.h"
 #include "platform/display/keys.h"
 #include "platform/kit/kit.h"
 #include "support/recording_backend.h"

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/display/headless_backend.h"
 #include "platform/display/keys.h"
 #include "support/recording_backend.h"
 

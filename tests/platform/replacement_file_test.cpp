@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/files.h"
 #include "platform/dos/replacement_file.h"
+#include "platform/dos/replacing_writer.h"
 #include "platform/dos/unique_fd.h"
 #include "support/temp_dir.h"
 

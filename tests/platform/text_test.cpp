@@ -52,35 +52,9 @@ TEST(CutTest, NegativeLengthOrPositionBelowOneIsIllegalFunctionCall) {
   EXPECT_EQ(KindOf([] { Mid("abc", 0); }), ErrorKind::kIllegalFunctionCall);
   EXPECT_EQ(KindOf([] { Mid("abc", 0, 1); }), ErrorKind::kIllegalFunctionCall);
   EXPECT_EQ(KindOf([] { Mid("abc", 1, -1); }), ErrorKind::kIllegalFunctionCall);
-  EXPECT_EQ(KindOf([] { Instr(0, "abc", "a"); }), ErrorKind::kIllegalFunctionCall);
 }
 
-TEST(InstrTest, FindsFirstHitAtOrAfterStart) {
-  struct Case {
-    long start;
-    const char* s;
-    const char* pattern;
-    long want;
-  };
-  const Case kCases[] = {
-      {1, "JOHN SMITH [3]", "[", 12},
-      {1, "abcabc", "bc", 2},
-      {3, "abcabc", "bc", 5},
-      {6, "abcabc", "bc", 0},
-      {1, "abc", "ABC", 0},  // case-sensitive
-      {1, "abc", "abcd", 0},
-      {1, "aaa", "aa", 1},
-      {2, "aaa", "aa", 2},
-      {1, "abc", "", 1},
-      {4, "abc", "", 4},
-      {5, "abc", "", 0},
-      {9, "abc", "c", 0},
-      {1, "", "a", 0},
-  };
-  for (const Case& c : kCases) {
-    EXPECT_EQ(Instr(c.start, c.s, c.pattern), c.want)
-        << "Instr(" << c.start << ", \"" << c.s << "\", \"" << c.pattern << "\")";
-  }
+TEST(ContainsTest, CaseSensitive) {
   EXPECT_TRUE(Contains("x Signed off NORMALLY. y", "Signed off NORMALLY. "));
   EXPECT_FALSE(Contains("uploaded", "UPLOADED"));
 }
@@ -97,7 +71,7 @@ TEST(CaseAndTrimTest, OnlyAsciiLettersAndBlanks) {
   EXPECT_EQ(Repeat(-2, '-'), "");
 }
 
-TEST(NumToTextTest, FormsOfTheOldBasic) {
+TEST(NumToTextTest, SignPlaceSevenDigitsAndExponents) {
   struct Case {
     float value;
     const char* want;
@@ -206,24 +180,6 @@ TEST(NumberTest, NumToTextReadsBack) {
   }
 }
 
-TEST(RoundHalfEvenTest, HalvesGoToEvenNeighbour) {
-  struct Case {
-    double value;
-    long want;
-  };
-  const Case kCases[] = {
-      {2.5, 2},   {3.5, 4},   {-2.5, -2}, {-3.5, -4}, {0.5, 0},
-      {1.5, 2},   {2.4, 2},   {2.6, 3},   {-0.4, 0},  {7.0, 7},
-      {2147483647.0, 2147483647}, {-2147483648.0, -2147483648L},
-  };
-  for (const Case& c : kCases) {
-    EXPECT_EQ(RoundHalfEven(c.value), c.want) << "value " << c.value;
-  }
-  EXPECT_EQ(KindOf([] { RoundHalfEven(2147483648.0); }), ErrorKind::kOverflow);
-  EXPECT_EQ(KindOf([] { RoundHalfEven(-2147483649.0); }), ErrorKind::kOverflow);
-  EXPECT_EQ(KindOf([] { RoundHalfEven(1e300); }), ErrorKind::kOverflow);
-}
-
 TEST(AddTest, SumsInSinglePrecisionAndStopsAtOverflow) {
   EXPECT_EQ(Add(2.0f, 3.0f), 5.0f);
   // 16777216 + 1 is not representable in single precision.
@@ -231,27 +187,6 @@ TEST(AddTest, SumsInSinglePrecisionAndStopsAtOverflow) {
   EXPECT_EQ(Add(FLT_MAX, -FLT_MAX), 0.0f);
   EXPECT_EQ(KindOf([] { Add(FLT_MAX, FLT_MAX); }), ErrorKind::kOverflow);
   EXPECT_EQ(KindOf([] { Add(-FLT_MAX, -FLT_MAX); }), ErrorKind::kOverflow);
-}
-
-TEST(ErrorKindTextTest, MessagesOfTheRunTime) {
-  struct Case {
-    ErrorKind kind;
-    const char* want;
-  };
-  const Case kCases[] = {
-      {ErrorKind::kFileNotFound, "File not found"},
-      {ErrorKind::kInputPastEnd, "Input past end of file"},
-      {ErrorKind::kIllegalFunctionCall, "Illegal function call"},
-      {ErrorKind::kBadFileMode, "Bad file mode"},
-      {ErrorKind::kOverflow, "Overflow"},
-      {ErrorKind::kPathFileAccess, "Path/File access error"},
-      {ErrorKind::kDeviceIo, "Device I/O error"},
-      {ErrorKind::kDiskFull, "Disk full"},
-      {ErrorKind::kInterrupted, "Interrupted"},
-  };
-  for (const Case& c : kCases) {
-    EXPECT_STREQ(ErrorKindText(c.kind), c.want);
-  }
 }
 
 }  // namespace

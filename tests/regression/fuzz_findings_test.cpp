@@ -12,14 +12,15 @@
 #include "entry/edit_field.h"
 #include "entry/pick_list.h"
 #include "entry/pick_list_state.h"
-#include "platform/display/backend.h"
+#include "platform/display/headless_backend.h"
+#include "platform/dos/byte_sink.h"
 #include "platform/dos/clock.h"
-#include "platform/dos/files.h"
+#include "platform/dos/exit_status.h"
 #include "platform/dos/text_reader.h"
 #include "platform/kit/kit.h"
 #include "platform/text/basic_text.h"
 #include "vespholo/startup.h"
-#include "view/formats.h"
+#include "view/format_writer.h"
 
 namespace vh {
 namespace {
@@ -95,7 +96,7 @@ TEST(FuzzFindingsTest, ControlBytesInAConfiguredPathReachTheCauseEscaped) {
   env.working_dir = dir;
   const app::RunOutcome outcome = app::RunProgram(backend, config, env);
   std::filesystem::remove_all(dir);
-  EXPECT_EQ(outcome.status, app::kExitError);
+  EXPECT_EQ(outcome.status, dos::kExitError);
   EXPECT_EQ(outcome.message, "cannot open activity log \"" + dir +
                                  "/ACT\\x1B[2J \\x1F\": No such file or directory");
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/display/backend.h"
+#include "platform/display/headless_backend.h"
 
 namespace vh::screen {
 namespace {

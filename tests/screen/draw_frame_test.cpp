@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/backend.h"
+#include "platform/display/cp437.h"
+#include "platform/display/headless_backend.h"
+#include "platform/text/utf8.h"
 
 namespace vh::screen {
 namespace {
@@ -18,7 +20,7 @@ std::vector<std::string> TextRegion(const display::CellScreen& screen, int top, 
   for (int r = top; r <= bottom; ++r) {
     std::string row;
     for (int c = col; c < col + width; ++c) {
-      row += display::Utf8(display::Cp437ToUnicode(screen.At(r, c).glyph));
+      row += Utf8(display::Cp437ToUnicode(screen.At(r, c).glyph));
     }
     rows.push_back(row);
   }

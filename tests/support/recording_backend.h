@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/backend.h"
+#include "platform/display/headless_backend.h"
 #include "platform/display/cell_screen.h"
 
 namespace vh::testing {

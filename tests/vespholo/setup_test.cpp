@@ -10,6 +10,7 @@
 #include "support/recording_backend.h"
 #include "support/setup_walks.h"
 #include "support/temp_dir.h"
+#include "vespholo/run_config.h"
 #include "vespholo/startup.h"
 
 namespace vh::app {

@@ -1,9 +1,12 @@
 // Whole runs in process, on the headless back end, with the screens caught
 // at every pause.
 #include "vespholo/startup.h"
+#include "platform/display/headless_backend.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <stdexcept>
 
 #include "platform/dos/clock.h"
 #include "support/recording_backend.h"
@@ -134,13 +137,48 @@ TEST_F(StartupTest, BulletinPathNamingTheLogIsRefusedAndTheLogKept) {
 }
 
 TEST_F(StartupTest, BulletinPathNamingTheConfigurationIsRefused) {
-  const std::string config = vh::testing::PaddedConfig(dir_ / "vespholo.cfg",
-                                                       dir_ / "ACTIVITY.001", "Gullmere");
+  const std::string config =
+      vh::testing::PaddedConfig(dir_ / "vespholo.cfg", dir_ / "ACTIVITY.001", "Gullmere");
   dir_.Write("vespholo.cfg", config);
   const RunOutcome outcome = Run(dir_ / "vespholo.cfg");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_NE(outcome.message.find("names the configuration file"), std::string::npos);
   EXPECT_EQ(vh::testing::ReadFile(dir_ / "vespholo.cfg"), config);
+}
+
+// A failure that is not a RunError must not escape the run and end the
+// program without giving the terminal back.
+TEST_F(StartupTest, AnyOtherFailureEndsOnTheErrorScreenWithItsCause) {
+  WriteConfig("ACTIVITY.001");
+  struct Case {
+    const char* name;
+    int failing_presents;
+    std::size_t pauses;  // the error screen's and the exit screen's, when they can be shown
+  };
+  const Case kCases[] = {
+      {"the first screen fails", 1, 2},
+      {"the error screen fails too", 1000, 0},
+  };
+  for (const Case& c : kCases) {
+    vh::testing::RecordingBackend backend;
+    int failing_presents = c.failing_presents;
+    backend.on_present = [&](display::CellScreen&) {
+      if (failing_presents > 0) {
+        --failing_presents;
+        throw std::runtime_error("the screen went away");
+      }
+    };
+    const RunOutcome outcome = RunProgram(backend, dir_ / "vespholo.cfg", env_);
+    EXPECT_EQ(outcome.status, 1) << c.name;
+    EXPECT_EQ(outcome.message, "the screen went away") << c.name;
+    EXPECT_EQ(backend.pauses().size(), c.pauses) << c.name;
+  }
+  EXPECT_FALSE(vh::testing::Exists(dir_ / "HELLO1.BBS"));
+}
+
+TEST_F(StartupTest, AScriptThatRunsOutReachesTheTest) {
+  backend_.set_idle_limit(5);
+  EXPECT_THROW(Run("SETUP"), display::ScriptExhausted);
 }
 
 }  // namespace

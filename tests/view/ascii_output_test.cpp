@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos/files.h"
+#include "platform/dos/byte_sink.h"
 #include "platform/dos/text_reader.h"
-#include "view/formats.h"
+#include "view/format_writer.h"
 
 namespace vh::view {
 namespace {

@@ -5,9 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos/files.h"
+#include "platform/dos/byte_sink.h"
 #include "platform/dos/text_reader.h"
-#include "view/formats.h"
+#include "view/format_writer.h"
+#include "view/utf8_text.h"
 
 namespace vh::view {
 namespace {

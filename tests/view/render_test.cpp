@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/cp437.h"
 #include "platform/dos/text_reader.h"
+#include "platform/text/utf8.h"
 #include "support/cp437_text.h"
 #include "view/display_codes.h"
 #include "view/player.h"
@@ -116,7 +118,7 @@ std::vector<Row> Render(std::string_view bytes, std::size_t block = 64) {
 std::string Glyphs(const Row& row) {
   std::string text;
   for (const display::Cell& cell : row) {
-    text += display::Utf8(display::Cp437ToUnicode(cell.glyph));
+    text += Utf8(display::Cp437ToUnicode(cell.glyph));
   }
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }

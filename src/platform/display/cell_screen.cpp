@@ -1,5 +1,8 @@
 #include "platform/display/cell_screen.h"
 
+#include "platform/display/cp437.h"
+#include "platform/text/utf8.h"
+
 namespace vh::display {
 
 std::string CellScreen::RowBytes(int row) const {

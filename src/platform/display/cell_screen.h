@@ -65,12 +65,4 @@ class CellScreen {
   bool dirty_ = true;
 };
 
-/// The Unicode code point of a code page 437 byte, drawing bytes 00h..1Fh
-/// and 7Fh as their glyphs (☺ ☻ ♥ ... ⌂).
-char32_t Cp437ToUnicode(std::uint8_t byte);
-/// The CP437 byte of a code point, or -1 when code page 437 has none.
-int UnicodeToCp437(char32_t code_point);
-/// UTF-8 of a code point.
-std::string Utf8(char32_t code_point);
-
 }  // namespace vh::display

@@ -1,8 +1,10 @@
+#include "platform/display/cp437.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "platform/display/cell_screen.h"
+#include "platform/text/utf8.h"
 
 namespace vh::display {
 namespace {
@@ -103,22 +105,17 @@ int UnicodeToCp437(char32_t code_point) {
   return -1;
 }
 
-std::string Utf8(char32_t cp) {
+std::optional<std::string> Cp437FromUtf8(std::string_view utf8) {
   std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+  out.reserve(utf8.size());
+  while (!utf8.empty()) {
+    const Utf8Char c = DecodeUtf8(utf8);
+    const int byte = c.status == Utf8Status::kCharacter ? UnicodeToCp437(c.code_point) : -1;
+    if (byte < 0) {
+      return std::nullopt;
+    }
+    out += static_cast<char>(byte);
+    utf8.remove_prefix(c.length);
   }
   return out;
 }

@@ -1,4 +1,4 @@
-#include "platform/display/backend.h"
+#include "platform/display/headless_backend.h"
 
 namespace vh::display {
 

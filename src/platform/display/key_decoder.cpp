@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/display/cell_screen.h"
+#include "platform/display/cp437.h"
 #include "platform/display/keys.h"
+#include "platform/text/utf8.h"
 
 namespace vh::display {
 namespace {
@@ -95,7 +96,7 @@ KeyDecoder::Step KeyDecoder::DecodeOne(bool flush) {
     return DecodeEscape(flush);
   }
   if (c >= 0x80) {
-    return DecodeUtf8(flush);
+    return DecodeCharacter(flush);
   }
   EmitKey(ByteKey(c));
   Consume(1);
@@ -103,14 +104,8 @@ KeyDecoder::Step KeyDecoder::DecodeOne(bool flush) {
 }
 
 KeyDecoder::Step KeyDecoder::DecodeEscape(bool flush) {
-  // In flush mode whatever waits is all there is: the sequence is cut short.
-  auto cut_short = [&]() {
-    EmitKey(pending_.size() == 1 ? keys::kEscape : keys::kUnknown);
-    pending_.clear();
-    return Step::kDone;
-  };
   if (pending_.size() < 2) {
-    return flush ? cut_short() : Step::kNeedMore;
+    return WaitOrCut(flush);
   }
   const auto second = static_cast<unsigned char>(pending_[1]);
   if (second == static_cast<unsigned char>(kEsc)) {
@@ -119,127 +114,125 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(bool flush) {
     Consume(1);
     return Step::kDone;
   }
-  if (second == '[' || second == 'O') {
-    std::size_t i = 2;
-    if (second == '[' && i < pending_.size() && pending_[i] == '<') {
-      // SGR mouse report: ESC [ < button ; column ; row (M press, m release).
-      int params[3] = {0, 0, 0};
-      int n = 0;
-      for (i = 3; i < pending_.size(); ++i) {
-        const auto d = static_cast<unsigned char>(pending_[i]);
-        if (d >= '0' && d <= '9') {
-          if (params[n] < 100000) {
-            params[n] = params[n] * 10 + (d - '0');
-          }
-        } else if (d == ';' && n < 2) {
-          ++n;
-        } else if ((d == 'M' || d == 'm') && n == 2) {
-          EmitMouse(params[0], params[1], params[2], d == 'm', (params[0] & 32) != 0);
-          Consume(i + 1);
-          return Step::kDone;
-        } else {
-          EmitKey(keys::kUnknown);
-          Consume(i + 1);
-          return Step::kDone;
-        }
-      }
-      return flush ? cut_short() : Step::kNeedMore;
-    }
-    if (second == '[' && i < pending_.size() && pending_[i] == 'M') {
-      // X10 mouse report: ESC [ M and three bytes, each 32 more than its value.
-      if (pending_.size() < 6) {
-        return flush ? cut_short() : Step::kNeedMore;
-      }
-      const int b = static_cast<unsigned char>(pending_[3]) - 32;
-      const int col = static_cast<unsigned char>(pending_[4]) - 32;
-      const int row = static_cast<unsigned char>(pending_[5]) - 32;
-      Consume(6);
-      EmitMouse(b, col, row, false, (b & 32) != 0);
-      return Step::kDone;
-    }
-    if (second == '[' && i < pending_.size() && pending_[i] == '[') {
-      // The Linux console's function keys: ESC [ [ and a letter.
-      if (pending_.size() < 4) {
-        return flush ? cut_short() : Step::kNeedMore;
-      }
-      EmitKey(LookUp(std::string_view(pending_).substr(1, 3)));
-      Consume(4);
-      return Step::kDone;
-    }
-    // A control sequence: parameters, intermediates, one final byte. rxvt
-    // ends modified keys with '$' as well.
-    while (i < pending_.size() && IsParameter(static_cast<unsigned char>(pending_[i]))) {
-      ++i;
-    }
-    while (i < pending_.size() && IsIntermediate(static_cast<unsigned char>(pending_[i])) &&
-           !(second == '[' && pending_[i] == '$')) {
-      ++i;
-    }
-    if (i >= pending_.size()) {
-      return flush ? cut_short() : Step::kNeedMore;
-    }
-    const auto final_byte = static_cast<unsigned char>(pending_[i]);
-    if (IsFinal(final_byte) || final_byte == '$') {
-      EmitKey(LookUp(std::string_view(pending_).substr(1, i)));
-      Consume(i + 1);
-    } else {
-      // Not a sequence after all: one unknown key for what came so far.
-      EmitKey(keys::kUnknown);
-      Consume(i);
-    }
-    return Step::kDone;
+  if (second != '[' && second != 'O') {
+    return DecodeAlt(flush);
   }
-  // Alt with a key: one unknown key, the whole of a UTF-8 character included.
-  std::size_t length = 2;
-  if (second >= 0xC0 && second < 0xF8) {
-    length += second >= 0xF0 ? 3 : second >= 0xE0 ? 2 : 1;
-    if (pending_.size() < length && !flush) {
-      return Step::kNeedMore;
+  const char third = pending_.size() > 2 ? pending_[2] : '\0';
+  if (second == '[' && third == '<') {
+    return DecodeSgrMouse(flush);
+  }
+  if (second == '[' && third == 'M') {
+    return DecodeX10Mouse(flush);
+  }
+  if (second == '[' && third == '[') {
+    return DecodeConsoleKey(flush);
+  }
+  return DecodeControlSequence(flush);
+}
+
+KeyDecoder::Step KeyDecoder::WaitOrCut(bool flush) {
+  if (!flush) {
+    return Step::kNeedMore;
+  }
+  // Whatever waits is all there is: the sequence is cut short.
+  EmitKey(pending_.size() == 1 ? keys::kEscape : keys::kUnknown);
+  pending_.clear();
+  return Step::kDone;
+}
+
+// ESC [ < button ; column ; row, then M for a press or m for a release.
+KeyDecoder::Step KeyDecoder::DecodeSgrMouse(bool flush) {
+  int params[3] = {0, 0, 0};
+  int n = 0;
+  for (std::size_t i = 3; i < pending_.size(); ++i) {
+    const auto d = static_cast<unsigned char>(pending_[i]);
+    if (d >= '0' && d <= '9') {
+      if (params[n] < 100000) {
+        params[n] = params[n] * 10 + (d - '0');
+      }
+    } else if (d == ';' && n < 2) {
+      ++n;
+    } else if ((d == 'M' || d == 'm') && n == 2) {
+      EmitMouse(params[0], params[1], params[2], d == 'm', (params[0] & 32) != 0);
+      Consume(i + 1);
+      return Step::kDone;
+    } else {
+      EmitKey(keys::kUnknown);
+      Consume(i + 1);
+      return Step::kDone;
     }
+  }
+  return WaitOrCut(flush);
+}
+
+// ESC [ M and three bytes, each 32 more than its value.
+KeyDecoder::Step KeyDecoder::DecodeX10Mouse(bool flush) {
+  if (pending_.size() < 6) {
+    return WaitOrCut(flush);
+  }
+  const int button = static_cast<unsigned char>(pending_[3]) - 32;
+  const int col = static_cast<unsigned char>(pending_[4]) - 32;
+  const int row = static_cast<unsigned char>(pending_[5]) - 32;
+  Consume(6);
+  EmitMouse(button, col, row, false, (button & 32) != 0);
+  return Step::kDone;
+}
+
+// The Linux console's function keys: ESC [ [ and a letter.
+KeyDecoder::Step KeyDecoder::DecodeConsoleKey(bool flush) {
+  if (pending_.size() < 4) {
+    return WaitOrCut(flush);
+  }
+  EmitKey(LookUp(std::string_view(pending_).substr(1, 3)));
+  Consume(4);
+  return Step::kDone;
+}
+
+// ESC [ or ESC O, then parameters, intermediates and one final byte. rxvt
+// ends modified keys with '$' as well.
+KeyDecoder::Step KeyDecoder::DecodeControlSequence(bool flush) {
+  const bool csi = pending_[1] == '[';
+  std::size_t i = 2;
+  while (i < pending_.size() && IsParameter(static_cast<unsigned char>(pending_[i]))) {
+    ++i;
+  }
+  while (i < pending_.size() && IsIntermediate(static_cast<unsigned char>(pending_[i])) &&
+         !(csi && pending_[i] == '$')) {
+    ++i;
+  }
+  if (i >= pending_.size()) {
+    return WaitOrCut(flush);
+  }
+  const auto final_byte = static_cast<unsigned char>(pending_[i]);
+  if (IsFinal(final_byte) || final_byte == '$') {
+    EmitKey(LookUp(std::string_view(pending_).substr(1, i)));
+    Consume(i + 1);
+  } else {
+    // Not a sequence after all: one unknown key for what came so far.
+    EmitKey(keys::kUnknown);
+    Consume(i);
+  }
+  return Step::kDone;
+}
+
+// Alt with a key: one unknown key, the whole of a UTF-8 character included.
+KeyDecoder::Step KeyDecoder::DecodeAlt(bool flush) {
+  const std::size_t length = 1 + Utf8SequenceLength(static_cast<unsigned char>(pending_[1]));
+  if (pending_.size() < length && !flush) {
+    return Step::kNeedMore;
   }
   EmitKey(keys::kUnknown);
   Consume(std::min(length, pending_.size()));
   return Step::kDone;
 }
 
-KeyDecoder::Step KeyDecoder::DecodeUtf8(bool flush) {
-  const auto lead = static_cast<unsigned char>(pending_[0]);
-  std::size_t length = 0;
-  char32_t cp = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    EmitKey(keys::kUnknown);
-    Consume(1);
-    return Step::kDone;
+KeyDecoder::Step KeyDecoder::DecodeCharacter(bool flush) {
+  const Utf8Char c = DecodeUtf8(pending_);
+  if (c.status == Utf8Status::kTruncated && !flush) {
+    return Step::kNeedMore;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= pending_.size()) {
-      if (!flush) {
-        return Step::kNeedMore;
-      }
-      EmitKey(keys::kUnknown);
-      Consume(i);
-      return Step::kDone;
-    }
-    const auto c = static_cast<unsigned char>(pending_[i]);
-    if ((c & 0xC0) != 0x80) {
-      EmitKey(keys::kUnknown);
-      Consume(i);
-      return Step::kDone;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  Consume(length);
-  const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-  const int byte = overlong || (cp >= 0xD800 && cp <= 0xDFFF) ? -1 : UnicodeToCp437(cp);
+  Consume(c.length);
+  const int byte = c.status == Utf8Status::kCharacter ? UnicodeToCp437(c.code_point) : -1;
   // A glyph of a control byte (☺ for 01h, ♪ for 0Dh) typed or pasted is no
   // control key: it must not act as Enter or Backspace.
   EmitKey(byte < 0x20 ? keys::kUnknown : byte);

@@ -48,8 +48,17 @@ class KeyDecoder {
  private:
   enum class Step { kDone, kNeedMore };
   Step DecodeOne(bool flush);
+  // Each Decode step decodes what starts pending_, or asks for more bytes
+  // (flush: there are no more, so what waits is decoded as it stands).
   Step DecodeEscape(bool flush);
-  Step DecodeUtf8(bool flush);
+  Step DecodeSgrMouse(bool flush);
+  Step DecodeX10Mouse(bool flush);
+  Step DecodeConsoleKey(bool flush);
+  Step DecodeControlSequence(bool flush);
+  Step DecodeAlt(bool flush);
+  Step DecodeCharacter(bool flush);
+  // kNeedMore; with flush, one key for the sequence cut short.
+  Step WaitOrCut(bool flush);
   void EmitKey(int key) { events_.push_back({false, key, {}}); }
   void EmitMouse(int button, int col, int row, bool release, bool motion);
   void Consume(std::size_t n) { pending_.erase(0, n); }

@@ -7,7 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/dos/files.h"
+#include "platform/dos/file_names.h"
+#include "platform/dos/open_for_reading.h"
 #include "platform/dos/process.h"
 #include "platform/text/run_error.h"
 

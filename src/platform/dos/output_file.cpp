@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dos/process.h"
+#include "platform/dos/stream_writer.h"
 #include "platform/text/run_error.h"
 
 namespace vh::dos {

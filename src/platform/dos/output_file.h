@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/files.h"
+#include "platform/dos/byte_sink.h"
+#include "platform/dos/replacing_writer.h"
 
 namespace vh::dos {
 

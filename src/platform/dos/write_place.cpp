@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,7 @@ std::deque<std::string> Components(const std::string& path) {
 }
 
 std::string Joined(const std::string& dir, const std::string& name) {
-  if (dir.empty()) {
-    return name;
-  }
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
+  return (std::filesystem::path(dir) / name).string();
 }
 
 // The text of the link open as `link` (an O_PATH | O_NOFOLLOW descriptor).

@@ -42,7 +42,12 @@ Kit::Kit(display::Backend& backend, HelpDirs help_dirs)
     : backend_(backend), console_(screen_, backend), help_dirs_(std::move(help_dirs)) {}
 
 Kit::~Kit() {
-  FlushNow();
+  // The last frame, when it can be shown: a destructor must not throw, and
+  // the run has ended with whatever failed.
+  try {
+    FlushNow();
+  } catch (...) {
+  }
 }
 
 int Kit::ReadKey() {

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -22,8 +23,11 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/display/cp437.h"
 #include "platform/display/key_decoder.h"
+#include "platform/display/vga_colours.h"
 #include "platform/dos/process.h"
+#include "platform/dos/write_all.h"
 #include "platform/text/run_error.h"
 
 namespace vh::terminal {
@@ -43,9 +47,9 @@ constexpr int kMouseWaitMs = 40;
 // cost more than the whole scan.
 constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);
 
-// VGA numbers its colours blue-green-red, ANSI red-green-blue.
-constexpr short kVgaToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+static_assert(display::kVgaToAnsi[1] == COLOR_BLUE && display::kVgaToAnsi[4] == COLOR_RED &&
+                  display::kVgaToAnsi[3] == COLOR_CYAN && display::kVgaToAnsi[6] == COLOR_YELLOW,
+              "curses numbers its colours as ANSI does");
 
 struct Size {
   int cols = 0;
@@ -65,16 +69,10 @@ bool Fits(Size size) {
 }
 
 void WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return;  // a terminal that went away: nothing more to show
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  // A terminal that went away has nothing more to show: the error is no
+  // matter. Mouse reports are switched off on the way out, whatever signal
+  // came.
+  (void)dos::WriteAll(STDOUT_FILENO, bytes, dos::OnSignal::kWriteOn);
 }
 
 // A terminfo string capability, or null when the terminal has none.
@@ -95,101 +93,59 @@ bool TakesCursorShapes(std::string_view term) {
   return false;
 }
 
-// What a CP437 byte looks like in the terminal's line-drawing set (ACS) or
-// in ASCII, outside a UTF-8 locale.
-chtype NarrowGlyph(std::uint8_t b) {
-  if (b >= 0x20 && b < 0x7F) {
-    return b;
+// The CP437 bytes drawn with each character of the terminal's line-drawing
+// set (ACS) outside a UTF-8 locale, by the character's letter: ACS_VLINE is
+// NCURSES_ACS('x'), and so on.
+struct LineDrawing {
+  std::string_view bytes;
+  char acs;
+};
+constexpr LineDrawing kLineDrawing[] = {
+    {"\xB3\xBA", 'x'},              // vertical line
+    {"\xC4\xCD", 'q'},              // horizontal line
+    {"\xDA\xC9\xD5\xD6", 'l'},      // upper left corner
+    {"\xBF\xBB\xB7\xB8", 'k'},      // upper right corner
+    {"\xC0\xC8\xD3\xD4", 'm'},      // lower left corner
+    {"\xD9\xBC\xBD\xBE", 'j'},      // lower right corner
+    {"\xC3\xC6\xC7\xCC", 't'},      // tee pointing right
+    {"\xB4\xB5\xB6\xB9", 'u'},      // tee pointing left
+    {"\xC1\xCA\xCF\xD0", 'v'},      // tee pointing up
+    {"\xC2\xCB\xD1\xD2", 'w'},      // tee pointing down
+    {"\xC5\xCE\xD7\xD8", 'n'},      // crossing
+    {"\xB0\xB1\xB2", 'a'},          // shades: the checker board
+    {"\xDB\xDC\xDD\xDE\xDF", '0'},  // blocks
+    {"\xF8", 'f'},                  // degree
+    {"\xF1", 'g'},                  // plus or minus
+    {"\x07\xF9\xFA\xFE", '~'},      // bullet
+    {"\x18\x1E", '-'},              // arrow up
+    {"\x19\x1F", '.'},              // arrow down
+    {"\x1A\x10", '+'},              // arrow right
+    {"\x1B\x11", ','},              // arrow left
+};
+
+// The ACS letter of each byte, 0 for a byte without one.
+constexpr auto kAcsLetter = [] {
+  std::array<char, 256> letters{};
+  for (const LineDrawing& drawing : kLineDrawing) {
+    for (const char byte : drawing.bytes) {
+      letters[static_cast<unsigned char>(byte)] = drawing.acs;
+    }
   }
-  switch (b) {
-    case 0xB3:
-    case 0xBA:
-      return ACS_VLINE;
-    case 0xC4:
-    case 0xCD:
-      return ACS_HLINE;
-    case 0xDA:
-    case 0xC9:
-    case 0xD5:
-    case 0xD6:
-      return ACS_ULCORNER;
-    case 0xBF:
-    case 0xBB:
-    case 0xB7:
-    case 0xB8:
-      return ACS_URCORNER;
-    case 0xC0:
-    case 0xC8:
-    case 0xD3:
-    case 0xD4:
-      return ACS_LLCORNER;
-    case 0xD9:
-    case 0xBC:
-    case 0xBD:
-    case 0xBE:
-      return ACS_LRCORNER;
-    case 0xC3:
-    case 0xC6:
-    case 0xC7:
-    case 0xCC:
-      return ACS_LTEE;
-    case 0xB4:
-    case 0xB5:
-    case 0xB6:
-    case 0xB9:
-      return ACS_RTEE;
-    case 0xC1:
-    case 0xCA:
-    case 0xCF:
-    case 0xD0:
-      return ACS_BTEE;
-    case 0xC2:
-    case 0xCB:
-    case 0xD1:
-    case 0xD2:
-      return ACS_TTEE;
-    case 0xC5:
-    case 0xCE:
-    case 0xD7:
-    case 0xD8:
-      return ACS_PLUS;
-    case 0xB0:
-    case 0xB1:
-    case 0xB2:
-      return ACS_CKBOARD;
-    case 0xDB:
-    case 0xDC:
-    case 0xDD:
-    case 0xDE:
-    case 0xDF:
-      return ACS_BLOCK;
-    case 0xF8:
-      return ACS_DEGREE;
-    case 0xF1:
-      return ACS_PLMINUS;
-    case 0x07:
-    case 0xF9:
-    case 0xFA:
-    case 0xFE:
-      return ACS_BULLET;
-    case 0x18:
-    case 0x1E:
-      return ACS_UARROW;
-    case 0x19:
-    case 0x1F:
-      return ACS_DARROW;
-    case 0x1A:
-    case 0x10:
-      return ACS_RARROW;
-    case 0x1B:
-    case 0x11:
-      return ACS_LARROW;
-    case 0x00:
-    case 0xFF:
-      return ' ';
-    default:
-      return '?';
+  return letters;
+}();
+
+// What a CP437 byte looks like outside a UTF-8 locale: itself in printable
+// ASCII, else a line-drawing character, a blank for the two blank glyphs
+// (00h and FFh), and "?" for the rest.
+chtype NarrowGlyph(std::uint8_t byte) {
+  if (byte >= 0x20 && byte < 0x7F) {
+    return byte;
   }
+  if (byte == 0x00 || byte == 0xFF) {
+    return ' ';
+  }
+  const char letter = kAcsLetter[byte];
+  return letter != 0 ? NCURSES_ACS(letter) : chtype{'?'};
 }
 
 }  // namespace
@@ -217,11 +173,6 @@ TerminalProbe ProbeTerminal() {
     return TerminalProbe::kUnknownTerminal;
   }
   return Fits(WindowSize()) ? TerminalProbe::kReady : TerminalProbe::kTooSmall;
-}
-
-std::string TerminalSizeText() {
-  const Size size = WindowSize();
-  return std::to_string(size.cols) + "x" + std::to_string(size.rows);
 }
 
 struct TerminalBackend::State {
@@ -272,9 +223,9 @@ struct TerminalBackend::State {
     }
     for (int bg = 0; bg < 8; ++bg) {
       for (int fg = 0; fg < (sixteen ? 16 : 8); ++fg) {
-        const short ansi_fg = static_cast<short>(kVgaToAnsi[fg & 7] + (fg >= 8 ? 8 : 0));
+        const auto ansi_fg = static_cast<short>(display::kVgaToAnsi[fg & 7] + (fg >= 8 ? 8 : 0));
         if (fg != 0 || bg != 0) {
-          init_pair(Pair(fg, bg), ansi_fg, kVgaToAnsi[bg]);
+          init_pair(Pair(fg, bg), ansi_fg, static_cast<short>(display::kVgaToAnsi[bg]));
         }
       }
     }

@@ -20,9 +20,6 @@ enum class TerminalProbe {
 /// taking the terminal or writing anything.
 TerminalProbe ProbeTerminal();
 
-/// The terminal's size as "WxH" (as ProbeTerminal sees it), for messages.
-std::string TerminalSizeText();
-
 /// The cell screen shown on a real terminal through ncursesw: each CP437 byte
 /// as its Unicode glyph (or the terminal's line-drawing set outside a UTF-8
 /// locale), the 16 VGA colours, blinking, the cursor and its shape, keys and

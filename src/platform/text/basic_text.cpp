@@ -104,18 +104,6 @@ Text Mid(std::string_view s, long p, long n) {
   return start >= s.size() ? Text() : Text(s.substr(start, static_cast<std::size_t>(n)));
 }
 
-long Instr(long start, std::string_view s, std::string_view pattern) {
-  if (start < 1) {
-    IllegalCall("start position", start);
-  }
-  const auto from = static_cast<std::size_t>(start - 1);
-  if (from > s.size()) {
-    return 0;
-  }
-  const std::size_t hit = s.find(pattern, from);
-  return hit == std::string_view::npos ? 0 : static_cast<long>(hit) + 1;
-}
-
 bool Contains(std::string_view s, std::string_view pattern) {
   return s.find(pattern) != std::string_view::npos;
 }
@@ -275,15 +263,6 @@ Single TextToNum(std::string_view s) {
     throw RunError(ErrorKind::kOverflow, "number too large: " + std::string(s));
   }
   return negative ? -value : value;
-}
-
-long RoundHalfEven(double value) {
-  // nearbyint rounds halves to even in the default rounding mode.
-  const double rounded = std::nearbyint(value);
-  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
-    throw RunError(ErrorKind::kOverflow, "number out of range for an integer");
-  }
-  return static_cast<long>(rounded);
 }
 
 Single Add(Single a, Single b) {

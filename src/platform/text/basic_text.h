@@ -24,10 +24,6 @@ Text Right(std::string_view s, long n);
 Text Mid(std::string_view s, long p);
 /// n bytes of s from position p (fewer at the end). Throws when p < 1 or n < 0.
 Text Mid(std::string_view s, long p, long n);
-/// 1-based position of the first occurrence of pattern in s at or after
-/// start, or 0. An empty pattern is found at start when start <= len + 1.
-/// Throws RunError(kIllegalFunctionCall) when start is below 1.
-long Instr(long start, std::string_view s, std::string_view pattern);
 /// True when pattern occurs in s (case-sensitive).
 bool Contains(std::string_view s, std::string_view pattern);
 /// Upper-cases a to z only; every other byte stays.
@@ -49,9 +45,6 @@ Text NumToText(Single value);
 /// stopping at the first other byte; no digits give 0.
 /// Throws RunError(kOverflow) for a value beyond single precision (9E99).
 Single TextToNum(std::string_view s);
-/// The nearest integer, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4).
-/// Throws RunError(kOverflow) outside the 32-bit range.
-long RoundHalfEven(double value);
 /// a + b in single precision; throws RunError(kOverflow) when the sum passes
 /// the largest single-precision value.
 Single Add(Single a, Single b);

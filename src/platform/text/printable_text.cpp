@@ -3,51 +3,14 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include "platform/text/utf8.h"
+
 namespace vh {
 
 namespace {
 
 constexpr std::size_t kHeadBytes = 280;
 constexpr std::size_t kTailBytes = 120;
-
-bool IsContinuation(unsigned char byte) {
-  return byte >= 0x80 && byte <= 0xBF;
-}
-
-// The length of the valid UTF-8 sequence at text[pos], or 0 when none
-// starts there: no overlong forms, no surrogates, nothing past U+10FFFF.
-std::size_t Utf8Length(std::string_view text, std::size_t pos) {
-  const auto at = [&](std::size_t i) -> unsigned {
-    return pos + i < text.size() ? static_cast<unsigned char>(text[pos + i]) : 0U;
-  };
-  const unsigned lead = at(0);
-  // The allowed range of the second byte depends on the lead byte.
-  unsigned low = 0x80;
-  unsigned high = 0xBF;
-  std::size_t length = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = lead == 0xE0 ? 0xA0U : 0x80U;
-    high = lead == 0xED ? 0x9FU : 0xBFU;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = lead == 0xF0 ? 0x90U : 0x80U;
-    high = lead == 0xF4 ? 0x8FU : 0xBFU;
-  } else {
-    return 0;
-  }
-  if (at(1) < low || at(1) > high) {
-    return 0;
-  }
-  for (std::size_t i = 2; i < length; ++i) {
-    if (at(i) < 0x80 || at(i) > 0xBF) {
-      return 0;
-    }
-  }
-  return length;
-}
 
 void AppendEscaped(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -59,9 +22,13 @@ void AppendEscaped(std::string& out, unsigned char byte) {
 // Where the character at text[pos] ends: a valid UTF-8 sequence is one
 // character on a UTF-8 terminal, every other byte is one on its own.
 std::size_t CharacterEnd(std::string_view text, std::size_t pos, TerminalCharset charset) {
-  const std::size_t length =
-      charset == TerminalCharset::kUtf8 ? Utf8Length(text, pos) : std::size_t{0};
-  return pos + (length == 0 ? 1 : length);
+  if (charset == TerminalCharset::kUtf8) {
+    const Utf8Char c = DecodeUtf8(text.substr(pos));
+    if (c.status == Utf8Status::kCharacter) {
+      return pos + c.length;
+    }
+  }
+  return pos + 1;
 }
 
 // Appends the characters of text from pos to end (a character boundary) as
@@ -121,7 +88,8 @@ std::string PrintableCause(std::string_view cause, TerminalCharset charset) {
   std::size_t tail_start = cause.size() - kTailBytes;
   if (charset == TerminalCharset::kUtf8) {
     // Start at a character: past the continuation bytes of one cut in two.
-    for (int i = 0; i < 3 && IsContinuation(static_cast<unsigned char>(cause[tail_start])); ++i) {
+    for (int i = 0; i < 3 && IsUtf8Continuation(static_cast<unsigned char>(cause[tail_start]));
+         ++i) {
       ++tail_start;
     }
   }

@@ -8,8 +8,7 @@
 
 namespace vh {
 
-/// The run-time errors that end a run on the error screen, each with a
-/// message text (ErrorKindText).
+/// The run-time errors that end a run on the error screen.
 enum class ErrorKind {
   kFileNotFound,        // "File not found"
   kInputPastEnd,        // "Input past end of file"
@@ -21,9 +20,6 @@ enum class ErrorKind {
   kDiskFull,            // "Disk full"
   kInterrupted,         // a signal asked the program to stop (not shown as an error screen)
 };
-
-/// The message of an error kind, e.g. "Input past end of file".
-const char* ErrorKindText(ErrorKind kind);
 
 /// A run-time failure. It is thrown wherever it happens and caught by the one
 /// error trap at start-up; nothing returns error codes. `what()` is the

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vh::display {
+
+/// The Unicode code point of a code page 437 byte, drawing bytes 00h..1Fh
+/// and 7Fh as their glyphs (☺ ☻ ♥ ... ⌂).
+char32_t Cp437ToUnicode(std::uint8_t byte);
+/// The CP437 byte of a code point, or -1 when code page 437 has none.
+/// ASCII is itself, control characters included; the glyphs of bytes
+/// 00h..1Fh and 7Fh give those bytes.
+int UnicodeToCp437(char32_t code_point);
+/// UTF-8 text in code page 437 bytes, each character its byte (ASCII,
+/// control bytes included, stays as it is); nullopt when the text holds a
+/// character code page 437 lacks or bytes that are not UTF-8.
+std::optional<std::string> Cp437FromUtf8(std::string_view utf8);
+
+}  // namespace vh::display

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/dos/text_reader.h"
+
+namespace vh::dos {
+
+/// Opens the file at path for reading. `role` names it in the error message
+/// ("configuration file", "activity log", "hide list"). A directory, a file
+/// that cannot be opened or read is RunError(kFileNotFound or
+/// kPathFileAccess) with the cause `cannot open <role> "<path>": <reason>`;
+/// a path that looks like a DOS path (a drive letter, backslashes) adds a
+/// hint that Linux paths are needed.
+std::unique_ptr<TextReader> OpenForReading(const std::string& path, std::string_view role);
+/// Opens the file at path for reading with the checks and errors of
+/// OpenForReading, and returns its descriptor, which the caller closes.
+int OpenReadableFile(const std::string& path, std::string_view role);
+}  // namespace vh::dos
