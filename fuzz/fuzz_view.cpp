@@ -40,8 +40,7 @@
 #include "view/html_writer.h"
 #include "view/pager.h"
 #include "view/player.h"
-#include "platform/text/utf8.h"
-#include "support/recording_backend.h"
+#include "view/utf8_text.h"
 
 namespace {
 
