@@ -50,7 +50,9 @@ class ByteAtATime : public vh::dos::ByteSource {
 
 class StdoutSink : public vh::dos::ByteSink {
  public:
-  void Write(std::string_view bytes) override { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+  void Write(std::string_view bytes) override {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  }
   void Commit() override { std::fflush(stdout); }
 };
 
@@ -82,9 +84,10 @@ int main(int argc, char** argv) {
   vh::display::HeadlessBackend backend;
   vh::kit::Kit kit(backend);
   vh::app::BulletinWriter writer(kit, argv[2], [] { return std::make_unique<StdoutSink>(); });
-  bool today_seen = false;
   try {
-    vh::app::ScanActivityLog(log, vh::dos::FixedClock(today), hide, writer, today_seen);
+    vh::app::ScanActivityLog(
+        log, vh::dos::FixedClock(today), hide,
+        [&writer](const vh::app::CallRecord& record) { writer.WriteCallRow(record); });
     if (writer.rows_written()) {
       writer.WriteBulletinFooter();
     }

@@ -28,7 +28,8 @@ void RunBulletinSteps(ProgramState& state,
     ++facts.calls;
   };
   try {
-    ScanActivityLog(*log.reader, *state.env.clock, hide, write_row, state.today_seen);
+    facts.call_on_line =
+        ScanActivityLog(*log.reader, *state.env.clock, hide, write_row).call_on_line;
   } catch (...) {
     facts.hidden = hide.hidden();
     throw;
@@ -37,7 +38,7 @@ void RunBulletinSteps(ProgramState& state,
   facts.scanned = true;
   // A day whose callers were all hidden, or whose only call is still on
   // line, has nothing to show: the old bulletin stays, as on a quiet day.
-  if (state.today_seen && writer.rows_written()) {
+  if (writer.rows_written()) {
     writer.WriteBulletinFooter();
     facts.bulletin_written = true;
   } else {

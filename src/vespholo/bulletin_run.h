@@ -22,6 +22,7 @@ struct BulletinRunFacts {
   bool scanned = false;           // the scan reached the end of the log
   long calls = 0;                 // calls written to the bulletin
   long hidden = 0;                // calls of today the hide list kept out
+  bool call_on_line = false;      // a call of today, not hidden, is still on line
   bool bulletin_written = false;  // the footer is written and the bulletin committed
 };
 

@@ -200,7 +200,7 @@ std::string TodayLine(const dos::Clock& clock) {
          "; the board's clock must agree";
 }
 
-std::string CallsLine(const ProgramState& state, const BulletinRunFacts& facts) {
+std::string CallsLine(const BulletinRunFacts& facts) {
   const long calls = facts.calls + facts.hidden;
   std::string line = "calls of today: ";
   if (!facts.log_opened) {
@@ -210,7 +210,7 @@ std::string CallsLine(const ProgramState& state, const BulletinRunFacts& facts) 
           " of them hidden by the hide list";
   if (!facts.scanned) {
     line += ", before the scan stopped (see the last line)";
-  } else if (state.today_seen && calls == 0) {
+  } else if (facts.call_on_line && calls == 0) {
     line += "; a call of today is still on line";
   }
   return line;
@@ -319,7 +319,7 @@ RunOutcome CheckConfiguration(const std::string& config_path, const Environment&
     }
     lines.push_back(TodayLine(*env.clock));
     if (facts.config_read) {
-      lines.push_back(CallsLine(state, facts));
+      lines.push_back(CallsLine(facts));
     }
     lines.push_back(HideListLine(env.working_dir));
     if (facts.config_read) {

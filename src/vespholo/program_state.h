@@ -21,7 +21,6 @@ struct ProgramState {
   kit::Kit kit;
   RunConfig config;
   std::array<str::Text, 51> menu{};  // the setup menu's items, indices 0 to 50
-  bool today_seen = false;
   std::vector<std::string> report;  // lines for stdout once the screens are gone
 };
 

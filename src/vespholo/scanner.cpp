@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/text/run_error.h"
-#include "vespholo/bulletin_writer.h"
 #include "vespholo/log_event_search.h"
 
 namespace vh::app {
@@ -57,18 +56,18 @@ class Scanner {
   Scanner(dos::TextReader& log,
           const dos::Clock& clock,
           HideList& hide,
-          const CallHandler& on_call,
-          bool& today_seen)
-      : log_(log), hide_(hide), on_call_(on_call), today_seen_(today_seen), today_(clock) {}
+          const CallHandler& on_call)
+      : log_(log), hide_(hide), on_call_(on_call), today_(clock) {}
 
-  void Run() {
+  ScanSummary Run() {
     State state = State::kSeeking;
     for (;;) {
       if (state != State::kEvents) {
         SkipPlainLines(state);
       }
       if (log_.AtEnd()) {
-        return;
+        summary_.call_on_line = state == State::kEvents;
+        return summary_;
       }
       ReadLine();
       switch (state) {
@@ -126,7 +125,6 @@ class Scanner {
     } else if (!EndsLikeDate(line_) || line_.compare(line_.size() - 8, 8, Today()) != 0) {
       return State::kHeader;
     }
-    today_seen_ = true;
     record_used_ = true;
     return ParseHeader(line_) ? State::kEvents : Seek();
   }
@@ -193,6 +191,7 @@ class Scanner {
     }
     record_.name = Left(rest, bracket - 1);
     if (hide_.IsHiddenCaller(record_.name)) {
+      ++summary_.hidden;
       return false;
     }
     Text location = Mid(header, LastPos(header, "]") + 4);
@@ -234,7 +233,7 @@ class Scanner {
   dos::TextReader& log_;
   HideList& hide_;
   const CallHandler& on_call_;
-  bool& today_seen_;
+  ScanSummary summary_;
   CallRecord record_;
   bool record_used_ = false;  // record_ holds something since it was cleared
   Text line_;  // the line last read, its storage reused
@@ -249,22 +248,11 @@ class Scanner {
 
 }  // namespace
 
-void ScanActivityLog(dos::TextReader& log,
-                     const dos::Clock& clock,
-                     HideList& hide,
-                     const CallHandler& on_call,
-                     bool& today_seen) {
-  Scanner(log, clock, hide, on_call, today_seen).Run();
-}
-
-void ScanActivityLog(dos::TextReader& log,
-                     const dos::Clock& clock,
-                     HideList& hide,
-                     BulletinWriter& writer,
-                     bool& today_seen) {
-  ScanActivityLog(
-      log, clock, hide, [&writer](const CallRecord& record) { writer.WriteCallRow(record); },
-      today_seen);
+ScanSummary ScanActivityLog(dos::TextReader& log,
+                            const dos::Clock& clock,
+                            HideList& hide,
+                            const CallHandler& on_call) {
+  return Scanner(log, clock, hide, on_call).Run();
 }
 
 }  // namespace vh::app
