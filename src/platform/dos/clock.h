@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -19,15 +21,15 @@ class Clock {
   virtual Date Today() const = 0;
 };
 
-/// The system's local date.
+/// The system's local date. Threads may ask one clock at once.
 class SystemClock : public Clock {
  public:
   Date Today() const override;
 
  private:
-  mutable std::time_t cached_second_ = 0;
-  mutable Date cached_date_;
-  mutable bool cached_ = false;
+  // The second last converted and its date, packed in one word so that
+  // threads read and replace them together; 0 before the first.
+  mutable std::atomic<std::uint64_t> cached_{0};
 };
 
 /// A clock that always answers the date it was given.
