@@ -13,7 +13,7 @@ namespace {
 
 void ScanNodeLog(NodeLog& node, const dos::Clock& clock, HideList& hide) {
   try {
-    dos::ActivityLog log = dos::OpenActivityLog(node.path);
+    dos::ActivityLog log = dos::OpenActivityLog(node.path, dos::LogReading::kCopied);
     node.opened = true;
     node.line_ends = log.line_ends;
     node.summary = ScanActivityLog(*log.reader, clock, hide, [&node](const CallRecord& record) {
