@@ -14,7 +14,7 @@ const char* UsageText() {
          "line of noshow.lst in the current directory (a prefix, any case) is left out.\n"
          "Without a terminal (cron, a BBS event) nothing is drawn and nothing paused.\n"
          "An activity log without any CR (converted to LF line ends) is read by its LFs.\n"
-         "A multi-node board gives a pattern as the log path (/srv/bbs/ACTIVITY.0??):\n"
+         "A multi-node board gives a pattern as the log path (/srv/bbs/ACTIVITY.0?\?):\n"
          "every regular file it matches is a node's log, and the rows of all nodes are\n"
          "listed by log-on time (the same minute in the logs' name order).\n"
          "\n"
