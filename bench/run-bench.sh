@@ -91,8 +91,8 @@ for size in $sizes; do
   fi
   [ "$same" = yes ] || verdicts+=("$size: the bulletin DIFFERS from the one-line-at-a-time reading")
   if [ "$size" = 1G ]; then
-    verdicts+=("$(awk -v r="$r_w" 'BEGIN {if (r <= 2) print "1G: run <= 2 x wc -l (" r "x): pass"; else printf "1G: run <= 2 x wc -l (%sx): MISS by %.0f%%\n", r, (r/2-1)*100}')")
-    verdicts+=("$(awk -v r="$r_g" 'BEGIN {if (r < 1) print "1G: run < grep (" r "x): pass"; else printf "1G: run < grep (%sx): MISS by %.0f%%\n", r, (r-1)*100}')")
+    verdicts+=("$(awk -v r="$r_w" 'BEGIN {if (r <= 1.5) print "1G: run <= 1.5 x wc -l (" r "x): pass"; else printf "1G: run <= 1.5 x wc -l (%sx): MISS by %.0f%%\n", r, (r/1.5-1)*100}')")
+    verdicts+=("$(awk -v r="$r_g" 'BEGIN {if (r <= 0.8) print "1G: run <= 0.8 x grep (" r "x): pass"; else printf "1G: run <= 0.8 x grep (%sx): MISS by %.0f%%\n", r, (r/0.8-1)*100}')")
   fi
 done
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "platform/dos/process.h"
@@ -55,7 +56,11 @@ std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
     std::vector<std::jthread> threads;
     threads.reserve(helpers);
     for (std::size_t i = 0; i < helpers; ++i) {
-      threads.emplace_back(work);
+      try {
+        threads.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: those running share the logs
+      }
     }
     work();  // this thread takes its share
   }
