@@ -7,7 +7,6 @@
 
 #include "platform/dos/dos_path.h"
 #include "platform/dos/files.h"
-#include "platform/dos/log_pattern.h"
 #include "platform/dos/write_place.h"
 #include "platform/text/basic_text.h"
 #include "platform/text/run_error.h"
@@ -76,7 +75,7 @@ void CheckBulletinPath(const RunConfig& config,
   }
   // A bulletin not written yet that the pattern of node logs names would be
   // read as a node's log by the next run.
-  if (dos::HoldsWildcard(config.log_path) &&
+  if (!node_logs.empty() &&
       ::fnmatch(config.log_path.c_str(), path.c_str(),
                 FNM_PATHNAME | FNM_PERIOD | FNM_NOESCAPE) == 0) {
     Refuse(path, "matches the activity log's pattern; give the bulletin a file of its own");

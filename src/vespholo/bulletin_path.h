@@ -11,10 +11,10 @@ namespace vh::app {
 /// may be replaced by a bulletin. It must hold no control byte (below 20h)
 /// and not look like a DOS path (a drive letter and colon, a backslash:
 /// such a path names no file the BBS shows); it must not name the activity
-/// log, any of the node logs a pattern in the log path matched (node_logs),
-/// the configuration file read from config_path or the hide list that a run
-/// in working_dir reads (any of them would be replaced by the bulletin); and
-/// where it exists (after its links) it must be a regular
+/// log, any of the node logs a pattern in the log path matched (node_logs)
+/// or a file that pattern would match, the configuration file read from
+/// config_path or the hide list that a run in working_dir reads (any of
+/// them would be replaced by the bulletin, or read as a log); and where it exists (after its links) it must be a regular
 /// file, reached by no link that a shared directory's other users could
 /// have planted (see dos::LocateWritePlace). A directory on the way that
 /// is missing or cannot be searched is left for the writer to report.

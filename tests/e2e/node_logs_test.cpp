@@ -145,9 +145,16 @@ TEST(NodeLogsTest, AFileNamedWithABracketIsTheOneLog) {
   TempDir dir;
   WriteBoard(dir, dir / "ACTIVITY.00[1]");
   dir.Write("ACTIVITY.00[1]", Call("12:00", "BRACKET NAMED", "9"));
-  const BinaryResult result = RunVespholo({"vespholo.cfg"}, dir.path());
+  BinaryResult result = RunVespholo({"vespholo.cfg"}, dir.path());
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(ReadFile(dir / "HELLO1.BBS"), OneLogBulletin(Call("12:00", "BRACKET NAMED", "9")));
+  const std::string expected = OneLogBulletin(Call("12:00", "BRACKET NAMED", "9"));
+  EXPECT_EQ(ReadFile(dir / "HELLO1.BBS"), expected);
+  // Read as a name, it names no other file: a bulletin its pattern would
+  // match is no log here.
+  dir.Write("vespholo.cfg", PaddedConfig(dir / "ACTIVITY.001", dir / "ACTIVITY.00[1]", "Gullmere"));
+  result = RunVespholo({"vespholo.cfg"}, dir.path());
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(dir / "ACTIVITY.001"), expected);
 }
 
 // A backslash in the pattern is a path character, as in any path.
