@@ -132,7 +132,8 @@ class Output {
     }
   }
   void Flush() {
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+    if (!buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
       std::fprintf(stderr, "vespholo-makelog: cannot write: %s\n", std::strerror(errno));
       std::exit(1);
     }

@@ -75,9 +75,8 @@ void CheckBulletinPath(const RunConfig& config,
   }
   // A bulletin not written yet that the pattern of node logs names would be
   // read as a node's log by the next run.
-  if (!node_logs.empty() &&
-      ::fnmatch(config.log_path.c_str(), path.c_str(),
-                FNM_PATHNAME | FNM_PERIOD | FNM_NOESCAPE) == 0) {
+  if (!node_logs.empty() && ::fnmatch(config.log_path.c_str(), path.c_str(),
+                                      FNM_PATHNAME | FNM_PERIOD | FNM_NOESCAPE) == 0) {
     Refuse(path, "matches the activity log's pattern; give the bulletin a file of its own");
   }
   if (const std::string refusal = dos::ReplaceRefusal(located); !refusal.empty()) {

@@ -14,10 +14,11 @@ namespace vh::app {
 /// log, any of the node logs a pattern in the log path matched (node_logs)
 /// or a file that pattern would match, the configuration file read from
 /// config_path or the hide list that a run in working_dir reads (any of
-/// them would be replaced by the bulletin, or read as a log); and where it exists (after its links) it must be a regular
-/// file, reached by no link that a shared directory's other users could
-/// have planted (see dos::LocateWritePlace). A directory on the way that
-/// is missing or cannot be searched is left for the writer to report.
+/// them would be replaced by the bulletin, or read as a log); and where
+/// it exists (after its links) it must be a regular file, reached by no
+/// link that a shared directory's other users could have planted (see
+/// dos::LocateWritePlace). A directory on the way that is missing or
+/// cannot be searched is left for the writer to report.
 /// Throws RunError(kPathFileAccess) with a one-line cause that names the
 /// path and what is wrong.
 void CheckBulletinPath(const RunConfig& config,

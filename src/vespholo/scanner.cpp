@@ -53,10 +53,7 @@ Text WordBefore(std::string_view line, long b) {
 
 class Scanner {
  public:
-  Scanner(dos::TextReader& log,
-          const dos::Clock& clock,
-          HideList& hide,
-          const CallHandler& on_call)
+  Scanner(dos::TextReader& log, const dos::Clock& clock, HideList& hide, const CallHandler& on_call)
       : log_(log), hide_(hide), on_call_(on_call), today_(clock) {}
 
   ScanSummary Run() {

@@ -44,9 +44,8 @@ std::string Outcome(const std::string& log, std::size_t block_size, int midnight
   std::string out;
   ScanSummary summary;
   try {
-    summary = ScanActivityLog(
-        reader, clock, hide,
-        [&](const CallRecord& r) {
+    summary =
+        ScanActivityLog(reader, clock, hide, [&](const CallRecord& r) {
           out += r.name + "|" + r.location + "|" + r.speed + "|" + r.on_time + "|" + r.off_time +
                  "|" + r.how_ended + "|" + r.minutes + "|" + std::to_string(r.uploads) + "/" +
                  std::to_string(r.downloads) + "/" + std::to_string(r.messages) + "/" +

@@ -45,8 +45,8 @@ ScanResult Scan(const std::string& log,
   dos::TextReader reader(std::make_unique<dos::MemorySource>(log), 64);
   HideList hide = HideList::FromBytes(std::string(hide_entry) + "\r\n");
   ScanResult result;
-  result.summary = ScanActivityLog(
-      reader, clock, hide, [&](const CallRecord& r) { result.calls.push_back(Show(r)); });
+  result.summary = ScanActivityLog(reader, clock, hide,
+                                   [&](const CallRecord& r) { result.calls.push_back(Show(r)); });
   return result;
 }
 
@@ -172,11 +172,7 @@ TEST(ScannerTest, NoCallHiddenOrOnLine) {
        "john sm",
        1,
        false},
-      {"a hidden caller still on line",
-       {kSep, kJohn, "14:25 UPLOADED A.ZIP"},
-       "john sm",
-       1,
-       false},
+      {"a hidden caller still on line", {kSep, kJohn, "14:25 UPLOADED A.ZIP"}, "john sm", 1, false},
       {"the lone call of the day is still on line",
        {kSep, kJohn, "14:25 UPLOADED A.ZIP"},
        "NOBODY",
