@@ -60,10 +60,8 @@ void BM_Scan(benchmark::State& state) {
   for (auto _ : state) {
     vh::dos::TextReader reader(std::make_unique<vh::dos::MemorySource>(log), block);
     vh::app::HideList hide = vh::app::HideList::FromBytes("SYSOP\r\n");
-    bool today_seen = false;
     int calls = 0;
-    vh::app::ScanActivityLog(
-        reader, clock, hide, [&](const vh::app::CallRecord&) { ++calls; }, today_seen);
+    vh::app::ScanActivityLog(reader, clock, hide, [&](const vh::app::CallRecord&) { ++calls; });
     benchmark::DoNotOptimize(calls);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));

@@ -1,17 +1,24 @@
 // vespholo-refbulletin: the bulletin a plain one-line-at-a-time reading of
 // the log gives, for the benchmark to compare the program's bulletin with.
 //
-//   vespholo-refbulletin LOG "BBS NAME" MM/DD/YY HIDE-LIST > bulletin
+//   vespholo-refbulletin LOG "BBS NAME" MM/DD/YY HIDE-LIST [NODE-LOG...] > bulletin
 //
 // The log goes through a reader that hands out one byte per read, so the
 // scanner never has a whole line in its block and reads every line by the
-// line reader's rules; the rows go to the same bulletin writer.
+// line reader's rules; the rows go to the same bulletin writer. With node
+// logs after the hide list, LOG is node 1's and each log is read so, one
+// after the other; their rows are then sorted by the key (first 5 bytes
+// of the log-on time, the log's place among the arguments, the row's place
+// in its log) and written in that order.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/display/headless_backend.h"
 #include "platform/dos/byte_sink.h"
@@ -50,26 +57,27 @@ class ByteAtATime : public vh::dos::ByteSource {
 
 class StdoutSink : public vh::dos::ByteSink {
  public:
-  void Write(std::string_view bytes) override { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+  void Write(std::string_view bytes) override {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  }
   void Commit() override { std::fflush(stdout); }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: vespholo-refbulletin LOG \"BBS NAME\" MM/DD/YY HIDE-LIST\n");
+  if (argc < 5) {
+    std::fprintf(stderr,
+                 "usage: vespholo-refbulletin LOG \"BBS NAME\" MM/DD/YY HIDE-LIST [NODE-LOG...]\n");
     return 2;
   }
   const std::string date = argv[3];
   const vh::dos::Date today{2000 + std::stoi(date.substr(6, 2)), std::stoi(date.substr(0, 2)),
                             std::stoi(date.substr(3, 2))};
-  const int fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    std::perror(argv[1]);
-    return 1;
+  std::vector<const char*> logs = {argv[1]};
+  for (int i = 5; i < argc; ++i) {
+    logs.push_back(argv[i]);
   }
-  vh::dos::TextReader log(std::make_unique<ByteAtATime>(fd), 1);
   std::string hide_bytes;
   if (FILE* hide_file = std::fopen(argv[4], "rb")) {
     char chunk[4096];
@@ -82,9 +90,33 @@ int main(int argc, char** argv) {
   vh::display::HeadlessBackend backend;
   vh::kit::Kit kit(backend);
   vh::app::BulletinWriter writer(kit, argv[2], [] { return std::make_unique<StdoutSink>(); });
-  bool today_seen = false;
+  // (log-on time, log, row in the log) and the row.
+  std::vector<std::tuple<std::string, std::size_t, std::size_t, vh::app::CallRecord>> rows;
   try {
-    vh::app::ScanActivityLog(log, vh::dos::FixedClock(today), hide, writer, today_seen);
+    for (std::size_t node = 0; node < logs.size(); ++node) {
+      const int fd = ::open(logs[node], O_RDONLY | O_CLOEXEC);
+      if (fd < 0) {
+        std::perror(logs[node]);
+        return 1;
+      }
+      vh::dos::TextReader log(std::make_unique<ByteAtATime>(fd), 1);
+      std::size_t in_log = 0;
+      vh::app::ScanActivityLog(
+          log, vh::dos::FixedClock(today), hide, [&](const vh::app::CallRecord& record) {
+            if (logs.size() == 1) {
+              writer.WriteCallRow(record);
+            } else {
+              rows.emplace_back(record.on_time.substr(0, 5), node, in_log++, record);
+            }
+          });
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+      return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a)) <
+             std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b));
+    });
+    for (const auto& row : rows) {
+      writer.WriteCallRow(std::get<3>(row));
+    }
     if (writer.rows_written()) {
       writer.WriteBulletinFooter();
     }

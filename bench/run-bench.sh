@@ -3,17 +3,24 @@
 # activity logs of 10 MB, 100 MB and 1 GB (page cache warm) against wc -l and
 # grep -c -F 'READY FOR CALLS' on the same file, reports medians, ratios and
 # peak resident memory, checks the bulletin against a one-line-at-a-time
-# reading, and times a day-sized (1 MB) run from start to end. It prints
-# figures and says which target is met; it never fails on speed.
+# reading, and times a day-sized (1 MB) run from start to end. A multi-node
+# line does the same for a board of 8 node logs of 64 MB each, read through
+# a pattern, against wc -l and grep over the same 8 files, and checks its
+# bulletin against the one-line-at-a-time reading of each log followed by
+# the merge. It prints figures and says which target is met; it never
+# fails on speed.
 #
 #   bench/run-bench.sh            build (Release) in build-bench and run
 #   RUNS=9 SIZES="10M 100M" bench/run-bench.sh
+#   NODES=4 NODE_SIZE=16M bench/run-bench.sh    another board (NODES=0: none)
 #   VESPHOLO_BENCH_BUILD=dir      use an existing build directory instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 runs=${RUNS:-5}
 sizes=${SIZES:-10M 100M 1G}
+nodes=${NODES:-8}
+node_size=${NODE_SIZE:-64M}
 
 build=${VESPHOLO_BENCH_BUILD:-}
 if [ -z "$build" ]; then
@@ -83,10 +90,54 @@ for size in $sizes; do
   fi
   [ "$same" = yes ] || verdicts+=("$size: the bulletin DIFFERS from the one-line-at-a-time reading")
   if [ "$size" = 1G ]; then
-    verdicts+=("$(awk -v r="$r_w" 'BEGIN {if (r <= 2) print "1G: run <= 2 x wc -l (" r "x): pass"; else printf "1G: run <= 2 x wc -l (%sx): MISS by %.0f%%\n", r, (r/2-1)*100}')")
-    verdicts+=("$(awk -v r="$r_g" 'BEGIN {if (r < 1) print "1G: run < grep (" r "x): pass"; else printf "1G: run < grep (%sx): MISS by %.0f%%\n", r, (r-1)*100}')")
+    verdicts+=("$(awk -v r="$r_w" 'BEGIN {if (r <= 1.5) print "1G: run <= 1.5 x wc -l (" r "x): pass"; else printf "1G: run <= 1.5 x wc -l (%sx): MISS by %.0f%%\n", r, (r/1.5-1)*100}')")
+    verdicts+=("$(awk -v r="$r_g" 'BEGIN {if (r <= 0.8) print "1G: run <= 0.8 x grep (" r "x): pass"; else printf "1G: run <= 0.8 x grep (%sx): MISS by %.0f%%\n", r, (r/0.8-1)*100}')")
   fi
 done
+
+# A multi-node board: one log per node, all read through one pattern.
+if [ "$nodes" -gt 0 ]; then
+  dir=$data/board-nodes-$nodes-$node_size-${today//\//}
+  if [ ! -s "$dir/ACTIVITY.$(printf %03d "$nodes")" ]; then
+    mkdir -p "$dir"
+    "$makelog" --nodes "$nodes" "$dir" --size "$node_size" --today "$today" --seed 1
+  fi
+  board "$dir/ACTIVITY.[0-9][0-9][0-9]" "$dir"
+  node_logs=("$dir"/ACTIVITY.[0-9][0-9][0-9])
+  cat "${node_logs[@]}" >/dev/null
+  t_v=$(cd "$dir" && median "$vespholo" vespholo.cfg)
+  t_w=$(median wc -l "${node_logs[@]}")
+  t_g=$(median grep -c -F 'READY FOR CALLS' "${node_logs[@]}")
+  rss=$(cd "$dir" && /usr/bin/time -f %M "$vespholo" vespholo.cfg 2>&1 >/dev/null </dev/null | tail -1)
+  if "$refbulletin" "${node_logs[0]}" "Benchmark BBS" "$today" "$dir/noshow.lst" "${node_logs[@]:1}" \
+       >"$dir/reference.bbs" && cmp -s "$dir/reference.bbs" "$dir/BULLETIN.BBS"; then
+    same=yes
+  else
+    same=NO
+  fi
+  rows=$(grep -c -a -F ' @3F@' "$dir/BULLETIN.BBS" || true)
+  r_w=$(awk -v a="$t_v" -v b="$t_w" 'BEGIN {printf "%.2f", a/b}')
+  r_g=$(awk -v a="$t_v" -v b="$t_g" 'BEGIN {printf "%.2f", a/b}')
+  label="${nodes}x$node_size"
+  printf '%-6s %9ss %9ss %9ss %7sx %7sx %6s KB %s\n' "$label" "$t_v" "$t_w" "$t_g" "$r_w" "$r_g" "$rss" "$same"
+  echo "       ($nodes node logs read through one pattern, $(nproc) processors; $rows rows in the bulletin)"
+  if [ "$rss" -lt 16384 ]; then
+    verdicts+=("$label: peak RSS ${rss} KB < 16384 KB: pass")
+  else
+    verdicts+=("$label: peak RSS ${rss} KB < 16384 KB: MISS by $((rss - 16384)) KB")
+  fi
+  if [ "$same" = yes ]; then
+    verdicts+=("$label: the bulletin is byte for byte that of reading each log one line at a time, then merging")
+  else
+    verdicts+=("$label: the bulletin DIFFERS from reading each log one line at a time, then merging")
+  fi
+  if [ "$(nproc)" -ge "$nodes" ]; then
+    verdicts+=("$(awk -v r="$r_w" -v l="$label" 'BEGIN {if (r <= 0.5) print l ": run <= 0.5 x wc -l (" r "x): pass"; else printf "%s: run <= 0.5 x wc -l (%sx): MISS by %.0f%%\n", l, r, (r/0.5-1)*100}')")
+    verdicts+=("$(awk -v r="$r_g" -v l="$label" 'BEGIN {if (r < 1/3) print l ": run < grep / 3 (" r "x): pass"; else printf "%s: run < grep / 3 (%sx): MISS by %.0f%%\n", l, r, (r*3-1)*100}')")
+  else
+    verdicts+=("$label: only $(nproc) processors for $nodes logs: the time targets need $nodes")
+  fi
+fi
 
 # A day's log, the run after every call: start to end.
 log=$(log_for 1M)

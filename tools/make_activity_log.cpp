@@ -2,6 +2,7 @@
 // standard output, for benchmarks and tests of the log scan.
 //
 //   vespholo-makelog --size 100M --today MM/DD/YY [--seed N] [--days N] [--calls N]
+//   vespholo-makelog --nodes N DIR --size 100M --today MM/DD/YY [...]
 //
 // The log holds many days of call records in the shapes the BBS writes
 // (remote and local calls, uploads, downloads, messages, new users, dropped
@@ -9,6 +10,11 @@
 // to today, and today's calls (20 to 200 of them, or --calls N) at the end.
 // The same arguments always give the same bytes. Output is streamed: memory
 // use does not depend on the size.
+//
+// With --nodes N DIR it writes a multi-node board's logs instead: the files
+// ACTIVITY.001 to ACTIVITY.00N in DIR, each of the given size, node n's
+// made with the seed plus n - 1, so every node has its own callers and its
+// own calls of today, spread over the day as on the other nodes.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -22,8 +28,8 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: vespholo-makelog --size N[K|M|G] --today MM/DD/YY [--seed N] [--days N]"
-    " [--calls N]\n";
+    "usage: vespholo-makelog [--nodes N DIR] --size N[K|M|G] --today MM/DD/YY [--seed N]"
+    " [--days N] [--calls N]\n";
 
 // A small deterministic generator (splitmix64): the same seed gives the same
 // log on every machine and library.
@@ -112,9 +118,10 @@ std::string DateText(Date d) {
   return TwoDigits(d.month) + "/" + TwoDigits(d.day) + "/" + TwoDigits(d.year);
 }
 
-// Standard output in large writes.
+// A file in large writes.
 class Output {
  public:
+  explicit Output(std::FILE* file) : file_(file) {}
   ~Output() { Flush(); }
   void Line(std::string_view text) {
     buffer_.append(text);
@@ -125,7 +132,8 @@ class Output {
     }
   }
   void Flush() {
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) {
+    if (!buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
       std::fprintf(stderr, "vespholo-makelog: cannot write: %s\n", std::strerror(errno));
       std::exit(1);
     }
@@ -135,6 +143,7 @@ class Output {
 
  private:
   static constexpr std::size_t kChunk = 1 << 20;
+  std::FILE* file_;
   std::string buffer_;
   std::uint64_t written_ = 0;
 };
@@ -291,15 +300,82 @@ int Usage(const char* problem) {
   return 2;
 }
 
+// What one log is made of.
+struct LogShape {
+  std::uint64_t size = 0;
+  Date today;
+  std::uint64_t seed = 1;
+  long days = 0;   // 0: from the size
+  long calls = 0;  // today's; 0: drawn
+};
+
+// Writes one log to file; false when it cannot be written.
+bool WriteLog(std::FILE* file, const LogShape& shape) {
+  // A busy board writes some 40 KB a day. Dates go back no more than 99
+  // years so that no earlier day can carry today's two-digit date.
+  constexpr long kMaxDays = 36000;
+  long days = shape.days;
+  if (days == 0) {
+    days = static_cast<long>(std::clamp<std::uint64_t>(shape.size / 40000, 1, 3650));
+  }
+  days = std::min(days, kMaxDays);
+
+  Random random(shape.seed);
+  // Drawn even when --calls gives the number, so the days before stay the same.
+  const long drawn_calls = random.Between(20, 200);
+  const long today_calls = shape.calls > 0 ? shape.calls : drawn_calls;
+  // Today's calls are about 330 bytes each; the days before share the rest.
+  const std::uint64_t today_bytes = static_cast<std::uint64_t>(today_calls) * 330;
+  const std::uint64_t earlier_bytes = shape.size > today_bytes ? shape.size - today_bytes : 0;
+  const long today_number = DaysFromCivil(shape.today);
+
+  Output out(file);
+  const long earlier_days = days - 1;
+  for (long d = 0; d < earlier_days; ++d) {
+    // Each day fills up to its share of the total, so rounding never adds up.
+    const std::uint64_t goal = earlier_bytes * static_cast<std::uint64_t>(d + 1) /
+                               static_cast<std::uint64_t>(earlier_days);
+    const std::uint64_t day_bytes = goal > out.written() ? goal - out.written() : 0;
+    if (day_bytes > 0) {
+      WriteDay(out, random, DateText(CivilFromDays(today_number - earlier_days + d)), day_bytes, 0);
+    }
+  }
+  WriteDay(out, random, DateText(shape.today), 0, today_calls);
+  out.Flush();
+  return std::fflush(file) == 0;
+}
+
+// ACTIVITY.001 to ACTIVITY.00N in dir, node n's with the seed plus n - 1.
+int WriteNodeLogs(const std::string& dir, long nodes, LogShape shape) {
+  const std::uint64_t first_seed = shape.seed;
+  for (long node = 1; node <= nodes; ++node) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/ACTIVITY.%03ld", node);
+    const std::string path = dir + name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+      std::fprintf(stderr, "vespholo-makelog: cannot write %s: %s\n", path.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+    shape.seed = first_seed + static_cast<std::uint64_t>(node - 1);
+    const bool written = WriteLog(file, shape);
+    if (std::fclose(file) != 0 || !written) {
+      std::fprintf(stderr, "vespholo-makelog: cannot write %s: %s\n", path.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::uint64_t size = 0;
-  Date today;
+  LogShape shape;
   bool have_today = false;
-  std::uint64_t seed = 1;
-  long days = 0;
-  long calls = 0;
+  long nodes = 0;
+  std::string node_dir;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -311,64 +387,43 @@ int main(int argc, char** argv) {
     }
     const std::string_view value = argv[++i];
     if (arg == "--size") {
-      if (!ParseSize(value, size)) {
+      if (!ParseSize(value, shape.size)) {
         return Usage("--size wants a number of bytes, with K, M or G");
       }
     } else if (arg == "--today") {
-      if (!ParseDate(value, today)) {
+      if (!ParseDate(value, shape.today)) {
         return Usage("--today wants a date MM/DD/YY");
       }
       have_today = true;
     } else if (arg == "--seed") {
-      seed = std::strtoull(std::string(value).c_str(), nullptr, 10);
+      shape.seed = std::strtoull(std::string(value).c_str(), nullptr, 10);
     } else if (arg == "--days") {
-      days = std::strtol(std::string(value).c_str(), nullptr, 10);
-      if (days < 1) {
+      shape.days = std::strtol(std::string(value).c_str(), nullptr, 10);
+      if (shape.days < 1) {
         return Usage("--days wants a number of 1 or more");
       }
     } else if (arg == "--calls") {
-      calls = std::strtol(std::string(value).c_str(), nullptr, 10);
-      if (calls < 1) {
+      shape.calls = std::strtol(std::string(value).c_str(), nullptr, 10);
+      if (shape.calls < 1) {
         return Usage("--calls wants a number of 1 or more");
       }
+    } else if (arg == "--nodes") {
+      nodes = std::strtol(std::string(value).c_str(), nullptr, 10);
+      if (nodes < 1 || nodes > 999 || i + 1 >= argc) {
+        return Usage("--nodes wants a number from 1 to 999 and a directory");
+      }
+      node_dir = argv[++i];
     } else {
       return Usage("unknown option");
     }
   }
-  if (size == 0 || !have_today) {
+  if (shape.size == 0 || !have_today) {
     return Usage("--size and --today are needed");
   }
-  // A busy board writes some 40 KB a day. Dates go back no more than 99
-  // years so that no earlier day can carry today's two-digit date.
-  constexpr long kMaxDays = 36000;
-  if (days == 0) {
-    days = static_cast<long>(std::clamp<std::uint64_t>(size / 40000, 1, 3650));
+  if (nodes > 0) {
+    return WriteNodeLogs(node_dir, nodes, shape);
   }
-  days = std::min(days, kMaxDays);
-
-  Random random(seed);
-  // Drawn even when --calls gives the number, so the days before stay the same.
-  const long drawn_calls = random.Between(20, 200);
-  const long today_calls = calls > 0 ? calls : drawn_calls;
-  // Today's calls are about 330 bytes each; the days before share the rest.
-  const std::uint64_t today_bytes = static_cast<std::uint64_t>(today_calls) * 330;
-  const std::uint64_t earlier_bytes = size > today_bytes ? size - today_bytes : 0;
-  const long today_number = DaysFromCivil(today);
-
-  Output out;
-  const long earlier_days = days - 1;
-  for (long d = 0; d < earlier_days; ++d) {
-    // Each day fills up to its share of the total, so rounding never adds up.
-    const std::uint64_t goal = earlier_bytes * static_cast<std::uint64_t>(d + 1) /
-                               static_cast<std::uint64_t>(earlier_days);
-    const std::uint64_t day_bytes = goal > out.written() ? goal - out.written() : 0;
-    if (day_bytes > 0) {
-      WriteDay(out, random, DateText(CivilFromDays(today_number - earlier_days + d)), day_bytes, 0);
-    }
-  }
-  WriteDay(out, random, DateText(today), 0, today_calls);
-  out.Flush();
-  if (std::fflush(stdout) != 0) {
+  if (!WriteLog(stdout, shape)) {
     std::fprintf(stderr, "vespholo-makelog: cannot write: %s\n", std::strerror(errno));
     return 1;
   }

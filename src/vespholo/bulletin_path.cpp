@@ -1,5 +1,6 @@
 #include "vespholo/bulletin_path.h"
 
+#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,7 +39,8 @@ bool IsHideListPlace(const dos::WritePlace& place, const std::string& working_di
 
 void CheckBulletinPath(const RunConfig& config,
                        const std::string& config_path,
-                       const std::string& working_dir) {
+                       const std::string& working_dir,
+                       const std::vector<std::string>& node_logs) {
   const std::string& path = config.bulletin_path;
   if (std::any_of(path.begin(), path.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
@@ -52,12 +54,16 @@ void CheckBulletinPath(const RunConfig& config,
   // A bulletin path that names the activity log, the configuration file or
   // the hide list would replace the BBS's log, our own configuration or
   // the list of who is hidden with the bulletin.
-  const struct {
+  struct Other {
     std::string path;
     const char* role;
-  } others[] = {{config.log_path, "activity log"},
-                {config_path, "configuration file"},
-                {dos::FindFileAnyCase(working_dir, kHideListName), "hide list"}};
+  };
+  std::vector<Other> others = {{config.log_path, "activity log"},
+                               {config_path, "configuration file"},
+                               {dos::FindFileAnyCase(working_dir, kHideListName), "hide list"}};
+  for (const std::string& node_log : node_logs) {
+    others.push_back({node_log, "activity log"});
+  }
   const dos::FileId bulletin = dos::IdentifyFile(path);
   const dos::WritePlaceResult located =
       path.empty() ? dos::WritePlaceResult{} : dos::LocateWritePlace(path);
@@ -68,6 +74,12 @@ void CheckBulletinPath(const RunConfig& config,
       Refuse(path,
              std::string("names the ") + other.role + "; give the bulletin a file of its own");
     }
+  }
+  // A bulletin not written yet that the pattern of node logs names would be
+  // read as a node's log by the next run.
+  if (!node_logs.empty() && ::fnmatch(config.log_path.c_str(), path.c_str(),
+                                      FNM_PATHNAME | FNM_PERIOD | FNM_NOESCAPE) == 0) {
+    Refuse(path, "matches the activity log's pattern; give the bulletin a file of its own");
   }
   if (const std::string refusal = dos::ReplaceRefusal(located); !refusal.empty()) {
     throw RunError(ErrorKind::kPathFileAccess,

@@ -3,9 +3,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dos/byte_sink.h"
 #include "platform/dos/lf_log_source.h"
+#include "vespholo/node_logs.h"
 #include "vespholo/program_state.h"
 #include "vespholo/run_config.h"
 
@@ -17,13 +19,16 @@ using BulletinOpener = std::function<std::unique_ptr<dos::ByteSink>(const std::s
 
 /// What a bulletin run has learned, as far as it got.
 struct BulletinRunFacts {
-  bool config_read = false;  // `config` holds the configuration
+  bool config_read = false;    // `config` holds the configuration
   RunConfig config;
-  bool log_opened = false;
+  bool log_opened = false;     // the one log opened, or a pattern's node logs found
+  bool log_pattern = false;    // the log path is a pattern: the logs are in `nodes`
+  std::vector<NodeLog> nodes;  // each node's log, as far as it was scanned
   dos::LogLineEnds line_ends = dos::LogLineEnds::kCrLf;
   bool scanned = false;           // the scan reached the end of the log
   long calls = 0;                 // calls written to the bulletin
   long hidden = 0;                // calls of today the hide list kept out
+  bool call_on_line = false;      // a call of today, not hidden, is still on line
   bool bulletin_written = false;  // the footer is written and the bulletin committed
 };
 
@@ -31,8 +36,12 @@ struct BulletinRunFacts {
 /// config_path into facts.config, checks the bulletin path, opens the
 /// activity log and scans it, writing each call of today that is not
 /// hidden to the bulletin (opened at the first row), then writes the
-/// footer, or shows the no-calls screen when no row was written. Failures
-/// are RunErrors, with `facts` holding what was learned before them.
+/// footer, or shows the no-calls screen when no row was written. A log
+/// path that is a pattern (dos::FindActivityLogs) names the logs of a
+/// multi-node board: they are scanned at once (ScanNodeLogs) and, when all
+/// have ended without error, their calls are written in the order of
+/// MergeByLogOnTime. Failures are RunErrors, with `facts` holding what was
+/// learned before them; an error in any node log writes nothing.
 void RunBulletinSteps(ProgramState& state,
                       const std::string& config_path,
                       const BulletinOpener& open_bulletin,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "platform/dos/find_any_case.h"
 #include "platform/dos/lf_log_source.h"
 #include "platform/dos/open_for_reading.h"
+#include "platform/dos/log_pattern.h"
 #include "platform/dos/process.h"
 #include "platform/dos/replacing_writer.h"
 #include "platform/dos/text_reader.h"
@@ -146,29 +148,29 @@ std::optional<std::string> LastRecordDate(const std::string& path,
   }
 }
 
-std::string LogLine(const std::string& path, const BulletinRunFacts& facts) {
-  if (path.empty()) {
-    return "activity log: no path given";
-  }
+// What is found at the path of a log, after "activity log: ": its size,
+// line ends (those the run found, when it opened the log) and the date of
+// its last record.
+std::string LogFileFacts(const std::string& path, bool opened, dos::LogLineEnds opened_ends) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    return std::string("activity log: not found (") + std::strerror(errno) + ")";
+    return std::string("not found (") + std::strerror(errno) + ")";
   }
   if (S_ISDIR(info.st_mode)) {
-    return "activity log: " + dos::AbsolutePath(path) + " is a directory";
+    return dos::AbsolutePath(path) + " is a directory";
   }
   if (!S_ISREG(info.st_mode)) {
-    std::string line = "activity log: found, not a regular file (a pipe or a device)";
-    if (facts.log_opened) {
-      line += facts.line_ends == dos::LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
-                                                       : ", CR LF line ends";
+    std::string line = "found, not a regular file (a pipe or a device)";
+    if (opened) {
+      line += opened_ends == dos::LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
+                                                   : ", CR LF line ends";
     }
     return line;
   }
-  std::string line = "activity log: found, " + Plural(info.st_size, "byte", "bytes");
+  std::string line = "found, " + Plural(info.st_size, "byte", "bytes");
   try {
-    dos::LogLineEnds line_ends = facts.line_ends;
-    if (!facts.log_opened) {
+    dos::LogLineEnds line_ends = opened_ends;
+    if (!opened) {
       line_ends = dos::OpenActivityLog(path).line_ends;
     }
     line += line_ends == dos::LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
@@ -184,6 +186,42 @@ std::string LogLine(const std::string& path, const BulletinRunFacts& facts) {
   return line;
 }
 
+// The activity log, or for a pattern each node log it matched with its
+// own calls of today.
+std::vector<std::string> LogLines(const std::string& path, const BulletinRunFacts& facts) {
+  if (path.empty()) {
+    return {"activity log: no path given"};
+  }
+  if (!facts.log_pattern) {
+    return {"activity log: " + LogFileFacts(path, facts.log_opened, facts.line_ends)};
+  }
+  std::vector<std::string> lines;
+  const std::vector<std::string> paths = dos::FindActivityLogs(path).paths;
+  lines.push_back(paths.empty() ? std::string("activity log: a pattern of node logs that matches "
+                                              "no regular file")
+                                : "activity log: a pattern of node logs that matches " +
+                                      Plural(static_cast<long>(paths.size()), "file", "files") +
+                                      ", each scanned on its own, the rows merged by log-on time");
+  for (const std::string& node_path : paths) {
+    const auto node = std::find_if(facts.nodes.begin(), facts.nodes.end(),
+                                   [&](const NodeLog& log) { return log.path == node_path; });
+    const bool opened = node != facts.nodes.end() && node->opened;
+    std::string line =
+        "node log " + Quote(node_path) + ": " +
+        LogFileFacts(node_path, opened, opened ? node->line_ends : dos::LogLineEnds::kCrLf) +
+        "; calls of today: ";
+    if (node == facts.nodes.end() || !node->scanned) {
+      line += "not counted (see the last line)";
+    } else {
+      const long hidden = node->summary.hidden;
+      line += std::to_string(static_cast<long>(node->calls.size()) + hidden) + ", " +
+              std::to_string(hidden) + " of them hidden";
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 std::string TodayLine(const dos::Clock& clock) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -196,7 +234,7 @@ std::string TodayLine(const dos::Clock& clock) {
          "; the board's clock must agree";
 }
 
-std::string CallsLine(const ProgramState& state, const BulletinRunFacts& facts) {
+std::string CallsLine(const BulletinRunFacts& facts) {
   const long calls = facts.calls + facts.hidden;
   std::string line = "calls of today: ";
   if (!facts.log_opened) {
@@ -206,7 +244,7 @@ std::string CallsLine(const ProgramState& state, const BulletinRunFacts& facts) 
           " of them hidden by the hide list";
   if (!facts.scanned) {
     line += ", before the scan stopped (see the last line)";
-  } else if (state.today_seen && calls == 0) {
+  } else if (facts.call_on_line && calls == 0) {
     line += "; a call of today is still on line";
   }
   return line;
@@ -311,11 +349,13 @@ RunOutcome CheckConfiguration(const std::string& config_path, const Environment&
       lines.push_back(PathLine("bulletin path", config.bulletin_path));
       lines.push_back("BBS name: " + Quote(config.bbs_name));
       lines.push_back(PathLine("activity log path", config.log_path));
-      lines.push_back(LogLine(config.log_path, facts));
+      for (std::string& line : LogLines(config.log_path, facts)) {
+        lines.push_back(std::move(line));
+      }
     }
     lines.push_back(TodayLine(*env.clock));
     if (facts.config_read) {
-      lines.push_back(CallsLine(state, facts));
+      lines.push_back(CallsLine(facts));
     }
     lines.push_back(HideListLine(env.working_dir));
     if (facts.config_read) {

@@ -43,11 +43,12 @@ str::Text FirstLine(dos::TextReader& reader) {
 
 HideList::HideList(std::string dir) : dir_(std::move(dir)) {}
 
+HideList::HideList(std::string dir, str::Text entry)
+    : dir_(std::move(dir)), entry_(std::move(entry)) {}
+
 HideList HideList::FromBytes(std::string_view bytes) {
-  HideList list("");
   dos::TextReader reader(std::make_unique<dos::MemorySource>(bytes));
-  list.entry_ = FirstLine(reader);
-  return list;
+  return HideList("", FirstLine(reader));
 }
 
 void HideList::Load() {
@@ -85,6 +86,8 @@ std::optional<std::string> CreateEmptyHideList(const std::string& dir) {
 }
 
 const str::Text& HideList::Entry() {
+  // Once loaded, the entry is only read.
+  const std::lock_guard<std::mutex> lock(load_mutex_);
   if (!entry_) {
     Load();
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +13,7 @@ namespace vh::app {
 /// The hide list "noshow.lst": its first line names one caller (a prefix,
 /// any case) whose calls never appear in the bulletin. The file is read once,
 /// the first time a caller is checked, so a board without calls today needs
-/// no hide list.
+/// no hide list. The scans of several node logs may ask it at once.
 class HideList {
  public:
   /// Looks for noshow.lst in `dir` (an exact name first, else any case).
@@ -30,13 +32,15 @@ class HideList {
   /// hidden); reads the file as IsHiddenCaller does, with its errors.
   const str::Text& Entry();
   /// How many callers IsHiddenCaller has hidden so far.
-  long hidden() const { return hidden_; }
+  long hidden() const { return hidden_.load(); }
 
  private:
+  HideList(std::string dir, str::Text entry);
   void Load();
   std::string dir_;
+  std::mutex load_mutex_;           // held while entry_ is tested or loaded
   std::optional<str::Text> entry_;  // upper-cased first line, once loaded
-  long hidden_ = 0;
+  std::atomic<long> hidden_ = 0;
 };
 
 /// The file name of the hide list.

@@ -18,7 +18,6 @@ struct ProgramState {
 
   const Environment& env;
   kit::Kit kit;
-  bool today_seen = false;
   std::vector<std::string> report;  // lines for stdout once the screens are gone
 };
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/text/run_error.h"
-#include "vespholo/bulletin_writer.h"
 #include "vespholo/log_event_search.h"
 #include "vespholo/log_words.h"
 
@@ -40,21 +39,18 @@ Text WordBefore(std::string_view line, long b) {
 
 class Scanner {
  public:
-  Scanner(dos::TextReader& log,
-          const dos::Clock& clock,
-          HideList& hide,
-          const CallHandler& on_call,
-          bool& today_seen)
-      : log_(log), hide_(hide), on_call_(on_call), today_seen_(today_seen), today_(clock) {}
+  Scanner(dos::TextReader& log, const dos::Clock& clock, HideList& hide, const CallHandler& on_call)
+      : log_(log), hide_(hide), on_call_(on_call), today_(clock) {}
 
-  void Run() {
+  ScanSummary Run() {
     State state = State::kSeeking;
     for (;;) {
       if (state != State::kEvents) {
         SkipPlainLines(state);
       }
       if (log_.AtEnd()) {
-        return;
+        summary_.call_on_line = state == State::kEvents;
+        return summary_;
       }
       ReadLine();
       switch (state) {
@@ -111,7 +107,6 @@ class Scanner {
                line_.compare(line_.size() - kLogDateSize, kLogDateSize, Today()) != 0) {
       return State::kHeader;
     }
-    today_seen_ = true;
     record_used_ = true;
     return ParseHeader(line_) ? State::kEvents : Seek();
   }
@@ -145,42 +140,43 @@ class Scanner {
 
   // An event line of the call: true at its sign-off line.
   bool TestEvent() {
-    const Text& e = line_;
-    if (Contains(e, " message left in ")) {
+    const Text& event = line_;
+    if (Contains(event, " message left in ")) {
       record_.messages += 1;
       return false;
     }
-    if (Contains(e, " New user added")) {
+    if (Contains(event, " New user added")) {
       record_.new_users += 1;
     }
-    if (Contains(e, "Signed off NORMALLY. ")) {
+    if (Contains(event, "Signed off NORMALLY. ")) {
       record_.how_ended = "N";
-    } else if (Contains(e, "Off by DROPPING CARRIER")) {
+    } else if (Contains(event, "Off by DROPPING CARRIER")) {
       record_.how_ended = "C";
     } else {
-      if (Contains(e, "download")) {
+      if (Contains(event, "download")) {
         record_.downloads += 1;
-      } else if (Contains(e, "UPLOADED")) {
+      } else if (Contains(event, "UPLOADED")) {
         record_.uploads += 1;
       }
       return false;
     }
-    ParseSignOff(e);
+    ParseSignOff(event);
     return true;
   }
 
-  bool ParseHeader(const Text& h) {
-    const Text rest = Mid(h, 7);
-    record_.on_time = Left(h, 5);
+  bool ParseHeader(const Text& header) {
+    const Text rest = Mid(header, 7);
+    record_.on_time = Left(header, 5);
     const long bracket = LastPos(rest, "[");
     if (bracket == 0) {
       Malformed(line_number_, "today's header has no \"[\" after the caller's name");
     }
     record_.name = Left(rest, bracket - 1);
     if (hide_.IsHiddenCaller(record_.name)) {
+      ++summary_.hidden;
       return false;
     }
-    Text location = Mid(h, LastPos(h, "]") + 4);
+    Text location = Mid(header, LastPos(header, "]") + 4);
     if (Contains(location, "locally")) {
       const long on = LastPos(location, " on ");
       if (on == 0) {
@@ -195,29 +191,31 @@ class Scanner {
       Malformed(line_number_, "today's header has no \" at \" after the location");
     }
     record_.location = Left(location, at - 1);
-    const long bps = LastPos(h, " bps ");
+    const long bps = LastPos(header, " bps ");
     if (bps == 0) {
       Malformed(line_number_, "today's header has no \" bps \"");
     }
-    record_.speed = WordBefore(h, bps);
+    record_.speed = WordBefore(header, bps);
     return true;
   }
 
-  void ParseSignOff(const Text& s) {
-    const long t = LastPos(s, " Time Logged: ");
-    const Text m = Mid(str::Right(s, static_cast<long>(s.size()) - t), 14);
-    record_.off_time = Left(s, 5);
-    const long with = LastPos(m, " with ");
+  void ParseSignOff(const Text& sign_off) {
+    // From the minutes on: the line after " Time Logged: ".
+    const long logged = LastPos(sign_off, " Time Logged: ");
+    const Text from_minutes =
+        Mid(str::Right(sign_off, static_cast<long>(sign_off.size()) - logged), 14);
+    record_.off_time = Left(sign_off, 5);
+    const long with = LastPos(from_minutes, " with ");
     if (with == 0) {
       Malformed(line_number_, "the sign-off line has no \" with \" after the minutes");
     }
-    record_.minutes = Left(m, with - 1);
+    record_.minutes = Left(from_minutes, with - 1);
   }
 
   dos::TextReader& log_;
   HideList& hide_;
   const CallHandler& on_call_;
-  bool& today_seen_;
+  ScanSummary summary_;
   CallRecord record_;
   bool record_used_ = false;  // record_ holds something since it was cleared
   Text line_;  // the line last read, its storage reused
@@ -232,22 +230,11 @@ class Scanner {
 
 }  // namespace
 
-void ScanActivityLog(dos::TextReader& log,
-                     const dos::Clock& clock,
-                     HideList& hide,
-                     const CallHandler& on_call,
-                     bool& today_seen) {
-  Scanner(log, clock, hide, on_call, today_seen).Run();
-}
-
-void ScanActivityLog(dos::TextReader& log,
-                     const dos::Clock& clock,
-                     HideList& hide,
-                     BulletinWriter& writer,
-                     bool& today_seen) {
-  ScanActivityLog(
-      log, clock, hide, [&writer](const CallRecord& record) { writer.WriteCallRow(record); },
-      today_seen);
+ScanSummary ScanActivityLog(dos::TextReader& log,
+                            const dos::Clock& clock,
+                            HideList& hide,
+                            const CallHandler& on_call) {
+  return Scanner(log, clock, hide, on_call).Run();
 }
 
 }  // namespace vh::app

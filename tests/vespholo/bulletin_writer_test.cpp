@@ -308,9 +308,8 @@ TEST(BulletinWriterTest, SampleLogMakesTheGoldenBulletin) {
   Fixture f;
   dos::TextReader reader(std::make_unique<dos::MemorySource>(log));
   HideList hide = HideList::FromBytes(testing::ReadTestData("sample_noshow.lst"));
-  bool today_seen = false;
-  ScanActivityLog(reader, dos::FixedClock(today), hide, f.writer, today_seen);
-  ASSERT_TRUE(today_seen);
+  ScanActivityLog(reader, dos::FixedClock(today), hide,
+                  [&f](const CallRecord& record) { f.writer.WriteCallRow(record); });
   f.writer.WriteBulletinFooter();
   const std::vector<std::string> golden = Lines(testing::ReadTestData("sample_bulletin.bbs"));
   const std::vector<std::string> made = f.BulletinLines();
@@ -344,8 +343,8 @@ class BulletinFileTest : public ::testing::Test {
     });
     dos::TextReader reader(std::make_unique<dos::MemorySource>(log));
     HideList hide = HideList::FromBytes("nosy\r\n");  // as sample_noshow.lst
-    bool today_seen = false;
-    ScanActivityLog(reader, dos::FixedClock(kToday), hide, writer, today_seen);
+    ScanActivityLog(reader, dos::FixedClock(kToday), hide,
+                    [&writer](const CallRecord& record) { writer.WriteCallRow(record); });
     if (writer.rows_written()) {
       writer.WriteBulletinFooter();
     }

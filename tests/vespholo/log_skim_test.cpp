@@ -312,20 +312,19 @@ std::string Calls(std::unique_ptr<dos::TextReader> reader) {
   HideList hide = HideList::FromBytes("HIDDEN\r\n");
   const dos::FixedClock clock({1993, 12, 3});
   std::string out;
-  bool today_seen = false;
+  ScanSummary summary;
   try {
-    ScanActivityLog(
-        *reader, clock, hide,
-        [&](const CallRecord& r) {
+    summary =
+        ScanActivityLog(*reader, clock, hide, [&](const CallRecord& r) {
           out += r.name + "|" + r.location + "|" + r.speed + "|" + r.on_time + "|" + r.off_time +
                  "|" + r.how_ended + "|" + r.minutes + "|" + std::to_string(r.uploads) + "/" +
                  std::to_string(r.downloads) + "/" + std::to_string(r.messages) + "\n";
-        },
-        today_seen);
+        });
   } catch (const RunError& error) {
     out += std::string("error: ") + error.what() + "\n";
   }
-  return out + "seen " + std::to_string(today_seen);
+  return out + "hidden " + std::to_string(summary.hidden) + ", on line " +
+         std::to_string(summary.call_on_line);
 }
 
 // Reads through Read() only.

@@ -41,21 +41,20 @@ std::string Outcome(const std::string& log, std::size_t block_size, int midnight
   HideList hide = HideList::FromBytes("HIDDEN\r\n");
   CountingClock clock(midnight_at_ask);
   std::string out;
-  bool today_seen = false;
+  ScanSummary summary;
   try {
-    ScanActivityLog(
-        reader, clock, hide,
-        [&](const CallRecord& r) {
+    summary =
+        ScanActivityLog(reader, clock, hide, [&](const CallRecord& r) {
           out += r.name + "|" + r.location + "|" + r.speed + "|" + r.on_time + "|" + r.off_time +
                  "|" + r.how_ended + "|" + r.minutes + "|" + std::to_string(r.uploads) + "/" +
                  std::to_string(r.downloads) + "/" + std::to_string(r.messages) + "/" +
                  std::to_string(r.new_users) + "\n";
-        },
-        today_seen);
+        });
   } catch (const RunError& error) {
     out += "error " + std::to_string(static_cast<int>(error.kind())) + ": " + error.what() + "\n";
   }
-  return out + "seen " + std::to_string(today_seen) + ", asks " + std::to_string(clock.asks());
+  return out + "hidden " + std::to_string(summary.hidden) + ", on line " +
+         std::to_string(summary.call_on_line) + ", asks " + std::to_string(clock.asks());
 }
 
 const std::string kSep(40, '-');

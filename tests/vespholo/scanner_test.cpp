@@ -36,7 +36,7 @@ std::string Show(const CallRecord& r) {
 
 struct ScanResult {
   std::vector<std::string> calls;
-  bool today_seen = false;
+  ScanSummary summary;
 };
 
 ScanResult Scan(const std::string& log,
@@ -45,9 +45,8 @@ ScanResult Scan(const std::string& log,
   dos::TextReader reader(std::make_unique<dos::MemorySource>(log), 64);
   HideList hide = HideList::FromBytes(std::string(hide_entry) + "\r\n");
   ScanResult result;
-  ScanActivityLog(
-      reader, clock, hide, [&](const CallRecord& r) { result.calls.push_back(Show(r)); },
-      result.today_seen);
+  result.summary = ScanActivityLog(reader, clock, hide,
+                                   [&](const CallRecord& r) { result.calls.push_back(Show(r)); });
   return result;
 }
 
@@ -141,43 +140,50 @@ TEST(ScannerTest, RecordsOfToday) {
   for (const auto& c : kCases) {
     const ScanResult result = Scan(Log(c.log));
     EXPECT_EQ(result.calls, c.calls) << c.what;
-    EXPECT_TRUE(result.today_seen) << c.what;
   }
 }
 
-TEST(ScannerTest, TodaySeenAndNoCall) {
+TEST(ScannerTest, NoCallHiddenOrOnLine) {
   struct Case {
     const char* what;
     std::vector<std::string> log;
     const char* hide_entry;
-    bool today_seen;
+    long hidden;
+    bool call_on_line;
   } const kCases[] = {
-      {"an empty log", {}, "NOBODY", false},
+      {"an empty log", {}, "NOBODY", 0, false},
       {"only yesterday's calls",
        {kSep, "23:50 LATE [4] x TOWN at 2400 bps on @YESTERDAY@", kSignOff},
        "NOBODY",
+       0,
        false},
       {"READY FOR CALLS before the header: the header needs a new separator",
        {kSep, "00:10 READY FOR CALLS", kJohn, kSignOff},
        "NOBODY",
+       0,
        false},
       {"a header of today without a separator before it",
        {"00:10 READY FOR CALLS", kJohn, kSignOff},
        "NOBODY",
+       0,
        false},
       {"the caller is hidden by a prefix in another case",
        {kSep, kJohn, kSignOff},
        "john sm",
-       true},
+       1,
+       false},
+      {"a hidden caller still on line", {kSep, kJohn, "14:25 UPLOADED A.ZIP"}, "john sm", 1, false},
       {"the lone call of the day is still on line",
        {kSep, kJohn, "14:25 UPLOADED A.ZIP"},
        "NOBODY",
+       0,
        true},
   };
   for (const auto& c : kCases) {
     const ScanResult result = Scan(Log(c.log), c.hide_entry);
     EXPECT_TRUE(result.calls.empty()) << c.what;
-    EXPECT_EQ(result.today_seen, c.today_seen) << c.what;
+    EXPECT_EQ(result.summary.hidden, c.hidden) << c.what;
+    EXPECT_EQ(result.summary.call_on_line, c.call_on_line) << c.what;
   }
 }
 
@@ -222,16 +228,13 @@ TEST(ScannerTest, MalformedRecordOfTodayIsARunError) {
     const std::string log = Log(c.log);
     dos::TextReader reader(std::make_unique<dos::MemorySource>(log));
     HideList hide = HideList::FromBytes("NOBODY\r\n");
-    bool today_seen = false;
     try {
-      ScanActivityLog(
-          reader, dos::FixedClock(kToday), hide, [](const CallRecord&) {}, today_seen);
+      ScanActivityLog(reader, dos::FixedClock(kToday), hide, [](const CallRecord&) {});
       ADD_FAILURE() << c.what << ": no error";
     } catch (const RunError& e) {
       EXPECT_EQ(e.kind(), ErrorKind::kIllegalFunctionCall) << c.what;
       EXPECT_EQ(e.what(), c.cause) << c.what;
     }
-    EXPECT_TRUE(today_seen) << c.what;
   }
 }
 
@@ -269,7 +272,8 @@ TEST(ScannerTest, SampleLogCalls) {
       "c|300|11:20|11:21|N|1|0/0/1/0",
   };
   EXPECT_EQ(result.calls, expected);
-  EXPECT_TRUE(result.today_seen);
+  EXPECT_EQ(result.summary.hidden, 1);
+  EXPECT_TRUE(result.summary.call_on_line);  // the late nighter
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -23,6 +25,7 @@ class Clock {
 
 /// The system's local date: the date, in local time (TZ), of the second
 /// the time source gives; the source is std::time unless a test sets one.
+/// Threads may ask one clock at once.
 class SystemClock : public Clock {
  public:
   using TimeSource = std::function<std::time_t()>;
@@ -32,9 +35,9 @@ class SystemClock : public Clock {
 
  private:
   TimeSource now_;  // empty: std::time
-  mutable std::time_t cached_second_ = 0;
-  mutable Date cached_date_;
-  mutable bool cached_ = false;
+  // The second last converted and its date, packed in one word so that
+  // threads read and replace them together; 0 before the first.
+  mutable std::atomic<std::uint64_t> cached_{0};
 };
 
 /// A clock that always answers the date it was given.

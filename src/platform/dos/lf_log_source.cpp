@@ -119,6 +119,17 @@ LogLineEnds LookAhead(ByteSource& stream, std::string& held, const std::string& 
   }
 }
 
+// The bytes of `inner`, copied: it lends none.
+class CopiedSource : public ByteSource {
+ public:
+  explicit CopiedSource(std::unique_ptr<ByteSource> inner) : inner_(std::move(inner)) {}
+  std::size_t Read(char* buffer, std::size_t cap) override { return inner_->Read(buffer, cap); }
+  std::string Description() const override { return inner_->Description(); }
+
+ private:
+  std::unique_ptr<ByteSource> inner_;
+};
+
 }  // namespace
 
 std::size_t LfAsCrLfSource::Read(char* buffer, std::size_t cap) {
@@ -158,10 +169,13 @@ std::size_t LfAsCrLfSource::Read(char* buffer, std::size_t cap) {
   return out;
 }
 
-ActivityLog OpenActivityLog(const std::string& path) {
+ActivityLog OpenActivityLog(const std::string& path, LogReading reading) {
   const std::string description = QuotedFileName("activity log", path);
   const int fd = OpenReadableFile(path, "activity log");
-  auto file = std::make_unique<FdSource>(fd, true, description);
+  std::unique_ptr<ByteSource> file = std::make_unique<FdSource>(fd, true, description);
+  if (reading == LogReading::kCopied) {
+    file = std::make_unique<CopiedSource>(std::move(file));
+  }
   std::unique_ptr<ByteSource> source;
   LogLineEnds line_ends = LogLineEnds::kCrLf;
   if (const auto found = LookInPlace(fd, description)) {

@@ -39,6 +39,12 @@ struct ActivityLog {
 /// be read twice (a pipe).
 inline constexpr std::size_t kMaxLineEndLookAhead = 16 * 1024 * 1024;
 
+/// How a regular file's bytes reach the reader.
+enum class LogReading {
+  kMapped,  // lent in place from a mapped window at a time
+  kCopied,  // copied block by block (many logs read at once by one process)
+};
+
 /// Opens the activity log at path with the errors of OpenForReading, and
 /// reads it by its line ends: a log in which no CR stands before the end of
 /// its data (its physical end or its first 1Ah) is read as if each LF were
@@ -48,6 +54,9 @@ inline constexpr std::size_t kMaxLineEndLookAhead = 16 * 1024 * 1024;
 /// cannot be read twice, has its bytes up to the first CR kept in memory
 /// and given again; one with no CR in its first kMaxLineEndLookAhead bytes
 /// is RunError(kPathFileAccess). A failed read is RunError(kDeviceIo).
-ActivityLog OpenActivityLog(const std::string& path);
+/// With LogReading::kCopied a regular file is read as a pipe is, block by
+/// block: threads that each map windows of their own log would take turns
+/// at the process's memory map, and every unmapping stops them all.
+ActivityLog OpenActivityLog(const std::string& path, LogReading reading = LogReading::kMapped);
 
 }  // namespace vh::dos
