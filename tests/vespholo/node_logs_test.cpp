@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <string>
 #include <thread>
@@ -120,6 +122,28 @@ TEST(NodeScanTest, TheFirstFailedLogInOrderIsReported) {
       EXPECT_STREQ(error.what(),
                    "activity log line 8: today's header has no \"[\" after the caller's name");
     }
+  }
+}
+
+// A log found as a regular file that is a FIFO by the time it is opened
+// fails at once: waiting for a writer would hold the run, and a Ctrl-C may
+// reach another thread than the one waiting.
+TEST(NodeScanTest, ALogThatIsNoLongerARegularFileFailsWithoutWaiting) {
+  testing::TempDir dir;
+  std::vector<std::string> paths = Board(dir, 2, [](std::size_t) { return std::string(); });
+  const std::string fifo = dir / "ACTIVITY.002";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  paths.push_back(fifo);
+  HideList hide(dir.path());
+  const std::vector<NodeLog> logs = ScanNodeLogs(paths, dos::FixedClock({1993, 12, 3}), hide);
+  EXPECT_TRUE(logs[0].scanned && logs[1].scanned);
+  try {
+    ThrowFirstNodeError(logs);
+    FAIL() << "no error";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::kPathFileAccess);
+    EXPECT_EQ(std::string(error.what()),
+              "cannot open activity log \"" + fifo + "\": not a regular file");
   }
 }
 

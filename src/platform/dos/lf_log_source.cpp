@@ -171,7 +171,9 @@ std::size_t LfAsCrLfSource::Read(char* buffer, std::size_t cap) {
 
 ActivityLog OpenActivityLog(const std::string& path, LogReading reading) {
   const std::string description = QuotedFileName("activity log", path);
-  const int fd = OpenReadableFile(path, "activity log");
+  const int fd =
+      OpenReadableFile(path, "activity log",
+                       reading == LogReading::kCopied ? FileKinds::kRegularOnly : FileKinds::kAny);
   std::unique_ptr<ByteSource> file = std::make_unique<FdSource>(fd, true, description);
   if (reading == LogReading::kCopied) {
     file = std::make_unique<CopiedSource>(std::move(file));

@@ -39,10 +39,11 @@ struct ActivityLog {
 /// be read twice (a pipe).
 inline constexpr std::size_t kMaxLineEndLookAhead = 16 * 1024 * 1024;
 
-/// How a regular file's bytes reach the reader.
+/// How a log's bytes reach the reader.
 enum class LogReading {
-  kMapped,  // lent in place from a mapped window at a time
-  kCopied,  // copied block by block (many logs read at once by one process)
+  kMapped,  // a regular file lent in place from a mapped window at a time
+  kCopied,  // a regular file only, copied block by block (one of many logs
+            // read at once by one process)
 };
 
 /// Opens the activity log at path with the errors of OpenForReading, and
@@ -56,7 +57,10 @@ enum class LogReading {
 /// is RunError(kPathFileAccess). A failed read is RunError(kDeviceIo).
 /// With LogReading::kCopied a regular file is read as a pipe is, block by
 /// block: threads that each map windows of their own log would take turns
-/// at the process's memory map, and every unmapping stops them all.
+/// at the process's memory map, and every unmapping stops them all. Such a
+/// log was found as a regular file; one that is something else by the time
+/// it is opened (a FIFO put in its place) is RunError(kPathFileAccess)
+/// without waiting for a writer.
 ActivityLog OpenActivityLog(const std::string& path, LogReading reading = LogReading::kMapped);
 
 }  // namespace vh::dos
