@@ -48,7 +48,10 @@ bool InField(int row, int col, int field_row, int field_col, int width) {
   return row == field_row && col >= field_col && col < field_col + width;
 }
 
-void CheckOutside(const CellScreen& now, const CellScreen& before, int field_row, int field_col,
+void CheckOutside(const CellScreen& now,
+                  const CellScreen& before,
+                  int field_row,
+                  int field_col,
                   int width) {
   for (int row = 1; row <= vh::display::kRows; ++row) {
     for (int col = 1; col <= vh::display::kCols; ++col) {
@@ -122,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (width > vh::display::kCols) {
     width = display_width = 1 + static_cast<int>(seed % vh::display::kCols);
   }
-  const int col = 1 + static_cast<int>(seed % static_cast<unsigned>(vh::display::kCols - width + 1));
+  const int col =
+      1 + static_cast<int>(seed % static_cast<unsigned>(vh::display::kCols - width + 1));
 
   vh::testing::RecordingBackend backend;
   backend.set_idle_limit(1);

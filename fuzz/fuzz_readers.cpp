@@ -58,8 +58,8 @@ class LentPieces : public ByteSource {
     return 0;
   }
   std::optional<std::string_view> Lend() override {
-    const std::size_t size =
-        std::min(pieces_.empty() ? bytes_.size() : pieces_[next_++ % pieces_.size()], bytes_.size());
+    const std::size_t size = std::min(
+        pieces_.empty() ? bytes_.size() : pieces_[next_++ % pieces_.size()], bytes_.size());
     const std::string_view piece = bytes_.substr(0, size);
     bytes_.remove_prefix(size);
     return piece;
@@ -162,9 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   for (const char c : lf_only) {
     cr_lf += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
   }
-  TextReader adapted(std::make_unique<vh::dos::LfAsCrLfSource>(
-                         std::make_unique<ChoppedSource>(lf_only, pieces)),
-                     block);
+  TextReader adapted(
+      std::make_unique<vh::dos::LfAsCrLfSource>(std::make_unique<ChoppedSource>(lf_only, pieces)),
+      block);
   TextReader direct(std::make_unique<MemorySource>(cr_lf), block);
   reads_past_end = 0;
   for (std::size_t i = 0; i < cr_lf.size() + 4; ++i) {

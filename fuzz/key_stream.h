@@ -12,10 +12,10 @@ namespace vh::fuzz {
 /// sometimes any character code, now and then any 16-bit code at all.
 inline int NextKey(FuzzedDataProvider& data) {
   static constexpr int kKeys[] = {
-      keys::kBackspace, keys::kTab,   keys::kEnter, keys::kEscape, keys::kShiftTab,
-      keys::kF1,        keys::kF2,    keys::kHome,  keys::kUp,     keys::kPgUp,
-      keys::kLeft,      keys::kRight, keys::kEnd,   keys::kDown,   keys::kPgDn,
-      keys::kIns,       keys::kDel,   keys::kCtrlEnd, keys::kUnknown, 'a', ' ', 0xB0};
+      keys::kBackspace, keys::kTab,  keys::kEnter, keys::kEscape, keys::kShiftTab, keys::kF1,
+      keys::kF2,        keys::kHome, keys::kUp,    keys::kPgUp,   keys::kLeft,     keys::kRight,
+      keys::kEnd,       keys::kDown, keys::kPgDn,  keys::kIns,    keys::kDel,      keys::kCtrlEnd,
+      keys::kUnknown,   'a',         ' ',          0xB0};
   const std::uint8_t pick = data.ConsumeIntegral<std::uint8_t>();
   if (pick < 128) {
     return kKeys[pick % (sizeof kKeys / sizeof kKeys[0])];

@@ -58,24 +58,42 @@ class Random {
 };
 
 constexpr std::array<std::string_view, 24> kFirstNames = {
-    "JOHN",  "MARY",   "ROBERT", "LINDA",  "MICHAEL", "SUSAN", "DAVID", "KAREN",
-    "JAMES", "NANCY",  "STEVE",  "DONNA",  "PAUL",    "LISA",  "MARK",  "SANDRA",
-    "GARY",  "BETTY",  "LARRY",  "HELEN",  "DENNIS",  "RUTH",  "WALT",  "ALEXANDRA"};
-constexpr std::array<std::string_view, 20> kLastNames = {
-    "SMITH",  "JOHNSON", "WILLIAMS", "BROWN",  "JONES",  "MILLER", "DAVIS",
-    "GARCIA", "WILSON",  "MOORE",    "TAYLOR", "ANDERSON", "THOMAS", "JACKSON",
-    "WHITE",  "HARRIS",  "MARTIN",   "THOMPSON", "KONSTANTINOPOULOS", "O'BRIEN"};
+    "JOHN",  "MARY",  "ROBERT", "LINDA", "MICHAEL", "SUSAN", "DAVID", "KAREN",
+    "JAMES", "NANCY", "STEVE",  "DONNA", "PAUL",    "LISA",  "MARK",  "SANDRA",
+    "GARY",  "BETTY", "LARRY",  "HELEN", "DENNIS",  "RUTH",  "WALT",  "ALEXANDRA"};
+constexpr std::array<std::string_view, 20> kLastNames = {"SMITH",
+                                                         "JOHNSON",
+                                                         "WILLIAMS",
+                                                         "BROWN",
+                                                         "JONES",
+                                                         "MILLER",
+                                                         "DAVIS",
+                                                         "GARCIA",
+                                                         "WILSON",
+                                                         "MOORE",
+                                                         "TAYLOR",
+                                                         "ANDERSON",
+                                                         "THOMAS",
+                                                         "JACKSON",
+                                                         "WHITE",
+                                                         "HARRIS",
+                                                         "MARTIN",
+                                                         "THOMPSON",
+                                                         "KONSTANTINOPOULOS",
+                                                         "O'BRIEN"};
 constexpr std::array<std::string_view, 16> kPlaces = {
-    "ANYTOWN, FL",     "SPRINGFIELD, IL", "NORTH LITTLE ROCK, AR", "PORTLAND, OR",
-    "AUSTIN, TX",      "BANGOR, ME",      "FARGO, ND",             "RENO, NV",
-    "Tulsa, OK",       "Boise, ID",       "TOLEDO, OH",            "ALBANY, NY",
-    "KANSAS CITY, MO", "MOBILE, AL",      "Duluth, MN",            "TACOMA, WA"};
-constexpr std::array<std::string_view, 7> kSpeeds = {"300",  "1200",  "2400", "9600",
+    "ANYTOWN, FL",     "SPRINGFIELD, IL", "NORTH LITTLE ROCK, AR",
+    "PORTLAND, OR",    "AUSTIN, TX",      "BANGOR, ME",
+    "FARGO, ND",       "RENO, NV",        "Tulsa, OK",
+    "Boise, ID",       "TOLEDO, OH",      "ALBANY, NY",
+    "KANSAS CITY, MO", "MOBILE, AL",      "Duluth, MN",
+    "TACOMA, WA"};
+constexpr std::array<std::string_view, 7> kSpeeds = {"300",   "1200",  "2400", "9600",
                                                      "14400", "19200", "28800"};
 constexpr std::array<std::string_view, 12> kFiles = {
-    "VESPH200.ZIP", "TDRAW463.ZIP", "PKZ204G.EXE", "QMODEM45.ZIP", "DOOM19S.ZIP", "NEWFILES.LST",
-    "GIFVU12.ZIP",  "ARJ241.EXE",   "TELIX322.ZIP", "LHA213.EXE",  "WCPRO30.ZIP", "FD202.ZIP"};
-constexpr std::array<std::string_view, 6> kConferences = {"GENERAL", "MAIN",    "SYSOP",
+    "VESPH200.ZIP", "TDRAW463.ZIP", "PKZ204G.EXE",  "QMODEM45.ZIP", "DOOM19S.ZIP", "NEWFILES.LST",
+    "GIFVU12.ZIP",  "ARJ241.EXE",   "TELIX322.ZIP", "LHA213.EXE",   "WCPRO30.ZIP", "FD202.ZIP"};
+constexpr std::array<std::string_view, 6> kConferences = {"GENERAL", "MAIN",     "SYSOP",
                                                           "TECH",    "FOR SALE", "ECHO"};
 constexpr std::array<std::string_view, 5> kDoors = {"TRADEWARS", "LORD", "BRE", "USURPER",
                                                     "SOLAR REALMS"};
@@ -153,7 +171,8 @@ std::string Clock(int minute_of_day) {
 }
 
 std::string CallerName(Random& random) {
-  std::string name = std::string(random.Pick(kFirstNames)) + " " + std::string(random.Pick(kLastNames));
+  std::string name =
+      std::string(random.Pick(kFirstNames)) + " " + std::string(random.Pick(kLastNames));
   if (random.Percent(10)) {
     // Some callers type their names in mixed case.
     for (std::size_t i = 1; i < name.size(); ++i) {
@@ -168,7 +187,10 @@ std::string CallerName(Random& random) {
 // One call record, from its separator to the "READY FOR CALLS" after it.
 // `minute` is when the caller logs on; returns the minute the BBS is free
 // again (at most 23:59).
-int WriteCall(Output& out, Random& random, const std::string& date, int minute,
+int WriteCall(Output& out,
+              Random& random,
+              const std::string& date,
+              int minute,
               bool allow_unfinished) {
   out.Line("----------------------------------------");
   if (random.Percent(3)) {
@@ -182,8 +204,9 @@ int WriteCall(Output& out, Random& random, const std::string& date, int minute,
   if (name == "SYSOP") {
     out.Line(Clock(minute) + " SYSOP [255] x Logged on locally on " + date);
   } else {
-    out.Line(Clock(minute) + " " + name + " " + level_text + " x " + std::string(random.Pick(kPlaces)) +
-             " at " + std::string(random.Pick(kSpeeds)) + " bps on " + date);
+    out.Line(Clock(minute) + " " + name + " " + level_text + " x " +
+             std::string(random.Pick(kPlaces)) + " at " + std::string(random.Pick(kSpeeds)) +
+             " bps on " + date);
   }
   const int budget = static_cast<int>(random.Between(2, 60));
   int now = minute;
@@ -237,7 +260,10 @@ int WriteCall(Output& out, Random& random, const std::string& date, int minute,
 
 // One day of calls, until the day holds about `bytes` bytes (or `calls`
 // calls when that is not 0).
-void WriteDay(Output& out, Random& random, const std::string& date, std::uint64_t bytes,
+void WriteDay(Output& out,
+              Random& random,
+              const std::string& date,
+              std::uint64_t bytes,
               long calls) {
   const std::uint64_t start = out.written();
   long count = 0;
@@ -261,10 +287,20 @@ bool ParseSize(std::string_view text, std::uint64_t& size) {
   }
   std::uint64_t unit = 1;
   switch (text.back()) {
-    case 'K': case 'k': unit = 1ULL << 10; break;
-    case 'M': case 'm': unit = 1ULL << 20; break;
-    case 'G': case 'g': unit = 1ULL << 30; break;
-    default: break;
+    case 'K':
+    case 'k':
+      unit = 1ULL << 10;
+      break;
+    case 'M':
+    case 'm':
+      unit = 1ULL << 20;
+      break;
+    case 'G':
+    case 'g':
+      unit = 1ULL << 30;
+      break;
+    default:
+      break;
   }
   if (unit != 1) {
     text.remove_suffix(1);

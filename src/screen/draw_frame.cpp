@@ -12,11 +12,11 @@ struct FrameGlyphs {
 };
 
 constexpr std::array<FrameGlyphs, 5> kLineStyles = {{
-    {' ', ' ', ' ', ' ', ' ', ' '},                                         // blank
-    {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9'},                       // ┌─┐│└┘
-    {'\xC9', '\xCD', '\xBB', '\xBA', '\xC8', '\xBC'},                       // ╔═╗║╚╝
-    {'\xD6', '\xC4', '\xB7', '\xBA', '\xD3', '\xBD'},                       // ╓─╖║╙╜
-    {'\xD5', '\xCD', '\xB8', '\xB3', '\xD4', '\xBE'},                       // ╒═╕│╘╛
+    {' ', ' ', ' ', ' ', ' ', ' '},                    // blank
+    {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9'},  // ┌─┐│└┘
+    {'\xC9', '\xCD', '\xBB', '\xBA', '\xC8', '\xBC'},  // ╔═╗║╚╝
+    {'\xD6', '\xC4', '\xB7', '\xBA', '\xD3', '\xBD'},  // ╓─╖║╙╜
+    {'\xD5', '\xCD', '\xB8', '\xB3', '\xD4', '\xBE'},  // ╒═╕│╘╛
 }};
 
 }  // namespace

@@ -19,7 +19,7 @@ using BulletinOpener = std::function<std::unique_ptr<dos::ByteSink>(const std::s
 
 /// What a bulletin run has learned, as far as it got.
 struct BulletinRunFacts {
-  bool config_read = false;    // `config` holds the configuration
+  bool config_read = false;  // `config` holds the configuration
   RunConfig config;
   bool log_opened = false;     // the one log opened, or a pattern's node logs found
   bool log_pattern = false;    // the log path is a pattern: the logs are in `nodes`

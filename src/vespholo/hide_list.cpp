@@ -57,8 +57,7 @@ void HideList::Load() {
   try {
     reader = dos::OpenForReading(path, "hide list");
   } catch (const RunError& error) {
-    throw RunError(error.kind(), std::string(error.what()) +
-                                     " (an empty noshow.lst hides nobody)");
+    throw RunError(error.kind(), std::string(error.what()) + " (an empty noshow.lst hides nobody)");
   }
   entry_ = FirstLine(*reader);
 }
@@ -77,9 +76,9 @@ std::optional<std::string> CreateEmptyHideList(const std::string& dir) {
       return std::nullopt;
     }
     const int error = errno;
-    throw RunError(ErrorKind::kPathFileAccess, "cannot create " +
-                                                   dos::QuotedFileName("hide list", path) + ": " +
-                                                   std::strerror(error));
+    throw RunError(
+        ErrorKind::kPathFileAccess,
+        "cannot create " + dos::QuotedFileName("hide list", path) + ": " + std::strerror(error));
   }
   close(fd);
   return path;

@@ -211,16 +211,17 @@ __attribute__((target("avx2,popcnt"))) bool ThirtyTwoARound(const char* p,
       // the R, A and R at 0, 2 and 8; the rare near misses are checked in full.
       const __m256i at2 = Load32(round + 2);
       const __m256i at8 = Load32(round + 8);
-      const __m256i date =
-          _mm256_and_si256(_mm256_cmpeq_epi8(at2, _mm256_set1_epi8('/')), _mm256_cmpeq_epi8(at8, cr));
+      const __m256i date = _mm256_and_si256(_mm256_cmpeq_epi8(at2, _mm256_set1_epi8('/')),
+                                            _mm256_cmpeq_epi8(at8, cr));
       const __m256i r = _mm256_set1_epi8('R');
       const __m256i ready =
           _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(here, r), _mm256_cmpeq_epi8(at8, r)),
                            _mm256_cmpeq_epi8(at2, _mm256_set1_epi8('A')));
       hits = _mm256_or_si256(date, ready);
     }
-    hits = _mm256_or_si256(hits, _mm256_or_si256(_mm256_cmpeq_epi8(here, _mm256_setzero_si256()),
-                                                 _mm256_cmpeq_epi8(here, _mm256_set1_epi8(kCtrlZ))));
+    hits =
+        _mm256_or_si256(hits, _mm256_or_si256(_mm256_cmpeq_epi8(here, _mm256_setzero_si256()),
+                                              _mm256_cmpeq_epi8(here, _mm256_set1_epi8(kCtrlZ))));
     auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hits)) |
                 (lfs_here & ~((crs_here << 1) | cr_before));
     cr_before = crs_here >> 31;
@@ -498,15 +499,14 @@ __attribute__((target("avx2"))) inline __m256i Eq(__m256i bytes, char c) {
 // call into code of another instruction set (which costs a state change on
 // some processors).
 __attribute__((target("avx2"))) inline std::size_t FindLineStopWide(std::string_view bytes,
-                                                                   std::size_t from) {
+                                                                    std::size_t from) {
   const char* p = bytes.data();
   const std::size_t n = bytes.size();
   std::size_t k = from;
   for (; k + 32 <= n; k += 32) {
     const __m256i x = Load32(p + k);
-    const auto stops = static_cast<unsigned>(_mm256_movemask_epi8(
-        _mm256_or_si256(_mm256_or_si256(Eq(x, '\r'), Eq(x, '\n')),
-                        _mm256_or_si256(Eq(x, '\0'), Eq(x, kCtrlZ)))));
+    const auto stops = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(
+        _mm256_or_si256(Eq(x, '\r'), Eq(x, '\n')), _mm256_or_si256(Eq(x, '\0'), Eq(x, kCtrlZ)))));
     if (stops != 0) {
       return k + static_cast<std::size_t>(__builtin_ctz(stops));
     }
@@ -538,11 +538,13 @@ template <LogEventWanted kWanted>
 __attribute__((target("avx2"))) inline __m256i Looks(__m256i x, __m256i b, __m256i c) {
   const __m256i odd = _mm256_or_si256(Eq(x, '\0'), Eq(x, kCtrlZ));
   if constexpr (kWanted == LogEventWanted::kSeparator) {
-    return _mm256_or_si256(odd, _mm256_and_si256(_mm256_and_si256(Eq(x, '-'), Eq(b, '-')), Eq(c, '-')));
+    return _mm256_or_si256(odd,
+                           _mm256_and_si256(_mm256_and_si256(Eq(x, '-'), Eq(b, '-')), Eq(c, '-')));
   } else {
     return _mm256_or_si256(
-        odd, _mm256_or_si256(_mm256_and_si256(Eq(b, '/'), Eq(c, '\r')),
-                             _mm256_and_si256(_mm256_and_si256(Eq(x, 'R'), Eq(b, 'A')), Eq(c, 'R'))));
+        odd,
+        _mm256_or_si256(_mm256_and_si256(Eq(b, '/'), Eq(c, '\r')),
+                        _mm256_and_si256(_mm256_and_si256(Eq(x, 'R'), Eq(b, 'A')), Eq(c, 'R'))));
   }
 }
 
@@ -612,7 +614,9 @@ __attribute__((target("avx2,popcnt"))) Skim SkimWide(std::string_view bytes,
       break;
     }
     // Positions before pos lie in a line already passed over.
-    std::uint64_t looks = pos <= i ? round.looks : pos - i < 64 ? round.looks & (~0ull << (pos - i)) : 0;
+    std::uint64_t looks = pos <= i       ? round.looks
+                          : pos - i < 64 ? round.looks & (~0ull << (pos - i))
+                                         : 0;
     bool again = false;
     while (looks != 0) {
       const auto bit = static_cast<unsigned>(__builtin_ctzll(looks));

@@ -73,8 +73,8 @@ enum class SkimStop {
 
 /// What a skim passed over.
 struct Skim {
-  std::size_t consumed = 0;  // bytes of whole lines from the start
-  std::size_t lines = 0;     // how many lines those are
+  std::size_t consumed = 0;                            // bytes of whole lines from the start
+  std::size_t lines = 0;                               // how many lines those are
   LogEventWanted wanted = LogEventWanted::kSeparator;  // what is awaited after them
   SkimStop stop = SkimStop::kViewEnd;
 };

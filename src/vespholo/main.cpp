@@ -53,8 +53,7 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
   vh::display::HeadlessBackend headless;
   RunOutcome outcome = vh::app::RunProgram(headless, tail, env);
   if (probe == TerminalProbe::kTooSmall) {
-    std::fprintf(stderr,
-                 "vespholo: terminal smaller than 80 x 25: screens skipped\n");
+    std::fprintf(stderr, "vespholo: terminal smaller than 80 x 25: screens skipped\n");
   }
   return outcome;
 }

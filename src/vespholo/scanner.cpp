@@ -124,10 +124,10 @@ class Scanner {
       --plain_pause_;
       return;
     }
-    const Skim skim =
-        SkimLines(log_.Unfiltered(),
-                  state == State::kSeeking ? LogEventWanted::kSeparator : LogEventWanted::kReadyOrDate,
-                  today_);
+    const Skim skim = SkimLines(
+        log_.Unfiltered(),
+        state == State::kSeeking ? LogEventWanted::kSeparator : LogEventWanted::kReadyOrDate,
+        today_);
     log_.Consume(skim.consumed);
     line_number_ += static_cast<long>(skim.lines);
     state = skim.wanted == LogEventWanted::kSeparator ? Seek() : State::kHeader;
@@ -218,7 +218,7 @@ class Scanner {
   ScanSummary summary_;
   CallRecord record_;
   bool record_used_ = false;  // record_ holds something since it was cleared
-  Text line_;  // the line last read, its storage reused
+  Text line_;                 // the line last read, its storage reused
   long line_number_ = 0;
   TodayText today_;
   bool known_today_ = false;  // the next line is a header of today

@@ -115,7 +115,8 @@ void WriteFiles(ProgramState& state, const RunConfig& config) {
     if (dos::LooksLikeDosPath(value)) {
       state.report.push_back("The " + std::string(path.what) + " \"" + value +
                              "\" looks like a DOS path: a run needs the Linux path of that "
-                             "file (run \"vespholo setup\" again, or edit " + config_path + ")");
+                             "file (run \"vespholo setup\" again, or edit " +
+                             config_path + ")");
     }
   }
 }

@@ -51,7 +51,7 @@ std::string PictureDate(const ViewOptions& options) {
   if (options.input != "-" && ::stat(options.input.c_str(), &info) == 0) {
     when = info.st_mtime;
   }
-  std::tm local {};
+  std::tm local{};
   localtime_r(&when, &local);
   char date[16];
   std::strftime(date, sizeof date, "%Y%m%d", &local);

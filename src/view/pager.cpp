@@ -16,8 +16,10 @@ namespace {
 constexpr std::uint8_t kPromptAttr = 0x70;  // the viewer's own texts: black on grey
 constexpr int kPage = kScreenRows - 1;      // rows shown while looking back
 
-constexpr std::string_view kPausePrompt = " Press a key to go on \xB3 q leaves \xB3 PgUp looks back ";
-constexpr std::string_view kMorePrompt = " More \xB3 a key goes on \xB3 q leaves \xB3 PgUp looks back ";
+constexpr std::string_view kPausePrompt =
+    " Press a key to go on \xB3 q leaves \xB3 PgUp looks back ";
+constexpr std::string_view kMorePrompt =
+    " More \xB3 a key goes on \xB3 q leaves \xB3 PgUp looks back ";
 
 // The rows that have left the caller's screen, as many as are kept.
 class History : public RowSink {

@@ -147,8 +147,10 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
       {"a header of today without a name",
        [&](const TempDir& d) {
          d.Write("ACTIVITY.001",
-                 today_log + "----------------------------------------\r\n10:00 NOBODY x at 2400 "
-                             "bps on " + TodayText() + "\r\n");
+                 today_log +
+                     "----------------------------------------\r\n10:00 NOBODY x at 2400 "
+                     "bps on " +
+                     TodayText() + "\r\n");
          d.Write("noshow.lst", "");
        },
        1,

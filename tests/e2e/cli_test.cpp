@@ -176,7 +176,8 @@ namespace {
 class GoldenBulletinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_.Write("vespholo.cfg", "----RESERVED---\r\nHELLO1.BBS\r\nACTIVITY.001\r\nVESPER HOLLOW BBS\r\n");
+    dir_.Write("vespholo.cfg",
+               "----RESERVED---\r\nHELLO1.BBS\r\nACTIVITY.001\r\nVESPER HOLLOW BBS\r\n");
     dir_.Write("noshow.lst", ReadTestData("sample_noshow.lst"));
   }
   TempDir dir_;

@@ -163,12 +163,12 @@ TEST_F(FaultsTest, HostileLogsEndCleanly) {
   }
   const std::string mary = CallRecordText("08:15", "MARY JONES", "SPRINGFIELD, IL", "14400",
                                           TodayText(), "", "08:31", "16");
-  const std::string dave = CallRecordText("09:02", "DAVE MILLER", "PORTLAND, OR", "9600",
-                                          TodayText(), "", "09:09", "7");
+  const std::string dave =
+      CallRecordText("09:02", "DAVE MILLER", "PORTLAND, OR", "9600", TodayText(), "", "09:09", "7");
   const struct {
     std::string what;
     std::string log;
-    std::vector<std::string> in_bulletin;      // empty: the old bulletin stays
+    std::vector<std::string> in_bulletin;  // empty: the old bulletin stays
     std::vector<std::string> not_in_bulletin;
   } kCases[] = {
       {"random bytes", noise, {}, {}},
@@ -180,7 +180,9 @@ TEST_F(FaultsTest, HostileLogsEndCleanly) {
                       std::string(10 << 20, 'y') + "\r\n", "08:31", "16"),
        {"MARY JONES"},
        {}},
-      {"a Ctrl-Z in the middle ends the log", mary + "\x1a" + dave, {"MARY JONES"},
+      {"a Ctrl-Z in the middle ends the log",
+       mary + "\x1a" + dave,
+       {"MARY JONES"},
        {"DAVE MILLER"}},
       {"NULs inside a header are dropped",
        CallRecordText("08:15", std::string("MA\0RY JO\0NES", 12), "SPRINGFIELD, IL", "14400",

@@ -3,8 +3,8 @@
 // run ends with 128 + the signal, gives the terminal back in its normal
 // mode, and leaves the old bulletin whole with no temporary file. The log
 // is a named pipe the test feeds, so the run is certain to be mid-way.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,8 +74,7 @@ class InterruptTest : public ::testing::Test {
     const std::string calls = CallRecordText("08:15", "MARY JONES", "SPRINGFIELD, IL", "14400",
                                              TodayText(), "", "08:31", "16");
     ASSERT_EQ(write(log_fd_, calls.data(), calls.size()), static_cast<ssize_t>(calls.size()));
-    ASSERT_TRUE(WaitUntil([&] { return TemporaryFiles() > 0; }))
-        << "no bulletin was begun";
+    ASSERT_TRUE(WaitUntil([&] { return TemporaryFiles() > 0; })) << "no bulletin was begun";
     Sleep(200);  // the program is now waiting for more of the log
   }
   // After the signal the log ends; a program that missed the signal would
@@ -152,9 +151,9 @@ TEST_F(InterruptTest, CtrlCOrSigtermDuringABulletinRunInATerminal) {
     ASSERT_TRUE(tmux->WaitFor("modes: ")) << tmux->Capture();
     const std::string after = tmux->Capture();
     EXPECT_NE(after.find("modes: isig icanon echo"), std::string::npos) << after;
-    EXPECT_NE(after.find(ctrl_c ? "vespholo: interrupted by SIGINT"
-                                : "vespholo: interrupted by SIGTERM"),
-              std::string::npos)
+    EXPECT_NE(
+        after.find(ctrl_c ? "vespholo: interrupted by SIGINT" : "vespholo: interrupted by SIGTERM"),
+        std::string::npos)
         << after;
     EXPECT_EQ(after.find("WILDCAT VESPERHOLLOW"), std::string::npos) << "screen not restored";
     ExpectNothingLost();

@@ -1,8 +1,8 @@
 // The built program on a log of several megabytes: read in place from the
 // file, window by window, it writes the same bulletin as from a pipe, which
 // it reads with read().
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +20,8 @@ const std::string kSep(40, '-');
 
 // Other days' records from the project's generator.
 std::string OlderRecords(const std::string& size) {
-  const std::string command = std::string(VESPHOLO_MAKELOG) + " --size " + size +
-                              " --seed 5 --today " + DaysAgoText(1);
+  const std::string command =
+      std::string(VESPHOLO_MAKELOG) + " --size " + size + " --seed 5 --today " + DaysAgoText(1);
   std::string log;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char chunk[65536];
@@ -46,16 +46,15 @@ TEST(LargeLogTest, FileAndPipeGiveTheSameBulletin) {
     // A line of filler from the last record's start up to the call's.
     const std::size_t at = log.rfind(kSep, start - 300);
     log.insert(at, std::string(start - at - 2, 'x') + "\r\n");
-    std::string call = CallRecordText("10:1" + std::to_string(calls % 10),
-                                      "CALLER " + std::to_string(calls), "RENO, NV", "9600",
-                                      TodayText(), "10:12 UPLOADED A.ZIP\r\n10:13 x\ny download\r\n",
-                                      "10:20", "9");
+    std::string call = CallRecordText(
+        "10:1" + std::to_string(calls % 10), "CALLER " + std::to_string(calls), "RENO, NV", "9600",
+        TodayText(), "10:12 UPLOADED A.ZIP\r\n10:13 x\ny download\r\n", "10:20", "9");
     call.insert(20, 1, '\0');
     log.insert(start, call);
     ++calls;
   }
-  log += CallRecordText("23:00", "LAST CALLER", "ANYTOWN, FL", "2400", TodayText(), "", "23:05",
-                        "5");
+  log +=
+      CallRecordText("23:00", "LAST CALLER", "ANYTOWN, FL", "2400", TodayText(), "", "23:05", "5");
   ++calls;
 
   TempDir dir;

@@ -16,9 +16,9 @@ const std::map<std::string, std::string> kEightBitLocale = {{"LC_ALL", "C"}};
 bool HoldsControl(const std::string& text, bool eight_bit) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    const bool c1_utf8 =
-        byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
-        static_cast<unsigned char>(text[i + 1]) >= 0x80;
+    const bool c1_utf8 = byte == 0xC2 && i + 1 < text.size() &&
+                         static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+                         static_cast<unsigned char>(text[i + 1]) >= 0x80;
     const bool c1_raw = byte >= 0x80 && byte <= 0x9F &&
                         (eight_bit || i == 0 || static_cast<unsigned char>(text[i - 1]) < 0xC2);
     if ((byte < 0x20 && byte != '\n') || byte == 0x7F || c1_utf8 || c1_raw) {
@@ -32,7 +32,10 @@ TEST(StderrLineTest, PathsWithControlsAreShownEscaped) {
   TempDir dir;
   // An xterm title set through OSC (raw and as UTF-8), a CSI status
   // request, and readable UTF-8 that must stay readable.
-  const std::string log_path = "ACT\x9d" "2;pwned\x07 \xc2\x9b" "6n Jos\xc3\xa9";
+  const std::string log_path =
+      "ACT\x9d"
+      "2;pwned\x07 \xc2\x9b"
+      "6n Jos\xc3\xa9";
   dir.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", log_path, "Gullmere"));
   const struct {
     const char* name;
@@ -56,7 +59,10 @@ TEST(StderrLineTest, PathsWithControlsAreShownEscaped) {
 
 TEST(StderrLineTest, ViewerShowsItsArgumentsEscaped) {
   TempDir dir;
-  const std::string name = "no\x9b" "6n\xc2\x9d" "0;x\x07.bbs";
+  const std::string name =
+      "no\x9b"
+      "6n\xc2\x9d"
+      "0;x\x07.bbs";
   const BinaryResult result = RunBinary(VESPHOLO_VIEW_BINARY_PATH, {name}, dir.path(), kUtf8Locale);
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err,
@@ -67,9 +73,8 @@ TEST(StderrLineTest, ViewerShowsItsArgumentsEscaped) {
 TEST(StderrLineTest, RunawayMinutesTextIsCutToAFewHundredBytes) {
   TempDir dir;
   const std::string minutes(100000, '9');
-  dir.Write("ACTIVITY.001",
-            CallRecordText("08:15", "MARY JONES", "SPRINGFIELD, IL", "14400", TodayText(), "",
-                           "08:31", minutes));
+  dir.Write("ACTIVITY.001", CallRecordText("08:15", "MARY JONES", "SPRINGFIELD, IL", "14400",
+                                           TodayText(), "", "08:31", minutes));
   dir.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
   dir.Write("noshow.lst", "");
   const BinaryResult result = RunVespholo({"vespholo.cfg"}, dir.path(), kUtf8Locale);

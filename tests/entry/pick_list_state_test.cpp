@@ -67,9 +67,9 @@ TEST(PickStateTest, DownScrollsAndTheThumbFollowsTheHighlight) {
 TEST(PickStateTest, FocusCyclesAndTheArrowsNeedTheList) {
   PickState s = StartPick(3, 5);
   const std::vector<std::pair<int, Focus>> kSteps = {
-      {kTab, Focus::kOk},       {kDown, Focus::kOk},       {kTab, Focus::kCancel},
-      {kUp, Focus::kCancel},    {kTab, Focus::kList},      {kShiftTab, Focus::kCancel},
-      {kShiftTab, Focus::kOk},  {kShiftTab, Focus::kList},
+      {kTab, Focus::kOk},      {kDown, Focus::kOk},       {kTab, Focus::kCancel},
+      {kUp, Focus::kCancel},   {kTab, Focus::kList},      {kShiftTab, Focus::kCancel},
+      {kShiftTab, Focus::kOk}, {kShiftTab, Focus::kList},
   };
   for (const auto& [key, focus] : kSteps) {
     PickKey(s, key);
@@ -86,12 +86,8 @@ TEST(PickStateTest, EnterAndEscapeClose) {
     bool cancelled;
   };
   const Case kCases[] = {
-      {{kDown, kEnter}, false},
-      {{kDown, kTab, kEnter}, false},
-      {{kDown, kTab, kTab, kEnter}, true},
-      {{kEscape}, true},
-      {{kTab, kEscape}, true},
-      {{'x', kF1, kEnter}, false},
+      {{kDown, kEnter}, false}, {{kDown, kTab, kEnter}, false}, {{kDown, kTab, kTab, kEnter}, true},
+      {{kEscape}, true},        {{kTab, kEscape}, true},        {{'x', kF1, kEnter}, false},
   };
   for (const Case& c : kCases) {
     PickState s = StartPick(0, 5);
@@ -111,11 +107,11 @@ TEST(PickStateTest, MouseAreasInTheirOrder) {
     MouseArea area;
   };
   const Case kCases[] = {
-      {10, 24, MouseArea::kList},  {18, 38, MouseArea::kList},  {10, 23, MouseArea::kNone},
-      {10, 39, MouseArea::kNone},  {9, 30, MouseArea::kNone},   {19, 30, MouseArea::kNone},
-      {11, 46, MouseArea::kOk},    {11, 51, MouseArea::kOk},    {11, 45, MouseArea::kNone},
-      {11, 52, MouseArea::kNone},  {17, 46, MouseArea::kCancel}, {12, 46, MouseArea::kNone},
-      {10, 40, MouseArea::kUp},    {18, 40, MouseArea::kDown},  {14, 40, MouseArea::kNone},
+      {10, 24, MouseArea::kList}, {18, 38, MouseArea::kList},   {10, 23, MouseArea::kNone},
+      {10, 39, MouseArea::kNone}, {9, 30, MouseArea::kNone},    {19, 30, MouseArea::kNone},
+      {11, 46, MouseArea::kOk},   {11, 51, MouseArea::kOk},     {11, 45, MouseArea::kNone},
+      {11, 52, MouseArea::kNone}, {17, 46, MouseArea::kCancel}, {12, 46, MouseArea::kNone},
+      {10, 40, MouseArea::kUp},   {18, 40, MouseArea::kDown},   {14, 40, MouseArea::kNone},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(HitArea(layout, c.row, c.col), c.area) << "row " << c.row << " col " << c.col;

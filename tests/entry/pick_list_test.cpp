@@ -93,20 +93,20 @@ TEST_F(PickListTest, DownScrollsTheListAndMovesTheThumb) {
   EXPECT_EQ(Run(SetupMenu(), 0, 7), 42);
 
   // Eight Downs move the bar to the last row; the ninth scrolls by one.
-  EXPECT_EQ(TextLines(Shot(8).text, 10, 11, 19, 29),
-            (std::vector<std::string>{std::string(27, ' ') + " ↑",
-                                      "BEGIN INSTALATION PROCEDURE █"}));
+  EXPECT_EQ(
+      TextLines(Shot(8).text, 10, 11, 19, 29),
+      (std::vector<std::string>{std::string(27, ' ') + " ↑", "BEGIN INSTALATION PROCEDURE █"}));
   EXPECT_EQ(TextLines(Shot(9).text, 10, 18, 19, 29), (std::vector<std::string>{
-      "BEGIN INSTALATION PROCEDURE ↑",
-      "SHELL TO DOS                ░",
-      "                            █",
-      "                            ░",
-      "                            ░",
-      "                            ░",
-      "                            ░",
-      "                            ░",
-      "                            ↓",
-  }));
+                                                         "BEGIN INSTALATION PROCEDURE ↑",
+                                                         "SHELL TO DOS                ░",
+                                                         "                            █",
+                                                         "                            ░",
+                                                         "                            ░",
+                                                         "                            ░",
+                                                         "                            ░",
+                                                         "                            ░",
+                                                         "                            ↓",
+                                                     }));
   EXPECT_EQ(AttrLines(Shot(9).attrs, 17, 18, 18, 29),
             (std::vector<std::string>{Repeat("07", 29), Repeat("0E", 29)}));
   // The thumb reaches row 17 at item 42.
@@ -120,17 +120,17 @@ TEST_F(PickListTest, FiveItemsLeaveBlankRowsAndDownStopsAtTheLast) {
   EXPECT_EQ(Run(items, 7, 0, ""), 11);
   // Items 12 columns wide: the list box over columns 25 to 40, the bar on columns 26 to 39.
   EXPECT_EQ(TextLines(Shot(6).text, 10, 19, 25, 16), (std::vector<std::string>{
-      "│ one          ↑",
-      "│ two          █",
-      "│ three        ░",
-      "│ four         ░",
-      "│ five         ░",
-      "│              ░",
-      "│              ░",
-      "│              ░",
-      "│              ↓",
-      "└──────────────┘",
-  }));
+                                                         "│ one          ↑",
+                                                         "│ two          █",
+                                                         "│ three        ░",
+                                                         "│ four         ░",
+                                                         "│ five         ░",
+                                                         "│              ░",
+                                                         "│              ░",
+                                                         "│              ░",
+                                                         "│              ↓",
+                                                         "└──────────────┘",
+                                                     }));
   EXPECT_EQ(AttrLines(Shot(6).attrs, 13, 14, 25, 16),
             (std::vector<std::string>{Repeat("70", 16), "70" + Repeat("0E", 14) + "70"}));
   EXPECT_EQ(Shot(5).text, Shot(6).text) << "the sixth Down changes nothing";
@@ -211,7 +211,7 @@ TEST_F(PickListTest, ClicksMoveChooseAndStandForKeys) {
   };
   auto click = [](int row, int col) {
     return std::vector<display::HeadlessBackend::Input>{PointerAt(row, col, true),
-                                                         PointerAt(row, col, false)};
+                                                        PointerAt(row, col, false)};
   };
   auto join = [](std::vector<display::HeadlessBackend::Input> a,
                  const std::vector<display::HeadlessBackend::Input>& b) {
@@ -224,13 +224,13 @@ TEST_F(PickListTest, ClicksMoveChooseAndStandForKeys) {
       {"a click on the highlighted row chooses it at once", click(10, 38), 0},
       {"a click on a blank row moves nothing", join(click(16, 30), {kEnter}), 0},
       {"a press on the list waits for the release",
-       {PointerAt(12, 30, true), PointerAt(13, 30, true), PointerAt(13, 30, false), kEnter}, 2},
+       {PointerAt(12, 30, true), PointerAt(13, 30, true), PointerAt(13, 30, false), kEnter},
+       2},
       {"a held down arrow moves on every pass",
        {PointerAt(18, 40, true), PointerAt(18, 40, true), PointerAt(18, 40, true),
         PointerAt(18, 40, false), kEnter},
        3},
-      {"the up arrow", join(join(click(18, 40), click(18, 40)), join(click(10, 40), {kEnter})),
-       1},
+      {"the up arrow", join(join(click(18, 40), click(18, 40)), join(click(10, 40), {kEnter})), 1},
       {"OK", join({kDown}, click(11, 46)), 1},
       {"Cancel", join({kDown}, click(17, 51)), std::nullopt},
       {"outside the areas and the right button do nothing",
@@ -238,7 +238,8 @@ TEST_F(PickListTest, ClicksMoveChooseAndStandForKeys) {
         MouseState{}, kDown, kEnter},
        1},
       {"a key ends the wait for a release that never came",
-       {PointerAt(12, 30, true), kDown, kEnter}, 3},
+       {PointerAt(12, 30, true), kDown, kEnter},
+       3},
       {"a click on the list takes the focus from a button",
        join({kTab, kTab}, join(click(11, 30), {kEnter})), 1},
   };
@@ -287,8 +288,8 @@ TEST_F(PickListTest, HighlightIsYellowOnColourAndReverseOnMonochrome) {
     int colour;
     std::string bar;  // attributes of column 26, the bar's first cell
   };
-  const Case kCases[] = {{0x1008, 0x1F, "0E"}, {0x9008, 0x07, "70"}, {0x9008, 0, "0E"},
-                         {0x9008, 112, "0E"}};
+  const Case kCases[] = {
+      {0x1008, 0x1F, "0E"}, {0x9008, 0x07, "70"}, {0x9008, 0, "0E"}, {0x9008, 112, "0E"}};
   for (const Case& c : kCases) {
     RecordingBackend backend;
     kit::Kit kit(backend);

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
 #include "platform/text/run_error.h"
+#include "support/temp_dir.h"
 
 namespace vh::dos {
 namespace {

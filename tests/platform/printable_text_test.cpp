@@ -19,11 +19,19 @@ TEST(PrintableCauseTest, NoControlReachesTheTerminalRawOrEncoded) {
   } kCases[] = {
       {"plain text", "cannot open \"/srv/bbs/a b.cfg\"", Charset::kUtf8,
        "cannot open \"/srv/bbs/a b.cfg\""},
-      {"C0 and DEL", "a\x1b[2J\r\n\x7f" "b", Charset::kUtf8, "a\\x1B[2J\\x0D\\x0A\\x7Fb"},
-      {"a raw CSI and OSC", "x\x9b" "6n\x9d" "2;pwned\x9c", Charset::kUtf8,
-       "x\\x9B6n\\x9D2;pwned\\x9C"},
-      {"C1 controls as UTF-8", "x\xc2\x9b" "6n \xc2\x80 \xc2\x9f", Charset::kUtf8,
-       "x\\xC2\\x9B6n \\xC2\\x80 \\xC2\\x9F"},
+      {"C0 and DEL",
+       "a\x1b[2J\r\n\x7f"
+       "b",
+       Charset::kUtf8, "a\\x1B[2J\\x0D\\x0A\\x7Fb"},
+      {"a raw CSI and OSC",
+       "x\x9b"
+       "6n\x9d"
+       "2;pwned\x9c",
+       Charset::kUtf8, "x\\x9B6n\\x9D2;pwned\\x9C"},
+      {"C1 controls as UTF-8",
+       "x\xc2\x9b"
+       "6n \xc2\x80 \xc2\x9f",
+       Charset::kUtf8, "x\\xC2\\x9B6n \\xC2\\x80 \\xC2\\x9F"},
       {"valid UTF-8 stays readable", "Jos\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\x9e \xc2\xa0",
        Charset::kUtf8, "Jos\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\x9e \xc2\xa0"},
       {"code page 437 bytes are no UTF-8", "M\x81LLER \xdb\xdb", Charset::kUtf8,
@@ -33,8 +41,10 @@ TEST(PrintableCauseTest, NoControlReachesTheTerminalRawOrEncoded) {
       {"a lead byte at the very end", "end\xc3", Charset::kUtf8, "end\\xC3"},
       // An 8-bit terminal reads 9Bh as CSI wherever it stands, also as the
       // second byte of a valid UTF-8 character (C7 9B is U+01DB).
-      {"8-bit: C1 bytes anywhere", "\xc7\x9b \x9b" "6n \xc2\x85", Charset::kEightBit,
-       "\xc7\\x9B \\x9B6n \xc2\\x85"},
+      {"8-bit: C1 bytes anywhere",
+       "\xc7\x9b \x9b"
+       "6n \xc2\x85",
+       Charset::kEightBit, "\xc7\\x9B \\x9B6n \xc2\\x85"},
       {"8-bit: A0h to FFh are characters", "Jos\xe9 \xa0\xff\x1b", Charset::kEightBit,
        "Jos\xe9 \xa0\xff\\x1B"},
   };

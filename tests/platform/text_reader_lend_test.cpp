@@ -183,8 +183,8 @@ std::string ReadFd(int fd, std::size_t window, std::size_t block) {
 TEST(FileWindowsTest, FileReadWindowByWindowAsCopied) {
   // Windows of one page: a CR LF split by a window's edge, a NUL opening a
   // window, a line running over three windows, a Ctrl-Z in the fifth.
-  std::string bytes = Lines(4095) + "\r\n" + std::string(4095, 'a') + "\0"s + std::string(9000, 'b') +
-                      "\r\n" + Lines(5000) + "\x1A" + Lines(100);
+  std::string bytes = Lines(4095) + "\r\n" + std::string(4095, 'a') + "\0"s +
+                      std::string(9000, 'b') + "\r\n" + Lines(5000) + "\x1A" + Lines(100);
   const ScratchFile file(bytes);
   for (std::size_t block : {1ul, 100ul, 65536ul}) {
     EXPECT_EQ(ReadFd(file.OpenForReading(), 4096, block), Copied(bytes)) << "blocks of " << block;
@@ -258,7 +258,7 @@ TEST(FileWindowsTest, ABigFileStaysOutOfResidentMemory) {
   for (int i = 0; i < 48; ++i) {
     file.Write(chunk);
   }
-  rusage before {};
+  rusage before{};
   ::getrusage(RUSAGE_SELF, &before);
   TextReader reader(std::make_unique<FdSource>(file.OpenForReading(), true, "test file"));
   std::size_t lines = 0;
@@ -267,7 +267,7 @@ TEST(FileWindowsTest, ABigFileStaysOutOfResidentMemory) {
     reader.ReadLine(line);
     ++lines;
   }
-  rusage after {};
+  rusage after{};
   ::getrusage(RUSAGE_SELF, &after);
   EXPECT_EQ(lines, 48u * 25000);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "KB more at the peak";

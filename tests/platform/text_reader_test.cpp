@@ -86,8 +86,8 @@ TEST(ReadLineTest, LineEndsNulsAndCtrlZ) {
   for (const Case& c : kCases) {
     for (std::size_t block : kBlockSizes) {
       auto reader = ReaderOver(c.bytes, block);
-      EXPECT_EQ(AllLines(*reader), c.want) << c.name << ": " << Show(c.bytes) << ", block "
-                                           << block;
+      EXPECT_EQ(AllLines(*reader), c.want)
+          << c.name << ": " << Show(c.bytes) << ", block " << block;
     }
   }
 }
@@ -270,7 +270,10 @@ TEST(ReadItemTest, CommaSeparatedItems) {
 }
 
 TEST(ReadItemTest, EmptyOrBlankInputIsPastTheEnd) {
-  const std::string kCases[] = {""s, "   "s, "\x1A" "a"s, "\0 \0"s};
+  const std::string kCases[] = {""s, "   "s,
+                                "\x1A"
+                                "a"s,
+                                "\0 \0"s};
   for (const std::string& bytes : kCases) {
     auto reader = ReaderOver(bytes, 2);
     EXPECT_THROW(reader->ReadItem(), RunError) << Show(bytes);

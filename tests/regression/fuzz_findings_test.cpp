@@ -87,8 +87,9 @@ TEST(FuzzFindingsTest, ControlBytesInAConfiguredPathReachTheCauseEscaped) {
   const std::string dir = ::testing::TempDir() + "vespholo-findings-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   const std::string config = dir + "/vespholo.cfg";
-  std::ofstream(config, std::ios::binary)
-      << "----RESERVED---\r\n" << dir << "/HELLO1.BBS\r\n" << dir << "/ACT\x1b[2J \x1f\r\nBBS\r\n";
+  std::ofstream(config, std::ios::binary) << "----RESERVED---\r\n"
+                                          << dir << "/HELLO1.BBS\r\n"
+                                          << dir << "/ACT\x1b[2J \x1f\r\nBBS\r\n";
   HeadlessBackend backend;
   const dos::FixedClock clock({1993, 12, 3});
   app::Environment env;

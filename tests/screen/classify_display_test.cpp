@@ -22,7 +22,7 @@ TEST(ClassifyDisplayTest, AdapterCodes) {
       {0x1007, -1, 13, 256},  // PGA
       {0x1008, -1, 13, 256},  // VGA
       {0x9008, 0, 13, 256},
-      {0x0409, -1, 13, 64},  // MCGA
+      {0x0409, -1, 13, 64},           // MCGA
       {0x10000 + 0x0102, -1, 2, 16},  // only the low 16 bits count
   };
   for (const Case& c : kCases) {

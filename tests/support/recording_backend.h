@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/headless_backend.h"
 #include "platform/display/cell_screen.h"
+#include "platform/display/headless_backend.h"
 
 namespace vh::testing {
 

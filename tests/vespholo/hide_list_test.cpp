@@ -18,20 +18,20 @@ TEST(HideListTest, FirstLineIsACaseInsensitivePrefix) {
   } kCases[] = {
       {"john sm\r\n", "JOHN SMITH ", true},
       {"john sm\r\n", "JOHN SMALL ", true},
-      {"JOHN SM\r\n", "John Smith ", true},   // a mixed-case name is matched too
+      {"JOHN SM\r\n", "John Smith ", true},  // a mixed-case name is matched too
       {"john sm\r\n", "JOHN SAMS ", false},
-      {"JOHN SMITHSON\r\n", "JOHN SMITH ", false},  // longer than the name
-      {"dave\n", "Dave Miller ", true},       // written by echo: ends at LF
-      {"\r\nJOHN\r\n", "JOHN SMITH ", false}, // an empty first line hides nobody
-      {"", "JOHN SMITH ", false},             // an empty file hides nobody
-      {"MARY\r\nJOHN\r\n", "JOHN SMITH ", false},  // only the first line counts
-      {"MARY", "MARY JONES ", true},          // no line end at all
+      {"JOHN SMITHSON\r\n", "JOHN SMITH ", false},    // longer than the name
+      {"dave\n", "Dave Miller ", true},               // written by echo: ends at LF
+      {"\r\nJOHN\r\n", "JOHN SMITH ", false},         // an empty first line hides nobody
+      {"", "JOHN SMITH ", false},                     // an empty file hides nobody
+      {"MARY\r\nJOHN\r\n", "JOHN SMITH ", false},     // only the first line counts
+      {"MARY", "MARY JONES ", true},                  // no line end at all
       {"\xEF\xBB\xBFmary\r\n", "MARY JONES ", true},  // a UTF-8 byte-order mark is no part of it
   };
   for (const auto& c : kCases) {
     HideList list = HideList::FromBytes(c.file);
-    EXPECT_EQ(list.IsHiddenCaller(c.name), c.hidden) << "file '" << c.file << "' name '" << c.name
-                                                     << "'";
+    EXPECT_EQ(list.IsHiddenCaller(c.name), c.hidden)
+        << "file '" << c.file << "' name '" << c.name << "'";
   }
 }
 

@@ -30,7 +30,7 @@ class CountingClock : public dos::Clock {
   dos::Date Today() const override {
     ++asks_;
     return midnight_at_ask_ > 0 && asks_ >= midnight_at_ask_ ? dos::Date{1993, 12, 4}
-                                                              : dos::Date{1993, 12, 3};
+                                                             : dos::Date{1993, 12, 3};
   }
   int asks() const { return asks_; }
 
@@ -146,10 +146,11 @@ std::string Describe(const Skim& skim) {
 // Records of other days, today's header, and near misses of every event,
 // in lines shorter and longer than a round of the vector search.
 std::string SkimText() {
-  const std::string old_call = "09:00 OLD TIMER [9] x SPRINGFIELD, IL at 9600 bps on 12/02/93\r\n"
-                               "09:05 Batch download of BAR.ZIP\r\n"
-                               "09:10 Off by DROPPING CARRIER. Time Logged: 10 with 50 left\r\n"
-                               "09:10 READY FOR CALLS\r\n";
+  const std::string old_call =
+      "09:00 OLD TIMER [9] x SPRINGFIELD, IL at 9600 bps on 12/02/93\r\n"
+      "09:05 Batch download of BAR.ZIP\r\n"
+      "09:10 Off by DROPPING CARRIER. Time Logged: 10 with 50 left\r\n"
+      "09:10 READY FOR CALLS\r\n";
   return kSep + "\r\n" + old_call + kSep + "\r\n" + old_call + kSep + "---\r\n" +
          "x READY FOR CALL 12/02/9\r\n1a/03/93\r\n" + std::string(39, '-') + "\r\n" +
          "no date 12/03/93 \r\n" + std::string(100, 'y') + " 12/01/93\r\n" +
@@ -209,8 +210,8 @@ TEST_P(SkimLinesTest, MidnightAnswersCountFromTheAskTheyComeAt) {
   // the first header after that is today's.
   std::string text;
   for (int i = 0; i < 40; ++i) {
-    text += kSep + "\r\n" + "23:5" + std::to_string(i % 10) + " A [1] x B at 2400 bps on 12/04/93\r\n" +
-            "READY FOR CALLS\r\n";
+    text += kSep + "\r\n" + "23:5" + std::to_string(i % 10) +
+            " A [1] x B at 2400 bps on 12/04/93\r\n" + "READY FOR CALLS\r\n";
   }
   for (int midnight : {1, 2, 17, 40}) {
     CountingClock clock(midnight);
@@ -224,8 +225,8 @@ TEST_P(SkimLinesTest, MidnightAnswersCountFromTheAskTheyComeAt) {
 
 // What a NUL or Ctrl-Z at every offset of the search's rounds gives.
 TEST_P(LogEventSearchTest, NulAndCtrlZAreEventsAtEveryOffset) {
-  const std::string plain = std::string(20, 'a') + "\r\n" + std::string(100, 'b') + "\r\n" +
-                            std::string(30, 'c');
+  const std::string plain =
+      std::string(20, 'a') + "\r\n" + std::string(100, 'b') + "\r\n" + std::string(30, 'c');
   for (std::size_t at = 0; at < plain.size(); ++at) {
     for (const char odd : {'\0', '\x1A'}) {
       std::string text = plain;
@@ -314,12 +315,11 @@ std::string Calls(std::unique_ptr<dos::TextReader> reader) {
   std::string out;
   ScanSummary summary;
   try {
-    summary =
-        ScanActivityLog(*reader, clock, hide, [&](const CallRecord& r) {
-          out += r.name + "|" + r.location + "|" + r.speed + "|" + r.on_time + "|" + r.off_time +
-                 "|" + r.how_ended + "|" + r.minutes + "|" + std::to_string(r.uploads) + "/" +
-                 std::to_string(r.downloads) + "/" + std::to_string(r.messages) + "\n";
-        });
+    summary = ScanActivityLog(*reader, clock, hide, [&](const CallRecord& r) {
+      out += r.name + "|" + r.location + "|" + r.speed + "|" + r.on_time + "|" + r.off_time + "|" +
+             r.how_ended + "|" + r.minutes + "|" + std::to_string(r.uploads) + "/" +
+             std::to_string(r.downloads) + "/" + std::to_string(r.messages) + "\n";
+    });
   } catch (const RunError& error) {
     out += std::string("error: ") + error.what() + "\n";
   }
@@ -341,7 +341,8 @@ TEST(ScanReadingTest, NulsCtrlZAndLfsScanAlikeInPlaceAndCopied) {
   // A generated board's log with NULs dropped into separators, headers and
   // today's records, LFs as data, and a Ctrl-Z near the end: the same calls
   // whether the log is read in place (whole or in blocks) or copied.
-  const std::string command = std::string(VESPHOLO_MAKELOG) + " --size 3M --seed 11 --today 12/03/93";
+  const std::string command =
+      std::string(VESPHOLO_MAKELOG) + " --size 3M --seed 11 --today 12/03/93";
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string log;
@@ -355,23 +356,23 @@ TEST(ScanReadingTest, NulsCtrlZAndLfsScanAlikeInPlaceAndCopied) {
     if (sep == std::string::npos) {
       break;
     }
-    log.insert(sep + 20, 1, '\0');                                 // a separator still
-    log.insert(log.find(" bps on ", sep) + 3, 1, '\0');            // a header still
+    log.insert(sep + 20, 1, '\0');                                    // a separator still
+    log.insert(log.find(" bps on ", sep) + 3, 1, '\0');               // a header still
     log.insert(log.find("\r\n", log.find("Signed off", sep)), "\n");  // an LF as data
   }
   const std::size_t today = log.find("on 12/03/93\r\n");
   ASSERT_NE(today, std::string::npos);
   log.insert(today + 6, 1, '\0');  // inside today's first date
   log.insert(log.size() - 5000, 1, '\x1A');
-  const std::string expected = Calls(std::make_unique<dos::TextReader>(
-      std::make_unique<CopiedSource>(log), 1));
+  const std::string expected =
+      Calls(std::make_unique<dos::TextReader>(std::make_unique<CopiedSource>(log), 1));
   EXPECT_GT(expected.size(), 400u) << expected;
   EXPECT_EQ(Calls(std::make_unique<dos::TextReader>(std::make_unique<dos::MemorySource>(log))),
             expected);
   for (std::size_t block : {4093ul, 65536ul}) {
-    EXPECT_EQ(Calls(std::make_unique<dos::TextReader>(std::make_unique<dos::MemorySource>(log),
-                                                      block)),
-              expected)
+    EXPECT_EQ(
+        Calls(std::make_unique<dos::TextReader>(std::make_unique<dos::MemorySource>(log), block)),
+        expected)
         << "in place, blocks of " << block;
     EXPECT_EQ(Calls(std::make_unique<dos::TextReader>(std::make_unique<CopiedSource>(log), block)),
               expected)

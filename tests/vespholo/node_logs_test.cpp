@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/temp_dir.h"
 #include "platform/text/run_error.h"
+#include "support/temp_dir.h"
 
 namespace vh::app {
 namespace {

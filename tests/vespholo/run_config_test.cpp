@@ -29,9 +29,11 @@ TEST(RunConfigTest, ReadsTheFourItems) {
            "\r\n" + Pad("Gullmere") + "\r\n",
        {"----RESERVED---", "/bbs/HELLO1.BBS", "/bbs/ACT.001", "Gullmere"}},
       {"edited on Linux: LF line ends", "R\n/b\n/l\nName\n", {"R", "/b", "/l", "Name"}},
-      {"a comma cuts an unquoted name", "R\r\n/b\r\n/l\r\nJoe's Place, Inc.\r\n",
+      {"a comma cuts an unquoted name",
+       "R\r\n/b\r\n/l\r\nJoe's Place, Inc.\r\n",
        {"R", "/b", "/l", "Joe's Place"}},
-      {"a quoted name keeps its comma", "R\r\n/b\r\n/l\r\n\"Joe's Place, Inc.\"   \r\n",
+      {"a quoted name keeps its comma",
+       "R\r\n/b\r\n/l\r\n\"Joe's Place, Inc.\"   \r\n",
        {"R", "/b", "/l", "Joe's Place, Inc."}},
   };
   for (const auto& c : kCases) {
@@ -70,8 +72,12 @@ TEST(RunConfigTest, StorableValues) {
     const char* value;
     bool storable;
   } kCases[] = {
-      {"Gullmere", true},         {"Joe's Place, Inc.", true}, {"The \"Best\" BBS", true},
-      {"\"Quoted\" BBS", false},  {"  \"Quoted\"", false},     {"A, \"B\"", false},
+      {"Gullmere", true},
+      {"Joe's Place, Inc.", true},
+      {"The \"Best\" BBS", true},
+      {"\"Quoted\" BBS", false},
+      {"  \"Quoted\"", false},
+      {"A, \"B\"", false},
       {"", true},
   };
   for (const auto& c : kCases) {

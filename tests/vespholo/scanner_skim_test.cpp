@@ -43,13 +43,12 @@ std::string Outcome(const std::string& log, std::size_t block_size, int midnight
   std::string out;
   ScanSummary summary;
   try {
-    summary =
-        ScanActivityLog(reader, clock, hide, [&](const CallRecord& r) {
-          out += r.name + "|" + r.location + "|" + r.speed + "|" + r.on_time + "|" + r.off_time +
-                 "|" + r.how_ended + "|" + r.minutes + "|" + std::to_string(r.uploads) + "/" +
-                 std::to_string(r.downloads) + "/" + std::to_string(r.messages) + "/" +
-                 std::to_string(r.new_users) + "\n";
-        });
+    summary = ScanActivityLog(reader, clock, hide, [&](const CallRecord& r) {
+      out += r.name + "|" + r.location + "|" + r.speed + "|" + r.on_time + "|" + r.off_time + "|" +
+             r.how_ended + "|" + r.minutes + "|" + std::to_string(r.uploads) + "/" +
+             std::to_string(r.downloads) + "/" + std::to_string(r.messages) + "/" +
+             std::to_string(r.new_users) + "\n";
+    });
   } catch (const RunError& error) {
     out += "error " + std::to_string(static_cast<int>(error.kind())) + ": " + error.what() + "\n";
   }
@@ -58,16 +57,20 @@ std::string Outcome(const std::string& log, std::size_t block_size, int midnight
 }
 
 const std::string kSep(40, '-');
-const std::string kCall = "14:22 JOHN SMITH [3] x ANYTOWN, FL at 2400 bps on @TODAY@\r\n"
-                          "14:25 UPLOADED FOO.ZIP\r\n"
-                          "14:40 Signed off NORMALLY. Time Logged: 18 with 42 left\r\n"
-                          "14:40 READY FOR CALLS\r\n";
-const std::string kOld = "09:00 OLD TIMER [9] x SPRINGFIELD, IL at 9600 bps on @YESTERDAY@\r\n"
-                         "09:05 Batch download of BAR.ZIP\r\n"
-                         "09:10 Off by DROPPING CARRIER. Time Logged: 10 with 50 left\r\n"
-                         "09:10 READY FOR CALLS\r\n";
+const std::string kCall =
+    "14:22 JOHN SMITH [3] x ANYTOWN, FL at 2400 bps on @TODAY@\r\n"
+    "14:25 UPLOADED FOO.ZIP\r\n"
+    "14:40 Signed off NORMALLY. Time Logged: 18 with 42 left\r\n"
+    "14:40 READY FOR CALLS\r\n";
+const std::string kOld =
+    "09:00 OLD TIMER [9] x SPRINGFIELD, IL at 9600 bps on @YESTERDAY@\r\n"
+    "09:05 Batch download of BAR.ZIP\r\n"
+    "09:10 Off by DROPPING CARRIER. Time Logged: 10 with 50 left\r\n"
+    "09:10 READY FOR CALLS\r\n";
 
-std::string Dated(const std::string& text) { return testing::DateLog(text, kToday); }
+std::string Dated(const std::string& text) {
+  return testing::DateLog(text, kToday);
+}
 
 struct Case {
   const char* what;
@@ -86,8 +89,8 @@ std::vector<Case> TrickyLogs() {
              "14:40 Signed off NORMALLY. Time Logged: 18 with 42 left\r\n")},
       {"a Ctrl-Z while looking for a record ends the log",
        Dated(sep + kCall + "junk\r\n\x1A" + sep + kCall)},
-      {"a Ctrl-Z inside a separator", Dated(sep + kCall + std::string(20, '-') + "\x1A" + kSep +
-                                            "\r\n" + kCall)},
+      {"a Ctrl-Z inside a separator",
+       Dated(sep + kCall + std::string(20, '-') + "\x1A" + kSep + "\r\n" + kCall)},
       {"READY FOR CALLS and today's date in one line: a new record is looked for",
        Dated(sep + "00:01 READY FOR CALLS on @TODAY@\r\n" + kCall + sep + kCall)},
       {"an event line ending in today's date after yesterday's header",
@@ -99,8 +102,8 @@ std::vector<Case> TrickyLogs() {
              "14:22 JANE [3] x TOWN at 2400 bps on \n\r@TODAY@\r\n" + kCall + "\n" + sep + kCall)},
       {"LFs as data right after the separator and READY FOR CALLS: their CRs end no line",
        Dated(sep + kOld + kSep + "\n\r14:22 A [3] x B at 2400 bps on @TODAY@\r\n" + kOld + sep +
-             "09:00 OLD [9] x A at 2400 bps on @YESTERDAY@\r\n09:10 READY FOR CALLS\n\r" +
-             kSep + "\r\n" + kCall)},
+             "09:00 OLD [9] x A at 2400 bps on @YESTERDAY@\r\n09:10 READY FOR CALLS\n\r" + kSep +
+             "\r\n" + kCall)},
       {"a long run of hyphens and a separator after text on its line",
        Dated(std::string(90, '-') + "\r\n" + kCall + "x " + kSep + "\r\n" + kCall)},
       {"lone CRs, empty lines and LF CR line ends",

@@ -71,7 +71,8 @@ class SetupTest : public ::testing::Test {
     return outcome;
   }
   std::string Config() { return vh::testing::ReadFile(dir_ / "vespholo.cfg"); }
-  std::string Written(const std::string& bulletin, const std::string& name,
+  std::string Written(const std::string& bulletin,
+                      const std::string& name,
                       const std::string& log) {
     return "----RESERVED---\r\n" + Line(bulletin) + Line(log) + Line(name);
   }
@@ -101,8 +102,8 @@ TEST_F(SetupTest, UpMovesBetweenTheDialogs) {
              keys::kEnter, keys::kEnter}),
        "/again", "Gullmere", "C:\\WC30\\ACTIVITY.001"},
       {"Up in dialog 1 goes on to dialog 2",
-       Keys({keys::kCtrlEnd, "/b", keys::kUp, keys::kCtrlEnd, "Board", keys::kEnter,
-             keys::kCtrlEnd, "/log", keys::kEnter}),
+       Keys({keys::kCtrlEnd, "/b", keys::kUp, keys::kCtrlEnd, "Board", keys::kEnter, keys::kCtrlEnd,
+             "/log", keys::kEnter}),
        "/b", "Board", "/log"},
       {"Shift+Tab in dialog 3 goes back to dialog 2",
        Keys({keys::kEnter, keys::kEnter, keys::kShiftTab, keys::kCtrlEnd, "Two", keys::kTab,
@@ -194,13 +195,13 @@ TEST_F(SetupTest, ShellThatCannotStartEndsOnTheErrorScreen) {
 
 TEST_F(SetupTest, NameWithACommaIsWrittenQuotedAndReadsBackWhole) {
   std::vector<int> keys = kChooseInstall;
-  const auto dialogs = Keys({keys::kCtrlEnd, "/b", keys::kEnter, keys::kCtrlEnd,
-                             "Joe's Place, Inc.", keys::kEnter, keys::kCtrlEnd, "/l",
-                             keys::kEnter});
+  const auto dialogs =
+      Keys({keys::kCtrlEnd, "/b", keys::kEnter, keys::kCtrlEnd, "Joe's Place, Inc.", keys::kEnter,
+            keys::kCtrlEnd, "/l", keys::kEnter});
   keys.insert(keys.end(), dialogs.begin(), dialogs.end());
   ASSERT_EQ(Run(keys).status, 0);
-  EXPECT_EQ(Config(), "----RESERVED---\r\n" + Line("/b") + Line("/l") +
-                          Line("\"Joe's Place, Inc.\""));
+  EXPECT_EQ(Config(),
+            "----RESERVED---\r\n" + Line("/b") + Line("/l") + Line("\"Joe's Place, Inc.\""));
   const RunConfig back = ReadRunConfig(dir_ / "vespholo.cfg");
   EXPECT_EQ(back.bbs_name, "Joe's Place, Inc.");
   EXPECT_EQ(back.log_path, "/l");

@@ -13,7 +13,9 @@
 namespace vh::view {
 namespace {
 
-std::string Convert(std::string_view bytes, Format format, const std::string& title = "HELLO1.BBS") {
+std::string Convert(std::string_view bytes,
+                    Format format,
+                    const std::string& title = "HELLO1.BBS") {
   dos::TextReader reader(std::make_unique<dos::MemorySource>(bytes));
   dos::MemorySink out;
   Convert(reader, format, out, OutputInfo{title, "20261222"});
@@ -49,16 +51,16 @@ TEST(AnsiWriterTest, ColoursAsSgrAndRowsWithTheirLineEnds) {
   };
   const std::string x80(80, 'x');
   const Case cases[] = {
-      {"bright white on blue is bold 37 on 44; the row ends back in grey",
-       "@1F@Hi\r\n", "\x1b[0m\x1b[0;1;37;44mHi\x1b[0;37;40m\r\n\x1b[0m"},
-      {"blinking bright yellow on blue: background 9",
-       "@9E@X", "\x1b[0m\x1b[0;1;5;33;44mX\x1b[0;37;40m\r\n\x1b[0m"},
+      {"bright white on blue is bold 37 on 44; the row ends back in grey", "@1F@Hi\r\n",
+       "\x1b[0m\x1b[0;1;37;44mHi\x1b[0;37;40m\r\n\x1b[0m"},
+      {"blinking bright yellow on blue: background 9", "@9E@X",
+       "\x1b[0m\x1b[0;1;5;33;44mX\x1b[0;37;40m\r\n\x1b[0m"},
       {"VGA's brown is ANSI's yellow, its red ANSI's red", "@06@a@04@b",
        "\x1b[0m\x1b[0;33;40ma\x1b[0;31;40mb\r\n\x1b[0m"},
-      {"trailing blanks on black are left out, blanks in colour are not",
-       "A   \r\n@10@  \r\n", "\x1b[0mA\r\n\x1b[0;30;44m  \x1b[0;37;40m\r\n\x1b[0m"},
-      {"a full row has no line end; an empty row after it writes a blank",
-       x80 + "\r\n\r\nB", "\x1b[0m" + x80 + " \r\nB\r\n\x1b[0m"},
+      {"trailing blanks on black are left out, blanks in colour are not", "A   \r\n@10@  \r\n",
+       "\x1b[0mA\r\n\x1b[0;30;44m  \x1b[0;37;40m\r\n\x1b[0m"},
+      {"a full row has no line end; an empty row after it writes a blank", x80 + "\r\n\r\nB",
+       "\x1b[0m" + x80 + " \r\nB\r\n\x1b[0m"},
       {"glyphs of control bytes are written as blanks", "a\x1b[2Jb\x07",
        "\x1b[0ma [2Jb\r\n\x1b[0m"},
   };
@@ -98,7 +100,8 @@ TEST(HtmlWriterTest, EscapedTextInColouredRunsOf80Columns) {
   EXPECT_EQ(row,
             "<span class=\"f15 b1\">&lt;a&amp;b&gt;</span>"
             "<span class=\"f14 b1 k\">\xE2\x96\x88</span>"
-            "<span class=\"f7 b0\">" + std::string(74, ' ') + "</span>");
+            "<span class=\"f7 b0\">" +
+                std::string(74, ' ') + "</span>");
   EXPECT_NE(page.find(".k{animation:"), std::string::npos) << "blinking by CSS";
   EXPECT_NE(page.find(".b1{background:#0000aa}"), std::string::npos);
   EXPECT_NE(page.find(".f14{color:#ffff55}"), std::string::npos);
@@ -113,8 +116,10 @@ TEST(TextWriterTest, GlyphsAsUtf8WithoutColoursOrTrailingBlanks) {
 
 TEST(CharacterSetTest, Utf8AndCodePage437) {
   EXPECT_EQ(Utf8ToCp437("Gr\xC3\xBC\xC3\x9F \xE2\x94\x80\xE2\x82\xAC\x07\xFF"),
-            "Gr\x81\xE1 \xC4??" "?");
-  EXPECT_EQ(CleanUtf8("ok \xC3\x28 \x1b\xED\xA0\x80"), "ok \xEF\xBF\xBD( \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+            "Gr\x81\xE1 \xC4??"
+            "?");
+  EXPECT_EQ(CleanUtf8("ok \xC3\x28 \x1b\xED\xA0\x80"),
+            "ok \xEF\xBF\xBD( \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 }  // namespace

@@ -16,8 +16,11 @@ TEST(ViewOptionsTest, CommandLines) {
   const Case cases[] = {
       {{"HELLO1.BBS"}, Format::kScreen, "HELLO1.BBS", "", ""},
       {{"--ansi", "x.bbs"}, Format::kAnsi, "x.bbs", "-", ""},
-      {{"--html", "-o", "/srv/www/callers.html", "--title", "Today", "x"}, Format::kHtml, "x",
-       "/srv/www/callers.html", "Today"},
+      {{"--html", "-o", "/srv/www/callers.html", "--title", "Today", "x"},
+       Format::kHtml,
+       "x",
+       "/srv/www/callers.html",
+       "Today"},
       {{"--text", "--output=out.txt", "--title=T", "-"}, Format::kText, "-", "out.txt", "T"},
       {{"--text", "--", "-o"}, Format::kText, "-o", "-", ""},
       {{"--ansi", "--ansi", "x"}, Format::kAnsi, "x", "-", ""},

@@ -73,13 +73,13 @@ TEST(CodeParserTest, CodesAndTextHoweverTheBytesAreSplit) {
       {"@1F@Hi", "C1F T\"Hi\""},
       {"@8E@@07@", "C8E C07"},
       {"@NOPAUSE@@CLS@x@PAUSE@", "N S T\"x\" P"},
-      {"@@1F@", "T\"@\" C1F"},                  // a lone @ before a code
+      {"@@1F@", "T\"@\" C1F"},  // a lone @ before a code
       {"a@b@c", "T\"a@b@c\""},
-      {"@1f@", "T\"@1f@\""},                    // lower-case digits are no colour
+      {"@1f@", "T\"@1f@\""},  // lower-case digits are no colour
       {"@cls@@Pause@@XY@", "T\"@cls@@Pause@@XY@\""},
       {"@CLS@@", "S T\"@\""},
       {"@PAUSE X@", "T\"@PAUSE X@\""},
-      {"@NOPAUSE", "T\"@NOPAUSE\""},            // cut off by the end of the file
+      {"@NOPAUSE", "T\"@NOPAUSE\""},  // cut off by the end of the file
       {"@1F", "T\"@1F\""},
       {"x@", "T\"x@\""},
       {"@C@CF@", "T\"@C\" CCF"},
@@ -151,7 +151,10 @@ TEST(CallerScreenTest, LinesAsACallerSeesThem) {
       {"a clear sends the screen's rows on and starts afresh", "A\r\nB@CLS@C", {"A", "B", "C"}},
       {"a clear of an empty screen adds nothing", "@NOPAUSE@@CLS@\r\nA", {"", "A"}},
       {"escape and other control bytes are glyphs", "\x1b[2J\x07\x08\x0c\x7f", {"←[2J•◘♀⌂"}},
-      {"Ctrl-Z ends the file", "A\r\nB\x1a" "C\r\n", {"A", "B"}},
+      {"Ctrl-Z ends the file",
+       "A\r\nB\x1a"
+       "C\r\n",
+       {"A", "B"}},
       {"NUL is dropped", std::string("A\0B", 3), {"AB"}},
       {"an unknown code is shown", "@ZZ@@1F", {"@ZZ@@1F"}},
       {"CP437 glyphs", "\xdb\xb0\xcd\x03", {"█░═♥"}},

@@ -32,9 +32,9 @@ __attribute__((target("avx2"))) std::size_t FindNulOrCtrlZWide(const char* data,
   for (; i + 64 <= count; i += 64) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
-    const __m256i hits = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(a, nul), _mm256_cmpeq_epi8(a, ctrl_z)),
-        _mm256_or_si256(_mm256_cmpeq_epi8(b, nul), _mm256_cmpeq_epi8(b, ctrl_z)));
+    const __m256i hits =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, nul), _mm256_cmpeq_epi8(a, ctrl_z)),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(b, nul), _mm256_cmpeq_epi8(b, ctrl_z)));
     if (!_mm256_testz_si256(hits, hits)) {
       break;  // the bytes of this round are looked at one by one below
     }
@@ -117,8 +117,9 @@ std::size_t FdSource::Read(char* buffer, std::size_t cap) {
     }
     const int error = errno;
     throw RunError(ErrorKind::kDeviceIo,
-                   "cannot read " + (description_.empty() ? std::string("the file") : description_) +
-                       ": " + std::strerror(error));
+                   "cannot read " +
+                       (description_.empty() ? std::string("the file") : description_) + ": " +
+                       std::strerror(error));
   }
 }
 
@@ -205,7 +206,8 @@ bool TextReader::ReadBlock() {
     }
     const std::size_t first = FindNulOrCtrlZ(data, count);
     // Nothing after a Ctrl-Z is data; the source is not read again.
-    const void* ctrl_z = first == count ? nullptr : std::memchr(data + first, kCtrlZ, count - first);
+    const void* ctrl_z =
+        first == count ? nullptr : std::memchr(data + first, kCtrlZ, count - first);
     if (ctrl_z != nullptr) {
       count = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - data);
       data_end_ = true;
@@ -251,7 +253,8 @@ void TextReader::ReadLine(Text& line) {
     const char* search = start;
     const char* cr = nullptr;
     for (;;) {
-      cr = static_cast<const char*>(std::memchr(search, '\r', static_cast<std::size_t>(stop - search)));
+      cr = static_cast<const char*>(
+          std::memchr(search, '\r', static_cast<std::size_t>(stop - search)));
       if (cr == nullptr) {
         break;
       }

@@ -138,9 +138,7 @@ class TextReader {
   /// whole lines in place and looks for NUL and 1Ah bytes on the way: it
   /// Consume()s only bytes before the first of them and leaves that to the
   /// readers.
-  std::string_view Unfiltered() const {
-    return std::string_view(data_ + pos_, raw_end_ - pos_);
-  }
+  std::string_view Unfiltered() const { return std::string_view(data_ + pos_, raw_end_ - pos_); }
   /// Consumes the first count bytes of Unfiltered() (count <= its size, no
   /// NUL or 1Ah among them).
   void Consume(std::size_t count) {

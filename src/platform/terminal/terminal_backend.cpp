@@ -339,10 +339,10 @@ struct TerminalBackend::State {
 
   void ShowTooSmall(bool escape_leaves) {
     erase();
-    std::string text =
-        program + " needs a terminal of at least 80 columns and 25 rows; this one is " +
-        std::to_string(size.cols) + "x" + std::to_string(size.rows) + ". Make it larger" +
-        (escape_leaves ? ", or press Escape to leave." : ".");
+    std::string text = program +
+                       " needs a terminal of at least 80 columns and 25 rows; this one is " +
+                       std::to_string(size.cols) + "x" + std::to_string(size.rows) +
+                       ". Make it larger" + (escape_leaves ? ", or press Escape to leave." : ".");
     // Wrapped at blanks to the width there is.
     const int width = std::max(size.cols, 1);
     int row = 0;

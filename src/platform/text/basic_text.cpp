@@ -244,13 +244,12 @@ Single TextToNum(std::string_view s) {
   if (first_significant == std::string::npos) {
     return negative ? -0.0f : 0.0f;
   }
-  long magnitude = first_significant < point
-                       ? static_cast<long>(point - first_significant) - 1
-                       : -static_cast<long>(first_significant - point);
+  long magnitude = first_significant < point ? static_cast<long>(point - first_significant) - 1
+                                             : -static_cast<long>(first_significant - point);
   magnitude += exponent;
 
-  std::string text = (mantissa.front() == '.' ? "0" : "") + mantissa + "e" +
-                     std::to_string(exponent);
+  std::string text =
+      (mantissa.front() == '.' ? "0" : "") + mantissa + "e" + std::to_string(exponent);
   float value = 0.0f;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   (void)end;
