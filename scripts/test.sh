@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds vespholo and runs every test: the unit tests, the end-to-end tests of
 # the binary (with and without a terminal, in tmux) and, under CI or with
-# --all, a build with clang, the sanitizer build of the whole suite, the
+# --all, the check that every C++ file is as clang-format leaves it
+# (scripts/check-format.sh), a build with clang, the sanitizer build of the whole suite, the
 # Debian package and a short fuzzing run.
 #
 #   scripts/test.sh [--all] [--werror] [--fuzz-seconds N]
@@ -42,6 +43,9 @@ cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 
 if [ "$all" -eq 1 ]; then
+  echo "== the layout of the code"
+  scripts/check-format.sh
+
   echo "== the build with clang"
   cmake --preset clang -DVESPHOLO_WERROR="$werror" >/dev/null
   cmake --build --preset clang -j "$jobs"
