@@ -22,8 +22,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -383,6 +385,14 @@ bool WriteLog(std::FILE* file, const LogShape& shape) {
 
 // ACTIVITY.001 to ACTIVITY.00N in dir, node n's with the seed plus n - 1.
 int WriteNodeLogs(const std::string& dir, long nodes, LogShape shape) {
+  // The board's directory is made when it is not there yet.
+  std::error_code made;
+  std::filesystem::create_directories(dir, made);
+  if (made) {
+    std::fprintf(stderr, "vespholo-makelog: cannot make the directory %s: %s\n", dir.c_str(),
+                 made.message().c_str());
+    return 1;
+  }
   const std::uint64_t first_seed = shape.seed;
   for (long node = 1; node <= nodes; ++node) {
     char name[32];
