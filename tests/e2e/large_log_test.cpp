@@ -20,17 +20,7 @@ const std::string kSep(40, '-');
 
 // Other days' records from the project's generator.
 std::string OlderRecords(const std::string& size) {
-  const std::string command =
-      std::string(VESPHOLO_MAKELOG) + " --size " + size + " --seed 5 --today " + DaysAgoText(1);
-  std::string log;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-      log.append(chunk, n);
-    }
-    ::pclose(pipe);
-  }
-  return log;
+  return GeneratedLog(VESPHOLO_MAKELOG, "--size " + size + " --seed 5 --today " + DaysAgoText(1));
 }
 
 TEST(LargeLogTest, FileAndPipeGiveTheSameBulletin) {

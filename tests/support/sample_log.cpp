@@ -1,6 +1,7 @@
 #include "support/sample_log.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -111,6 +112,23 @@ std::string PaddedConfig(const std::string& bulletin,
                          const std::string& log,
                          const std::string& bbs_name) {
   return Padded("----RESERVED---") + Padded(bulletin) + Padded(log) + Padded(bbs_name);
+}
+
+std::string GeneratedLog(const std::string& makelog, const std::string& arguments) {
+  const std::string command = makelog + " " + arguments;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    throw std::runtime_error("cannot run " + command);
+  }
+  std::string log;
+  char chunk[65536];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+    log.append(chunk, n);
+  }
+  if (::pclose(pipe) != 0) {
+    throw std::runtime_error(command + " failed");
+  }
+  return log;
 }
 
 }  // namespace vh::testing

@@ -28,6 +28,11 @@ std::string DateLog(std::string text, const dos::Date& today);
 /// The sample activity log (tests/data/sample_activity.log.tmpl) for `today`.
 std::string SampleLog(const dos::Date& today);
 
+/// The log that the generator at `makelog` (vespholo-makelog) writes on
+/// stdout for `arguments` ("--size 2M --seed 7 --today 12/03/93"); throws
+/// std::runtime_error when it cannot be run or fails.
+std::string GeneratedLog(const std::string& makelog, const std::string& arguments);
+
 /// Today's date in the log's form (MM/DD/YY), from the local clock.
 std::string TodayText();
 /// The date n days before today in the log's form.

@@ -12,6 +12,7 @@
 #include "platform/dos/clock.h"
 #include "platform/dos/text_reader.h"
 #include "platform/text/run_error.h"
+#include "support/sample_log.h"
 #include "vespholo/log_event_search.h"
 #include "vespholo/scanner.h"
 
@@ -341,16 +342,7 @@ TEST(ScanReadingTest, NulsCtrlZAndLfsScanAlikeInPlaceAndCopied) {
   // A generated board's log with NULs dropped into separators, headers and
   // today's records, LFs as data, and a Ctrl-Z near the end: the same calls
   // whether the log is read in place (whole or in blocks) or copied.
-  const std::string command =
-      std::string(VESPHOLO_MAKELOG) + " --size 3M --seed 11 --today 12/03/93";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string log;
-  char chunk[65536];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-    log.append(chunk, n);
-  }
-  ASSERT_EQ(::pclose(pipe), 0);
+  std::string log = testing::GeneratedLog(VESPHOLO_MAKELOG, "--size 3M --seed 11 --today 12/03/93");
   for (std::size_t at = 1000; at < log.size(); at += 99991) {
     const std::size_t sep = log.find(kSep, at);
     if (sep == std::string::npos) {

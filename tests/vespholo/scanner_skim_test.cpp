@@ -144,16 +144,8 @@ TEST(ScannerSkimTest, MidnightDuringTheScanIsAskedOfTheClockPerHeader) {
 TEST(ScannerSkimTest, GeneratedLogScansLikeOneLineAtATime) {
   // Many days of made-up records, today's at the end: the shapes of a real
   // board's log.
-  const std::string command =
-      std::string(VESPHOLO_MAKELOG) + " --size 2M --seed 7 --today " + dos::DateText(kToday);
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string log;
-  char chunk[65536];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-    log.append(chunk, n);
-  }
-  ASSERT_EQ(::pclose(pipe), 0) << command;
+  const std::string log = testing::GeneratedLog(
+      VESPHOLO_MAKELOG, "--size 2M --seed 7 --today " + dos::DateText(kToday));
   ASSERT_GT(log.size(), 2000000u);
   const std::string expected = Outcome(log, 1);
   EXPECT_GT(expected.size(), 20 * 40u) << expected;  // at least 20 calls of today
