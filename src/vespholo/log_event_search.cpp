@@ -519,6 +519,13 @@ __attribute__((target("avx2"))) inline std::size_t FindLineStopWide(std::string_
   return std::string_view::npos;
 }
 
+// FindLineStopWide for the line of a pattern that ends at from: mostly its
+// CR stands right there.
+__attribute__((target("avx2"))) inline std::size_t LineStopAfter(std::string_view bytes,
+                                                                 std::size_t from) {
+  return from < bytes.size() && bytes[from] == '\r' ? from : FindLineStopWide(bytes, from);
+}
+
 // The masks of one round of 64 positions at r: its CRs, and the positions
 // the skim must look at: LFs after no CR, NULs, 1Ah bytes and the
 // candidates of the awaited patterns, pre-selected by three of their bytes
@@ -644,7 +651,7 @@ __attribute__((target("avx2,popcnt"))) Skim SkimWide(std::string_view bytes,
         if (n - s < kRecordSeparator.size() || !StartsWith(p + s, kRecordSeparator)) {
           continue;
         }
-        end = FindLineStopWide(bytes, s + kRecordSeparator.size());
+        end = LineStopAfter(bytes, s + kRecordSeparator.size());
         if (!PassableLineEnd(bytes, end, stop)) {
           return {LineStart(bytes, pos, s), lines, wanted, stop};
         }
@@ -653,7 +660,7 @@ __attribute__((target("avx2,popcnt"))) Skim SkimWide(std::string_view bytes,
         if (n - s < kReadyForCalls.size() || !StartsWith(p + s, kReadyForCalls)) {
           continue;
         }
-        end = FindLineStopWide(bytes, s + kReadyForCalls.size());
+        end = LineStopAfter(bytes, s + kReadyForCalls.size());
         if (!PassableLineEnd(bytes, end, stop)) {
           return {LineStart(bytes, pos, s), lines, wanted, stop};
         }
