@@ -543,7 +543,13 @@ __attribute__((target("avx2"))) inline std::uint64_t Mask64(__m256i low, __m256i
 
 template <LogEventWanted kWanted>
 __attribute__((target("avx2"))) inline __m256i Looks(__m256i x, __m256i b, __m256i c) {
-  const __m256i odd = _mm256_or_si256(Eq(x, '\0'), Eq(x, kCtrlZ));
+  // NUL and 1Ah in one compare: each byte against the one of the two with
+  // its low four bits (0xFF, which no byte below 80h is, for the others;
+  // bytes from 80h on look up 0, which they are not).
+  const __m256i rare =
+      _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, kCtrlZ, -1, -1, -1, -1, -1, 0, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, kCtrlZ, -1, -1, -1, -1, -1);
+  const __m256i odd = _mm256_cmpeq_epi8(x, _mm256_shuffle_epi8(rare, x));
   if constexpr (kWanted == LogEventWanted::kSeparator) {
     return _mm256_or_si256(odd,
                            _mm256_and_si256(_mm256_and_si256(Eq(x, '-'), Eq(b, '-')), Eq(c, '-')));
