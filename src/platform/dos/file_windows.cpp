@@ -166,10 +166,14 @@ void FileWindows::WaitForHelper() {
 }
 
 void FileWindows::Help() {
-  // Signals go to the reading thread, whose reads they may interrupt.
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  // Signals go to the reading thread, whose reads they may interrupt; those
+  // that a fault raises stay open (the helper touches no mapped byte itself).
+  sigset_t others;
+  sigfillset(&others);
+  for (const int fault : {SIGBUS, SIGSEGV, SIGFPE, SIGILL}) {
+    sigdelset(&others, fault);
+  }
+  pthread_sigmask(SIG_BLOCK, &others, nullptr);
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return busy_ || stopping_; });
