@@ -1,6 +1,7 @@
 #include "platform/dos/file_windows.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -104,6 +105,13 @@ std::size_t PageSize() {
   return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// How many processors this process may run on (1 when that is not known).
+int ProcessorsToRunOn() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
 }  // namespace
 
 FileWindows::FileWindows(int fd, std::size_t window_size) : fd_(fd) {
@@ -198,6 +206,10 @@ void FileWindows::Help() {
 
 bool FileWindows::HaveHelper() {
   if (!helper_.joinable() && helper_usable_) {
+    // On one processor the helper would only take turns with the reader.
+    helper_usable_ = ProcessorsToRunOn() > 1;
+  }
+  if (!helper_.joinable() && helper_usable_) {
     try {
       helper_ = std::thread(&FileWindows::Help, this);
     } catch (const std::system_error&) {
@@ -211,7 +223,7 @@ void FileWindows::GiveHelperWork() {
   if (retired_.data == nullptr && ahead_.data == nullptr) {
     return;
   }
-  if (!HaveHelper()) {
+  if (!helper_.joinable()) {
     Unmap(retired_);
     return;
   }
@@ -263,7 +275,7 @@ std::optional<std::string_view> FileWindows::Next() {
   lseek(fd_, static_cast<off_t>(offset_), SEEK_SET);
   // Only a whole window is mapped ahead: one at the file's end is mapped
   // when it is asked for, as the file may have grown by then.
-  if (size - end >= window_size_) {
+  if (size - end >= window_size_ && HaveHelper()) {
     Map(end, window_size_, ahead_);
   }
   GiveHelperWork();

@@ -22,7 +22,8 @@ namespace vh::dos {
 /// faults its pages in and unmaps the window read before, so the reader
 /// meets pages already mapped and leaves the kernel's work to the helper:
 /// two windows are resident, three for a moment. The helper is started
-/// with the first window ahead; a file of one window has none.
+/// with the first window ahead; a file of one window has none, and
+/// neither has a process that may run on one processor only.
 class FileWindows {
  public:
   /// The bytes of fd from its current offset on, in windows of
@@ -56,6 +57,8 @@ class FileWindows {
   static void Unmap(Mapping& mapping);
   // The helper's loop: unmaps the window retired, faults in the one ahead.
   void Help();
+  // Whether the helper runs, started at the first call where this process
+  // may run on more than one processor.
   bool HaveHelper();
   // Hands the windows retired and ahead to the helper; without one, the
   // retired window is unmapped here.
