@@ -519,6 +519,13 @@ __attribute__((target("avx2"))) inline std::size_t FindLineStopWide(std::string_
   return std::string_view::npos;
 }
 
+// FindLineStopWide for the line of a pattern that ends at from: mostly its
+// CR stands right there.
+__attribute__((target("avx2"))) inline std::size_t LineStopAfter(std::string_view bytes,
+                                                                 std::size_t from) {
+  return from < bytes.size() && bytes[from] == '\r' ? from : FindLineStopWide(bytes, from);
+}
+
 // The masks of one round of 64 positions at r: its CRs, and the positions
 // the skim must look at: LFs after no CR, NULs, 1Ah bytes and the
 // candidates of the awaited patterns, pre-selected by three of their bytes
@@ -536,7 +543,13 @@ __attribute__((target("avx2"))) inline std::uint64_t Mask64(__m256i low, __m256i
 
 template <LogEventWanted kWanted>
 __attribute__((target("avx2"))) inline __m256i Looks(__m256i x, __m256i b, __m256i c) {
-  const __m256i odd = _mm256_or_si256(Eq(x, '\0'), Eq(x, kCtrlZ));
+  // NUL and 1Ah in one compare: each byte against the one of the two with
+  // its low four bits (0xFF, which no byte below 80h is, for the others;
+  // bytes from 80h on look up 0, which they are not).
+  const __m256i rare =
+      _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, kCtrlZ, -1, -1, -1, -1, -1, 0, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, kCtrlZ, -1, -1, -1, -1, -1);
+  const __m256i odd = _mm256_cmpeq_epi8(x, _mm256_shuffle_epi8(rare, x));
   if constexpr (kWanted == LogEventWanted::kSeparator) {
     return _mm256_or_si256(odd,
                            _mm256_and_si256(_mm256_and_si256(Eq(x, '-'), Eq(b, '-')), Eq(c, '-')));
@@ -644,7 +657,7 @@ __attribute__((target("avx2,popcnt"))) Skim SkimWide(std::string_view bytes,
         if (n - s < kRecordSeparator.size() || !StartsWith(p + s, kRecordSeparator)) {
           continue;
         }
-        end = FindLineStopWide(bytes, s + kRecordSeparator.size());
+        end = LineStopAfter(bytes, s + kRecordSeparator.size());
         if (!PassableLineEnd(bytes, end, stop)) {
           return {LineStart(bytes, pos, s), lines, wanted, stop};
         }
@@ -653,7 +666,7 @@ __attribute__((target("avx2,popcnt"))) Skim SkimWide(std::string_view bytes,
         if (n - s < kReadyForCalls.size() || !StartsWith(p + s, kReadyForCalls)) {
           continue;
         }
-        end = FindLineStopWide(bytes, s + kReadyForCalls.size());
+        end = LineStopAfter(bytes, s + kReadyForCalls.size());
         if (!PassableLineEnd(bytes, end, stop)) {
           return {LineStart(bytes, pos, s), lines, wanted, stop};
         }

@@ -1,6 +1,7 @@
 // Reading in place: bytes a source lends (memory, a file mapped window by
 // window) must read exactly as the same bytes copied in blocks do.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,6 +202,27 @@ TEST(FileWindowsTest, FileReadWindowByWindowAsCopied) {
   }
   EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), static_cast<off_t>(bytes.size()));
   ::close(fd);
+}
+
+TEST(FileWindowsTest, OnOneProcessorTheFileIsReadWithoutAHelper) {
+  // Windows are faulted in by a helper thread where the process may run on
+  // more than one processor; tied to one, the reader maps each itself.
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  const std::string bytes = Lines(9 * 4096 + 5) + "\0"s + Lines(3 * 4096);
+  const ScratchFile file(bytes);
+  const std::string got = ReadFd(file.OpenForReading(), 4096, 65536);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(got, Copied(bytes));
 }
 
 TEST(FileWindowsTest, PipeIsReadWithRead) {

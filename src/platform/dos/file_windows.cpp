@@ -1,5 +1,7 @@
 #include "platform/dos/file_windows.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
+#include <utility>
 
 namespace vh::dos {
 namespace {
@@ -101,6 +105,13 @@ std::size_t PageSize() {
   return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// How many processors this process may run on (1 when that is not known).
+int ProcessorsToRunOn() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
 }  // namespace
 
 FileWindows::FileWindows(int fd, std::size_t window_size) : fd_(fd) {
@@ -115,56 +126,159 @@ FileWindows::FileWindows(int fd, std::size_t window_size) : fd_(fd) {
 }
 
 FileWindows::~FileWindows() {
-  Unmap();
+  WaitForHelper();
+  if (helper_.joinable()) {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    helper_.join();
+  }
+  Unmap(retired_);
+  Unmap(ahead_);
+  Unmap(lent_);
 }
 
-void FileWindows::Unmap() {
-  if (map_ == nullptr) {
+bool FileWindows::Map(unsigned long long begin, std::size_t length, Mapping& mapping) {
+  void* map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd_, static_cast<off_t>(begin));
+  if (map == MAP_FAILED) {
+    return false;
+  }
+  const int slot = Guard(static_cast<const char*>(map), length);
+  if (slot < 0) {
+    munmap(map, length);
+    return false;
+  }
+  // Read once from start to end: the kernel reads ahead and may drop the
+  // pages behind.
+  madvise(map, length, MADV_SEQUENTIAL);
+  mapping = {static_cast<char*>(map), length, begin, slot};
+  return true;
+}
+
+void FileWindows::Unmap(Mapping& mapping) {
+  if (mapping.data == nullptr) {
     return;
   }
   // Unguarded first: once unmapped, the addresses may be given to another
   // mapping, whose faults are not ours.
-  Unguard(guard_slot_);
-  munmap(map_, map_size_);
-  map_ = nullptr;
-  map_size_ = 0;
-  guard_slot_ = -1;
+  Unguard(mapping.guard_slot);
+  munmap(mapping.data, mapping.size);
+  mapping = {};
+}
+
+void FileWindows::WaitForHelper() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !busy_; });
+}
+
+void FileWindows::Help() {
+  // Signals go to the reading thread, whose reads they may interrupt; those
+  // that a fault raises stay open (the helper touches no mapped byte itself).
+  sigset_t others;
+  sigfillset(&others);
+  for (const int fault : {SIGBUS, SIGSEGV, SIGFPE, SIGILL}) {
+    sigdelset(&others, fault);
+  }
+  pthread_sigmask(SIG_BLOCK, &others, nullptr);
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return busy_ || stopping_; });
+    if (stopping_) {
+      return;
+    }
+    Mapping retired = retired_;
+    const Mapping ahead = ahead_;
+    lock.unlock();
+    Unmap(retired);
+    if (ahead.data != nullptr) {
+      // Only a hint: a kernel without it, or pages cut off the file
+      // meanwhile (EFAULT instead of SIGBUS), leave them to the reader.
+      madvise(ahead.data, ahead.size, MADV_POPULATE_READ);
+    }
+    lock.lock();
+    retired_ = {};
+    busy_ = false;
+    changed_.notify_all();
+  }
+}
+
+bool FileWindows::HaveHelper() {
+  if (!helper_.joinable() && helper_usable_) {
+    // On one processor the helper would only take turns with the reader.
+    helper_usable_ = ProcessorsToRunOn() > 1;
+  }
+  if (!helper_.joinable() && helper_usable_) {
+    try {
+      helper_ = std::thread(&FileWindows::Help, this);
+    } catch (const std::system_error&) {
+      helper_usable_ = false;  // the reader does the helper's work itself
+    }
+  }
+  return helper_.joinable();
+}
+
+void FileWindows::GiveHelperWork() {
+  if (retired_.data == nullptr && ahead_.data == nullptr) {
+    return;
+  }
+  if (!helper_.joinable()) {
+    Unmap(retired_);
+    return;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    busy_ = true;
+  }
+  changed_.notify_all();
 }
 
 std::optional<std::string_view> FileWindows::Next() {
-  Unmap();
-  struct stat info {};
-  if (!usable_ || fstat(fd_, &info) != 0) {
-    usable_ = false;
-    return std::nullopt;
+  // The helper has left the windows alone from here until it is given
+  // work again below.
+  WaitForHelper();
+  if (helper_.joinable()) {
+    retired_ = std::exchange(lent_, Mapping{});
+  } else {
+    Unmap(lent_);
   }
-  const auto size = static_cast<unsigned long long>(info.st_size);
-  if (offset_ >= size) {
+  struct stat info {};
+  const bool known = usable_ && fstat(fd_, &info) == 0;
+  const auto size = known ? static_cast<unsigned long long>(info.st_size) : 0;
+  if (!known || offset_ >= size) {
+    Unmap(retired_);
+    Unmap(ahead_);
+    if (!known) {
+      usable_ = false;
+      return std::nullopt;
+    }
     return std::string_view();
   }
   const unsigned long long begin = offset_ - offset_ % PageSize();
   const unsigned long long end = std::min<unsigned long long>(size, begin + window_size_);
   const auto length = static_cast<std::size_t>(end - begin);
-  void* map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd_, static_cast<off_t>(begin));
-  if (map == MAP_FAILED) {
-    usable_ = false;
-    return std::nullopt;
+  // The window mapped ahead serves when the file still holds all of it.
+  if (ahead_.data != nullptr && ahead_.begin == begin && ahead_.size == length) {
+    lent_ = std::exchange(ahead_, Mapping{});
+  } else {
+    Unmap(ahead_);
+    if (!Map(begin, length, lent_)) {
+      Unmap(retired_);
+      usable_ = false;
+      return std::nullopt;
+    }
   }
-  const int slot = Guard(static_cast<const char*>(map), length);
-  if (slot < 0) {
-    munmap(map, length);
-    usable_ = false;
-    return std::nullopt;
-  }
-  // Read once from start to end: the kernel reads ahead and may drop the
-  // pages behind.
-  madvise(map, length, MADV_SEQUENTIAL);
-  map_ = static_cast<char*>(map);
-  map_size_ = length;
-  guard_slot_ = slot;
-  const std::string_view window(map_ + (offset_ - begin), static_cast<std::size_t>(end - offset_));
+  const std::string_view window(lent_.data + (offset_ - begin),
+                                static_cast<std::size_t>(end - offset_));
   offset_ = end;
   lseek(fd_, static_cast<off_t>(offset_), SEEK_SET);
+  // Only a whole window is mapped ahead: one at the file's end is mapped
+  // when it is asked for, as the file may have grown by then.
+  if (size - end >= window_size_ && HaveHelper()) {
+    Map(end, window_size_, ahead_);
+  }
+  GiveHelperWork();
   return window;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 namespace vh::dos {
 
@@ -14,6 +17,13 @@ namespace vh::dos {
 /// under a window, the pages that vanish read as NUL bytes (which the
 /// readers drop) instead of ending the program with SIGBUS: the data then
 /// ends where the file now ends, as with read().
+///
+/// While a window is read, the next one is mapped too and a helper thread
+/// faults its pages in and unmaps the window read before, so the reader
+/// meets pages already mapped and leaves the kernel's work to the helper:
+/// two windows are resident, three for a moment. The helper is started
+/// with the first window ahead; a file of one window has none, and
+/// neither has a process that may run on one processor only.
 class FileWindows {
  public:
   /// The bytes of fd from its current offset on, in windows of
@@ -34,15 +44,41 @@ class FileWindows {
   std::optional<std::string_view> Next();
 
  private:
-  void Unmap();
+  // One mapped window: the file's bytes from begin on, guarded against
+  // SIGBUS by its slot.
+  struct Mapping {
+    char* data = nullptr;
+    std::size_t size = 0;
+    unsigned long long begin = 0;
+    int guard_slot = -1;
+  };
+
+  bool Map(unsigned long long begin, std::size_t length, Mapping& mapping);
+  static void Unmap(Mapping& mapping);
+  // The helper's loop: unmaps the window retired, faults in the one ahead.
+  void Help();
+  // Whether the helper runs, started at the first call where this process
+  // may run on more than one processor.
+  bool HaveHelper();
+  // Hands the windows retired and ahead to the helper; without one, the
+  // retired window is unmapped here.
+  void GiveHelperWork();
+  void WaitForHelper();
 
   int fd_;
   std::size_t window_size_;
   bool usable_ = true;
   unsigned long long offset_ = 0;  // of the next byte to lend
-  char* map_ = nullptr;
-  std::size_t map_size_ = 0;
-  int guard_slot_ = -1;
+  Mapping lent_;
+  Mapping ahead_;    // the next window, mapped while lent_ is read
+  Mapping retired_;  // the window lent before, left to the helper to unmap
+  // The helper works on retired_ and ahead_ while busy_ is set.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  bool helper_usable_ = true;
+  std::thread helper_;
 };
 
 }  // namespace vh::dos
