@@ -18,16 +18,6 @@ namespace {
 
 const std::string kOldBulletin = "@NOPAUSE@@CLS@\r\nthe bulletin of the last day with calls\r\n";
 
-// Today's calls, n of them, for a bulletin of about 110 bytes a call.
-std::string CallsOfToday(int n) {
-  std::string log;
-  for (int i = 0; i < n; ++i) {
-    log += CallRecordText("08:15", "CALLER NUMBER " + std::to_string(i), "SPRINGFIELD, IL", "2400",
-                          TodayText(), "08:16 UPLOADED NEWGAME.ZIP\r\n", "08:31", "16");
-  }
-  return log;
-}
-
 class FaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {

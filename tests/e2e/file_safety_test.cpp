@@ -20,6 +20,7 @@
 #include "e2e/process_watch.h"
 #include "support/sample_log.h"
 #include "support/tmux_session.h"
+#include "support/wait_until.h"
 
 namespace vh::testing {
 namespace {
@@ -32,26 +33,6 @@ const std::string kOldBulletin = "@NOPAUSE@@CLS@\r\nthe bulletin of the last day
 const std::string kPrecious = "a file of root's that no bulletin may replace\n";
 const std::vector<std::string> kBoardFiles = {"ACTIVITY.001", "HELLO1.BBS", "noshow.lst",
                                               "vespholo.cfg"};
-
-std::string CallsOfToday(int n) {
-  std::string log;
-  for (int i = 0; i < n; ++i) {
-    log += CallRecordText("08:15", "CALLER NUMBER " + std::to_string(i), "SPRINGFIELD, IL", "2400",
-                          TodayText(), "08:16 UPLOADED NEWGAME.ZIP\r\n", "08:31", "16");
-  }
-  return log;
-}
-
-template <typename Condition>
-bool WaitUntil(Condition condition, int timeout_ms = 10000) {
-  for (int waited = 0; waited < timeout_ms; ++waited) {
-    if (condition()) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return condition();
-}
 
 class FileSafetyTest : public ::testing::Test {
  protected:
@@ -231,10 +212,13 @@ TEST_F(FileSafetyTest, RunKilledWhileWritingLeavesNothingBehind) {
   // Some 30 MB of bulletin: the kill lands while it is being written.
   dir_.Write("ACTIVITY.001", CallsOfToday(300000));
   VespholoProcess run({"vespholo.cfg"}, dir_.path());
-  ASSERT_TRUE(WaitUntil([&] {
-    const std::vector<long long> sizes = UnnamedFilesOpenIn(dir_.path(), run.pid());
-    return !sizes.empty() && sizes.front() > 0;
-  })) << "no bulletin was begun in an unnamed file";
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::vector<long long> sizes = UnnamedFilesOpenIn(dir_.path(), run.pid());
+        return !sizes.empty() && sizes.front() > 0;
+      },
+      10000, 1))
+      << "no bulletin was begun in an unnamed file";
   run.Signal(SIGKILL);
   EXPECT_EQ(run.Wait().status, 128 + SIGKILL);
   EXPECT_EQ(ListDir(dir_.path()), kBoardFiles);
@@ -248,17 +232,20 @@ TEST_F(FileSafetyTest, WithoutUnnamedFilesTheNextRunRemovesWhatAKilledOneLeft) {
   std::string stale;
   {
     BinaryProcess run(without, {vespholo, "vespholo.cfg"}, dir_.path());
-    ASSERT_TRUE(WaitUntil([&] {
-      for (const std::string& name : ListDir(dir_.path())) {
-        struct stat info {};
-        if (name.rfind(".HELLO1.BBS.", 0) == 0 && stat((dir_ / name).c_str(), &info) == 0 &&
-            info.st_size > 0) {
-          stale = name;
-          return true;
-        }
-      }
-      return false;
-    })) << "no named temporary file was begun";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          for (const std::string& name : ListDir(dir_.path())) {
+            struct stat info {};
+            if (name.rfind(".HELLO1.BBS.", 0) == 0 && stat((dir_ / name).c_str(), &info) == 0 &&
+                info.st_size > 0) {
+              stale = name;
+              return true;
+            }
+          }
+          return false;
+        },
+        10000, 1))
+        << "no named temporary file was begun";
     run.Signal(SIGKILL);
     EXPECT_EQ(run.Wait().status, 128 + SIGKILL);
   }
@@ -285,7 +272,7 @@ TEST_F(FileSafetyTest, CtrlCWhileOpeningAFifoIsAnInterruption) {
   for (const auto& c : kCases) {
     dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", c.log, "Gullmere"));
     VespholoProcess run({c.config_arg}, dir_.path());
-    ASSERT_TRUE(WaitUntil([&] { return BlockedInOpen(run.pid()); })) << c.what;
+    ASSERT_TRUE(WaitUntil([&] { return BlockedInOpen(run.pid()); }, 10000, 1)) << c.what;
     run.Signal(SIGINT);
     const BinaryResult result = run.Wait();
     EXPECT_EQ(result.status, 130) << c.what;

@@ -20,6 +20,7 @@
 #include "e2e/process_watch.h"
 #include "support/sample_log.h"
 #include "support/tmux_session.h"
+#include "support/wait_until.h"
 
 namespace vh::testing {
 namespace {
@@ -39,17 +40,6 @@ void Sleep(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-template <typename Condition>
-bool WaitUntil(Condition condition, int timeout_ms = 5000) {
-  for (int waited = 0; waited < timeout_ms; waited += 10) {
-    if (condition()) {
-      return true;
-    }
-    Sleep(10);
-  }
-  return condition();
-}
-
 class InterruptTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,14 +57,18 @@ class InterruptTest : public ::testing::Test {
   // Opens the log pipe once the program reads it, and feeds it calls of
   // today until the bulletin's temporary file has appeared.
   void FeedCallsUntilTheBulletinIsBeingWritten() {
-    ASSERT_TRUE(WaitUntil([&] {
-      log_fd_ = open((dir_ / "ACTIVITY.001").c_str(), O_WRONLY | O_NONBLOCK);
-      return log_fd_ >= 0;
-    })) << "the program never opened its log";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          log_fd_ = open((dir_ / "ACTIVITY.001").c_str(), O_WRONLY | O_NONBLOCK);
+          return log_fd_ >= 0;
+        },
+        5000, 10))
+        << "the program never opened its log";
     const std::string calls = CallRecordText("08:15", "MARY JONES", "SPRINGFIELD, IL", "14400",
                                              TodayText(), "", "08:31", "16");
     ASSERT_EQ(write(log_fd_, calls.data(), calls.size()), static_cast<ssize_t>(calls.size()));
-    ASSERT_TRUE(WaitUntil([&] { return TemporaryFiles() > 0; })) << "no bulletin was begun";
+    ASSERT_TRUE(WaitUntil([&] { return TemporaryFiles() > 0; }, 5000, 10))
+        << "no bulletin was begun";
     Sleep(200);  // the program is now waiting for more of the log
   }
   // After the signal the log ends; a program that missed the signal would
@@ -249,13 +243,13 @@ TEST_F(InterruptTest, ResizedTerminalRedrawsTheSetupMenu) {
   tmux->Resize(100, 30);
   const std::string larger = GrownPane(before, 100, 30);
   std::string shown;
-  EXPECT_TRUE(WaitUntil([&] { return (shown = tmux->Capture()) == larger; })) << shown;
+  EXPECT_TRUE(WaitUntil([&] { return (shown = tmux->Capture()) == larger; }, 5000, 10)) << shown;
   // Smaller cuts the screen; back at 80 x 25 only a redraw brings back
   // exactly the screen it was.
   tmux->Resize(60, 20);
   Sleep(300);
   tmux->Resize(80, 25);
-  EXPECT_TRUE(WaitUntil([&] { return tmux->Capture() == before; })) << tmux->Capture();
+  EXPECT_TRUE(WaitUntil([&] { return tmux->Capture() == before; }, 5000, 10)) << tmux->Capture();
   // And it still works.
   tmux->SendKeys({"Escape"});
   EXPECT_EQ(tmux->WaitForExit(10000), 0);

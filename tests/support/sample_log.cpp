@@ -114,6 +114,15 @@ std::string PaddedConfig(const std::string& bulletin,
   return Padded("----RESERVED---") + Padded(bulletin) + Padded(log) + Padded(bbs_name);
 }
 
+std::string CallsOfToday(int n) {
+  std::string log;
+  for (int i = 0; i < n; ++i) {
+    log += CallRecordText("08:15", "CALLER NUMBER " + std::to_string(i), "SPRINGFIELD, IL", "2400",
+                          TodayText(), "08:16 UPLOADED NEWGAME.ZIP\r\n", "08:31", "16");
+  }
+  return log;
+}
+
 std::string GeneratedLog(const std::string& makelog, const std::string& arguments) {
   const std::string command = makelog + " " + arguments;
   FILE* pipe = ::popen(command.c_str(), "r");

@@ -50,6 +50,10 @@ std::string CallRecordText(const std::string& on_time,
                            const std::string& off_time,
                            const std::string& minutes);
 
+/// Today's calls, n of them (CALLER NUMBER 0 ...), each with an upload: a
+/// bulletin of about 110 bytes a call.
+std::string CallsOfToday(int n);
+
 /// A small activity log: a call of yesterday, then two calls of today
 /// (MARY JONES and Dave Miller) with an upload, a download and a message.
 std::string TwoCallLog(const std::string& today, const std::string& yesterday);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/pane.h"
+#include "support/wait_until.h"
 
 namespace vh::test {
 
@@ -74,9 +75,7 @@ class TmuxSession {
   std::string output_file_;
 };
 
-/// Polls `done` every 20 ms until it holds; false when it still does not
-/// after timeout_ms.
-bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 5000);
+using vh::testing::WaitUntil;
 
 /// The command line quoted for sh.
 std::string ShellQuote(std::string_view text);

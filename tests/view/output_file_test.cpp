@@ -19,6 +19,7 @@
 #include "e2e/binary_runner.h"
 #include "e2e/process_watch.h"
 #include "support/sample_log.h"
+#include "support/wait_until.h"
 
 namespace vh::testing {
 namespace {
@@ -32,17 +33,6 @@ BinaryResult RunView(const std::vector<std::string>& args, const std::string& di
 mode_t TypeOf(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
-}
-
-template <typename Condition>
-bool WaitUntil(Condition condition, int timeout_ms = 10000) {
-  for (int waited = 0; waited < timeout_ms; ++waited) {
-    if (condition()) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return condition();
 }
 
 class ViewOutputTest : public ::testing::Test {
@@ -162,7 +152,7 @@ TEST_F(ViewOutputTest, CtrlCWhileOpeningAFifoIsAnInterruption) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--text", "pipe"}, {"--text", "-o", "pipe", "HELLO1.BBS"}}) {
     BinaryProcess view(VESPHOLO_VIEW_BINARY_PATH, args, dir_.path());
-    ASSERT_TRUE(WaitUntil([&] { return BlockedInOpen(view.pid()); })) << args[1];
+    ASSERT_TRUE(WaitUntil([&] { return BlockedInOpen(view.pid()); }, 10000, 1)) << args[1];
     view.Signal(SIGINT);
     const BinaryResult result = view.Wait();
     EXPECT_EQ(result.status, 130) << args[1];
