@@ -2,7 +2,7 @@
 # links, nothing else, so an include that points up a layer (or across to
 # the other program) fails to compile.
 #
-# Headers are included by their path under src/ ("platform/dos/clock.h").
+# Headers are included by their path under src/ ("platform/system/clock.h").
 # Instead of putting all of src/ on the include path, each library gets an
 # include root of its own in the build tree, include/<library>/, holding one
 # symbolic link: <its directory under src/> -> that directory. The root is a

@@ -717,8 +717,8 @@ __attribute__((target("avx2,popcnt"))) Skim SkimWide(std::string_view bytes,
 
 }  // namespace
 
-void TodayText::Make(const dos::Date& date) {
-  const std::string text = dos::DateText(date);
+void TodayText::Make(const system::Date& date) {
+  const std::string text = system::DateText(date);
   std::memcpy(text_, text.data(), std::min(text.size(), sizeof text_));
   date_ = date;
   made_ = true;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/dos/clock.h"
+#include "platform/system/clock.h"
 #include "vespholo/log_words.h"
 
 namespace vh::app {
@@ -84,9 +84,9 @@ struct Skim {
 /// again only when the date changes.
 class TodayText {
  public:
-  explicit TodayText(const dos::Clock& clock) : clock_(clock) {}
+  explicit TodayText(const system::Clock& clock) : clock_(clock) {}
   std::string_view Ask() {
-    const dos::Date date = clock_.Today();
+    const system::Date date = clock_.Today();
     if (!made_ || date.day != date_.day || date.month != date_.month || date.year != date_.year) {
       Make(date);
     }
@@ -94,10 +94,10 @@ class TodayText {
   }
 
  private:
-  void Make(const dos::Date& date);
+  void Make(const system::Date& date);
 
-  const dos::Clock& clock_;
-  dos::Date date_;
+  const system::Clock& clock_;
+  system::Date date_;
   char text_[kLogDateSize] = {};
   bool made_ = false;
 };

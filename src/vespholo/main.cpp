@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/display/headless_backend.h"
-#include "platform/dos/clock.h"
-#include "platform/dos/exit_status.h"
-#include "platform/dos/process.h"
+#include "platform/system/clock.h"
+#include "platform/system/exit_status.h"
+#include "platform/system/process.h"
 #include "platform/terminal/open_screen.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/text/basic_text.h"
@@ -39,7 +39,7 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
         .too_small = "setup needs a terminal of at least 80 x 25",
     });
     if (!screen.terminal) {
-      return {.status = vh::dos::kExitUsage, .message = screen.problem, .report = {}};
+      return {.status = vh::system::kExitUsage, .message = screen.problem, .report = {}};
     }
     return vh::app::RunProgram(*screen.terminal, tail, env);
   }
@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  vh::dos::InstallSignalHandlers();
-  vh::dos::SystemClock clock;
+  vh::system::InstallSignalHandlers();
+  vh::system::SystemClock clock;
   vh::app::Environment env;
   env.clock = &clock;
   env.help_dirs = vh::kit::HelpDirs::FromEnvironment();
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   const RunOutcome outcome =
       check ? vh::app::CheckConfiguration(tail, env) : RunOnBackend(tail, env);
   Report(outcome);
-  if (tail.empty() && outcome.status == vh::dos::kExitError) {
+  if (tail.empty() && outcome.status == vh::system::kExitError) {
     // Started with nothing to go on: say where the ways to start it are.
     std::fputs("Try 'vespholo --help'.\n", stderr);
   }

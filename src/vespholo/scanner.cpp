@@ -39,7 +39,10 @@ Text WordBefore(std::string_view line, long b) {
 
 class Scanner {
  public:
-  Scanner(dos::TextReader& log, const dos::Clock& clock, HideList& hide, const CallHandler& on_call)
+  Scanner(files::TextReader& log,
+          const system::Clock& clock,
+          HideList& hide,
+          const CallHandler& on_call)
       : log_(log), hide_(hide), on_call_(on_call), today_(clock) {}
 
   ScanSummary Run() {
@@ -212,7 +215,7 @@ class Scanner {
     record_.minutes = Left(from_minutes, with - 1);
   }
 
-  dos::TextReader& log_;
+  files::TextReader& log_;
   HideList& hide_;
   const CallHandler& on_call_;
   ScanSummary summary_;
@@ -230,8 +233,8 @@ class Scanner {
 
 }  // namespace
 
-ScanSummary ScanActivityLog(dos::TextReader& log,
-                            const dos::Clock& clock,
+ScanSummary ScanActivityLog(files::TextReader& log,
+                            const system::Clock& clock,
                             HideList& hide,
                             const CallHandler& on_call) {
   return Scanner(log, clock, hide, on_call).Run();

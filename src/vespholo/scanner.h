@@ -3,8 +3,8 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/dos/clock.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
+#include "platform/system/clock.h"
 #include "vespholo/call_record.h"
 #include "vespholo/hide_list.h"
 
@@ -34,8 +34,8 @@ struct ScanSummary {
 /// without " on ", or a sign-off line without " with " after the minutes;
 /// the cause names the log line. Errors of the reader, the hide list and
 /// on_call pass through.
-ScanSummary ScanActivityLog(dos::TextReader& log,
-                            const dos::Clock& clock,
+ScanSummary ScanActivityLog(files::TextReader& log,
+                            const system::Clock& clock,
                             HideList& hide,
                             const CallHandler& on_call);
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "platform/display/headless_backend.h"
-#include "platform/dos/exit_status.h"
-#include "platform/dos/replacing_writer.h"
+#include "platform/files/replacing_writer.h"
+#include "platform/system/exit_status.h"
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_run.h"
 #include "vespholo/command_tail.h"
@@ -25,7 +25,7 @@ void RunBulletin(ProgramState& state, const std::string& config_path) {
   state.kit.Flush();  // a long or slow log should not leave the screen blank
   BulletinRunFacts facts;
   const auto replace_bulletin = [](const std::string& path) {
-    return std::make_unique<dos::ReplacingWriter>(path, "bulletin");
+    return std::make_unique<files::ReplacingWriter>(path, "bulletin");
   };
   RunBulletinSteps(state, config_path, replace_bulletin, facts);
 }
@@ -47,7 +47,7 @@ StartEnd Start(ProgramState& state, std::string_view tail) {
 }
 
 RunOutcome Interrupted() {
-  dos::Interruption interruption = dos::PendingInterruption();
+  system::Interruption interruption = system::PendingInterruption();
   return {.status = interruption.status, .message = std::move(interruption.message), .report = {}};
 }
 
@@ -65,7 +65,7 @@ RunOutcome ErrorEnding(kit::Kit& kit, const std::string& cause, TerminalCharset 
   } catch (const std::exception&) {
     // The screens failed as well: the cause is still the first failure.
   }
-  return {.status = dos::kExitError, .message = PrintableCause(cause, charset), .report = {}};
+  return {.status = system::kExitError, .message = PrintableCause(cause, charset), .report = {}};
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "platform/display/keys.h"
-#include "platform/dos/process.h"
 #include "platform/kit/kit.h"
+#include "platform/system/process.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/text/run_error.h"
 
@@ -74,7 +74,7 @@ int Run(bool with_mouse, std::string& keys_seen) {
     }
     if (key == 0x0F) {  // Ctrl-O: a shell, as the setup menu starts one
       kit.backend().Suspend();
-      vh::dos::RunShell();
+      vh::system::RunShell();
       kit.backend().Resume(kit.screen());
     }
     keys_seen += (keys_seen.empty() ? "" : " ") + std::to_string(key);
@@ -89,7 +89,7 @@ int Run(bool with_mouse, std::string& keys_seen) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vh::dos::InstallSignalHandlers();
+  vh::system::InstallSignalHandlers();
   const bool with_mouse = argc > 1 && std::string_view(argv[1]) == "mouse";
   std::string keys_seen;
   try {
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   } catch (const vh::RunError& error) {
     if (error.kind() == vh::ErrorKind::kInterrupted) {
       std::printf("probe interrupted\n");
-      return 128 + vh::dos::PendingSignal();
+      return 128 + vh::system::PendingSignal();
     }
     std::fprintf(stderr, "terminal_probe: %s\n", error.what());
     return 1;

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
 #include "platform/text/run_error.h"
 
-namespace vh::dos {
+namespace vh::files {
 namespace {
 
 using namespace std::string_literals;
@@ -289,4 +289,4 @@ TEST(MixedReadTest, ItemThenLineContinuesAfterTheConsumedLineEnd) {
 }
 
 }  // namespace
-}  // namespace vh::dos
+}  // namespace vh::files

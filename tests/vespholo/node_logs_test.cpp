@@ -82,7 +82,7 @@ TEST(NodeScanTest, ScanNodeLogsScansEachLogOnItsOwn) {
                : std::string();
   });
   HideList hide(dir.path());
-  const std::vector<NodeLog> logs = ScanNodeLogs(paths, dos::FixedClock({1993, 12, 3}), hide);
+  const std::vector<NodeLog> logs = ScanNodeLogs(paths, system::FixedClock({1993, 12, 3}), hide);
   ASSERT_EQ(logs.size(), count);
   for (std::size_t i = 0; i < count; ++i) {
     const NodeLog& log = logs[i];
@@ -109,7 +109,7 @@ TEST(NodeScanTest, TheFirstFailedLogInOrderIsReported) {
   paths.push_back(dir / "MISSING");
   HideList hide(dir.path());
   for (int run = 0; run < 20; ++run) {
-    const std::vector<NodeLog> logs = ScanNodeLogs(paths, dos::FixedClock({1993, 12, 3}), hide);
+    const std::vector<NodeLog> logs = ScanNodeLogs(paths, system::FixedClock({1993, 12, 3}), hide);
     for (std::size_t i = 0; i < 5; ++i) {
       EXPECT_TRUE(logs[i].scanned) << i;
     }
@@ -135,7 +135,7 @@ TEST(NodeScanTest, ALogThatIsNoLongerARegularFileFailsWithoutWaiting) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   paths.push_back(fifo);
   HideList hide(dir.path());
-  const std::vector<NodeLog> logs = ScanNodeLogs(paths, dos::FixedClock({1993, 12, 3}), hide);
+  const std::vector<NodeLog> logs = ScanNodeLogs(paths, system::FixedClock({1993, 12, 3}), hide);
   EXPECT_TRUE(logs[0].scanned && logs[1].scanned);
   try {
     ThrowFirstNodeError(logs);

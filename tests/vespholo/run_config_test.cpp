@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
 #include "platform/text/run_error.h"
 
 namespace vh::app {
 namespace {
 
 RunConfig Read(std::string_view bytes) {
-  dos::TextReader reader(std::make_unique<dos::MemorySource>(bytes));
+  files::TextReader reader(std::make_unique<files::MemorySource>(bytes));
   return ReadRunConfig(reader);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/dos/process.h"
+#include "platform/system/process.h"
 
 namespace vh::kit {
 namespace {
@@ -58,7 +58,7 @@ int Kit::ReadKey() {
   }
   FlushNow();
   for (;;) {
-    dos::ThrowIfInterrupted();
+    system::ThrowIfInterrupted();
     if (const auto key = backend_.PollKey(kKeySliceMs)) {
       return *key;
     }
@@ -66,7 +66,7 @@ int Kit::ReadKey() {
 }
 
 bool Kit::KeyWaiting() {
-  dos::ThrowIfInterrupted();
+  system::ThrowIfInterrupted();
   if (pending_key_) {
     return true;
   }
@@ -383,7 +383,7 @@ void Kit::MouseHide() {
 }
 
 display::MouseState Kit::MouseStatus() {
-  dos::ThrowIfInterrupted();
+  system::ThrowIfInterrupted();
   FlushNow();
   return backend_.Mouse();
 }
@@ -397,7 +397,7 @@ void Kit::Pause(int ms) {
     FlushNow();
     backend_.Sleep(ms);
   }
-  dos::ThrowIfInterrupted();
+  system::ThrowIfInterrupted();
 }
 
 void Kit::Flush() {

@@ -26,8 +26,8 @@
 #include "platform/display/cp437.h"
 #include "platform/display/key_decoder.h"
 #include "platform/display/vga_colours.h"
-#include "platform/dos/process.h"
-#include "platform/dos/write_all.h"
+#include "platform/files/write_all.h"
+#include "platform/system/process.h"
 #include "platform/text/run_error.h"
 
 namespace vh::terminal {
@@ -72,7 +72,7 @@ void WriteAll(std::string_view bytes) {
   // A terminal that went away has nothing more to show: the error is no
   // matter. Mouse reports are switched off on the way out, whatever signal
   // came.
-  (void)dos::WriteAll(STDOUT_FILENO, bytes, dos::OnSignal::kWriteOn);
+  (void)files::WriteAll(STDOUT_FILENO, bytes, files::OnSignal::kWriteOn);
 }
 
 // A terminfo string capability, or null when the terminal has none.
@@ -485,7 +485,7 @@ struct TerminalBackend::State {
   // what came. False when the wait was cut short by a signal that asks the
   // program to stop.
   bool Wait(int timeout_ms) {
-    if (gone && timeout_ms < 0 && dos::PendingSignal() == 0) {
+    if (gone && timeout_ms < 0 && system::PendingSignal() == 0) {
       throw RunError(ErrorKind::kDeviceIo, "the terminal went away");  // no key can come
     }
     if (decoder.Pending()) {
@@ -504,7 +504,7 @@ struct TerminalBackend::State {
     pollfd fds[2] = {{gone ? -1 : STDIN_FILENO, POLLIN, 0}, {signal_fd, POLLIN, 0}};
     const int n = poll(fds, 2, timeout_ms);
     if (n < 0) {
-      return errno != EINTR || dos::PendingSignal() == 0;
+      return errno != EINTR || system::PendingSignal() == 0;
     }
     if (fds[1].revents & POLLIN) {
       HandleSignals();
@@ -518,7 +518,7 @@ struct TerminalBackend::State {
         DrainDecoder();
       } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         gone = true;
-        if (dos::PendingSignal() == 0) {
+        if (system::PendingSignal() == 0) {
           throw RunError(ErrorKind::kDeviceIo, "the terminal went away");
         }
         return false;
@@ -650,7 +650,7 @@ std::optional<int> TerminalBackend::PollKey(int timeout_ms) {
       }
       continue;  // nobody can see the screen: the key is not meant for it
     }
-    if (dos::PendingSignal() != 0) {
+    if (system::PendingSignal() != 0) {
       return std::nullopt;
     }
     int wait = -1;
@@ -681,7 +681,7 @@ void TerminalBackend::Sleep(int ms) {
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0 || dos::PendingSignal() != 0) {
+    if (left <= 0 || system::PendingSignal() != 0) {
       return;
     }
     // Keys typed meanwhile wait in the queue, as in a keyboard buffer.
@@ -721,7 +721,7 @@ void TerminalBackend::SetMouseReporting(bool on) {
 
 display::MouseState TerminalBackend::Mouse() {
   State& s = *state_;
-  if (s.events.empty() && s.mouse_reporting && dos::PendingSignal() == 0) {
+  if (s.events.empty() && s.mouse_reporting && system::PendingSignal() == 0) {
     s.Wait(kMouseWaitMs);
   }
   if (!s.events.empty() && s.events.front().is_mouse) {
