@@ -20,11 +20,11 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/display/headless_backend.h"
 #include "platform/files/byte_sink.h"
 #include "platform/files/text_reader.h"
 #include "platform/kit/kit.h"
 #include "platform/system/clock.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_writer.h"
 #include "vespholo/hide_list.h"
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     std::fclose(hide_file);
   }
   vh::app::HideList hide = vh::app::HideList::FromBytes(hide_bytes);
-  vh::display::HeadlessBackend backend;
+  vh::terminal::HeadlessBackend backend;
   vh::kit::Kit kit(backend);
   vh::app::BulletinWriter writer(kit, argv[2], [] { return std::make_unique<StdoutSink>(); });
   // (log-on time, log, row in the log) and the row.

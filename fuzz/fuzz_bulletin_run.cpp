@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "fuzz_checks.h"
-#include "platform/display/headless_backend.h"
 #include "platform/files/text_reader.h"
 #include "platform/system/clock.h"
 #include "platform/system/exit_status.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/run_error.h"
 #include "vespholo/run_config.h"
 #include "vespholo/startup.h"
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   Put("vespholo.cfg", config_bytes);
   const auto before = Snapshot();
 
-  vh::display::HeadlessBackend backend;
+  vh::terminal::HeadlessBackend backend;
   const vh::system::FixedClock clock({1993, 12, 3});
   vh::app::Environment env;
   env.clock = &clock;

@@ -27,11 +27,11 @@
 #include "fuzz_checks.h"
 #include "key_stream.h"
 #include "platform/display/cp437.h"
-#include "platform/display/headless_backend.h"
 #include "platform/display/vga_colours.h"
 #include "platform/files/byte_sink.h"
 #include "platform/files/text_reader.h"
 #include "platform/kit/kit.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/utf8.h"
 #include "support/recording_backend.h"
 #include "view/caller_screen.h"
@@ -227,7 +227,7 @@ void CheckScreenView(const std::string& file, const std::vector<int>& keys) {
   vh::files::TextReader reader(std::make_unique<vh::files::MemorySource>(file));
   try {
     vh::view::ViewOnScreen(kit, reader, "FUZZ.BBS");
-  } catch (const vh::display::ScriptExhausted&) {
+  } catch (const vh::terminal::ScriptExhausted&) {
   }
 }
 

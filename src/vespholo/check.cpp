@@ -14,7 +14,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/display/headless_backend.h"
 #include "platform/files/byte_sink.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/file_names.h"
@@ -24,6 +23,7 @@
 #include "platform/files/text_reader.h"
 #include "platform/system/exit_status.h"
 #include "platform/system/process.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/run_error.h"
 #include "vespholo/activity_log.h"
 #include "vespholo/bulletin_run.h"
@@ -318,7 +318,7 @@ std::vector<std::string> BulletinLines(const std::string& path) {
 }  // namespace
 
 RunOutcome CheckConfiguration(const std::string& config_path, const Environment& env) {
-  display::HeadlessBackend backend;
+  terminal::HeadlessBackend backend;
   ProgramState state(backend, env);
   BulletinRunFacts facts;
   std::optional<std::string> failure;

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/display/headless_backend.h"
 #include "platform/system/clock.h"
 #include "platform/system/exit_status.h"
 #include "platform/system/process.h"
-#include "platform/terminal/open_screen.h"
-#include "platform/terminal/terminal_backend.h"
+#include "platform/terminal/headless/headless_backend.h"
+#include "platform/terminal/ncursesw/open_screen.h"
+#include "platform/terminal/ncursesw/terminal_backend.h"
 #include "platform/text/basic_text.h"
 #include "vespholo/check.h"
 #include "vespholo/command_tail.h"
@@ -50,7 +50,7 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
     return outcome;
   }
   // From cron, a BBS event or a pipe: no screens, no pauses, same files.
-  vh::display::HeadlessBackend headless;
+  vh::terminal::HeadlessBackend headless;
   RunOutcome outcome = vh::app::RunProgram(headless, tail, env);
   if (probe == TerminalProbe::kTooSmall) {
     std::fprintf(stderr, "vespholo: terminal smaller than 80 x 25: screens skipped\n");

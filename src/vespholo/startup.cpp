@@ -6,9 +6,9 @@
 #include <new>
 #include <utility>
 
-#include "platform/display/headless_backend.h"
 #include "platform/files/replacing_writer.h"
 #include "platform/system/exit_status.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_run.h"
 #include "vespholo/command_tail.h"
@@ -60,7 +60,7 @@ RunOutcome ErrorEnding(kit::Kit& kit, const std::string& cause, TerminalCharset 
     if (again.kind() == ErrorKind::kInterrupted) {
       return Interrupted();
     }
-  } catch (const display::ScriptExhausted&) {
+  } catch (const terminal::ScriptExhausted&) {
     throw;
   } catch (const std::exception&) {
     // The screens failed as well: the cause is still the first failure.
@@ -85,7 +85,7 @@ RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const En
     } catch (const std::bad_alloc&) {
       // A log line of gigabytes without a line end, say.
       outcome = ErrorEnding(state.kit, "out of memory", env.charset);
-    } catch (const display::ScriptExhausted&) {
+    } catch (const terminal::ScriptExhausted&) {
       throw;  // a test's script ran out: the test is told, not the sysop
     } catch (const std::exception& error) {
       // Any other failure ends on the error screen too, so the terminal is

@@ -19,7 +19,7 @@
 #include "platform/kit/kit.h"
 #include "platform/system/exit_status.h"
 #include "platform/system/process.h"
-#include "platform/terminal/open_screen.h"
+#include "platform/terminal/ncursesw/open_screen.h"
 #include "platform/text/printable_text.h"
 #include "platform/text/run_error.h"
 #include "view/format_writer.h"

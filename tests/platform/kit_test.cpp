@@ -4,16 +4,16 @@
 
 #include <functional>
 
-#include "platform/display/headless_backend.h"
 #include "platform/display/keys.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "support/recording_backend.h"
 
 namespace vh::kit {
 namespace {
 
 using display::Cell;
-using display::HeadlessBackend;
 using display::MouseState;
+using terminal::HeadlessBackend;
 
 class KitTest : public ::testing::Test {
  protected:
@@ -361,7 +361,7 @@ TEST_F(KitTest, KeyWaitingPeeksWithoutTakingTheKey) {
 TEST_F(KitTest, ReadKeyShowsTheScreenFirstAndAnEmptyScriptEndsTheWait) {
   backend_.set_idle_limit(50);
   kit_.PrintAt(1, 1, "x", 7);
-  EXPECT_THROW(kit_.ReadKey(), display::ScriptExhausted);
+  EXPECT_THROW(kit_.ReadKey(), terminal::ScriptExhausted);
   EXPECT_FALSE(kit_.screen().dirty());
   EXPECT_GE(backend_.presents(), 1);
 }

@@ -12,7 +12,7 @@
 #include "platform/display/keys.h"
 #include "platform/kit/kit.h"
 #include "platform/system/process.h"
-#include "platform/terminal/terminal_backend.h"
+#include "platform/terminal/ncursesw/terminal_backend.h"
 #include "platform/text/run_error.h"
 
 namespace {

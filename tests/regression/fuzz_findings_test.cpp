@@ -12,12 +12,12 @@
 #include "entry/edit_field.h"
 #include "entry/pick_list.h"
 #include "entry/pick_list_state.h"
-#include "platform/display/headless_backend.h"
 #include "platform/files/byte_sink.h"
 #include "platform/files/text_reader.h"
 #include "platform/kit/kit.h"
 #include "platform/system/clock.h"
 #include "platform/system/exit_status.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/basic_text.h"
 #include "vespholo/startup.h"
 #include "view/format_writer.h"
@@ -25,8 +25,8 @@
 namespace vh {
 namespace {
 
-using display::HeadlessBackend;
 using display::MouseState;
+using terminal::HeadlessBackend;
 
 // A pick list clicked on OK with the button still held when the script
 // ends used to wait for the release for ever: the wait asked only for the
@@ -41,7 +41,7 @@ TEST(FuzzFindingsTest, HeldClickOnOkWithNothingMoreScriptedEndsTheWait) {
   backend.Script({MouseState{true, false, 8 * (layout.button_col + 3), 8 * (entry::kOkRow - 1)}});
   EXPECT_THROW(
       entry::PickList(kit, items, {.heading = "PICK", .first_index = 0, .attr = 0, .mouse = true}),
-      display::ScriptExhausted);
+      terminal::ScriptExhausted);
 }
 
 // The same wait with a key scripted next: the release cannot come before

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/headless_backend.h"
 #include "platform/files/byte_sink.h"
 #include "platform/files/replacing_writer.h"
 #include "platform/files/text_reader.h"
 #include "platform/kit/kit.h"
 #include "platform/system/clock.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/run_error.h"
 #include "support/cp437_text.h"
 #include "support/sample_log.h"
@@ -76,7 +76,7 @@ struct Fixture {
         }) {}
   std::vector<std::string> BulletinLines() const { return Lines(bulletin.bytes()); }
 
-  display::HeadlessBackend backend;
+  terminal::HeadlessBackend backend;
   kit::Kit kit;
   files::MemorySink bulletin;
   int opens = 0;
@@ -336,7 +336,7 @@ class BulletinFileTest : public ::testing::Test {
   std::vector<std::string> DirEntries() const { return testing::ListDir(temp_.path()); }
   // Scans log into a bulletin at path and finishes it; throws what the run throws.
   void Run(const std::string& log, const std::filesystem::path& path) {
-    display::HeadlessBackend backend;
+    terminal::HeadlessBackend backend;
     kit::Kit kit(backend);
     BulletinWriter writer(kit, "VESPER HOLLOW BBS", [&path] {
       return std::make_unique<files::ReplacingWriter>(path.string(), "bulletin");

@@ -80,7 +80,7 @@ class SetupTest : public ::testing::Test {
   TempDir dir_;
   system::FixedClock clock_{system::Date{1993, 12, 3}};
   Environment env_;
-  display::HeadlessBackend backend_;
+  terminal::HeadlessBackend backend_;
 };
 
 TEST_F(SetupTest, EnterOnAllThreeDialogsWritesTheDefaults) {

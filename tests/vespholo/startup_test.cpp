@@ -1,7 +1,7 @@
 // Whole runs in process, on the headless back end, with the screens caught
 // at every pause.
 #include "vespholo/startup.h"
-#include "platform/display/headless_backend.h"
+#include "platform/terminal/headless/headless_backend.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -178,7 +178,7 @@ TEST_F(StartupTest, AnyOtherFailureEndsOnTheErrorScreenWithItsCause) {
 
 TEST_F(StartupTest, AScriptThatRunsOutReachesTheTest) {
   backend_.set_idle_limit(5);
-  EXPECT_THROW(Run("SETUP"), display::ScriptExhausted);
+  EXPECT_THROW(Run("SETUP"), terminal::ScriptExhausted);
 }
 
 }  // namespace

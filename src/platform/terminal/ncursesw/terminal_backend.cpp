@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_backend.h"
+#include "platform/terminal/ncursesw/terminal_backend.h"
 
 #include <curses.h>
 #include <fcntl.h>

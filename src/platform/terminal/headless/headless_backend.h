@@ -10,7 +10,7 @@
 
 #include "platform/display/backend.h"
 
-namespace vh::display {
+namespace vh::terminal {
 
 /// A back end without a terminal: for tests, fuzzing and runs from cron.
 /// Input is a script of keys and mouse states consumed in order; it records
@@ -22,9 +22,9 @@ namespace vh::display {
 /// wait, while PollKey(0) leaves them for Mouse(). Mouse() applies one
 /// scripted mouse state a call, so a press and its release are both seen: a
 /// click is {left down at x, y} then {left up}.
-class HeadlessBackend : public Backend {
+class HeadlessBackend : public display::Backend {
  public:
-  using Input = std::variant<int, MouseState>;  // a key code, or a new mouse state
+  using Input = std::variant<int, display::MouseState>;  // a key code, or a new mouse state
 
   /// Appends keys (and mouse states) to the script.
   void Script(const std::vector<Input>& inputs);
@@ -46,21 +46,21 @@ class HeadlessBackend : public Backend {
   int suspends() const { return suspends_; }
 
   bool IsTerminal() const override { return false; }
-  void Present(CellScreen& screen) override;
+  void Present(display::CellScreen& screen) override;
   std::optional<int> PollKey(int timeout_ms) override;
   void Sleep(int ms) override { slept_ms_ += ms; }
   void Bell() override { ++bells_; }
   std::uint16_t DisplayCode() const override { return display_code_; }
   bool MouseAvailable() const override { return mouse_available_; }
   void SetMouseReporting(bool on) override { mouse_reporting_ = on; }
-  MouseState Mouse() override;
+  display::MouseState Mouse() override;
   void Suspend() override { ++suspends_; }
-  void Resume(CellScreen& screen) override { screen.MarkDirty(); }
+  void Resume(display::CellScreen& screen) override { screen.MarkDirty(); }
 
  private:
   void CountIdle();
   std::deque<Input> script_;
-  MouseState mouse_{};
+  display::MouseState mouse_{};
   int idle_polls_ = 0;
   int idle_limit_ = 10000;
   bool mouse_available_ = true;
@@ -77,4 +77,4 @@ struct ScriptExhausted : std::exception {
   const char* what() const noexcept override { return "the scripted input ran out"; }
 };
 
-}  // namespace vh::display
+}  // namespace vh::terminal

@@ -1,4 +1,4 @@
-#include "platform/terminal/open_screen.h"
+#include "platform/terminal/ncursesw/open_screen.h"
 
 #include <utility>
 

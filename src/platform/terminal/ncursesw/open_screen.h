@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/terminal/terminal_backend.h"
+#include "platform/terminal/ncursesw/terminal_backend.h"
 
 namespace vh::terminal {
 

@@ -1,6 +1,6 @@
-#include "platform/display/headless_backend.h"
+#include "platform/terminal/headless/headless_backend.h"
 
-namespace vh::display {
+namespace vh::terminal {
 
 void HeadlessBackend::Script(const std::vector<Input>& inputs) {
   script_.insert(script_.end(), inputs.begin(), inputs.end());
@@ -10,7 +10,7 @@ void HeadlessBackend::ScriptKeys(const std::vector<int>& keys) {
   script_.insert(script_.end(), keys.begin(), keys.end());
 }
 
-void HeadlessBackend::Present(CellScreen& screen) {
+void HeadlessBackend::Present(display::CellScreen& screen) {
   screen.ClearDirty();
   ++presents_;
 }
@@ -19,8 +19,8 @@ std::optional<int> HeadlessBackend::PollKey(int timeout_ms) {
   // A wait lets the mouse reports scripted before the next key arrive, as a
   // terminal's would; a look without waiting leaves them for Mouse().
   if (timeout_ms != 0) {
-    while (!script_.empty() && std::holds_alternative<MouseState>(script_.front())) {
-      mouse_ = std::get<MouseState>(script_.front());
+    while (!script_.empty() && std::holds_alternative<display::MouseState>(script_.front())) {
+      mouse_ = std::get<display::MouseState>(script_.front());
       script_.pop_front();
     }
   }
@@ -34,10 +34,10 @@ std::optional<int> HeadlessBackend::PollKey(int timeout_ms) {
   return std::nullopt;
 }
 
-MouseState HeadlessBackend::Mouse() {
+display::MouseState HeadlessBackend::Mouse() {
   // One scripted state a call, so a press and its release are both seen.
-  if (!script_.empty() && std::holds_alternative<MouseState>(script_.front())) {
-    mouse_ = std::get<MouseState>(script_.front());
+  if (!script_.empty() && std::holds_alternative<display::MouseState>(script_.front())) {
+    mouse_ = std::get<display::MouseState>(script_.front());
     script_.pop_front();
     idle_polls_ = 0;
   } else {
@@ -54,4 +54,4 @@ void HeadlessBackend::CountIdle() {
   }
 }
 
-}  // namespace vh::display
+}  // namespace vh::terminal
