@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         expected.text.find('\x1a') != std::string::npos) {
       vh::fuzz::Fail("a NUL or Ctrl-Z reached the data");
     }
-    if (expected.error != -1 && expected.error != static_cast<int>(ErrorKind::kInputPastEnd)) {
+    if (expected.error != -1 && expected.error != static_cast<int>(ErrorKind::kReadPastEnd)) {
       vh::fuzz::Fail("a reader failed with something other than input past end");
     }
     if (op % 3 != 2 && expected.error == -1 && ++reads_done > text.size()) {

@@ -53,7 +53,7 @@ std::optional<LogLineEnds> LookInPlace(int fd, const std::string& description) {
         return std::nullopt;
       }
       const int error = errno;
-      throw RunError(ErrorKind::kDeviceIo,
+      throw RunError(ErrorKind::kIoFailed,
                      "cannot read " + description + ": " + std::strerror(error));
     }
     if (count == 0) {
@@ -111,7 +111,7 @@ LogLineEnds LookAhead(files::ByteSource& stream,
       return *found;
     }
     if (held.size() >= kMaxLineEndLookAhead) {
-      throw RunError(ErrorKind::kPathFileAccess,
+      throw RunError(ErrorKind::kCannotAccess,
                      "cannot tell the line ends of " + description + ": it is no regular file, " +
                          "so it cannot be read twice, and its first " +
                          std::to_string(kMaxLineEndLookAhead / (1024 * 1024)) +

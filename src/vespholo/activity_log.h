@@ -54,12 +54,12 @@ enum class LogReading {
 /// its first line, an LF log is read through once more. A pipe, which
 /// cannot be read twice, has its bytes up to the first CR kept in memory
 /// and given again; one with no CR in its first kMaxLineEndLookAhead bytes
-/// is RunError(kPathFileAccess). A failed read is RunError(kDeviceIo).
+/// is RunError(kCannotAccess). A failed read is RunError(kIoFailed).
 /// With LogReading::kCopied a regular file is read as a pipe is, block by
 /// block: threads that each map windows of their own log would take turns
 /// at the process's memory map, and every unmapping stops them all. Such a
 /// log was found as a regular file; one that is something else by the time
-/// it is opened (a FIFO put in its place) is RunError(kPathFileAccess)
+/// it is opened (a FIFO put in its place) is RunError(kCannotAccess)
 /// without waiting for a writer.
 ActivityLog OpenActivityLog(const std::string& path, LogReading reading = LogReading::kMapped);
 

@@ -10,7 +10,7 @@
 #include "platform/files/find_any_case.h"
 #include "platform/files/replacing_writer.h"
 #include "platform/files/write_place.h"
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
 #include "platform/text/run_error.h"
 #include "vespholo/hide_list.h"
 
@@ -22,7 +22,7 @@ bool SameFile(const files::FileId& a, const files::FileId& b) {
 }
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& why) {
-  throw RunError(ErrorKind::kPathFileAccess, "the bulletin path \"" + path + "\" " + why);
+  throw RunError(ErrorKind::kCannotAccess, "the bulletin path \"" + path + "\" " + why);
 }
 
 // True when the place is the hide list a run in working_dir would read,
@@ -30,7 +30,8 @@ bool SameFile(const files::FileId& a, const files::FileId& b) {
 bool IsHideListPlace(const files::WritePlace& place, const std::string& working_dir) {
   struct stat here {};
   struct stat there {};
-  return !place.object.valid() && str::UCase(place.name) == str::UCase(kHideListName) &&
+  return !place.object.valid() &&
+         str::UpperCaseAscii(place.name) == str::UpperCaseAscii(kHideListName) &&
          stat(working_dir.c_str(), &here) == 0 && fstat(place.dir.get(), &there) == 0 &&
          here.st_dev == there.st_dev && here.st_ino == there.st_ino;
 }
@@ -82,8 +83,7 @@ void CheckBulletinPath(const RunConfig& config,
     Refuse(path, "matches the activity log's pattern; give the bulletin a file of its own");
   }
   if (const std::string refusal = files::ReplaceRefusal(located); !refusal.empty()) {
-    throw RunError(ErrorKind::kPathFileAccess,
-                   "cannot write bulletin \"" + path + "\": " + refusal);
+    throw RunError(ErrorKind::kCannotAccess, "cannot write bulletin \"" + path + "\": " + refusal);
   }
 }
 

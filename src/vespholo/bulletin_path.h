@@ -19,7 +19,7 @@ namespace vh::app {
 /// link that a shared directory's other users could have planted (see
 /// files::LocateWritePlace). A directory on the way that is missing or
 /// cannot be searched is left for the writer to report.
-/// Throws RunError(kPathFileAccess) with a one-line cause that names the
+/// Throws RunError(kCannotAccess) with a one-line cause that names the
 /// path and what is wrong.
 void CheckBulletinPath(const RunConfig& config,
                        const std::string& config_path,

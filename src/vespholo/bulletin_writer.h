@@ -7,7 +7,8 @@
 #include "platform/files/byte_sink.h"
 #include "platform/files/replacing_writer.h"
 #include "platform/kit/kit.h"
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
+#include "platform/text/single.h"
 #include "vespholo/call_record.h"
 
 namespace vh::app {
@@ -41,7 +42,7 @@ class BulletinWriter {
   void WriteCallRow(const CallRecord& record);
 
   /// Writes the footer with the day's totals, commits the sink, runs the
-  /// meter up to 100 percent and closes it. Throws RunError(kBadFileMode)
+  /// meter up to 100 percent and closes it. Throws RunError(kNotOpenForWriting)
   /// when no row was written (the bulletin was never opened); the start-up
   /// shows the no-calls screen in that case instead of calling this.
   void WriteBulletinFooter();

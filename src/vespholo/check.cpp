@@ -100,7 +100,7 @@ std::string ReadAt(int fd, off_t offset, std::size_t count, const std::string& p
         continue;
       }
       const int error = errno;
-      throw RunError(ErrorKind::kDeviceIo, "cannot read " +
+      throw RunError(ErrorKind::kIoFailed, "cannot read " +
                                                files::QuotedFileName("activity log", path) + ": " +
                                                std::strerror(error));
     }

@@ -36,7 +36,7 @@ str::Text FirstLine(files::TextReader& reader) {
   if (line.starts_with(kUtf8ByteOrderMark)) {
     line.erase(0, kUtf8ByteOrderMark.size());
   }
-  return str::UCase(line);
+  return str::UpperCaseAscii(line);
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ std::optional<std::string> CreateEmptyHideList(const std::string& dir) {
     }
     const int error = errno;
     throw RunError(
-        ErrorKind::kPathFileAccess,
+        ErrorKind::kCannotAccess,
         "cannot create " + files::QuotedFileName("hide list", path) + ": " + std::strerror(error));
   }
   close(fd);
@@ -98,7 +98,8 @@ bool HideList::IsHiddenCaller(std::string_view name) {
   if (entry.empty()) {
     return false;
   }
-  const bool hidden = str::UCase(str::Left(name, static_cast<long>(entry.size()))) == entry;
+  const bool hidden =
+      str::UpperCaseAscii(str::LeftBytes(name, static_cast<long>(entry.size()))) == entry;
   hidden_ += hidden ? 1 : 0;
   return hidden;
 }

@@ -11,7 +11,7 @@
 #include "platform/terminal/headless/headless_backend.h"
 #include "platform/terminal/ncursesw/open_screen.h"
 #include "platform/terminal/ncursesw/terminal_backend.h"
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
 #include "vespholo/check.h"
 #include "vespholo/command_tail.h"
 #include "vespholo/startup.h"
@@ -61,9 +61,9 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool check = argc >= 2 && vh::str::UCase(argv[1]) == "--CHECK";
+  const bool check = argc >= 2 && vh::str::UpperCaseAscii(argv[1]) == "--CHECK";
   if (argc == 2 && !check) {
-    const std::string flag = vh::str::UCase(argv[1]);
+    const std::string flag = vh::str::UpperCaseAscii(argv[1]);
     if (flag == "--HELP" || flag == "-H") {
       std::fputs(vh::app::UsageText(), stdout);
       return 0;

@@ -41,8 +41,8 @@ RunConfig ReadRunConfig(const std::string& path) {
   try {
     return ReadRunConfig(*reader);
   } catch (const RunError& error) {
-    if (error.kind() == ErrorKind::kInputPastEnd) {
-      throw RunError(ErrorKind::kInputPastEnd,
+    if (error.kind() == ErrorKind::kReadPastEnd) {
+      throw RunError(ErrorKind::kReadPastEnd,
                      "configuration file \"" + path +
                          "\" has fewer than four items (reserved line, bulletin path, "
                          "activity-log path, BBS name); run \"vespholo setup\" to write one");

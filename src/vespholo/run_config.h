@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/files/text_reader.h"
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
 
 namespace vh::app {
 
@@ -21,7 +21,7 @@ struct RunConfig {
 inline constexpr const char* kConfigFileName = "vespholo.cfg";
 
 /// Reads four items with the comma-separated item reader. Fewer than four
-/// items: RunError(kInputPastEnd).
+/// items: RunError(kReadPastEnd).
 RunConfig ReadRunConfig(files::TextReader& reader);
 /// Opens the file at path and reads it as above. An empty path or a file that
 /// cannot be opened: RunError naming the configuration file.

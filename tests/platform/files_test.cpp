@@ -51,7 +51,7 @@ TEST(OpenForReadingTest, ReadsTheFileAndNamesItWhenPastTheEnd) {
     reader->ReadLine();
     FAIL() << "no error";
   } catch (const RunError& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::kInputPastEnd);
+    EXPECT_EQ(e.kind(), ErrorKind::kReadPastEnd);
     EXPECT_EQ(std::string(e.what()), "read past the end of activity log \"" + (dir / "log") + "\"");
   }
 }
@@ -69,7 +69,7 @@ TEST(OpenForReadingTest, FailuresNameRolePathAndReason) {
       {dir / "missing.cfg", ErrorKind::kFileNotFound,
        "cannot open configuration file \"" + (dir / "missing.cfg") +
            "\": No such file or directory"},
-      {dir / "sub", ErrorKind::kPathFileAccess,
+      {dir / "sub", ErrorKind::kCannotAccess,
        "cannot open configuration file \"" + (dir / "sub") + "\": Is a directory"},
       {"C:\\WC30\\ACTIVITY.001", ErrorKind::kFileNotFound,
        "cannot open configuration file \"C:\\WC30\\ACTIVITY.001\": No such file or directory "
@@ -89,7 +89,7 @@ TEST(OpenForReadingTest, FailuresNameRolePathAndReason) {
   }
 }
 
-TEST(OpenForReadingTest, UnreadableFileIsPathFileAccess) {
+TEST(OpenForReadingTest, UnreadableFileCannotBeAccessed) {
   if (geteuid() == 0) {
     GTEST_SKIP() << "root reads every file";
   }
@@ -100,7 +100,7 @@ TEST(OpenForReadingTest, UnreadableFileIsPathFileAccess) {
     OpenForReading(dir / "secret", "hide list");
     FAIL() << "no error";
   } catch (const RunError& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::kPathFileAccess);
+    EXPECT_EQ(e.kind(), ErrorKind::kCannotAccess);
   }
 }
 
@@ -192,9 +192,9 @@ TEST(ReplacingWriterTest, BadPlacesFailCleanly) {
     std::string reason;
   };
   const Case kCases[] = {
-      {dir / "file/HELLO1.BBS", ErrorKind::kPathFileAccess, "Not a directory"},
-      {dir / "nodir/HELLO1.BBS", ErrorKind::kPathFileAccess, "No such file or directory"},
-      {dir / "adir", ErrorKind::kPathFileAccess, "Is a directory"},
+      {dir / "file/HELLO1.BBS", ErrorKind::kCannotAccess, "Not a directory"},
+      {dir / "nodir/HELLO1.BBS", ErrorKind::kCannotAccess, "No such file or directory"},
+      {dir / "adir", ErrorKind::kCannotAccess, "Is a directory"},
   };
   for (const Case& c : kCases) {
     try {
@@ -209,7 +209,7 @@ TEST(ReplacingWriterTest, BadPlacesFailCleanly) {
   EXPECT_EQ(vh::testing::ListDir(dir.path()), (std::vector<std::string>{"adir", "file"}));
 }
 
-TEST(ReplacingWriterTest, FileSizeLimitIsDeviceErrorAndOldFileStays) {
+TEST(ReplacingWriterTest, FileSizeLimitIsIoFailureAndOldFileStays) {
   TempDir dir;
   Spit(dir / "HELLO1.BBS", "old");
   struct sigaction ignore {};
@@ -227,7 +227,7 @@ TEST(ReplacingWriterTest, FileSizeLimitIsDeviceErrorAndOldFileStays) {
     writer.Commit();
     ADD_FAILURE() << "no error";
   } catch (const RunError& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::kDeviceIo);
+    EXPECT_EQ(e.kind(), ErrorKind::kIoFailed);
     EXPECT_EQ(std::string(e.what()),
               "cannot write bulletin \"" + (dir / "HELLO1.BBS") + "\": File too large");
   }
@@ -237,7 +237,7 @@ TEST(ReplacingWriterTest, FileSizeLimitIsDeviceErrorAndOldFileStays) {
   EXPECT_EQ(vh::testing::ListDir(dir.path()), std::vector<std::string>{"HELLO1.BBS"});
 }
 
-TEST(ReplacingWriterTest, WriteAfterCommitIsBadFileMode) {
+TEST(ReplacingWriterTest, WriteAfterCommitIsNotOpenForWriting) {
   TempDir dir;
   ReplacingWriter writer(dir / "b", "bulletin");
   writer.Commit();
@@ -245,7 +245,7 @@ TEST(ReplacingWriterTest, WriteAfterCommitIsBadFileMode) {
     writer.Write("x");
     FAIL() << "no error";
   } catch (const RunError& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::kBadFileMode);
+    EXPECT_EQ(e.kind(), ErrorKind::kNotOpenForWriting);
   }
 }
 

@@ -154,7 +154,7 @@ TEST(RunShellTest, StartsTheShellAndReportsOneThatCannotStart) {
     RunShell();
     ADD_FAILURE() << "no error";
   } catch (const RunError& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::kPathFileAccess);
+    EXPECT_EQ(e.kind(), ErrorKind::kCannotAccess);
     EXPECT_EQ(std::string(e.what()),
               "cannot start the shell \"" + (dir / "none") + "\": No such file or directory");
   }

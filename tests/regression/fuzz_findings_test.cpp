@@ -18,7 +18,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/exit_status.h"
 #include "platform/terminal/headless/headless_backend.h"
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
 #include "vespholo/startup.h"
 #include "view/format_writer.h"
 

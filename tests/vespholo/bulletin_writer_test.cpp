@@ -272,7 +272,7 @@ TEST(BulletinWriterTest, NoRowNeverOpensTheBulletin) {
     f.writer.WriteBulletinFooter();
     ADD_FAILURE() << "no error";
   } catch (const RunError& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::kBadFileMode);
+    EXPECT_EQ(e.kind(), ErrorKind::kNotOpenForWriting);
   }
   EXPECT_EQ(f.opens, 0);
 }

@@ -118,7 +118,7 @@ TEST(NodeScanTest, TheFirstFailedLogInOrderIsReported) {
       ThrowFirstNodeError(logs);
       FAIL() << "no error";
     } catch (const RunError& error) {
-      EXPECT_EQ(error.kind(), ErrorKind::kIllegalFunctionCall);
+      EXPECT_EQ(error.kind(), ErrorKind::kBadCut);
       EXPECT_STREQ(error.what(),
                    "activity log line 8: today's header has no \"[\" after the caller's name");
     }
@@ -141,7 +141,7 @@ TEST(NodeScanTest, ALogThatIsNoLongerARegularFileFailsWithoutWaiting) {
     ThrowFirstNodeError(logs);
     FAIL() << "no error";
   } catch (const RunError& error) {
-    EXPECT_EQ(error.kind(), ErrorKind::kPathFileAccess);
+    EXPECT_EQ(error.kind(), ErrorKind::kCannotAccess);
     EXPECT_EQ(std::string(error.what()),
               "cannot open activity log \"" + fifo + "\": not a regular file");
   }

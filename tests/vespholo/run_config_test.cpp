@@ -45,12 +45,12 @@ TEST(RunConfigTest, ReadsTheFourItems) {
   }
 }
 
-TEST(RunConfigTest, FewerThanFourItemsIsInputPastEnd) {
+TEST(RunConfigTest, FewerThanFourItemsIsReadPastEnd) {
   try {
     Read("R\r\n/b\r\n/l\r\n");
     FAIL() << "no error";
   } catch (const RunError& error) {
-    EXPECT_EQ(error.kind(), ErrorKind::kInputPastEnd);
+    EXPECT_EQ(error.kind(), ErrorKind::kReadPastEnd);
   }
 }
 

@@ -232,7 +232,7 @@ TEST(ScannerTest, MalformedRecordOfTodayIsARunError) {
       ScanActivityLog(reader, system::FixedClock(kToday), hide, [](const CallRecord&) {});
       ADD_FAILURE() << c.what << ": no error";
     } catch (const RunError& e) {
-      EXPECT_EQ(e.kind(), ErrorKind::kIllegalFunctionCall) << c.what;
+      EXPECT_EQ(e.kind(), ErrorKind::kBadCut) << c.what;
       EXPECT_EQ(e.what(), c.cause) << c.what;
     }
   }

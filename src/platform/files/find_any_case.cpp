@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
 
 namespace vh::files {
 
@@ -21,11 +21,11 @@ std::string FindFileAnyCase(const std::string& dir, std::string_view name) {
   }
   // Directory order is arbitrary: take the smallest matching name so the
   // same directory always gives the same file.
-  const std::string upper_name = str::UCase(name);
+  const std::string upper_name = str::UpperCaseAscii(name);
   std::string best;
   while (const dirent* entry = readdir(directory)) {
     const std::string_view entry_name(entry->d_name);
-    if (str::UCase(entry_name) == upper_name && (best.empty() || entry_name < best)) {
+    if (str::UpperCaseAscii(entry_name) == upper_name && (best.empty() || entry_name < best)) {
       best = entry_name;
     }
   }

@@ -44,19 +44,19 @@ int OpenReadableFile(const std::string& path, std::string_view role, FileKinds k
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int error = errno;
-    fail(error == ENOENT ? ErrorKind::kFileNotFound : ErrorKind::kPathFileAccess,
+    fail(error == ENOENT ? ErrorKind::kFileNotFound : ErrorKind::kCannotAccess,
          std::strerror(error));
   }
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
     close(fd);
-    fail(ErrorKind::kPathFileAccess, std::strerror(error));
+    fail(ErrorKind::kCannotAccess, std::strerror(error));
   }
   if (kinds == FileKinds::kRegularOnly) {
     if (!S_ISREG(info.st_mode)) {
       close(fd);
-      fail(ErrorKind::kPathFileAccess, "not a regular file");
+      fail(ErrorKind::kCannotAccess, "not a regular file");
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }

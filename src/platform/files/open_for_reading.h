@@ -11,7 +11,7 @@ namespace vh::files {
 /// Opens the file at path for reading. `role` names it in the error message
 /// ("configuration file", "activity log", "hide list"). A directory, a file
 /// that cannot be opened or read is RunError(kFileNotFound or
-/// kPathFileAccess) with the cause `cannot open <role> "<path>": <reason>`;
+/// kCannotAccess) with the cause `cannot open <role> "<path>": <reason>`;
 /// a path that looks like a DOS path (a drive letter, backslashes) adds a
 /// hint that Linux paths are needed.
 std::unique_ptr<TextReader> OpenForReading(const std::string& path, std::string_view role);

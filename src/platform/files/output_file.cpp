@@ -47,13 +47,13 @@ std::unique_ptr<ByteSink> OpenOutputFile(const std::string& path,
   UniqueFd fd(OpenInPlace(place));
   if (!fd.valid()) {
     const int error = errno;
-    throw RunError(ErrorKind::kPathFileAccess, what + std::strerror(error));
+    throw RunError(ErrorKind::kCannotAccess, what + std::strerror(error));
   }
   // What was opened must be what was looked at: not a file swapped in since.
   struct stat opened {};
   if (fstat(fd.get(), &opened) != 0 || opened.st_dev != place.info.st_dev ||
       opened.st_ino != place.info.st_ino || !WrittenInto(opened)) {
-    throw RunError(ErrorKind::kPathFileAccess, what + "it changed while it was being opened");
+    throw RunError(ErrorKind::kCannotAccess, what + "it changed while it was being opened");
   }
   return std::make_unique<StreamWriter>(std::move(fd), std::string(role) + " \"" + path + "\"");
 }

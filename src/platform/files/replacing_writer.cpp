@@ -62,7 +62,7 @@ WritePlace PlaceOrThrow(WritePlaceResult located, const std::string& path, std::
                    "cannot write " + QuotedFileName(role, path) + ": no file name given");
   }
   if (const std::string refusal = ReplaceRefusal(located); !refusal.empty()) {
-    throw RunError(ErrorKind::kPathFileAccess,
+    throw RunError(ErrorKind::kCannotAccess,
                    "cannot write " + QuotedFileName(role, path) + ": " + refusal);
   }
   if (!located.place) {
@@ -124,7 +124,7 @@ void ReplacingWriter::Abort() noexcept {
 
 void ReplacingWriter::Write(std::string_view bytes) {
   if (!open_) {
-    throw RunError(ErrorKind::kBadFileMode,
+    throw RunError(ErrorKind::kNotOpenForWriting,
                    QuotedFileName(role_, path_) + " is not open for writing");
   }
   buffer_.append(bytes);
@@ -150,7 +150,7 @@ void ReplacingWriter::FlushBuffer() {
 
 void ReplacingWriter::Commit() {
   if (!open_) {
-    throw RunError(ErrorKind::kBadFileMode,
+    throw RunError(ErrorKind::kNotOpenForWriting,
                    QuotedFileName(role_, path_) + " is not open for writing");
   }
   FlushBuffer();

@@ -36,8 +36,8 @@ std::string ReplaceRefusal(const WritePlaceResult& result);
 /// planted in a shared directory is refused; the final target is replaced
 /// and the links stay. The new file keeps the old one's permission bits
 /// (and owner and group where the process may set them); a new file gets
-/// 0666 less the umask. Failures are RunError(kPathFileAccess, kDiskFull or
-/// kDeviceIo) with a cause `cannot write <role> "<path>": <reason>`.
+/// 0666 less the umask. Failures are RunError(kCannotAccess, kDiskFull or
+/// kIoFailed) with a cause `cannot write <role> "<path>": <reason>`.
 class ReplacingWriter : public ByteSink {
  public:
   ReplacingWriter(const std::string& path,

@@ -116,7 +116,7 @@ std::size_t FdSource::Read(char* buffer, std::size_t cap) {
       continue;
     }
     const int error = errno;
-    throw RunError(ErrorKind::kDeviceIo,
+    throw RunError(ErrorKind::kIoFailed,
                    "cannot read " +
                        (description_.empty() ? std::string("the file") : description_) + ": " +
                        std::strerror(error));
@@ -227,7 +227,7 @@ bool TextReader::ReadBlock() {
 
 void TextReader::ThrowPastEnd() const {
   const std::string description = source_->Description();
-  throw RunError(ErrorKind::kInputPastEnd,
+  throw RunError(ErrorKind::kReadPastEnd,
                  "read past the end of " + (description.empty() ? "the file" : description));
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
 
 namespace vh::files {
 
@@ -16,7 +16,7 @@ using str::Text;
 class FileWindows;
 
 /// Where a reader's bytes come from. Read() fills up to cap bytes and returns
-/// how many it gave, 0 at the physical end. It throws RunError(kDeviceIo) on a
+/// how many it gave, 0 at the physical end. It throws RunError(kIoFailed) on a
 /// failed read. Called once per block, never per byte.
 class ByteSource {
  public:
@@ -110,7 +110,7 @@ class TextReader {
   /// after that CR is skipped. An LF that does not follow a CR stays in the
   /// line as data, and a CR right after such an LF stays too and does not end
   /// the line. A last line without CR is returned whole. No length limit.
-  /// Throws RunError(kInputPastEnd) when no data is left.
+  /// Throws RunError(kReadPastEnd) when no data is left.
   Text ReadLine();
   /// ReadLine into `line`, reusing its storage (the scan of a large log
   /// reads millions of lines; this spares an allocation for each).
@@ -124,7 +124,7 @@ class TextReader {
   /// end of data; the comma or line end is consumed; it is trimmed of blanks,
   /// TABs and LFs at its left and blanks at its right. A line end is CR
   /// (with an LF right after it) or a lone LF (with a CR right after it).
-  /// Throws RunError(kInputPastEnd) when no data is left.
+  /// Throws RunError(kReadPastEnd) when no data is left.
   Text ReadItem();
 
   /// The data bytes already read and not yet consumed (Ctrl-Z cut-off and

@@ -32,9 +32,9 @@ ErrorKind WriteErrorKind(int error) {
       return ErrorKind::kDiskFull;
     case EFBIG:
     case EIO:
-      return ErrorKind::kDeviceIo;
+      return ErrorKind::kIoFailed;
     default:
-      return ErrorKind::kPathFileAccess;
+      return ErrorKind::kCannotAccess;
   }
 }
 

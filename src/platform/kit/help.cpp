@@ -8,7 +8,7 @@
 #include "platform/display/keys.h"
 #include "platform/display/scroll_position.h"
 #include "platform/kit/kit.h"
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
 
 #ifndef VESPHOLO_HELP_DIR
 #define VESPHOLO_HELP_DIR "/usr/local/share/vespholo/help"
@@ -40,7 +40,7 @@ std::string TopicOf(const fs::directory_entry& entry) {
   if (!entry.is_regular_file(ec)) {
     return {};
   }
-  const std::string name = str::UCase(entry.path().filename().string());
+  const std::string name = str::UpperCaseAscii(entry.path().filename().string());
   if (name.size() <= kExtension.size() || !name.ends_with(kExtension)) {
     return {};
   }
@@ -273,14 +273,14 @@ void Kit::ShowHelp(int attr, std::string_view title, bool direct, std::string_vi
   };
 
   if (direct && !topic.empty() && topic.size() <= 8) {
-    show_topic(str::UCase(topic));
+    show_topic(str::UpperCaseAscii(topic));
   } else {
     const std::vector<std::string> topics = ListTopics(help_dirs_);
     if (topics.empty()) {
       window.ShowText({"No help topics were found."});
     } else {
       // The list opens on the topic asked for, when there is one.
-      const auto asked = std::find(topics.begin(), topics.end(), str::UCase(topic));
+      const auto asked = std::find(topics.begin(), topics.end(), str::UpperCaseAscii(topic));
       int choice = asked == topics.end() ? 0 : static_cast<int>(asked - topics.begin());
       while ((choice = window.Choose(topics, choice)) >= 0) {
         show_topic(topics[static_cast<std::size_t>(choice)]);

@@ -95,8 +95,8 @@ void Kit::Blank(const Bounds& bounds, int attr) {
 }
 
 void Kit::PrintAt(int row, int col, std::string_view text, int attr) {
-  // The screen is one run of cells, as video memory was: a text runs on into
-  // the next row and stops at the last cell.
+  // The screen is one run of cells, row after row: a text runs on into the
+  // next row and stops at the last cell.
   long index = (static_cast<long>(row) - 1) * kCols + (col - 1);
   for (const char byte : text) {
     if (index >= kRows * kCols) {

@@ -119,7 +119,7 @@ void RunShell() {
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   if (error != 0) {
-    throw RunError(ErrorKind::kPathFileAccess,
+    throw RunError(ErrorKind::kCannotAccess,
                    "cannot start the shell \"" + shell + "\": " + std::strerror(error));
   }
 }

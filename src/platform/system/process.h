@@ -21,7 +21,7 @@ const char* SignalName(int signal_number);
 void ThrowIfInterrupted();
 
 /// Starts the user's shell ($SHELL, else /bin/sh) with no command and waits
-/// for it to end. Throws RunError(kPathFileAccess) when it cannot be started.
+/// for it to end. Throws RunError(kCannotAccess) when it cannot be started.
 void RunShell();
 
 }  // namespace vh::system

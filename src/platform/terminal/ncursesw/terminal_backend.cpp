@@ -486,7 +486,7 @@ struct TerminalBackend::State {
   // program to stop.
   bool Wait(int timeout_ms) {
     if (gone && timeout_ms < 0 && system::PendingSignal() == 0) {
-      throw RunError(ErrorKind::kDeviceIo, "the terminal went away");  // no key can come
+      throw RunError(ErrorKind::kIoFailed, "the terminal went away");  // no key can come
     }
     if (decoder.Pending()) {
       const auto waited =
@@ -519,7 +519,7 @@ struct TerminalBackend::State {
       } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         gone = true;
         if (system::PendingSignal() == 0) {
-          throw RunError(ErrorKind::kDeviceIo, "the terminal went away");
+          throw RunError(ErrorKind::kIoFailed, "the terminal went away");
         }
         return false;
       }
@@ -560,7 +560,7 @@ TerminalBackend::TerminalBackend(std::string program) : state_(std::make_unique<
     sigaction(SIGWINCH, &s.old_winch, nullptr);
     sigaction(SIGTSTP, &s.old_tstp, nullptr);
     sigprocmask(SIG_SETMASK, &s.old_mask, nullptr);
-    throw RunError(ErrorKind::kDeviceIo,
+    throw RunError(ErrorKind::kIoFailed,
                    "cannot use the terminal \"" + std::string(term ? term : "") + "\"");
   }
   set_term(s.curses_screen);

@@ -31,7 +31,7 @@ class TerminalBackend : public display::Backend {
  public:
   /// Takes the terminal on standard input and output for the program
   /// `program` (named in the message a too small terminal shows). Throws
-  /// RunError (kDeviceIo) when it cannot.
+  /// RunError (kIoFailed) when it cannot.
   explicit TerminalBackend(std::string program);
   /// Gives the terminal back as it was: normal mode, cursor, no mouse reports.
   ~TerminalBackend() override;

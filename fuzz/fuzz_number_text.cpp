@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz_checks.h"
-#include "platform/text/basic_text.h"
+#include "platform/text/number_text.h"
 #include "platform/text/run_error.h"
 
 namespace {
@@ -19,13 +19,13 @@ using vh::fuzz::Fail;
 using vh::str::Single;
 
 void CheckNumberText(Single value) {
-  const std::string text = vh::str::NumToText(value);
+  const std::string text = vh::str::FormatNumber(value);
   if (text.empty() || (value >= 0 ? text[0] != ' ' : text[0] != '-')) {
     Fail("a number's text does not start with its sign place");
   }
   Single back = 0;
   try {
-    back = vh::str::TextToNum(text);
+    back = vh::str::ParseLeadingNumber(text);
   } catch (const RunError&) {
     Fail("a number's own text does not read back");
   }
@@ -34,7 +34,7 @@ void CheckNumberText(Single value) {
   if (error > 1e-6 * std::fabs(static_cast<double>(value)) + 1e-44) {
     Fail("a number's text reads back to another value");
   }
-  if (vh::str::NumToText(back) != text) {
+  if (vh::str::FormatNumber(back) != text) {
     Fail("a number's text changes when read back and printed again");
   }
 }
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string_view text(reinterpret_cast<const char*>(bytes), size);
   Single value = 0;
   try {
-    value = vh::str::TextToNum(text);
+    value = vh::str::ParseLeadingNumber(text);
   } catch (const RunError& error) {
     if (error.kind() != ErrorKind::kOverflow) {
       Fail("text to number failed with something other than overflow");
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   CheckNumberText(value);
   // The bulletin adds minutes up: a sum fails only by overflow.
   try {
-    (void)vh::str::Add(value, value);
+    (void)vh::str::CheckedAdd(value, value);
   } catch (const RunError& error) {
     if (error.kind() != ErrorKind::kOverflow) {
       Fail("a sum failed with something other than overflow");
