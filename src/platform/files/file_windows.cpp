@@ -17,22 +17,32 @@
 namespace vh::files {
 namespace {
 
-// Windows mapped now, for the bus-error handler, which can reach nothing
-// but statics. A slot is claimed through `used`; the handler trusts it only
-// while `begin` is set and reads the same before and after `end`.
+// One window guarded against SIGBUS. A slot is claimed through `used`; the
+// handler trusts it only while `begin` is set and reads the same before and
+// after `end`.
 struct GuardSlot {
   std::atomic<bool> used{false};
   std::atomic<std::uintptr_t> begin{0};
   std::atomic<std::uintptr_t> end{0};
 };
-constexpr int kGuardSlots = 64;
-GuardSlot g_guarded[kGuardSlots];
-struct sigaction g_previous_bus_action {};
-std::uintptr_t g_page_mask = 0;
-std::once_flag g_guard_installed;
+
+// The windows mapped now, and what the bus-error handler needs beside them.
+// This is the file layer's one piece of static state, on purpose: a signal
+// handler can reach nothing but statics, and the mappings of every reader
+// of every thread share the one SIGBUS handler of the process. It is
+// constant-initialised, so it is there before any handler can run, and it
+// lives as long as the process (and the handler) does.
+struct BusErrorGuard {
+  static constexpr int kSlots = 64;
+  GuardSlot slots[kSlots];
+  struct sigaction previous_action {};
+  std::uintptr_t page_mask = 0;
+  std::once_flag installed;
+};
+constinit BusErrorGuard g_bus_guard;
 
 void PassBusError(int signal_number, siginfo_t* info, void* context) {
-  const struct sigaction& previous = g_previous_bus_action;
+  const struct sigaction& previous = g_bus_guard.previous_action;
   if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
     previous.sa_sigaction(signal_number, info, context);
   } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN &&
@@ -47,7 +57,7 @@ void PassBusError(int signal_number, siginfo_t* info, void* context) {
 
 extern "C" void OnBusError(int signal_number, siginfo_t* info, void* context) {
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  for (GuardSlot& slot : g_guarded) {
+  for (GuardSlot& slot : g_bus_guard.slots) {
     const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
     if (begin == 0 || address < begin) {
       continue;
@@ -58,7 +68,7 @@ extern "C" void OnBusError(int signal_number, siginfo_t* info, void* context) {
     }
     // The file shrank under this window: zero pages from the faulting one
     // to the window's end. The access is retried and reads NULs.
-    const std::uintptr_t page = address & g_page_mask;
+    const std::uintptr_t page = address & g_bus_guard.page_mask;
     void* zeros = mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     if (zeros != MAP_FAILED) {
@@ -70,21 +80,21 @@ extern "C" void OnBusError(int signal_number, siginfo_t* info, void* context) {
 }
 
 void InstallGuard() {
-  std::call_once(g_guard_installed, [] {
-    g_page_mask = ~(static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)) - 1);
+  std::call_once(g_bus_guard.installed, [] {
+    g_bus_guard.page_mask = ~(static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)) - 1);
     struct sigaction action {};
     action.sa_sigaction = OnBusError;
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGBUS, &action, &g_previous_bus_action);
+    sigaction(SIGBUS, &action, &g_bus_guard.previous_action);
   });
 }
 
 // The slot now guarding [begin, end), or -1 when all are taken.
 int Guard(const char* begin, std::size_t size) {
   InstallGuard();
-  for (int i = 0; i < kGuardSlots; ++i) {
-    GuardSlot& slot = g_guarded[i];
+  for (int i = 0; i < BusErrorGuard::kSlots; ++i) {
+    GuardSlot& slot = g_bus_guard.slots[i];
     if (!slot.used.exchange(true, std::memory_order_acq_rel)) {
       slot.end.store(reinterpret_cast<std::uintptr_t>(begin) + size, std::memory_order_release);
       slot.begin.store(reinterpret_cast<std::uintptr_t>(begin), std::memory_order_release);
@@ -95,7 +105,7 @@ int Guard(const char* begin, std::size_t size) {
 }
 
 void Unguard(int i) {
-  GuardSlot& slot = g_guarded[i];
+  GuardSlot& slot = g_bus_guard.slots[i];
   slot.begin.store(0, std::memory_order_release);
   slot.end.store(0, std::memory_order_release);
   slot.used.store(false, std::memory_order_release);

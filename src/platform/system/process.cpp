@@ -17,7 +17,10 @@ extern char** environ;
 namespace vh::system {
 namespace {
 
-// The one static the program keeps: a signal handler can do nothing else.
+// The signal that asked the program to stop, recorded by the handler: a
+// signal handler can reach nothing but statics. (The other handler's state,
+// static for the same reason, is the bus-error guard of the mapped file
+// windows.)
 volatile sig_atomic_t g_pending_signal = 0;
 
 extern "C" void RecordSignal(int signal_number) {
