@@ -12,6 +12,7 @@
 #include "vespholo/bulletin_writer.h"
 #include "vespholo/hide_list.h"
 #include "vespholo/log_event_search.h"
+#include "vespholo/log_skim.h"
 #include "vespholo/scanner.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/text/byte_text.h"
 #include "platform/text/run_error.h"
-#include "vespholo/log_event_search.h"
+#include "vespholo/log_skim.h"
 #include "vespholo/log_words.h"
 
 namespace vh::app {

@@ -1,4 +1,6 @@
 #include "platform/kit/kit.h"
+#include "platform/kit/display_type.h"
+#include "platform/kit/wipe.h"
 
 #include <gtest/gtest.h>
 
@@ -338,7 +340,7 @@ TEST_F(KitTest, WipeScreenBlanksEveryEighthCellPerPass) {
     }
     passes.push_back(wiped);
   };
-  kit_.WipeScreen(65, 0);
+  kit::WipeScreen(kit_, 65, 0);
   EXPECT_EQ(passes,
             (std::vector<std::string>{"........", "x.......", "x......x", "xx.....x", "xx....xx",
                                       "xxx...xx", "xxx..xxx", "xxxx.xxx", "xxxxxxxx"}));
@@ -412,9 +414,9 @@ TEST_F(KitTest, PointerIsHiddenWhileAWindowIsDrawn) {
 }
 
 TEST_F(KitTest, DisplayTypeAndPausesComeFromTheBackend) {
-  EXPECT_EQ(kit_.DisplayType(), 0x1008);
+  EXPECT_EQ(kit::DisplayType(kit_), 0x1008);
   backend_.set_display_code(0x9008);
-  EXPECT_EQ(kit_.DisplayType(), 0x9008);
+  EXPECT_EQ(kit::DisplayType(kit_), 0x9008);
   kit_.PrintAt(1, 1, "x", 7);
   kit_.Pause(1000);
   kit_.Pause(1300);

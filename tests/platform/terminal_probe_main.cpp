@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/display/keys.h"
+#include "platform/kit/display_type.h"
 #include "platform/kit/kit.h"
 #include "platform/system/process.h"
 #include "platform/terminal/ncursesw/terminal_backend.h"
@@ -39,7 +40,7 @@ int Run(bool with_mouse, std::string& keys_seen) {
   kit.PrintAt(6, 7, "GREY ON CYAN", 0x37);
   kit.PrintAt(7, 7, "pgid " + std::to_string(::getpgrp()), 0x1F);
   char display[16];
-  std::snprintf(display, sizeof display, "DISPLAY %04X", kit.DisplayType());
+  std::snprintf(display, sizeof display, "DISPLAY %04X", vh::kit::DisplayType(kit));
   kit.PrintAt(20, 1, display, 7);
   kit.PrintAt(25, 1, "READY", 0x70);
   kit.console().Locate(8, 10);

@@ -14,6 +14,7 @@
 #include "platform/text/run_error.h"
 #include "support/sample_log.h"
 #include "vespholo/log_event_search.h"
+#include "vespholo/log_skim.h"
 #include "vespholo/scanner.h"
 
 namespace vh::app {

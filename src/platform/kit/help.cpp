@@ -10,10 +10,6 @@
 #include "platform/kit/kit.h"
 #include "platform/text/byte_text.h"
 
-#ifndef VESPHOLO_HELP_DIR
-#define VESPHOLO_HELP_DIR "/usr/local/share/vespholo/help"
-#endif
-
 namespace vh::kit {
 namespace {
 
@@ -241,16 +237,6 @@ bool UsableTopicName(std::string_view topic) {
 }
 
 }  // namespace
-
-HelpDirs HelpDirs::FromEnvironment() {
-  HelpDirs dirs;
-  if (const char* help = std::getenv("HELP"); help != nullptr && *help != '\0') {
-    dirs.dirs.emplace_back(help);
-  }
-  dirs.dirs.emplace_back("HELP");
-  dirs.dirs.emplace_back(VESPHOLO_HELP_DIR);
-  return dirs;
-}
 
 void Kit::ShowHelp(int attr, std::string_view title, bool direct, std::string_view topic) {
   attr = attr == 0 ? kDefaultAttr : (attr & 0xFF);

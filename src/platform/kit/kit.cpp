@@ -339,18 +339,6 @@ void Kit::CloseProgress() {
   progress_open_ = false;
 }
 
-void Kit::WipeScreen(int delay, int attr) {
-  constexpr int kPassOrder[] = {0, 7, 1, 6, 2, 5, 3, 4};
-  for (const int start : kPassOrder) {
-    Pause(delay);
-    for (int index = start; index < kRows * kCols; index += 8) {
-      screen_.At(index / kCols + 1, index % kCols + 1) = {' ', static_cast<std::uint8_t>(attr)};
-    }
-    screen_.MarkDirty();
-  }
-  Flush();
-}
-
 bool Kit::MouseReset() {
   if (!backend_.MouseAvailable()) {
     return false;
@@ -386,10 +374,6 @@ display::MouseState Kit::MouseStatus() {
   system::ThrowIfInterrupted();
   FlushNow();
   return backend_.Mouse();
-}
-
-std::uint16_t Kit::DisplayType() {
-  return backend_.DisplayCode();
 }
 
 void Kit::Pause(int ms) {
