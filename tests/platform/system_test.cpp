@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/system/clock.h"
@@ -19,15 +17,6 @@ namespace vh::system {
 namespace {
 
 using vh::testing::TempDir;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Spit(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 TEST(DateTextTest, TwoDigitsEach) {
   EXPECT_EQ(DateText(Date{1993, 12, 3}), "12/03/93");
@@ -140,14 +129,14 @@ TEST(SignalTest, SignalIgnoredFromTheStartStaysIgnored) {
 
 TEST(RunShellTest, StartsTheShellAndReportsOneThatCannotStart) {
   TempDir dir;
-  const std::string script = dir / "shell";
-  Spit(script, "#!/bin/sh\necho ran > \"$(dirname \"$0\")/ran\"\n");
+  const std::string script =
+      dir.Write("shell", "#!/bin/sh\necho ran > \"$(dirname \"$0\")/ran\"\n");
   chmod(script.c_str(), 0755);
   const char* old = getenv("SHELL");
   const std::string saved = old ? old : "";
   setenv("SHELL", script.c_str(), 1);
   RunShell();
-  EXPECT_EQ(Slurp(dir / "ran"), "ran\n");
+  EXPECT_EQ(vh::testing::ReadFile(dir / "ran"), "ran\n");
 
   setenv("SHELL", (dir / "none").c_str(), 1);
   try {
