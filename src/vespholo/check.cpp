@@ -114,7 +114,7 @@ std::string ReadAt(int fd, off_t offset, std::size_t count, const std::string& p
 // part of it while none is found, up to kMaxTail).
 std::optional<std::string> LastRecordDate(const std::string& path,
                                           std::size_t size,
-                                          app::LogLineEnds line_ends) {
+                                          LogLineEnds line_ends) {
   const int fd = files::OpenReadableFile(path, "activity log");
   struct CloseAtEnd {
     int fd;
@@ -125,7 +125,7 @@ std::optional<std::string> LastRecordDate(const std::string& path,
     const std::size_t start = size > tail ? size - tail - 1 : 0;
     std::string bytes = ReadAt(fd, static_cast<off_t>(start), size - start, path);
     const bool whole = start == 0;
-    const bool kLf = line_ends == app::LogLineEnds::kLf;
+    const bool kLf = line_ends == LogLineEnds::kLf;
     std::size_t skip = 0;
     if (!whole && !bytes.empty()) {
       if (bytes[0] == '\r' || (kLf && bytes[0] == '\n')) {
@@ -135,7 +135,7 @@ std::optional<std::string> LastRecordDate(const std::string& path,
     std::unique_ptr<files::ByteSource> source =
         std::make_unique<files::MemorySource>(std::string_view(bytes).substr(skip));
     if (kLf) {
-      source = std::make_unique<app::LfAsCrLfSource>(std::move(source));
+      source = std::make_unique<LfAsCrLfSource>(std::move(source));
     }
     files::TextReader reader(std::move(source));
     if (!whole && skip == 0 && !reader.AtEnd()) {
@@ -151,7 +151,7 @@ std::optional<std::string> LastRecordDate(const std::string& path,
 // What is found at the path of a log, after "activity log: ": its size,
 // line ends (those the run found, when it opened the log) and the date of
 // its last record.
-std::string LogFileFacts(const std::string& path, bool opened, app::LogLineEnds opened_ends) {
+std::string LogFileFacts(const std::string& path, bool opened, LogLineEnds opened_ends) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     return std::string("not found (") + std::strerror(errno) + ")";
@@ -162,19 +162,19 @@ std::string LogFileFacts(const std::string& path, bool opened, app::LogLineEnds 
   if (!S_ISREG(info.st_mode)) {
     std::string line = "found, not a regular file (a pipe or a device)";
     if (opened) {
-      line += opened_ends == app::LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
-                                                   : ", CR LF line ends";
+      line += opened_ends == LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
+                                              : ", CR LF line ends";
     }
     return line;
   }
   std::string line = "found, " + Plural(info.st_size, "byte", "bytes");
   try {
-    app::LogLineEnds line_ends = opened_ends;
+    LogLineEnds line_ends = opened_ends;
     if (!opened) {
-      line_ends = app::OpenActivityLog(path).line_ends;
+      line_ends = OpenActivityLog(path).line_ends;
     }
-    line += line_ends == app::LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
-                                               : ", CR LF line ends";
+    line +=
+        line_ends == LogLineEnds::kLf ? ", LF line ends (each read as CR LF)" : ", CR LF line ends";
     const auto date = LastRecordDate(path, static_cast<std::size_t>(info.st_size), line_ends);
     line += date ? ", last record dated " + *date : ", no call record in it";
   } catch (const RunError& error) {
@@ -196,7 +196,7 @@ std::vector<std::string> LogLines(const std::string& path, const BulletinRunFact
     return {"activity log: " + LogFileFacts(path, facts.log_opened, facts.line_ends)};
   }
   std::vector<std::string> lines;
-  const std::vector<std::string> paths = app::FindActivityLogs(path).paths;
+  const std::vector<std::string> paths = FindActivityLogs(path).paths;
   lines.push_back(paths.empty() ? std::string("activity log: a pattern of node logs that matches "
                                               "no regular file")
                                 : "activity log: a pattern of node logs that matches " +
@@ -208,7 +208,7 @@ std::vector<std::string> LogLines(const std::string& path, const BulletinRunFact
     const bool opened = node != facts.nodes.end() && node->opened;
     std::string line =
         "node log " + Quote(node_path) + ": " +
-        LogFileFacts(node_path, opened, opened ? node->line_ends : app::LogLineEnds::kCrLf) +
+        LogFileFacts(node_path, opened, opened ? node->line_ends : LogLineEnds::kCrLf) +
         "; calls of today: ";
     if (node == facts.nodes.end() || !node->scanned) {
       line += "not counted (see the last line)";

@@ -14,7 +14,7 @@ namespace {
 
 void ScanNodeLog(NodeLog& node, const system::Clock& clock, HideList& hide) {
   try {
-    app::ActivityLog log = app::OpenActivityLog(node.path, app::LogReading::kCopied);
+    ActivityLog log = OpenActivityLog(node.path, LogReading::kCopied);
     node.opened = true;
     node.line_ends = log.line_ends;
     node.summary = ScanActivityLog(*log.reader, clock, hide, [&node](const CallRecord& record) {

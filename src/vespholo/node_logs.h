@@ -16,7 +16,7 @@ namespace vh::app {
 struct NodeLog {
   std::string path;
   bool opened = false;
-  app::LogLineEnds line_ends = app::LogLineEnds::kCrLf;
+  LogLineEnds line_ends = LogLineEnds::kCrLf;
   bool scanned = false;           // the scan reached the end of the log
   ScanSummary summary;            // valid when scanned
   std::vector<CallRecord> calls;  // today's calls that are not hidden, in log order
@@ -24,7 +24,7 @@ struct NodeLog {
 };
 
 /// Scans the logs at paths at the same time, each on its own by the rules
-/// of ScanActivityLog (opened by app::OpenActivityLog, so each log's line
+/// of ScanActivityLog (opened by OpenActivityLog, so each log's line
 /// ends are its own) with the one hide list: one thread per log, as many
 /// as the machine has processors. Each log keeps only today's calls in
 /// memory. Returns one NodeLog per path, in the order of paths. A log's
