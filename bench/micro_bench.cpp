@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "board/hide_list.h"
+#include "board/log_event_search.h"
+#include "board/log_skim.h"
+#include "board/scanner.h"
 #include "platform/files/text_reader.h"
 #include "platform/system/clock.h"
 #include "vespholo/bulletin_writer.h"
-#include "vespholo/hide_list.h"
-#include "vespholo/log_event_search.h"
-#include "vespholo/log_skim.h"
-#include "vespholo/scanner.h"
 
 namespace {
 
@@ -60,9 +60,9 @@ void BM_Scan(benchmark::State& state) {
   const vh::system::FixedClock clock(kToday);
   for (auto _ : state) {
     vh::files::TextReader reader(std::make_unique<vh::files::MemorySource>(log), block);
-    vh::app::HideList hide = vh::app::HideList::FromBytes("SYSOP\r\n");
+    vh::board::HideList hide = vh::board::HideList::FromBytes("SYSOP\r\n");
     int calls = 0;
-    vh::app::ScanActivityLog(reader, clock, hide, [&](const vh::app::CallRecord&) { ++calls; });
+    vh::board::ScanActivityLog(reader, clock, hide, [&](const vh::board::CallRecord&) { ++calls; });
     benchmark::DoNotOptimize(calls);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
@@ -71,9 +71,9 @@ BENCHMARK(BM_Scan)->Arg(1)->Arg(64 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kM
 
 // The paths of the search and the skim, as the benchmark's argument: 0
 // scalar, 1 SSE2, 2 AVX2. A path the processor does not take is skipped.
-bool TakePath(benchmark::State& state, vh::app::SearchPath& path) {
-  path = static_cast<vh::app::SearchPath>(state.range(0));
-  if (!vh::app::CanTake(path)) {
+bool TakePath(benchmark::State& state, vh::board::SearchPath& path) {
+  path = static_cast<vh::board::SearchPath>(state.range(0));
+  if (!vh::board::CanTake(path)) {
     state.SkipWithError("this processor does not take the path");
     return false;
   }
@@ -84,24 +84,24 @@ bool TakePath(benchmark::State& state, vh::app::SearchPath& path) {
 // scan moves between its wants (no reader, no clock, no line ends).
 void BM_FindLogEvent(benchmark::State& state) {
   const std::string& log = Log();
-  vh::app::SearchPath path{};
+  vh::board::SearchPath path{};
   if (!TakePath(state, path)) {
     return;
   }
   for (auto _ : state) {
-    auto wanted = vh::app::LogEventWanted::kSeparator;
+    auto wanted = vh::board::LogEventWanted::kSeparator;
     std::size_t crs = 0;
     std::size_t events = 0;
     for (std::size_t from = 0;;) {
-      const vh::app::LogEvent event = vh::app::FindLogEvent(path, log, from, wanted, crs);
-      if (event.kind == vh::app::LogEventKind::kNone) {
+      const vh::board::LogEvent event = vh::board::FindLogEvent(path, log, from, wanted, crs);
+      if (event.kind == vh::board::LogEventKind::kNone) {
         break;
       }
       ++events;
-      if (event.kind == vh::app::LogEventKind::kSeparator) {
-        wanted = vh::app::LogEventWanted::kReadyOrDate;
-      } else if (event.kind == vh::app::LogEventKind::kReady) {
-        wanted = vh::app::LogEventWanted::kSeparator;
+      if (event.kind == vh::board::LogEventKind::kSeparator) {
+        wanted = vh::board::LogEventWanted::kReadyOrDate;
+      } else if (event.kind == vh::board::LogEventKind::kReady) {
+        wanted = vh::board::LogEventWanted::kSeparator;
       }
       from = event.at + 1;
     }
@@ -117,16 +117,16 @@ BENCHMARK(BM_FindLogEvent)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 void BM_SkimLines(benchmark::State& state) {
   const std::string& log = Log();
   const vh::system::FixedClock clock({1980, 1, 1});
-  vh::app::TodayText today(clock);
-  vh::app::SearchPath path{};
+  vh::board::TodayText today(clock);
+  vh::board::SearchPath path{};
   if (!TakePath(state, path)) {
     return;
   }
   for (auto _ : state) {
-    auto wanted = vh::app::LogEventWanted::kSeparator;
+    auto wanted = vh::board::LogEventWanted::kSeparator;
     std::size_t lines = 0;
     for (std::string_view rest = log; !rest.empty();) {
-      const vh::app::Skim skim = vh::app::SkimLines(path, rest, wanted, today);
+      const vh::board::Skim skim = vh::board::SkimLines(path, rest, wanted, today);
       lines += skim.lines;
       wanted = skim.wanted;
       // Past the line the skim left, as the line reader would take it.
@@ -140,7 +140,7 @@ void BM_SkimLines(benchmark::State& state) {
 BENCHMARK(BM_SkimLines)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_BulletinRow(benchmark::State& state) {
-  vh::app::CallRecord record;
+  vh::board::CallRecord record;
   record.name = "ALEXANDRA KONSTANTINOPOULOS ";
   record.location = "NORTH LITTLE ROCK, AR";
   record.speed = "14400";

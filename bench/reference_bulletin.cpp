@@ -20,6 +20,8 @@
 #include <tuple>
 #include <vector>
 
+#include "board/hide_list.h"
+#include "board/scanner.h"
 #include "platform/files/byte_sink.h"
 #include "platform/files/text_reader.h"
 #include "platform/kit/kit.h"
@@ -27,8 +29,6 @@
 #include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_writer.h"
-#include "vespholo/hide_list.h"
-#include "vespholo/scanner.h"
 
 namespace {
 
@@ -86,12 +86,12 @@ int main(int argc, char** argv) {
     }
     std::fclose(hide_file);
   }
-  vh::app::HideList hide = vh::app::HideList::FromBytes(hide_bytes);
+  vh::board::HideList hide = vh::board::HideList::FromBytes(hide_bytes);
   vh::terminal::HeadlessBackend backend;
   vh::kit::Kit kit(backend);
   vh::app::BulletinWriter writer(kit, argv[2], [] { return std::make_unique<StdoutSink>(); });
   // (log-on time, log, row in the log) and the row.
-  std::vector<std::tuple<std::string, std::size_t, std::size_t, vh::app::CallRecord>> rows;
+  std::vector<std::tuple<std::string, std::size_t, std::size_t, vh::board::CallRecord>> rows;
   try {
     for (std::size_t node = 0; node < logs.size(); ++node) {
       const int fd = ::open(logs[node], O_RDONLY | O_CLOEXEC);
@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
       }
       vh::files::TextReader log(std::make_unique<ByteAtATime>(fd), 1);
       std::size_t in_log = 0;
-      vh::app::ScanActivityLog(
-          log, vh::system::FixedClock(today), hide, [&](const vh::app::CallRecord& record) {
+      vh::board::ScanActivityLog(
+          log, vh::system::FixedClock(today), hide, [&](const vh::board::CallRecord& record) {
             if (logs.size() == 1) {
               writer.WriteCallRow(record);
             } else {

@@ -19,13 +19,13 @@
 #include <string_view>
 #include <vector>
 
+#include "board/run_config.h"
 #include "fuzz_checks.h"
 #include "platform/files/text_reader.h"
 #include "platform/system/clock.h"
 #include "platform/system/exit_status.h"
 #include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/run_error.h"
-#include "vespholo/run_config.h"
 #include "vespholo/startup.h"
 
 namespace {
@@ -123,11 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string_view config_bytes = parts[0];
 
   // Only runs whose paths stay inside the scratch directory are tried.
-  vh::app::RunConfig config;
+  vh::board::RunConfig config;
   bool config_readable = true;
   try {
     vh::files::TextReader reader(std::make_unique<vh::files::MemorySource>(config_bytes));
-    config = vh::app::ReadRunConfig(reader);
+    config = vh::board::ReadRunConfig(reader);
   } catch (const vh::RunError&) {
     config_readable = false;
   }

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "board/activity_log.h"
 #include "fuzz_checks.h"
 #include "platform/files/text_reader.h"
 #include "platform/text/run_error.h"
-#include "vespholo/activity_log.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     cr_lf += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
   }
   TextReader adapted(
-      std::make_unique<vh::app::LfAsCrLfSource>(std::make_unique<ChoppedSource>(lf_only, pieces)),
+      std::make_unique<vh::board::LfAsCrLfSource>(std::make_unique<ChoppedSource>(lf_only, pieces)),
       block);
   TextReader direct(std::make_unique<MemorySource>(cr_lf), block);
   reads_past_end = 0;

@@ -1,11 +1,11 @@
 #include "vespholo/bulletin_run.h"
 
-#include "vespholo/bulletin_path.h"
+#include "board/bulletin_path.h"
+#include "board/hide_list.h"
+#include "board/log_pattern.h"
+#include "board/run_config.h"
+#include "board/scanner.h"
 #include "vespholo/bulletin_writer.h"
-#include "vespholo/hide_list.h"
-#include "vespholo/log_pattern.h"
-#include "vespholo/run_config.h"
-#include "vespholo/scanner.h"
 #include "vespholo/screens.h"
 
 namespace vh::app {
@@ -16,20 +16,20 @@ namespace {
 // merged order once all scans have ended.
 void WriteNodeLogs(ProgramState& state,
                    const std::vector<std::string>& paths,
-                   HideList& hide,
+                   board::HideList& hide,
                    BulletinWriter& writer,
                    BulletinRunFacts& facts) {
   if (paths.empty()) {
-    ThrowNoLogMatches(facts.config.log_path);
+    board::ThrowNoLogMatches(facts.config.log_path);
   }
   facts.log_opened = true;
-  facts.nodes = ScanNodeLogs(paths, *state.env.clock, hide);
+  facts.nodes = board::ScanNodeLogs(paths, *state.env.clock, hide);
   facts.hidden = hide.hidden();
-  ThrowFirstNodeError(facts.nodes);
-  for (const NodeLog& node : facts.nodes) {
+  board::ThrowFirstNodeError(facts.nodes);
+  for (const board::NodeLog& node : facts.nodes) {
     facts.call_on_line = facts.call_on_line || node.summary.call_on_line;
   }
-  for (const CallRecord* call : MergeByLogOnTime(facts.nodes)) {
+  for (const board::CallRecord* call : board::MergeByLogOnTime(facts.nodes)) {
     writer.WriteCallRow(*call);
     ++facts.calls;
   }
@@ -42,28 +42,28 @@ void RunBulletinSteps(ProgramState& state,
                       const BulletinOpener& open_bulletin,
                       BulletinRunFacts& facts) {
   kit::Kit& kit = state.kit;
-  facts.config = ReadRunConfig(config_path);
+  facts.config = board::ReadRunConfig(config_path);
   facts.config_read = true;
-  const LogFiles logs = FindActivityLogs(facts.config.log_path);
+  const board::LogFiles logs = board::FindActivityLogs(facts.config.log_path);
   facts.log_pattern = logs.pattern;
-  CheckBulletinPath(facts.config, config_path, state.env.working_dir,
-                    logs.pattern ? logs.paths : std::vector<std::string>{});
-  HideList hide(state.env.working_dir);
+  board::CheckBulletinPath(facts.config, config_path, state.env.working_dir,
+                           logs.pattern ? logs.paths : std::vector<std::string>{});
+  board::HideList hide(state.env.working_dir);
   const std::string bulletin_path = facts.config.bulletin_path;
   BulletinWriter writer(kit, facts.config.bbs_name, [&] { return open_bulletin(bulletin_path); });
   if (logs.pattern) {
     WriteNodeLogs(state, logs.paths, hide, writer, facts);
   } else {
-    ActivityLog log = OpenActivityLog(facts.config.log_path);
+    board::ActivityLog log = board::OpenActivityLog(facts.config.log_path);
     facts.log_opened = true;
     facts.line_ends = log.line_ends;
-    const auto write_row = [&](const CallRecord& record) {
+    const auto write_row = [&](const board::CallRecord& record) {
       writer.WriteCallRow(record);
       ++facts.calls;
     };
     try {
       facts.call_on_line =
-          ScanActivityLog(*log.reader, *state.env.clock, hide, write_row).call_on_line;
+          board::ScanActivityLog(*log.reader, *state.env.clock, hide, write_row).call_on_line;
     } catch (...) {
       facts.hidden = hide.hidden();
       throw;

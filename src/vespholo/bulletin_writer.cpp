@@ -97,7 +97,7 @@ Text BulletinHeader(std::string_view bbs_name) {
   return header;
 }
 
-Text BulletinRow(const CallRecord& record) {
+Text BulletinRow(const board::CallRecord& record) {
   Text row = Cp437("@78@▌@3B@▌ @3F@");
   row += Clean(PadRight(LeftBytes(record.name, 17), 17));
   row += "  ";
@@ -149,7 +149,7 @@ Text BulletinFooter(const DayTotals& totals) {
 BulletinWriter::BulletinWriter(kit::Kit& kit, Text bbs_name, SinkOpener open_bulletin)
     : kit_(kit), bbs_name_(std::move(bbs_name)), open_bulletin_(std::move(open_bulletin)) {}
 
-void BulletinWriter::WriteCallRow(const CallRecord& record) {
+void BulletinWriter::WriteCallRow(const board::CallRecord& record) {
   kit_.PrintAt(20, 10, record.name, 3);
   kit_.OpenProgress(kMeterText, kMeterAttr);
   progress_ = 10;

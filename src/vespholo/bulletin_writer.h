@@ -4,14 +4,21 @@
 #include <memory>
 #include <string_view>
 
+#include "board/call_record.h"
 #include "platform/files/byte_sink.h"
 #include "platform/files/replacing_writer.h"
 #include "platform/kit/kit.h"
 #include "platform/text/byte_text.h"
 #include "platform/text/single.h"
-#include "vespholo/call_record.h"
 
 namespace vh::app {
+
+/// The day's totals over the rows written to the bulletin.
+struct DayTotals {
+  str::Single calls = 0;      // rows written
+  str::Single minutes = 0;    // sum of the rows' minutes
+  str::Single new_users = 0;  // sum of the rows' new-user counts
+};
 
 /// The credit text in the bulletin's footer box: exactly 57 columns.
 inline constexpr std::string_view kFooterCredit =
@@ -39,7 +46,7 @@ class BulletinWriter {
   /// byte of the caller's texts is written as a blank.
   /// Throws what the sink throws, and RunError(kOverflow) when the minutes
   /// total passes single precision.
-  void WriteCallRow(const CallRecord& record);
+  void WriteCallRow(const board::CallRecord& record);
 
   /// Writes the footer with the day's totals, commits the sink, runs the
   /// meter up to 100 percent and closes it. Throws RunError(kNotOpenForWriting)
@@ -71,7 +78,7 @@ class BulletinWriter {
 /// The bulletin's header lines for a BBS name, each ended by CR LF.
 str::Text BulletinHeader(std::string_view bbs_name);
 /// One call's row of the bulletin, ended by CR LF.
-str::Text BulletinRow(const CallRecord& record);
+str::Text BulletinRow(const board::CallRecord& record);
 /// The footer lines for the day's totals, each ended by CR LF.
 str::Text BulletinFooter(const DayTotals& totals);
 

@@ -14,6 +14,10 @@
 #include <optional>
 #include <vector>
 
+#include "board/activity_log.h"
+#include "board/hide_list.h"
+#include "board/log_pattern.h"
+#include "board/log_words.h"
 #include "platform/files/byte_sink.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/file_names.h"
@@ -25,11 +29,7 @@
 #include "platform/system/process.h"
 #include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/run_error.h"
-#include "vespholo/activity_log.h"
 #include "vespholo/bulletin_run.h"
-#include "vespholo/hide_list.h"
-#include "vespholo/log_pattern.h"
-#include "vespholo/log_words.h"
 #include "vespholo/program_state.h"
 
 namespace vh::app {
@@ -72,12 +72,12 @@ std::optional<std::string> LastRecordDateIn(files::TextReader& reader) {
   str::Text line;
   while (!reader.AtEnd()) {
     reader.ReadLine(line);
-    if (str::Contains(line, kRecordSeparator)) {
+    if (str::Contains(line, board::kRecordSeparator)) {
       after_separator = true;
-    } else if (after_separator && str::Contains(line, kReadyForCalls)) {
+    } else if (after_separator && str::Contains(line, board::kReadyForCalls)) {
       after_separator = false;
-    } else if (after_separator && EndsWithLogDate(line)) {
-      date = line.substr(line.size() - kLogDateSize);
+    } else if (after_separator && board::EndsWithLogDate(line)) {
+      date = line.substr(line.size() - board::kLogDateSize);
       after_separator = false;
     }
   }
@@ -114,7 +114,7 @@ std::string ReadAt(int fd, off_t offset, std::size_t count, const std::string& p
 // part of it while none is found, up to kMaxTail).
 std::optional<std::string> LastRecordDate(const std::string& path,
                                           std::size_t size,
-                                          LogLineEnds line_ends) {
+                                          board::LogLineEnds line_ends) {
   const int fd = files::OpenReadableFile(path, "activity log");
   struct CloseAtEnd {
     int fd;
@@ -125,7 +125,7 @@ std::optional<std::string> LastRecordDate(const std::string& path,
     const std::size_t start = size > tail ? size - tail - 1 : 0;
     std::string bytes = ReadAt(fd, static_cast<off_t>(start), size - start, path);
     const bool whole = start == 0;
-    const bool kLf = line_ends == LogLineEnds::kLf;
+    const bool kLf = line_ends == board::LogLineEnds::kLf;
     std::size_t skip = 0;
     if (!whole && !bytes.empty()) {
       if (bytes[0] == '\r' || (kLf && bytes[0] == '\n')) {
@@ -135,7 +135,7 @@ std::optional<std::string> LastRecordDate(const std::string& path,
     std::unique_ptr<files::ByteSource> source =
         std::make_unique<files::MemorySource>(std::string_view(bytes).substr(skip));
     if (kLf) {
-      source = std::make_unique<LfAsCrLfSource>(std::move(source));
+      source = std::make_unique<board::LfAsCrLfSource>(std::move(source));
     }
     files::TextReader reader(std::move(source));
     if (!whole && skip == 0 && !reader.AtEnd()) {
@@ -151,7 +151,7 @@ std::optional<std::string> LastRecordDate(const std::string& path,
 // What is found at the path of a log, after "activity log: ": its size,
 // line ends (those the run found, when it opened the log) and the date of
 // its last record.
-std::string LogFileFacts(const std::string& path, bool opened, LogLineEnds opened_ends) {
+std::string LogFileFacts(const std::string& path, bool opened, board::LogLineEnds opened_ends) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     return std::string("not found (") + std::strerror(errno) + ")";
@@ -162,19 +162,19 @@ std::string LogFileFacts(const std::string& path, bool opened, LogLineEnds opene
   if (!S_ISREG(info.st_mode)) {
     std::string line = "found, not a regular file (a pipe or a device)";
     if (opened) {
-      line += opened_ends == LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
-                                              : ", CR LF line ends";
+      line += opened_ends == board::LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
+                                                     : ", CR LF line ends";
     }
     return line;
   }
   std::string line = "found, " + Plural(info.st_size, "byte", "bytes");
   try {
-    LogLineEnds line_ends = opened_ends;
+    board::LogLineEnds line_ends = opened_ends;
     if (!opened) {
-      line_ends = OpenActivityLog(path).line_ends;
+      line_ends = board::OpenActivityLog(path).line_ends;
     }
-    line +=
-        line_ends == LogLineEnds::kLf ? ", LF line ends (each read as CR LF)" : ", CR LF line ends";
+    line += line_ends == board::LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
+                                                 : ", CR LF line ends";
     const auto date = LastRecordDate(path, static_cast<std::size_t>(info.st_size), line_ends);
     line += date ? ", last record dated " + *date : ", no call record in it";
   } catch (const RunError& error) {
@@ -196,19 +196,20 @@ std::vector<std::string> LogLines(const std::string& path, const BulletinRunFact
     return {"activity log: " + LogFileFacts(path, facts.log_opened, facts.line_ends)};
   }
   std::vector<std::string> lines;
-  const std::vector<std::string> paths = FindActivityLogs(path).paths;
+  const std::vector<std::string> paths = board::FindActivityLogs(path).paths;
   lines.push_back(paths.empty() ? std::string("activity log: a pattern of node logs that matches "
                                               "no regular file")
                                 : "activity log: a pattern of node logs that matches " +
                                       Plural(static_cast<long>(paths.size()), "file", "files") +
                                       ", each scanned on its own, the rows merged by log-on time");
   for (const std::string& node_path : paths) {
-    const auto node = std::find_if(facts.nodes.begin(), facts.nodes.end(),
-                                   [&](const NodeLog& log) { return log.path == node_path; });
+    const auto node =
+        std::find_if(facts.nodes.begin(), facts.nodes.end(),
+                     [&](const board::NodeLog& log) { return log.path == node_path; });
     const bool opened = node != facts.nodes.end() && node->opened;
     std::string line =
         "node log " + Quote(node_path) + ": " +
-        LogFileFacts(node_path, opened, opened ? node->line_ends : LogLineEnds::kCrLf) +
+        LogFileFacts(node_path, opened, opened ? node->line_ends : board::LogLineEnds::kCrLf) +
         "; calls of today: ";
     if (node == facts.nodes.end() || !node->scanned) {
       line += "not counted (see the last line)";
@@ -251,16 +252,16 @@ std::string CallsLine(const BulletinRunFacts& facts) {
 }
 
 std::string HideListLine(const std::string& dir) {
-  const std::string found = files::FindFileAnyCase(dir, kHideListName);
+  const std::string found = files::FindFileAnyCase(dir, board::kHideListName);
   struct stat info {};
   if (::lstat(found.c_str(), &info) != 0) {
-    return "hide list: missing: no " + std::string(kHideListName) + " in " +
+    return "hide list: missing: no " + std::string(board::kHideListName) + " in " +
            files::AbsolutePath(dir) +
            " in any case; a run fails on a day with calls (an empty one hides nobody)";
   }
   std::string line = "hide list: " + files::AbsolutePath(found);
   try {
-    HideList hide(dir);
+    board::HideList hide(dir);
     const str::Text& entry = hide.Entry();
     line += entry.empty()
                 ? ", empty first line: hides nobody"
@@ -344,7 +345,7 @@ RunOutcome CheckConfiguration(const std::string& config_path, const Environment&
                         ? std::string("configuration file: no path given")
                         : "configuration file: " + files::AbsolutePath(config_path) +
                               (facts.config_read ? "" : ", cannot be read (see the last line)"));
-    const RunConfig& config = facts.config;
+    const board::RunConfig& config = facts.config;
     if (facts.config_read) {
       lines.push_back(PathLine("bulletin path", config.bulletin_path));
       lines.push_back("BBS name: " + Quote(config.bbs_name));

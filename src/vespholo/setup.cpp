@@ -4,14 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "board/hide_list.h"
+#include "board/run_config.h"
 #include "entry/edit_field.h"
 #include "entry/pick_list.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/file_names.h"
 #include "platform/system/process.h"
 #include "platform/text/run_error.h"
-#include "vespholo/hide_list.h"
-#include "vespholo/run_config.h"
 #include "vespholo/screens.h"
 
 namespace vh::app {
@@ -26,7 +26,7 @@ struct Dialog {
   const char* prompt;
   const char* default_text;
   const char* help_topic;
-  str::Text RunConfig::*value;
+  str::Text board::RunConfig::*value;
   int on_back;  // the dialog Up or Shift+Tab leads to
   int on_next;  // the dialog Enter leads to; 0 writes the configuration
 };
@@ -34,16 +34,17 @@ struct Dialog {
 // Dialog n is kDialogs[n - 1].
 constexpr Dialog kDialogs[] = {
     {"Enter Path To Your Hellox.bbs FILE", "C:\\WC30\\DISP\\HELLO1.BBS", "OUTPUT",
-     &RunConfig::bulletin_path, 2, 2},
-    {"NOW I NEED THE NAME OF YOUR BBS SYSTEM", "Gullmere", "BBSNAM", &RunConfig::bbs_name, 1, 3},
+     &board::RunConfig::bulletin_path, 2, 2},
+    {"NOW I NEED THE NAME OF YOUR BBS SYSTEM", "Gullmere", "BBSNAM", &board::RunConfig::bbs_name, 1,
+     3},
     {"I need the path to your activity log:", "C:\\WC30\\ACTIVITY.001", "PATH",
-     &RunConfig::log_path, 2, 0},
+     &board::RunConfig::log_path, 2, 0},
 };
 
 // Asks one dialog's question. Returns how its field ended; the answer goes
 // into the configuration. An answer the configuration file could not hold
 // is refused and asked again with the typed text.
-entry::EditEnd AskDialog(kit::Kit& kit, RunConfig& config, const Dialog& dialog) {
+entry::EditEnd AskDialog(kit::Kit& kit, board::RunConfig& config, const Dialog& dialog) {
   kit.OpenWindow({.top = 10, .left = 10, .height = 5, .width = 45}, kScreenWindow);
   kit.PrintAt(11, 12, dialog.prompt, kPromptAttr);
   str::Text start = dialog.default_text;
@@ -58,7 +59,8 @@ entry::EditEnd AskDialog(kit::Kit& kit, RunConfig& config, const Dialog& dialog)
                                     .extra_key = 0,
                                     .help_topic = dialog.help_topic,
                                     .help_topic_direct = true});
-    if (answer.end == entry::EditEnd::kEscape || ConfigValueStorable(str::RTrim(answer.text))) {
+    if (answer.end == entry::EditEnd::kEscape ||
+        board::ConfigValueStorable(str::RTrim(answer.text))) {
       config.*dialog.value = answer.text;
       break;
     }
@@ -72,7 +74,7 @@ entry::EditEnd AskDialog(kit::Kit& kit, RunConfig& config, const Dialog& dialog)
 
 // The three dialogs in their order; Up goes back one (from the first, on to
 // the second). Returns false when the sysop pressed Escape.
-bool AskDialogs(kit::Kit& kit, RunConfig& config) {
+bool AskDialogs(kit::Kit& kit, board::RunConfig& config) {
   int current = 1;
   while (current != 0) {
     const Dialog& dialog = kDialogs[current - 1];
@@ -98,12 +100,12 @@ void ShellToDos(kit::Kit& kit) {
 // that the first run on a day with calls does not stop for want of one.
 // Each file written, and each answer that will not work here, goes into
 // the report for the sysop.
-void WriteFiles(ProgramState& state, const RunConfig& config) {
+void WriteFiles(ProgramState& state, const board::RunConfig& config) {
   const std::string config_path =
-      files::AbsolutePath(state.env.working_dir + "/" + kConfigFileName);
-  WriteRunConfig(config, config_path);
+      files::AbsolutePath(state.env.working_dir + "/" + board::kConfigFileName);
+  board::WriteRunConfig(config, config_path);
   state.report.push_back("Wrote " + config_path);
-  if (const auto hide_list = CreateEmptyHideList(state.env.working_dir)) {
+  if (const auto hide_list = board::CreateEmptyHideList(state.env.working_dir)) {
     state.report.push_back("Wrote " + files::AbsolutePath(*hide_list) +
                            " (empty, so it hides nobody)");
   }
@@ -127,7 +129,7 @@ void WriteFiles(ProgramState& state, const RunConfig& config) {
 SetupEnd RunSetup(ProgramState& state) {
   kit::Kit& kit = state.kit;
   std::array<str::Text, 51> menu{};  // the menu's items, indices 0 to 50
-  RunConfig config;
+  board::RunConfig config;
   for (;;) {
     menu[1] = "BEGIN INSTALATION PROCEDURE";
     menu[2] = "SHELL TO DOS";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "board/scanner.h"
 #include "platform/files/byte_sink.h"
 #include "platform/files/replacing_writer.h"
 #include "platform/files/text_reader.h"
@@ -22,7 +23,6 @@
 #include "support/cp437_text.h"
 #include "support/sample_log.h"
 #include "support/temp_dir.h"
-#include "vespholo/scanner.h"
 
 namespace vh::app {
 namespace {
@@ -83,8 +83,8 @@ struct Fixture {
   BulletinWriter writer;
 };
 
-CallRecord John() {
-  CallRecord r;
+board::CallRecord John() {
+  board::CallRecord r;
   r.name = "JOHN SMITH ";
   r.location = "ANYTOWN, FL";
   r.speed = "2400";
@@ -98,11 +98,11 @@ CallRecord John() {
 TEST(BulletinRowTest, FieldsAreCutPaddedAndCleaned) {
   struct Case {
     const char* what;
-    CallRecord record;
+    board::CallRecord record;
     const char* row;
   };
   auto with = [](auto change) {
-    CallRecord r = John();
+    board::CallRecord r = John();
     change(r);
     return r;
   };
@@ -110,20 +110,20 @@ TEST(BulletinRowTest, FieldsAreCutPaddedAndCleaned) {
       {"the header example", John(),
        "@78@▌@3B@▌ @3F@JOHN SMITH         ANYTOWN, FL       2400   0  0   0  18   14:22 14:40 N "
        "@3B@▐@08@ @78@▐"},
-      {"name cut at 17, location at 16", with([](CallRecord& r) {
+      {"name cut at 17, location at 16", with([](board::CallRecord& r) {
          r.name = "ALEXANDRA KONSTANTINOPOULOS ";
          r.location = "NORTH LITTLE ROCK, AR";
        }),
        "@78@▌@3B@▌ @3F@ALEXANDRA KONSTAN  NORTH LITTLE ROC  2400   0  0   0  18   14:22 14:40 N "
        "@3B@▐@08@ @78@▐"},
-      {"minutes 5, 14400 bps, a dropped carrier", with([](CallRecord& r) {
+      {"minutes 5, 14400 bps, a dropped carrier", with([](board::CallRecord& r) {
          r.minutes = "5";
          r.speed = "14400";
          r.how_ended = "C";
        }),
        "@78@▌@3B@▌ @3F@JOHN SMITH         ANYTOWN, FL       14400  0  0   0  5    14:22 14:40 C "
        "@3B@▐@08@ @78@▐"},
-      {"minutes 125, local, counts of 10 and more widen the row", with([](CallRecord& r) {
+      {"minutes 125, local, counts of 10 and more widen the row", with([](board::CallRecord& r) {
          r.minutes = "125";
          r.speed = "LOCAL";
          r.uploads = 10;
@@ -132,13 +132,13 @@ TEST(BulletinRowTest, FieldsAreCutPaddedAndCleaned) {
        }),
        "@78@▌@3B@▌ @3F@JOHN SMITH         ANYTOWN, FL       LOCAL  10  3   12  125  14:22 14:40 N "
        "@3B@▐@08@ @78@▐"},
-      {"an empty speed is five blanks, empty minutes stay empty", with([](CallRecord& r) {
+      {"an empty speed is five blanks, empty minutes stay empty", with([](board::CallRecord& r) {
          r.speed = "";
          r.minutes = "";
        }),
        "@78@▌@3B@▌ @3F@JOHN SMITH         ANYTOWN, FL              0  0   0    14:22 14:40 N "
        "@3B@▐@08@ @78@▐"},
-      {"@ codes and control bytes become blanks; other bytes stay", with([](CallRecord& r) {
+      {"@ codes and control bytes become blanks; other bytes stay", with([](board::CallRecord& r) {
          r.name = "MAX @PAUSE@ POWER @X";
          r.location = "@CLS@CITY\x1b[5m\x7f";
          r.speed = "@1F@";
@@ -150,7 +150,7 @@ TEST(BulletinRowTest, FieldsAreCutPaddedAndCleaned) {
        "@78@▌@3B@▌ @3F@MAX  PAUSE  POWER   CLS CITY [5m      1F    1  0   0  1    "
        "  :22 14 40 N @3B@▐@08@ @78@▐"},
       {"code page 437 letters in a name stay",
-       with([](CallRecord& r) { r.name = "J\x8ERG M\x94LLER"; }),
+       with([](board::CallRecord& r) { r.name = "J\x8ERG M\x94LLER"; }),
        "@78@▌@3B@▌ @3F@JÄRG MöLLER        ANYTOWN, FL       2400   0  0   0  18   14:22 14:40 N "
        "@3B@▐@08@ @78@▐"},
   };
@@ -228,13 +228,13 @@ TEST(BulletinFooterTest, CreditLineFillsTheBox) {
 
 TEST(BulletinWriterTest, TotalsSumTheRowsWritten) {
   Fixture f;
-  CallRecord first = John();
+  board::CallRecord first = John();
   first.new_users = 1;
   f.writer.WriteCallRow(first);
   // The total reads the minutes as the log has them: "1@5" counts 1, though
   // the bulletin shows "1 5".
   for (const char* minutes : {"5", "125", "not a number", "1@5"}) {
-    CallRecord r = John();
+    board::CallRecord r = John();
     r.minutes = minutes;
     f.writer.WriteCallRow(r);
   }
@@ -253,7 +253,7 @@ TEST(BulletinWriterTest, TotalsSumTheRowsWritten) {
 
 TEST(BulletinWriterTest, MinutesBeyondSinglePrecisionOverflow) {
   Fixture f;
-  CallRecord r = John();
+  board::CallRecord r = John();
   r.minutes = "9E99";
   try {
     f.writer.WriteCallRow(r);
@@ -280,7 +280,7 @@ TEST(BulletinWriterTest, NoRowNeverOpensTheBulletin) {
 TEST(BulletinWriterTest, ShowsTheCallerAndTheMeter) {
   Fixture f;
   const std::string screen_before = f.kit.screen().TextSnapshot();
-  CallRecord r = John();
+  board::CallRecord r = John();
   r.name = "A\x01@CLS@";
   f.writer.WriteCallRow(r);
   // The name as the log has it, each byte drawn as its glyph.
@@ -307,9 +307,9 @@ TEST(BulletinWriterTest, SampleLogMakesTheGoldenBulletin) {
   const std::string log = testing::SampleLog(today);
   Fixture f;
   files::TextReader reader(std::make_unique<files::MemorySource>(log));
-  HideList hide = HideList::FromBytes(testing::ReadTestData("sample_noshow.lst"));
-  ScanActivityLog(reader, system::FixedClock(today), hide,
-                  [&f](const CallRecord& record) { f.writer.WriteCallRow(record); });
+  board::HideList hide = board::HideList::FromBytes(testing::ReadTestData("sample_noshow.lst"));
+  board::ScanActivityLog(reader, system::FixedClock(today), hide,
+                         [&f](const board::CallRecord& record) { f.writer.WriteCallRow(record); });
   f.writer.WriteBulletinFooter();
   const std::vector<std::string> golden = Lines(testing::ReadTestData("sample_bulletin.bbs"));
   const std::vector<std::string> made = f.BulletinLines();
@@ -342,9 +342,10 @@ class BulletinFileTest : public ::testing::Test {
       return std::make_unique<files::ReplacingWriter>(path.string(), "bulletin");
     });
     files::TextReader reader(std::make_unique<files::MemorySource>(log));
-    HideList hide = HideList::FromBytes("nosy\r\n");  // as sample_noshow.lst
-    ScanActivityLog(reader, system::FixedClock(kToday), hide,
-                    [&writer](const CallRecord& record) { writer.WriteCallRow(record); });
+    board::HideList hide = board::HideList::FromBytes("nosy\r\n");  // as sample_noshow.lst
+    board::ScanActivityLog(
+        reader, system::FixedClock(kToday), hide,
+        [&writer](const board::CallRecord& record) { writer.WriteCallRow(record); });
     if (writer.rows_written()) {
       writer.WriteBulletinFooter();
     }

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "board/run_config.h"
 #include "platform/display/keys.h"
 #include "support/recording_backend.h"
 #include "support/setup_walks.h"
 #include "support/temp_dir.h"
-#include "vespholo/run_config.h"
 #include "vespholo/startup.h"
 
 namespace vh::app {
@@ -202,7 +202,7 @@ TEST_F(SetupTest, NameWithACommaIsWrittenQuotedAndReadsBackWhole) {
   ASSERT_EQ(Run(keys).status, 0);
   EXPECT_EQ(Config(),
             "----RESERVED---\r\n" + Line("/b") + Line("/l") + Line("\"Joe's Place, Inc.\""));
-  const RunConfig back = ReadRunConfig(dir_ / "vespholo.cfg");
+  const board::RunConfig back = board::ReadRunConfig(dir_ / "vespholo.cfg");
   EXPECT_EQ(back.bbs_name, "Joe's Place, Inc.");
   EXPECT_EQ(back.log_path, "/l");
 }
@@ -217,7 +217,7 @@ TEST_F(SetupTest, NameThatCannotBeStoredIsAskedAgainWithTheTypedText) {
   keys.insert(keys.end(), dialogs.begin(), dialogs.end());
   ASSERT_EQ(Run(keys).status, 0);
   EXPECT_GE(backend_.bells(), 1);
-  EXPECT_EQ(ReadRunConfig(dir_ / "vespholo.cfg").bbs_name, "A, B");
+  EXPECT_EQ(board::ReadRunConfig(dir_ / "vespholo.cfg").bbs_name, "A, B");
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#include "board/bulletin_path.h"
+
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "board/hide_list.h"
+#include "platform/files/dos_path.h"
+#include "platform/files/file_id.h"
+#include "platform/files/find_any_case.h"
+#include "platform/files/replacing_writer.h"
+#include "platform/files/write_place.h"
+#include "platform/text/byte_text.h"
+#include "platform/text/run_error.h"
+
+namespace vh::board {
+namespace {
+
+bool SameFile(const files::FileId& a, const files::FileId& b) {
+  return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
+
+[[noreturn]] void Refuse(const std::string& path, const std::string& why) {
+  throw RunError(ErrorKind::kCannotAccess, "the bulletin path \"" + path + "\" " + why);
+}
+
+// True when the place is the hide list a run in working_dir would read,
+// also before the file exists: a bulletin there would become the hide list.
+bool IsHideListPlace(const files::WritePlace& place, const std::string& working_dir) {
+  struct stat here {};
+  struct stat there {};
+  return !place.object.valid() &&
+         str::UpperCaseAscii(place.name) == str::UpperCaseAscii(kHideListName) &&
+         stat(working_dir.c_str(), &here) == 0 && fstat(place.dir.get(), &there) == 0 &&
+         here.st_dev == there.st_dev && here.st_ino == there.st_ino;
+}
+
+}  // namespace
+
+void CheckBulletinPath(const RunConfig& config,
+                       const std::string& config_path,
+                       const std::string& working_dir,
+                       const std::vector<std::string>& node_logs) {
+  const std::string& path = config.bulletin_path;
+  if (std::any_of(path.begin(), path.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+    // A quoted configuration value can hold CR LF: no file of such a name
+    // is one the BBS shows.
+    Refuse(path, "holds a control character; give the path of the file without it");
+  }
+  if (files::LooksLikeDosPath(path)) {
+    Refuse(path, "looks like a DOS path; give the Linux path of the file");
+  }
+  // A bulletin path that names the activity log, the configuration file or
+  // the hide list would replace the BBS's log, our own configuration or
+  // the list of who is hidden with the bulletin.
+  struct Other {
+    std::string path;
+    const char* role;
+  };
+  std::vector<Other> others = {{config.log_path, "activity log"},
+                               {config_path, "configuration file"},
+                               {files::FindFileAnyCase(working_dir, kHideListName), "hide list"}};
+  for (const std::string& node_log : node_logs) {
+    others.push_back({node_log, "activity log"});
+  }
+  const files::FileId bulletin = files::IdentifyFile(path);
+  const files::WritePlaceResult located =
+      path.empty() ? files::WritePlaceResult{} : files::LocateWritePlace(path);
+  for (const auto& other : others) {
+    const bool hide_list = std::string_view(other.role) == "hide list";
+    if (path == other.path || SameFile(bulletin, files::IdentifyFile(other.path)) ||
+        (hide_list && located.place && IsHideListPlace(*located.place, working_dir))) {
+      Refuse(path,
+             std::string("names the ") + other.role + "; give the bulletin a file of its own");
+    }
+  }
+  // A bulletin not written yet that the pattern of node logs names would be
+  // read as a node's log by the next run.
+  if (!node_logs.empty() && ::fnmatch(config.log_path.c_str(), path.c_str(),
+                                      FNM_PATHNAME | FNM_PERIOD | FNM_NOESCAPE) == 0) {
+    Refuse(path, "matches the activity log's pattern; give the bulletin a file of its own");
+  }
+  if (const std::string refusal = files::ReplaceRefusal(located); !refusal.empty()) {
+    throw RunError(ErrorKind::kCannotAccess, "cannot write bulletin \"" + path + "\": " + refusal);
+  }
+}
+
+}  // namespace vh::board

@@ -1,0 +1,107 @@
+#include "board/hide_list.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/files/file_names.h"
+#include "platform/files/find_any_case.h"
+#include "platform/files/open_for_reading.h"
+#include "platform/files/text_reader.h"
+#include "platform/text/run_error.h"
+
+namespace vh::board {
+
+namespace {
+
+// The mark some editors put at the start of a UTF-8 file.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The first line of the hide list, cut at CR or LF (a file written by a
+// Linux editor or echo ends its line with a lone LF), without a byte-order
+// mark before it (no caller's name starts with one).
+str::Text FirstLine(files::TextReader& reader) {
+  if (reader.AtEnd()) {
+    return {};
+  }
+  str::Text line = reader.ReadLine();
+  const auto lf = line.find('\n');
+  if (lf != str::Text::npos) {
+    line.resize(lf);
+  }
+  if (line.starts_with(kUtf8ByteOrderMark)) {
+    line.erase(0, kUtf8ByteOrderMark.size());
+  }
+  return str::UpperCaseAscii(line);
+}
+
+}  // namespace
+
+HideList::HideList(std::string dir) : dir_(std::move(dir)) {}
+
+HideList::HideList(std::string dir, str::Text entry)
+    : dir_(std::move(dir)), entry_(std::move(entry)) {}
+
+HideList HideList::FromBytes(std::string_view bytes) {
+  files::TextReader reader(std::make_unique<files::MemorySource>(bytes));
+  return HideList("", FirstLine(reader));
+}
+
+void HideList::Load() {
+  const std::string path = files::FindFileAnyCase(dir_, kHideListName);
+  std::unique_ptr<files::TextReader> reader;
+  try {
+    reader = files::OpenForReading(path, "hide list");
+  } catch (const RunError& error) {
+    throw RunError(error.kind(), std::string(error.what()) + " (an empty noshow.lst hides nobody)");
+  }
+  entry_ = FirstLine(*reader);
+}
+
+std::optional<std::string> CreateEmptyHideList(const std::string& dir) {
+  const std::string found = files::FindFileAnyCase(dir, kHideListName);
+  struct stat info {};
+  if (lstat(found.c_str(), &info) == 0) {
+    return std::nullopt;
+  }
+  const std::string path = (std::filesystem::path(dir) / kHideListName).string();
+  // O_EXCL: one made meanwhile, or a link planted there, is left as it is.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) {
+      return std::nullopt;
+    }
+    const int error = errno;
+    throw RunError(
+        ErrorKind::kCannotAccess,
+        "cannot create " + files::QuotedFileName("hide list", path) + ": " + std::strerror(error));
+  }
+  close(fd);
+  return path;
+}
+
+const str::Text& HideList::Entry() {
+  // Once loaded, the entry is only read.
+  const std::lock_guard<std::mutex> lock(load_mutex_);
+  if (!entry_) {
+    Load();
+  }
+  return *entry_;
+}
+
+bool HideList::IsHiddenCaller(std::string_view name) {
+  const str::Text& entry = Entry();
+  if (entry.empty()) {
+    return false;
+  }
+  const bool hidden =
+      str::UpperCaseAscii(str::LeftBytes(name, static_cast<long>(entry.size()))) == entry;
+  hidden_ += hidden ? 1 : 0;
+  return hidden;
+}
+
+}  // namespace vh::board

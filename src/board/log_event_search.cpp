@@ -1,0 +1,735 @@
+#include "board/log_event_search.h"
+
+#include <string.h>  // memrchr
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "board/log_skim.h"
+#include "board/log_words.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vh::board {
+namespace {
+
+constexpr char kCtrlZ = '\x1A';
+
+// 16 bytes 0xFF then 16 bytes 0: loaded at 16 - k, a mask of the first k
+// bytes of a vector.
+alignas(32) constexpr char kFirstBytes[32] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                              -1, -1, -1, -1, -1, -1, -1, -1};
+
+// True when the bytes at p begin with pattern (8 bytes or more). Eight
+// bytes a step, the last step overlapping: called at every candidate, so
+// no call into the C library.
+bool StartsWith(const char* p, std::string_view pattern) {
+  const std::size_t m = pattern.size();
+  std::uint64_t diff = 0;
+  for (std::size_t k = 0;; k += 8) {
+    const std::size_t at = k + 8 <= m ? k : m - 8;
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, p + at, 8);
+    std::memcpy(&b, pattern.data() + at, 8);
+    diff |= a ^ b;
+    if (at + 8 == m) {
+      return diff == 0;
+    }
+  }
+}
+
+// The event that starts at s, given what is wanted, checked in full. Inlined
+// into every path's loop: a call for each candidate would cost about as much
+// as the check.
+template <LogEventWanted kWanted>
+[[gnu::always_inline]] inline LogEventKind EventAt(const char* p, std::size_t n, std::size_t s) {
+  if (p[s] == '\n' && (s == 0 || p[s - 1] != '\r')) {
+    return LogEventKind::kDataLf;
+  }
+  if (p[s] == '\0' || p[s] == kCtrlZ) {
+    return LogEventKind::kNulOrCtrlZ;
+  }
+  if constexpr (kWanted == LogEventWanted::kSeparator) {
+    if (p[s] == '-' && n - s >= kRecordSeparator.size() && StartsWith(p + s, kRecordSeparator)) {
+      return LogEventKind::kSeparator;
+    }
+  } else {
+    if (p[s] == 'R' && n - s >= kReadyForCalls.size() && StartsWith(p + s, kReadyForCalls)) {
+      return LogEventKind::kReady;
+    }
+    if (n - s > kLogDateSize && p[s + kLogDateSize] == '\r' && IsLogDate(p + s)) {
+      return LogEventKind::kDate;
+    }
+  }
+  return LogEventKind::kNone;
+}
+
+// The search one position at a time from from to the end of p[0, n),
+// adding to crs the CRs it passes: the event, or kNone at the end.
+template <LogEventWanted kWanted>
+LogEvent OneByOne(const char* p, std::size_t n, std::size_t from, std::size_t& crs) {
+  std::size_t counted = 0;
+  for (std::size_t at = from; at < n; ++at) {
+    if (const LogEventKind kind = EventAt<kWanted>(p, n, at); kind != LogEventKind::kNone) {
+      crs += counted;
+      return {kind, at};
+    }
+    counted += p[at] == '\r' ? 1 : 0;
+  }
+  crs += counted;
+  return {};
+}
+
+// The vector paths below search from i in rounds while a whole round's
+// bytes lie in p[0, n). Each returns true with the event, or false with i
+// at the first position it has not searched; either way it adds to crs the
+// CRs it passed. The bytes too few for a round are left to a narrower path.
+
+#if defined(__SSE2__)
+// The sum of the 16 byte lanes of v, each 0 to 255.
+inline std::size_t SumOfLanes(__m128i v) {
+  const __m128i sums = _mm_sad_epu8(v, _mm_setzero_si128());
+  return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
+// Sixteen positions a round. Each pattern is pre-selected by three of its
+// bytes, which also lie at the offsets of the others' bytes, so six loads
+// serve every test: CRs (counted per byte lane, folded every 255 rounds),
+// LFs after no CR, NULs and 1Ah bytes, and the wanted patterns'
+// candidates, checked in full only where all three bytes match. Needs
+// i > 0: a round reads the byte before it.
+template <LogEventWanted kWanted>
+bool SixteenARound(const char* p,
+                   std::size_t n,
+                   std::size_t& i,
+                   std::size_t& crs,
+                   LogEvent& event) {
+  // Kept in registers: stores through the references would be reloaded.
+  std::size_t at = i;
+  std::size_t counted = 0;
+  constexpr std::size_t kReach = 14 + 16;  // the farthest byte a round reads
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (at + kReach <= n) {
+    __m128i lanes = _mm_setzero_si128();
+    int round = 0;
+    for (; round < 255 && at + kReach <= n; ++round, at += 16) {
+      const auto load = [&](std::size_t offset) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + offset));
+      };
+      const __m128i here = load(0);
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at - 1));
+      const __m128i crs_here = _mm_cmpeq_epi8(here, cr);
+      __m128i hits =
+          _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(here, lf)),
+                       _mm_or_si128(_mm_cmpeq_epi8(here, _mm_setzero_si128()),
+                                    _mm_cmpeq_epi8(here, _mm_set1_epi8(kCtrlZ))));
+      if constexpr (kWanted == LogEventWanted::kSeparator) {
+        const __m128i dash = _mm_set1_epi8('-');
+        hits = _mm_or_si128(hits, _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(here, dash),
+                                                              _mm_cmpeq_epi8(load(8), dash)),
+                                                _mm_cmpeq_epi8(load(14), dash)));
+      } else {
+        const __m128i at2 = load(2);
+        const __m128i at8 = load(8);
+        const __m128i slash = _mm_set1_epi8('/');
+        const __m128i date =
+            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(at2, slash), _mm_cmpeq_epi8(load(5), slash)),
+                          _mm_cmpeq_epi8(at8, cr));
+        const __m128i ready = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(at2, _mm_set1_epi8('A')),
+                                                          _mm_cmpeq_epi8(at8, _mm_set1_epi8('R'))),
+                                            _mm_cmpeq_epi8(load(14), _mm_set1_epi8('S')));
+        hits = _mm_or_si128(hits, _mm_or_si128(date, ready));
+      }
+      auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+      while (mask != 0) {
+        const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
+        const LogEventKind kind = EventAt<kWanted>(p, n, at + bit);
+        if (kind != LogEventKind::kNone) {
+          // The CRs of this round that stand before the event.
+          const __m128i below = _mm_and_si128(
+              crs_here, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - bit)));
+          crs += counted + SumOfLanes(lanes) + SumOfLanes(_mm_sub_epi8(_mm_setzero_si128(), below));
+          event = {kind, at + bit};
+          return true;
+        }
+        mask &= mask - 1;
+      }
+      lanes = _mm_sub_epi8(lanes, crs_here);
+    }
+    counted += SumOfLanes(lanes);
+  }
+  i = at;
+  crs += counted;
+  return false;
+}
+#endif
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline __m256i Load32(const char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Thirty-two positions a round, for processors with AVX2 (asked at run
+// time): the same pre-selection as SixteenARound, with the round's own CRs,
+// shifted by one, saying which LFs follow a CR.
+template <LogEventWanted kWanted>
+__attribute__((target("avx2,popcnt"))) bool ThirtyTwoARound(const char* p,
+                                                            std::size_t n,
+                                                            std::size_t& i,
+                                                            std::size_t& crs,
+                                                            LogEvent& event) {
+  // Kept in registers: stores through the references would be reloaded.
+  std::size_t at = i;
+  std::size_t counted = 0;
+  constexpr std::size_t kReach = 14 + 32;  // the farthest byte a round reads
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  // Whether the byte before the round is a CR: an LF there is no data.
+  unsigned cr_before = at > 0 && p[at - 1] == '\r' ? 1u : 0u;
+  for (; at + kReach <= n; at += 32) {
+    const char* round = p + at;
+    const __m256i here = Load32(round);
+    const auto crs_here = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, cr)));
+    const auto lfs_here = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, lf)));
+    __m256i hits;
+    if constexpr (kWanted == LogEventWanted::kSeparator) {
+      const __m256i dash = _mm256_set1_epi8('-');
+      hits = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(here, dash),
+                                               _mm256_cmpeq_epi8(Load32(round + 8), dash)),
+                              _mm256_cmpeq_epi8(Load32(round + 14), dash));
+    } else {
+      // Two loads beside the round's own bytes pre-select both patterns:
+      // "dd/dd/dd" CR by its first slash and the CR, "READY FOR CALLS" by
+      // the R, A and R at 0, 2 and 8; the rare near misses are checked in full.
+      const __m256i at2 = Load32(round + 2);
+      const __m256i at8 = Load32(round + 8);
+      const __m256i date = _mm256_and_si256(_mm256_cmpeq_epi8(at2, _mm256_set1_epi8('/')),
+                                            _mm256_cmpeq_epi8(at8, cr));
+      const __m256i r = _mm256_set1_epi8('R');
+      const __m256i ready =
+          _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(here, r), _mm256_cmpeq_epi8(at8, r)),
+                           _mm256_cmpeq_epi8(at2, _mm256_set1_epi8('A')));
+      hits = _mm256_or_si256(date, ready);
+    }
+    hits =
+        _mm256_or_si256(hits, _mm256_or_si256(_mm256_cmpeq_epi8(here, _mm256_setzero_si256()),
+                                              _mm256_cmpeq_epi8(here, _mm256_set1_epi8(kCtrlZ))));
+    auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hits)) |
+                (lfs_here & ~((crs_here << 1) | cr_before));
+    cr_before = crs_here >> 31;
+    while (mask != 0) {
+      const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
+      const LogEventKind kind = EventAt<kWanted>(p, n, at + bit);
+      if (kind != LogEventKind::kNone) {
+        const unsigned below = bit == 0 ? 0u : crs_here & (~0u >> (32 - bit));
+        crs += counted + static_cast<std::size_t>(__builtin_popcount(below));
+        event = {kind, at + bit};
+        return true;
+      }
+      mask &= mask - 1;
+    }
+    counted += static_cast<std::size_t>(__builtin_popcount(crs_here));
+  }
+  i = at;
+  crs += counted;
+  return false;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#endif
+
+// The widest path this build and processor take.
+SearchPath Fastest() {
+#if defined(__x86_64__)
+  if (kHasAvx2) {
+    return SearchPath::kAvx2;
+  }
+#endif
+#if defined(__SSE2__)
+  return SearchPath::kSse2;
+#else
+  return SearchPath::kScalar;
+#endif
+}
+
+const SearchPath kFastest = Fastest();
+
+// The search on path, which this processor takes: the rounds of the path,
+// then those of each narrower one on the bytes too few for a wider round.
+template <LogEventWanted kWanted>
+LogEvent Find(SearchPath path, std::string_view bytes, std::size_t from, std::size_t& crs) {
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  std::size_t i = from;
+  std::size_t counted = 0;
+  // The first position on its own: the first byte has no byte before it in
+  // view, and the separator mostly stands right where the search starts.
+  if (i < n) {
+    if (const LogEventKind kind = EventAt<kWanted>(p, n, i); kind != LogEventKind::kNone) {
+      return {kind, i};
+    }
+    counted += p[i] == '\r' ? 1 : 0;
+    ++i;
+  }
+  LogEvent event;
+#if defined(__x86_64__)
+  if (path == SearchPath::kAvx2 && ThirtyTwoARound<kWanted>(p, n, i, counted, event)) {
+    crs += counted;
+    return event;
+  }
+#endif
+#if defined(__SSE2__)
+  if (path != SearchPath::kScalar && SixteenARound<kWanted>(p, n, i, counted, event)) {
+    crs += counted;
+    return event;
+  }
+#endif
+  crs += counted;
+  return OneByOne<kWanted>(p, n, i, crs);
+}
+
+}  // namespace
+
+bool CanTake(SearchPath path) {
+  return path <= kFastest;
+}
+
+SearchPath FastestSearchPath() {
+  return kFastest;
+}
+
+LogEvent FindLogEvent(std::string_view bytes,
+                      std::size_t from,
+                      LogEventWanted wanted,
+                      std::size_t& crs) {
+  return FindLogEvent(kFastest, bytes, from, wanted, crs);
+}
+
+LogEvent FindLogEvent(SearchPath path,
+                      std::string_view bytes,
+                      std::size_t from,
+                      LogEventWanted wanted,
+                      std::size_t& crs) {
+  path = std::min(path, kFastest);
+  return wanted == LogEventWanted::kSeparator
+             ? Find<LogEventWanted::kSeparator>(path, bytes, from, crs)
+             : Find<LogEventWanted::kReadyOrDate>(path, bytes, from, crs);
+}
+
+std::size_t FindCrOrLf(std::string_view bytes, std::size_t from) {
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(here, lf))));
+    if (mask != 0) {
+      return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == '\r' || p[i] == '\n') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+namespace {
+
+// The start of the line that holds bytes[at], or for at == bytes.size() of
+// the line still open at their end: after the last CR before it that has a
+// byte after it in bytes (and after that byte when it is an LF), or pos.
+std::size_t LineStart(std::string_view bytes, std::size_t pos, std::size_t at) {
+  std::size_t search_end = at;
+  while (search_end > pos) {
+    const void* found = ::memrchr(bytes.data() + pos, '\r', search_end - pos);
+    if (found == nullptr) {
+      return pos;
+    }
+    const auto cr = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+    if (cr + 1 < bytes.size()) {
+      return cr + 1 + (bytes[cr + 1] == '\n' ? 1 : 0);
+    }
+    search_end = cr;  // the CR ends the bytes: its LF may come after them
+  }
+  return pos;
+}
+
+// Whether the skim may pass over the line of an event whose line end, or
+// first NUL or 1Ah, is at end (npos or the size when the bytes hold none):
+// true at a CR with a byte after it; otherwise false, with stop saying why
+// the line is left to the line reader (a CR as the last byte may have its
+// LF after the bytes).
+inline bool PassableLineEnd(std::string_view bytes, std::size_t end, SkimStop& stop) {
+  if (end >= bytes.size()) {
+    stop = SkimStop::kViewEnd;
+    return false;
+  }
+  switch (bytes[end]) {
+    case '\r':
+      if (end + 1 < bytes.size()) {
+        return true;
+      }
+      stop = SkimStop::kViewEnd;
+      return false;
+    case '\n':
+      stop = SkimStop::kDataLf;
+      return false;
+    default:
+      stop = SkimStop::kNulOrCtrlZ;
+      return false;
+  }
+}
+
+// The first CR, LF, NUL or 1Ah at or after from, or npos: where the line of
+// an event ends, or why the skim must stop before it.
+std::size_t FindLineStop(std::string_view bytes, std::size_t from) {
+  const std::size_t end = FindCrOrLf(bytes, from);
+  const std::size_t limit = end == std::string_view::npos ? bytes.size() : end;
+  for (std::size_t k = from; k < limit; ++k) {
+    if (bytes[k] == '\0' || bytes[k] == kCtrlZ) {
+      return k;
+    }
+  }
+  return end;
+}
+
+bool IsToday(const char* date, TodayText& today) {
+  return std::memcmp(date, today.Ask().data(), kLogDateSize) == 0;
+}
+
+// The skim from pos (a line start) with the search at from (no event in
+// [pos, from)) and crs the CRs before from, one search call per event: the
+// whole skim on the scalar and SSE2 paths, the last bytes of it on AVX2's.
+Skim SkimFrom(SearchPath path,
+              std::string_view bytes,
+              std::size_t pos,
+              std::size_t from,
+              std::size_t crs,
+              LogEventWanted wanted,
+              TodayText& today) {
+  for (;;) {
+    const LogEvent event = FindLogEvent(path, bytes, from, wanted, crs);
+    SkimStop stop = SkimStop::kViewEnd;
+    switch (event.kind) {
+      case LogEventKind::kNone: {
+        // Up to the line still open at the end; a CR as the last byte is
+        // left with it, since its LF may follow.
+        const std::size_t open = LineStart(bytes, pos, bytes.size());
+        const bool cr_last = !bytes.empty() && bytes.back() == '\r' && bytes.size() - 1 >= open;
+        return {open, crs - (cr_last ? 1 : 0), wanted, SkimStop::kViewEnd};
+      }
+      case LogEventKind::kDataLf:
+        return {LineStart(bytes, pos, event.at), crs, wanted, SkimStop::kDataLf};
+      case LogEventKind::kNulOrCtrlZ:
+        return {LineStart(bytes, pos, event.at), crs, wanted, SkimStop::kNulOrCtrlZ};
+      default:
+        break;
+    }
+    // A date's pattern holds its CR.
+    const std::size_t end = event.kind == LogEventKind::kDate
+                                ? event.at + kLogDateSize
+                                : FindLineStop(bytes, event.at + (event.kind == LogEventKind::kReady
+                                                                      ? kReadyForCalls.size()
+                                                                      : kRecordSeparator.size()));
+    if (!PassableLineEnd(bytes, end, stop)) {
+      return {LineStart(bytes, pos, event.at), crs, wanted, stop};
+    }
+    if (event.kind == LogEventKind::kDate && IsToday(bytes.data() + event.at, today)) {
+      return {LineStart(bytes, pos, event.at), crs, wanted, SkimStop::kTodaysHeader};
+    }
+    if (event.kind == LogEventKind::kSeparator) {
+      wanted = LogEventWanted::kReadyOrDate;
+    } else if (event.kind == LogEventKind::kReady) {
+      wanted = LogEventWanted::kSeparator;
+    }
+    crs += 1;
+    pos = end + 1 + (bytes[end + 1] == '\n' ? 1 : 0);
+    from = pos;
+  }
+}
+
+#if defined(__x86_64__)
+std::uint64_t Load8(const char* p) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+constexpr std::uint64_t Pack8(std::string_view bytes) {
+  std::uint64_t v = 0;
+  for (std::size_t k = 8; k-- > 0;) {
+    v = v << 8 | static_cast<unsigned char>(bytes[k]);
+  }
+  return v;
+}
+
+// A separator line with its CR LF.
+constexpr std::size_t kSeparatorLineSize = kRecordSeparator.size() + 2;
+static_assert(kRecordSeparator.size() == 40, "IsSeparatorLine reads five words and an overlap");
+
+// True when a whole separator line, 40 hyphens and CR LF, starts at p: the
+// line that mostly follows READY FOR CALLS, taken at once.
+bool IsSeparatorLine(const char* p) {
+  constexpr std::uint64_t kDashes = Pack8("--------");
+  return ((Load8(p) ^ kDashes) | (Load8(p + 8) ^ kDashes) | (Load8(p + 16) ^ kDashes) |
+          (Load8(p + 24) ^ kDashes) | (Load8(p + 32) ^ kDashes) |
+          (Load8(p + 34) ^ Pack8("------\r\n"))) == 0;
+}
+
+__attribute__((target("avx2"))) inline __m256i Eq(__m256i bytes, char c) {
+  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
+}
+
+// FindLineStop in 32-byte steps, so that the skim's vector code does not
+// call into code of another instruction set (which costs a state change on
+// some processors).
+__attribute__((target("avx2"))) inline std::size_t FindLineStopWide(std::string_view bytes,
+                                                                    std::size_t from) {
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  std::size_t k = from;
+  for (; k + 32 <= n; k += 32) {
+    const __m256i x = Load32(p + k);
+    const auto stops = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(
+        _mm256_or_si256(Eq(x, '\r'), Eq(x, '\n')), _mm256_or_si256(Eq(x, '\0'), Eq(x, kCtrlZ)))));
+    if (stops != 0) {
+      return k + static_cast<std::size_t>(__builtin_ctz(stops));
+    }
+  }
+  for (; k < n; ++k) {
+    if (p[k] == '\r' || p[k] == '\n' || p[k] == '\0' || p[k] == kCtrlZ) {
+      return k;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// FindLineStopWide for the line of a pattern that ends at from: mostly its
+// CR stands right there.
+__attribute__((target("avx2"))) inline std::size_t LineStopAfter(std::string_view bytes,
+                                                                 std::size_t from) {
+  return from < bytes.size() && bytes[from] == '\r' ? from : FindLineStopWide(bytes, from);
+}
+
+// The masks of one round of 64 positions at r: its CRs, and the positions
+// the skim must look at: LFs after no CR, NULs, 1Ah bytes and the
+// candidates of the awaited patterns, pre-selected by three of their bytes
+// at 0, 2 and 8 (the separator by three hyphens; READY FOR CALLS by R, A and
+// R; a dated line end by its first slash and the CR after it).
+struct RoundMasks {
+  std::uint64_t crs;
+  std::uint64_t looks;
+};
+
+__attribute__((target("avx2"))) inline std::uint64_t Mask64(__m256i low, __m256i high) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+template <LogEventWanted kWanted>
+__attribute__((target("avx2"))) inline __m256i Looks(__m256i x, __m256i b, __m256i c) {
+  // NUL and 1Ah in one compare: each byte against the one of the two with
+  // its low four bits (0xFF, which no byte below 80h is, for the others;
+  // bytes from 80h on look up 0, which they are not).
+  const __m256i rare =
+      _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, kCtrlZ, -1, -1, -1, -1, -1, 0, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, kCtrlZ, -1, -1, -1, -1, -1);
+  const __m256i odd = _mm256_cmpeq_epi8(x, _mm256_shuffle_epi8(rare, x));
+  if constexpr (kWanted == LogEventWanted::kSeparator) {
+    return _mm256_or_si256(odd,
+                           _mm256_and_si256(_mm256_and_si256(Eq(x, '-'), Eq(b, '-')), Eq(c, '-')));
+  } else {
+    return _mm256_or_si256(
+        odd,
+        _mm256_or_si256(_mm256_and_si256(Eq(b, '/'), Eq(c, '\r')),
+                        _mm256_and_si256(_mm256_and_si256(Eq(x, 'R'), Eq(b, 'A')), Eq(c, 'R'))));
+  }
+}
+
+template <LogEventWanted kWanted>
+__attribute__((target("avx2"))) inline RoundMasks MasksAt(const char* r, std::uint64_t cr_before) {
+  const __m256i x0 = Load32(r);
+  const __m256i x1 = Load32(r + 32);
+  const std::uint64_t crs = Mask64(Eq(x0, '\r'), Eq(x1, '\r'));
+  const std::uint64_t lfs = Mask64(Eq(x0, '\n'), Eq(x1, '\n'));
+  const std::uint64_t looks = Mask64(Looks<kWanted>(x0, Load32(r + 2), Load32(r + 8)),
+                                     Looks<kWanted>(x1, Load32(r + 34), Load32(r + 40)));
+  return {crs, looks | (lfs & ~((crs << 1) | cr_before))};
+}
+
+constexpr std::size_t kRoundReach = 8 + 64;  // the bytes a round reads
+
+// Moves i on by whole rounds, adding their CRs to crs, to the first round
+// with something to look at, whose masks go to round; false when too few
+// bytes are left for a round. A loop without calls, so the compares' bytes
+// stay in registers.
+template <LogEventWanted kWanted>
+__attribute__((target("avx2,popcnt"))) inline bool NextLooks(const char* p,
+                                                             std::size_t n,
+                                                             std::size_t& i,
+                                                             std::size_t& crs,
+                                                             std::uint64_t& cr_before,
+                                                             RoundMasks& round) {
+  std::size_t at = i;
+  std::size_t counted = crs;
+  std::uint64_t before = cr_before;
+  bool found = false;
+  for (; at + kRoundReach <= n; at += 64) {
+    round = MasksAt<kWanted>(p + at, before);
+    if (round.looks != 0) {
+      found = true;
+      break;
+    }
+    counted += static_cast<std::size_t>(__builtin_popcountll(round.crs));
+    before = round.crs >> 63;
+  }
+  i = at;
+  crs = counted;
+  cr_before = before;
+  return found;
+}
+
+// The skim in rounds of 64 positions, events taken from the rounds' masks
+// in place; the last bytes, too few for a round, by SkimFrom. A round is
+// searched again from an event's next line only when what is awaited
+// changes; other events leave the rest of the round's masks valid.
+__attribute__((target("avx2,popcnt"))) Skim SkimWide(std::string_view bytes,
+                                                     LogEventWanted wanted,
+                                                     TodayText& today) {
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  std::size_t pos = 0;  // the next line's start: every line before it passed over
+  std::size_t i = 0;    // the next round's start: no event in [pos, i)
+  std::size_t crs = 0;  // CRs before i
+  // Whether the byte before the round is a CR, for its first LF. Bytes
+  // start a line, so an LF first is data.
+  std::uint64_t cr_before = 0;
+  for (;;) {
+    RoundMasks round{};
+    if (!(wanted == LogEventWanted::kSeparator
+              ? NextLooks<LogEventWanted::kSeparator>(p, n, i, crs, cr_before, round)
+              : NextLooks<LogEventWanted::kReadyOrDate>(p, n, i, crs, cr_before, round))) {
+      break;
+    }
+    // Positions before pos lie in a line already passed over.
+    std::uint64_t looks = pos <= i       ? round.looks
+                          : pos - i < 64 ? round.looks & (~0ull << (pos - i))
+                                         : 0;
+    bool again = false;
+    while (looks != 0) {
+      const auto bit = static_cast<unsigned>(__builtin_ctzll(looks));
+      looks &= looks - 1;
+      const std::size_t s = i + bit;
+      // CRs before s, each the end of a line passed over.
+      const std::size_t lines =
+          crs + static_cast<std::size_t>(__builtin_popcountll(round.crs & ((1ull << bit) - 1)));
+      const char c = p[s];
+      if (c == '\n') {
+        if (s > 0 && p[s - 1] == '\r') {
+          continue;  // the LF of a CR LF, caught by a pattern's pre-selection
+        }
+        return {LineStart(bytes, pos, s), lines, wanted, SkimStop::kDataLf};
+      }
+      if (c == '\0' || c == kCtrlZ) {
+        return {LineStart(bytes, pos, s), lines, wanted, SkimStop::kNulOrCtrlZ};
+      }
+      SkimStop stop = SkimStop::kViewEnd;
+      std::size_t end = std::string_view::npos;
+      const LogEventWanted before = wanted;
+      if (wanted == LogEventWanted::kSeparator) {
+        // One cut off by the end of the bytes is left for the search of
+        // the last bytes, which finds the line not whole.
+        if (n - s < kRecordSeparator.size() || !StartsWith(p + s, kRecordSeparator)) {
+          continue;
+        }
+        end = LineStopAfter(bytes, s + kRecordSeparator.size());
+        if (!PassableLineEnd(bytes, end, stop)) {
+          return {LineStart(bytes, pos, s), lines, wanted, stop};
+        }
+        wanted = LogEventWanted::kReadyOrDate;
+      } else if (c == 'R') {
+        if (n - s < kReadyForCalls.size() || !StartsWith(p + s, kReadyForCalls)) {
+          continue;
+        }
+        end = LineStopAfter(bytes, s + kReadyForCalls.size());
+        if (!PassableLineEnd(bytes, end, stop)) {
+          return {LineStart(bytes, pos, s), lines, wanted, stop};
+        }
+        wanted = LogEventWanted::kSeparator;
+      } else {
+        if (!IsLogDate(p + s)) {
+          continue;
+        }
+        end = s + kLogDateSize;  // the CR the pre-selection found
+        if (end + 1 >= n) {
+          return {LineStart(bytes, pos, s), lines, wanted, SkimStop::kViewEnd};
+        }
+        if (IsToday(p + s, today)) {
+          return {LineStart(bytes, pos, s), lines, wanted, SkimStop::kTodaysHeader};
+        }
+      }
+      pos = end + 1 + (p[end + 1] == '\n' ? 1 : 0);
+      if (wanted == LogEventWanted::kSeparator && pos + kSeparatorLineSize <= n &&
+          IsSeparatorLine(p + pos)) {
+        pos += kSeparatorLineSize;
+        wanted = LogEventWanted::kReadyOrDate;
+      }
+      if (wanted != before) {
+        // Another pattern is awaited: search again from the next line.
+        crs = lines + 1;
+        i = pos;
+        cr_before = p[pos - 1] == '\r' ? 1 : 0;
+        again = true;
+        break;
+      }
+      looks = pos - i < 64 ? looks & (~0ull << (pos - i)) : 0;
+    }
+    if (!again) {
+      crs += static_cast<std::size_t>(__builtin_popcountll(round.crs));
+      cr_before = round.crs >> 63;
+      i += 64;
+    }
+  }
+  // The line last passed over may reach past i: its CRs are counted here,
+  // and the search goes on after it.
+  for (; i < pos; ++i) {
+    crs += p[i] == '\r' ? 1 : 0;
+  }
+  _mm256_zeroupper();
+  return SkimFrom(SearchPath::kAvx2, bytes, pos, i, crs, wanted, today);
+}
+#endif
+
+}  // namespace
+
+Skim SkimLines(std::string_view bytes, LogEventWanted wanted, TodayText& today) {
+  return SkimLines(kFastest, bytes, wanted, today);
+}
+
+Skim SkimLines(SearchPath path, std::string_view bytes, LogEventWanted wanted, TodayText& today) {
+  path = std::min(path, kFastest);
+#if defined(__x86_64__)
+  if (path == SearchPath::kAvx2) {
+    return SkimWide(bytes, wanted, today);
+  }
+#endif
+  return SkimFrom(path, bytes, 0, 0, 0, wanted, today);
+}
+
+}  // namespace vh::board

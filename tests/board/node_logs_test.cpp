@@ -1,0 +1,151 @@
+#include "board/node_logs.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/text/run_error.h"
+#include "support/temp_dir.h"
+
+namespace vh::board {
+namespace {
+
+NodeLog Node(const std::vector<std::pair<std::string, std::string>>& calls) {
+  NodeLog node;
+  for (const auto& [on_time, name] : calls) {
+    CallRecord record;
+    record.on_time = on_time;
+    record.name = name;
+    node.calls.push_back(record);
+  }
+  return node;
+}
+
+std::vector<std::string> Names(const std::vector<const CallRecord*>& rows) {
+  std::vector<std::string> names;
+  for (const CallRecord* row : rows) {
+    names.push_back(row->name);
+  }
+  return names;
+}
+
+TEST(NodeScanTest, MergeByLogOnTimeComparesBytesAndKeepsLogOrderOnTies) {
+  std::vector<NodeLog> logs;
+  logs.push_back(Node({{"10:00", "a1"}, {"09:00", "a2"}, {"10:00", "a3"}}));
+  logs.push_back(Node({}));
+  logs.push_back(Node({{"10:00", "c1"},
+                       {"9:59 ", "c2"},
+                       {"08:00", "c3"},
+                       {"\xB0"
+                        "0:00",
+                        "c4"}}));
+  logs.push_back(Node({{"09:00", "d1"}, {"10:0", "d2"}}));
+  // "9:59 " is after "10:00" byte by byte, a short time before a longer one
+  // it begins, a byte above 7Fh after every digit.
+  EXPECT_EQ(Names(MergeByLogOnTime(logs)),
+            (std::vector<std::string>{"c3", "a2", "d1", "d2", "a1", "a3", "c1", "c2", "c4"}));
+}
+
+// A board of `count` node logs in dir, each with a call and a hidden
+// call of today, and the extra lines `more` gives for a node.
+std::vector<std::string> Board(const testing::TempDir& dir,
+                               std::size_t count,
+                               const std::function<std::string(std::size_t)>& more) {
+  const std::string sep(40, '-');
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    std::string log;
+    for (const std::string who : {"CALLER", "HIDDEN"}) {
+      log += sep + "\r\n12:00 " + who + " " + n + " [1] x TOWN at 2400 bps on 12/03/93\r\n" +
+             "12:05 Signed off NORMALLY. Time Logged: 5 with 1 left\r\n";
+    }
+    paths.push_back(dir.Write("ACTIVITY." + n, log + more(i)));
+  }
+  dir.Write("noshow.lst", "hidden\r\n");
+  return paths;
+}
+
+// More logs than threads: each log's calls in its own order, the hide list
+// shared and its count exact.
+TEST(NodeScanTest, ScanNodeLogsScansEachLogOnItsOwn) {
+  testing::TempDir dir;
+  const std::size_t count = 3 * std::max(1U, std::thread::hardware_concurrency()) + 1;
+  const std::vector<std::string> paths = Board(dir, count, [](std::size_t i) {
+    return i == 9
+               ? std::string(40, '-') + "\r\n13:00 STILL ON [1] x TOWN at 2400 bps on 12/03/93\r\n"
+               : std::string();
+  });
+  HideList hide(dir.path());
+  const std::vector<NodeLog> logs = ScanNodeLogs(paths, system::FixedClock({1993, 12, 3}), hide);
+  ASSERT_EQ(logs.size(), count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const NodeLog& log = logs[i];
+    EXPECT_EQ(log.path, paths[i]);
+    EXPECT_TRUE(log.scanned && log.opened && !log.error) << i;
+    ASSERT_EQ(log.calls.size(), 1u) << i;
+    EXPECT_EQ(log.calls[0].name, "CALLER " + std::to_string(i) + " ");
+    EXPECT_EQ(log.summary.hidden, 1) << i;
+    EXPECT_EQ(log.summary.call_on_line, i == 9) << i;
+  }
+  EXPECT_EQ(hide.hidden(), static_cast<long>(count));
+  ThrowFirstNodeError(logs);
+}
+
+// The error reported is that of the first failed log by order, whichever
+// thread met its error first.
+TEST(NodeScanTest, TheFirstFailedLogInOrderIsReported) {
+  testing::TempDir dir;
+  std::vector<std::string> paths = Board(dir, 12, [](std::size_t i) {
+    return i == 5 || i == 7
+               ? std::string(40, '-') + "\r\n13:00 BROKEN x TOWN at 2400 bps on 12/03/93\r\n"
+               : std::string();
+  });
+  paths.push_back(dir / "MISSING");
+  HideList hide(dir.path());
+  for (int run = 0; run < 20; ++run) {
+    const std::vector<NodeLog> logs = ScanNodeLogs(paths, system::FixedClock({1993, 12, 3}), hide);
+    for (std::size_t i = 0; i < 5; ++i) {
+      EXPECT_TRUE(logs[i].scanned) << i;
+    }
+    EXPECT_TRUE(logs[5].error && !logs[5].scanned);
+    try {
+      ThrowFirstNodeError(logs);
+      FAIL() << "no error";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.kind(), ErrorKind::kBadCut);
+      EXPECT_STREQ(error.what(),
+                   "activity log line 8: today's header has no \"[\" after the caller's name");
+    }
+  }
+}
+
+// A log found as a regular file that is a FIFO by the time it is opened
+// fails at once: waiting for a writer would hold the run, and a Ctrl-C may
+// reach another thread than the one waiting.
+TEST(NodeScanTest, ALogThatIsNoLongerARegularFileFailsWithoutWaiting) {
+  testing::TempDir dir;
+  std::vector<std::string> paths = Board(dir, 2, [](std::size_t) { return std::string(); });
+  const std::string fifo = dir / "ACTIVITY.002";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  paths.push_back(fifo);
+  HideList hide(dir.path());
+  const std::vector<NodeLog> logs = ScanNodeLogs(paths, system::FixedClock({1993, 12, 3}), hide);
+  EXPECT_TRUE(logs[0].scanned && logs[1].scanned);
+  try {
+    ThrowFirstNodeError(logs);
+    FAIL() << "no error";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::kCannotAccess);
+    EXPECT_EQ(std::string(error.what()),
+              "cannot open activity log \"" + fifo + "\": not a regular file");
+  }
+}
+
+}  // namespace
+}  // namespace vh::board
