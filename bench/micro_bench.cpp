@@ -117,7 +117,7 @@ BENCHMARK(BM_FindLogEvent)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 void BM_SkimLines(benchmark::State& state) {
   const std::string& log = Log();
   const vh::system::FixedClock clock({1980, 1, 1});
-  vh::board::TodayText today(clock);
+  vh::board::ScanDays today = vh::board::ScanDays::Today(clock);
   vh::board::SearchPath path{};
   if (!TakePath(state, path)) {
     return;

@@ -20,6 +20,7 @@ struct CallRecord {
   str::Single downloads = 0;
   str::Single messages = 0;
   str::Single new_users = 0;
+  int day = 0;  // the header's day: its index among the scan's days (0 for today)
 };
 
 }  // namespace vh::board

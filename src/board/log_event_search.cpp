@@ -409,8 +409,10 @@ std::size_t FindLineStop(std::string_view bytes, std::size_t from) {
   return end;
 }
 
-bool IsToday(const char* date, TodayText& today) {
-  return std::memcmp(date, today.Ask().data(), kLogDateSize) == 0;
+// A dated line end at date, whose line the skim has found whole: whether
+// the line is a header of the scan's days.
+bool IsDayHeaderEnd(const char* date, ScanDays& days) {
+  return IsHeaderOfScanDays(std::string_view(date, kLogDateSize), days);
 }
 
 // The skim from pos (a line start) with the search at from (no event in
@@ -422,7 +424,7 @@ Skim SkimFrom(SearchPath path,
               std::size_t from,
               std::size_t crs,
               LogEventWanted wanted,
-              TodayText& today) {
+              ScanDays& days) {
   for (;;) {
     const LogEvent event = FindLogEvent(path, bytes, from, wanted, crs);
     SkimStop stop = SkimStop::kViewEnd;
@@ -450,8 +452,8 @@ Skim SkimFrom(SearchPath path,
     if (!PassableLineEnd(bytes, end, stop)) {
       return {LineStart(bytes, pos, event.at), crs, wanted, stop};
     }
-    if (event.kind == LogEventKind::kDate && IsToday(bytes.data() + event.at, today)) {
-      return {LineStart(bytes, pos, event.at), crs, wanted, SkimStop::kTodaysHeader};
+    if (event.kind == LogEventKind::kDate && IsDayHeaderEnd(bytes.data() + event.at, days)) {
+      return {LineStart(bytes, pos, event.at), crs, wanted, SkimStop::kDayHeader};
     }
     if (event.kind == LogEventKind::kSeparator) {
       wanted = LogEventWanted::kReadyOrDate;
@@ -611,7 +613,7 @@ __attribute__((target("avx2,popcnt"))) inline bool NextLooks(const char* p,
 // changes; other events leave the rest of the round's masks valid.
 __attribute__((target("avx2,popcnt"))) Skim SkimWide(std::string_view bytes,
                                                      LogEventWanted wanted,
-                                                     TodayText& today) {
+                                                     ScanDays& days) {
   const char* p = bytes.data();
   const std::size_t n = bytes.size();
   std::size_t pos = 0;  // the next line's start: every line before it passed over
@@ -680,8 +682,8 @@ __attribute__((target("avx2,popcnt"))) Skim SkimWide(std::string_view bytes,
         if (end + 1 >= n) {
           return {LineStart(bytes, pos, s), lines, wanted, SkimStop::kViewEnd};
         }
-        if (IsToday(p + s, today)) {
-          return {LineStart(bytes, pos, s), lines, wanted, SkimStop::kTodaysHeader};
+        if (IsDayHeaderEnd(p + s, days)) {
+          return {LineStart(bytes, pos, s), lines, wanted, SkimStop::kDayHeader};
         }
       }
       pos = end + 1 + (p[end + 1] == '\n' ? 1 : 0);
@@ -712,24 +714,24 @@ __attribute__((target("avx2,popcnt"))) Skim SkimWide(std::string_view bytes,
     crs += p[i] == '\r' ? 1 : 0;
   }
   _mm256_zeroupper();
-  return SkimFrom(SearchPath::kAvx2, bytes, pos, i, crs, wanted, today);
+  return SkimFrom(SearchPath::kAvx2, bytes, pos, i, crs, wanted, days);
 }
 #endif
 
 }  // namespace
 
-Skim SkimLines(std::string_view bytes, LogEventWanted wanted, TodayText& today) {
-  return SkimLines(kFastest, bytes, wanted, today);
+Skim SkimLines(std::string_view bytes, LogEventWanted wanted, ScanDays& days) {
+  return SkimLines(kFastest, bytes, wanted, days);
 }
 
-Skim SkimLines(SearchPath path, std::string_view bytes, LogEventWanted wanted, TodayText& today) {
+Skim SkimLines(SearchPath path, std::string_view bytes, LogEventWanted wanted, ScanDays& days) {
   path = std::min(path, kFastest);
 #if defined(__x86_64__)
   if (path == SearchPath::kAvx2) {
-    return SkimWide(bytes, wanted, today);
+    return SkimWide(bytes, wanted, days);
   }
 #endif
-  return SkimFrom(path, bytes, 0, 0, 0, wanted, today);
+  return SkimFrom(path, bytes, 0, 0, 0, wanted, days);
 }
 
 }  // namespace vh::board

@@ -12,14 +12,29 @@
 namespace vh::board {
 namespace {
 
-void ScanNodeLog(NodeLog& node, const system::Clock& clock, HideList& hide) {
+void ScanNodeLog(std::size_t index,
+                 NodeLog& node,
+                 ScanDays days,
+                 HideList& hide,
+                 const NodeScanHandlers& handlers) {
   try {
     ActivityLog log = OpenActivityLog(node.path, LogReading::kCopied);
     node.opened = true;
     node.line_ends = log.line_ends;
-    node.summary = ScanActivityLog(*log.reader, clock, hide, [&node](const CallRecord& record) {
-      node.calls.push_back(record);
-    });
+    const CallHandler on_call = [&](const CallRecord& record) {
+      if (handlers.on_call) {
+        handlers.on_call(index, record);
+      } else {
+        node.calls.push_back(record);
+      }
+    };
+    MalformedHandler on_malformed;
+    if (handlers.on_malformed) {
+      on_malformed = [&](const MalformedRecord& malformed) {
+        handlers.on_malformed(index, malformed);
+      };
+    }
+    node.summary = ScanActivityLog(*log.reader, days, hide, on_call, on_malformed);
     node.scanned = true;
   } catch (...) {
     node.error = std::current_exception();
@@ -31,6 +46,13 @@ void ScanNodeLog(NodeLog& node, const system::Clock& clock, HideList& hide) {
 std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
                                   const system::Clock& clock,
                                   HideList& hide) {
+  return ScanNodeLogs(paths, ScanDays::Today(clock), hide);
+}
+
+std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
+                                  const ScanDays& days,
+                                  HideList& hide,
+                                  const NodeScanHandlers& handlers) {
   std::vector<NodeLog> logs(paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {
     logs[i].path = paths[i];
@@ -42,7 +64,7 @@ std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
       if (i > first_failed.load()) {
         continue;
       }
-      ScanNodeLog(logs[i], clock, hide);
+      ScanNodeLog(i, logs[i], days, hide, handlers);
       if (logs[i].error) {
         std::size_t failed = first_failed.load();
         while (i < failed && !first_failed.compare_exchange_weak(failed, i)) {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "board/activity_log.h"
 #include "board/call_record.h"
 #include "board/hide_list.h"
+#include "board/scan_days.h"
 #include "board/scanner.h"
 #include "platform/system/clock.h"
 
@@ -19,17 +22,33 @@ struct NodeLog {
   LogLineEnds line_ends = LogLineEnds::kCrLf;
   bool scanned = false;           // the scan reached the end of the log
   ScanSummary summary;            // valid when scanned
-  std::vector<CallRecord> calls;  // today's calls that are not hidden, in log order
+  std::vector<CallRecord> calls;  // the days' calls that are not hidden, in log order
   std::exception_ptr error;       // what stopped the scan, when it did not end
+};
+
+/// What becomes of the calls and the malformed records of each node's log,
+/// called on that log's thread with the log's index in `paths`.
+struct NodeScanHandlers {
+  /// A call of the scan's days, not hidden; none keeps it in NodeLog::calls.
+  std::function<void(std::size_t node, const CallRecord&)> on_call;
+  /// A malformed record, left out; none makes it the error of its log.
+  std::function<void(std::size_t node, const MalformedRecord&)> on_malformed;
 };
 
 /// Scans the logs at paths at the same time, each on its own by the rules
 /// of ScanActivityLog (opened by OpenActivityLog, so each log's line
-/// ends are its own) with the one hide list: one thread per log, as many
-/// as the machine has processors. Each log keeps only today's calls in
-/// memory. Returns one NodeLog per path, in the order of paths. A log's
+/// ends are its own) with a copy of `days` and the one hide list: one
+/// thread per log, as many as the machine has processors. Each log keeps
+/// only its calls of the days in memory (or hands them to the handlers).
+/// Returns one NodeLog per path, in the order of paths. A log's
 /// error stays in its NodeLog; once one has failed, the logs after it in
 /// that order are not started (their errors could not be the one reported).
+std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
+                                  const ScanDays& days,
+                                  HideList& hide,
+                                  const NodeScanHandlers& handlers = {});
+
+/// ScanNodeLogs of today's calls by the clock: the bulletin's.
 std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
                                   const system::Clock& clock,
                                   HideList& hide);

@@ -23,9 +23,26 @@ long LastPos(std::string_view text, std::string_view pattern) {
 
 namespace {
 
-[[noreturn]] void Malformed(long line_number, const char* what) {
-  throw RunError(ErrorKind::kBadCut,
-                 "activity log line " + std::to_string(line_number) + ": " + what);
+// What can be wrong with a record of the scan's days, said of its header
+// ("today's header has no ...", "the header has no ...") or of its
+// sign-off line.
+enum class Fault { kNoBracket, kLocalWithoutOn, kNoAt, kNoBps, kNoWith };
+
+std::string FaultCause(Fault fault, bool today) {
+  const char* const header = today ? "today's header" : "the header";
+  switch (fault) {
+    case Fault::kNoBracket:
+      return std::string(header) + " has no \"[\" after the caller's name";
+    case Fault::kLocalWithoutOn:
+      return std::string(header) + " of a local call has no \" on \"";
+    case Fault::kNoAt:
+      return std::string(header) + " has no \" at \" after the location";
+    case Fault::kNoBps:
+      return std::string(header) + " has no \" bps \"";
+    case Fault::kNoWith:
+      break;
+  }
+  return "the sign-off line has no \" with \" after the minutes";
 }
 
 // The word of non-blank bytes that ends right before position b (1-based).
@@ -41,10 +58,11 @@ Text WordBefore(std::string_view line, long b) {
 class Scanner {
  public:
   Scanner(files::TextReader& log,
-          const system::Clock& clock,
+          ScanDays& days,
           HideList& hide,
-          const CallHandler& on_call)
-      : log_(log), hide_(hide), on_call_(on_call), today_(clock) {}
+          const CallHandler& on_call,
+          const MalformedHandler& on_malformed)
+      : log_(log), hide_(hide), on_call_(on_call), on_malformed_(on_malformed), days_(days) {}
 
   ScanSummary Run() {
     State state = State::kSeeking;
@@ -68,7 +86,9 @@ class Scanner {
           break;
         case State::kEvents:
           if (TestEvent()) {
-            on_call_(record_);
+            if (ParseSignOff(line_)) {
+              on_call_(record_);
+            }
             state = Seek();
           }
           break;
@@ -77,8 +97,8 @@ class Scanner {
   }
 
  private:
-  // Looking for a record, looking for today's header, reading the call's
-  // events.
+  // Looking for a record, looking for a header of the scan's days, reading
+  // the call's events.
   enum class State { kSeeking, kHeader, kEvents };
 
   // Every return to looking for a record starts a new, empty record.
@@ -95,32 +115,39 @@ class Scanner {
     log_.ReadLine(line_);
   }
 
-  // Today's date as the log writes it, asked of the clock for each header
-  // candidate.
-  std::string_view Today() { return today_.Ask(); }
-
   // A header candidate: state after the line in line_.
   State TestHeader() {
     if (Contains(line_, kReadyForCalls)) {
       return Seek();
     }
-    if (known_today_) {
-      // The skimmer already asked the clock about this very line.
-      known_today_ = false;
-    } else if (!EndsWithLogDate(line_) ||
-               line_.compare(line_.size() - kLogDateSize, kLogDateSize, Today()) != 0) {
+    if (known_header_) {
+      // The skim already asked the days about this very line.
+      known_header_ = false;
+    } else if (!IsHeaderOfScanDays(line_, days_)) {
       return State::kHeader;
     }
     record_used_ = true;
+    record_.day = days_.last_found();
     return ParseHeader(line_) ? State::kEvents : Seek();
+  }
+
+  // A malformed record of the days: left out when a handler takes it, else
+  // the end of the scan.
+  void Malformed(Fault fault) {
+    MalformedRecord malformed{.line = line_number_, .cause = FaultCause(fault, days_.today())};
+    if (!on_malformed_) {
+      throw RunError(ErrorKind::kBadCut,
+                     "activity log line " + std::to_string(line_number_) + ": " + malformed.cause);
+    }
+    on_malformed_(malformed);
   }
 
   // Skims whole lines that lie in the reader's current block and that the
   // states would pass over anyway, without copying them: in kSeeking lines
-  // without the separator, in kHeader lines without "READY FOR CALLS" whose
-  // end is no date of today, moving between the two as the line reader
+  // without the separator, in kHeader lines without "READY FOR CALLS" that
+  // are no header of the days, moving between the two as the line reader
   // would make them (SkimLines). It stops before a line that needs more
-  // (today's header, a line running on into the next block, one with an LF
+  // (a header of the days, a line running on into the next block, one with an LF
   // as data, a NUL or a Ctrl-Z), which the line reader then reads as usual.
   // Lines are counted as if read one by one.
   void SkipPlainLines(State& state) {
@@ -131,12 +158,12 @@ class Scanner {
     const Skim skim = SkimLines(
         log_.Unfiltered(),
         state == State::kSeeking ? LogEventWanted::kSeparator : LogEventWanted::kReadyOrDate,
-        today_);
+        days_);
     log_.Consume(skim.consumed);
     line_number_ += static_cast<long>(skim.lines);
     state = skim.wanted == LogEventWanted::kSeparator ? Seek() : State::kHeader;
-    if (skim.stop == SkimStop::kTodaysHeader) {
-      known_today_ = true;  // the line reader takes it from here
+    if (skim.stop == SkimStop::kDayHeader) {
+      known_header_ = true;  // the line reader takes it from here
     } else if (skim.stop == SkimStop::kDataLf) {
       plain_pause_ = kPlainPause;
     }
@@ -164,16 +191,18 @@ class Scanner {
       }
       return false;
     }
-    ParseSignOff(event);
     return true;
   }
 
+  // Today's header (or one of the window's) in record_: true when the call
+  // goes on to its events, false when it is hidden or malformed.
   bool ParseHeader(const Text& header) {
     const Text rest = BytesFrom(header, 7);
     record_.on_time = LeftBytes(header, 5);
     const long bracket = LastPos(rest, "[");
     if (bracket == 0) {
-      Malformed(line_number_, "today's header has no \"[\" after the caller's name");
+      Malformed(Fault::kNoBracket);
+      return false;
     }
     record_.name = LeftBytes(rest, bracket - 1);
     if (hide_.IsHiddenCaller(record_.name)) {
@@ -184,7 +213,8 @@ class Scanner {
     if (Contains(location, "locally")) {
       const long on = LastPos(location, " on ");
       if (on == 0) {
-        Malformed(line_number_, "today's header of a local call has no \" on \"");
+        Malformed(Fault::kLocalWithoutOn);
+        return false;
       }
       record_.location = LeftBytes(location, on - 1);
       record_.speed = "LOCAL";
@@ -192,18 +222,21 @@ class Scanner {
     }
     const long at = LastPos(location, " at ");
     if (at == 0) {
-      Malformed(line_number_, "today's header has no \" at \" after the location");
+      Malformed(Fault::kNoAt);
+      return false;
     }
     record_.location = LeftBytes(location, at - 1);
     const long bps = LastPos(header, " bps ");
     if (bps == 0) {
-      Malformed(line_number_, "today's header has no \" bps \"");
+      Malformed(Fault::kNoBps);
+      return false;
     }
     record_.speed = WordBefore(header, bps);
     return true;
   }
 
-  void ParseSignOff(const Text& sign_off) {
+  // The sign-off line: true when the call is whole, false when malformed.
+  bool ParseSignOff(const Text& sign_off) {
     // From the minutes on: the line after " Time Logged: ".
     const long logged = LastPos(sign_off, " Time Logged: ");
     const Text from_minutes =
@@ -211,21 +244,24 @@ class Scanner {
     record_.off_time = LeftBytes(sign_off, 5);
     const long with = LastPos(from_minutes, " with ");
     if (with == 0) {
-      Malformed(line_number_, "the sign-off line has no \" with \" after the minutes");
+      Malformed(Fault::kNoWith);
+      return false;
     }
     record_.minutes = LeftBytes(from_minutes, with - 1);
+    return true;
   }
 
   files::TextReader& log_;
   HideList& hide_;
   const CallHandler& on_call_;
+  const MalformedHandler& on_malformed_;
   ScanSummary summary_;
   CallRecord record_;
   bool record_used_ = false;  // record_ holds something since it was cleared
   Text line_;                 // the line last read, its storage reused
   long line_number_ = 0;
-  TodayText today_;
-  bool known_today_ = false;  // the next line is a header of today
+  ScanDays& days_;
+  bool known_header_ = false;  // the next line is a header of the days
   // After a block with an LF as data, this many lines go by the line
   // reader alone, so skimming never searches the same bytes twice.
   static constexpr int kPlainPause = 64;
@@ -235,10 +271,19 @@ class Scanner {
 }  // namespace
 
 ScanSummary ScanActivityLog(files::TextReader& log,
+                            ScanDays& days,
+                            HideList& hide,
+                            const CallHandler& on_call,
+                            const MalformedHandler& on_malformed) {
+  return Scanner(log, days, hide, on_call, on_malformed).Run();
+}
+
+ScanSummary ScanActivityLog(files::TextReader& log,
                             const system::Clock& clock,
                             HideList& hide,
                             const CallHandler& on_call) {
-  return Scanner(log, clock, hide, on_call).Run();
+  ScanDays today = ScanDays::Today(clock);
+  return Scanner(log, today, hide, on_call, {}).Run();
 }
 
 }  // namespace vh::board

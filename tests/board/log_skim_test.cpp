@@ -76,7 +76,7 @@ bool EndsInDate(std::string_view line) {
 // The skim one line at a time: a line is passed over when it is whole (a CR
 // with a byte after it), holds no LF, NUL or 1Ah, and the scan's states
 // would drop it.
-Skim Reference(std::string_view b, LogEventWanted wanted, TodayText& today) {
+Skim Reference(std::string_view b, LogEventWanted wanted, const system::Clock& clock) {
   std::size_t pos = 0;
   std::size_t lines = 0;
   for (;;) {
@@ -97,8 +97,9 @@ Skim Reference(std::string_view b, LogEventWanted wanted, TodayText& today) {
       }
     } else if (line.find("READY FOR CALLS") != std::string_view::npos) {
       wanted = LogEventWanted::kSeparator;
-    } else if (EndsInDate(line) && line.substr(line.size() - 8) == today.Ask()) {
-      return {pos, lines, wanted, SkimStop::kTodaysHeader};
+    } else if (EndsInDate(line) &&
+               line.substr(line.size() - 8) == system::DateText(clock.Today())) {
+      return {pos, lines, wanted, SkimStop::kDayHeader};
     }
     ++lines;
     pos = k + 1 + (b[k + 1] == '\n' ? 1 : 0);
@@ -193,10 +194,9 @@ TEST_P(SkimLinesTest, EveryStartAndEndSkimsAsLineByLine) {
         for (const auto wanted : {LogEventWanted::kSeparator, LogEventWanted::kReadyOrDate}) {
           CountingClock clock;
           CountingClock reference_clock;
-          TodayText today(clock);
-          TodayText reference_today(reference_clock);
+          ScanDays today = ScanDays::Today(clock);
           const Skim got = SkimLines(path(), bytes, wanted, today);
-          const Skim expected = Reference(bytes, wanted, reference_today);
+          const Skim expected = Reference(bytes, wanted, reference_clock);
           ASSERT_EQ(Describe(got), Describe(expected))
               << what << ", from " << start << " to " << end << ", wanting "
               << static_cast<int>(wanted) << ": " << Show(bytes);
@@ -217,9 +217,9 @@ TEST_P(SkimLinesTest, MidnightAnswersCountFromTheAskTheyComeAt) {
   }
   for (int midnight : {1, 2, 17, 40}) {
     CountingClock clock(midnight);
-    TodayText today(clock);
+    ScanDays today = ScanDays::Today(clock);
     const Skim skim = SkimLines(path(), text, LogEventWanted::kSeparator, today);
-    EXPECT_EQ(skim.stop, SkimStop::kTodaysHeader) << midnight;
+    EXPECT_EQ(skim.stop, SkimStop::kDayHeader) << midnight;
     EXPECT_EQ(skim.lines, 1 + 3u * (midnight - 1)) << midnight;
     EXPECT_EQ(clock.asks(), midnight);
   }

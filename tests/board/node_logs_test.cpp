@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +124,43 @@ TEST(NodeScanTest, TheFirstFailedLogInOrderIsReported) {
       EXPECT_STREQ(error.what(),
                    "activity log line 8: today's header has no \"[\" after the caller's name");
     }
+  }
+}
+
+// With handlers, each log's calls and malformed records go to them with the
+// log's index, on its thread, and a malformed record stops no log.
+TEST(NodeScanTest, HandlersTakeEachLogsCallsAndMalformedRecords) {
+  testing::TempDir dir;
+  const std::vector<std::string> paths = Board(dir, 6, [](std::size_t i) {
+    return i % 2 == 1 ? std::string(40, '-') + "\r\n13:00 BROKEN x TOWN at 2400 bps on 12/02/93\r\n"
+                      : std::string();
+  });
+  HideList hide(dir.path());
+  std::mutex mutex;
+  std::vector<std::string> calls;
+  std::vector<std::string> malformed;
+  const std::vector<NodeLog> logs = ScanNodeLogs(
+      paths, ScanDays::Window({{1993, 12, 2}, {1993, 12, 3}}), hide,
+      {.on_call =
+           [&](std::size_t node, const CallRecord& call) {
+             const std::lock_guard<std::mutex> lock(mutex);
+             calls.push_back(std::to_string(node) + " " + call.name + std::to_string(call.day));
+           },
+       .on_malformed =
+           [&](std::size_t node, const MalformedRecord& record) {
+             const std::lock_guard<std::mutex> lock(mutex);
+             malformed.push_back(std::to_string(node) + " line " + std::to_string(record.line) +
+                                 ": " + record.cause);
+           }});
+  ThrowFirstNodeError(logs);
+  std::sort(calls.begin(), calls.end());
+  std::sort(malformed.begin(), malformed.end());
+  EXPECT_EQ(calls, (std::vector<std::string>{"0 CALLER 0 1", "1 CALLER 1 1", "2 CALLER 2 1",
+                                             "3 CALLER 3 1", "4 CALLER 4 1", "5 CALLER 5 1"}));
+  const std::string cause = " line 8: the header has no \"[\" after the caller's name";
+  EXPECT_EQ(malformed, (std::vector<std::string>{"1" + cause, "3" + cause, "5" + cause}));
+  for (const NodeLog& log : logs) {
+    EXPECT_TRUE(log.scanned && log.calls.empty()) << log.path;
   }
 }
 

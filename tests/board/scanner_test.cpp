@@ -235,6 +235,27 @@ TEST(ScannerTest, MalformedRecordOfTodayIsARunError) {
       EXPECT_EQ(e.kind(), ErrorKind::kBadCut) << c.what;
       EXPECT_EQ(e.what(), c.cause) << c.what;
     }
+    // Scanning a window of days with a handler, the record is left out,
+    // said of "the header", and the calls after it are read.
+    std::vector<std::string> lines = c.log;
+    lines.insert(lines.end(), {kSep, kJohn, kSignOff});
+    const std::string longer = Log(lines);
+    files::TextReader window_reader(std::make_unique<files::MemorySource>(longer));
+    ScanDays window = ScanDays::Window({kToday});
+    std::vector<std::string> malformed;
+    std::vector<int> days;
+    ScanActivityLog(
+        window_reader, window, hide, [&](const CallRecord& call) { days.push_back(call.day); },
+        [&](const MalformedRecord& record) {
+          malformed.push_back("activity log line " + std::to_string(record.line) + ": " +
+                              record.cause);
+        });
+    std::string cause = c.cause;
+    if (const auto at = cause.find("today's header"); at != std::string::npos) {
+      cause.replace(at, 14, "the header");
+    }
+    EXPECT_EQ(malformed, std::vector<std::string>{cause}) << c.what;
+    EXPECT_EQ(days.size(), c.log[2] == kSignOff ? 2u : 1u) << c.what;
   }
 }
 
