@@ -276,9 +276,10 @@ inside grep -qx 'PathChanged=/srv/bbs/wc/activity.003' \
 
 echo "== vespholo --remove-units /srv/bbs/vespholo.cfg"
 inside vespholo --remove-units /srv/bbs/vespholo.cfg || fail "vespholo --remove-units"
-# (systemctl list-unit-files fails when nothing matches.)
-enabled=$(inside systemctl list-unit-files 'vespholo*' --state=enabled --no-legend --plain || true)
-[ -z "$enabled" ] || fail "still enabled: $enabled"
+for unit in vespholo@srv-bbs.path vespholo@srv-bbs.timer vespholo-publish@srv-bbs.path; do
+  state=$(inside systemctl is-enabled "$unit" 2>/dev/null || true)
+  [ "$state" = disabled ] || fail "$unit is $state after --remove-units"
+done
 drop_ins=$(inside find /etc/systemd -name '*vespholo*')
 [ -z "$drop_ins" ] || fail "left in /etc/systemd: $drop_ins"
 for file in /srv/bbs/vespholo.cfg /srv/bbs/noshow.lst /srv/bbs/wc/activity.001 \
