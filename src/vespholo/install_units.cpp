@@ -145,6 +145,29 @@ std::vector<std::string> LogDirectories(const std::string& pattern) {
   return dirs;
 }
 
+// The drop-ins of the board's units, or of their templates, that are not
+// ours: the sysop's own settings.
+std::vector<std::string> OtherDropIns(const BoardUnits& units, const std::string& unit_dir) {
+  std::vector<std::string> others;
+  for (const std::string* unit :
+       {&units.service, &units.path, &units.timer, &units.publish_service, &units.publish_path}) {
+    const std::size_t at = unit->find('@');
+    for (const std::string& name :
+         {*unit, unit->substr(0, at + 1) + unit->substr(unit->rfind('.'))}) {
+      std::error_code error;
+      for (const auto& entry :
+           std::filesystem::directory_iterator(unit_dir + "/" + name + ".d", error)) {
+        const std::string file = entry.path().filename().string();
+        if (file != kDropInName && file.size() > 5 && file.ends_with(".conf")) {
+          others.push_back(entry.path().string());
+        }
+      }
+    }
+  }
+  std::sort(others.begin(), others.end());
+  return others;
+}
+
 // What one run of the units command has done so far, for its report.
 class UnitsRun {
  public:
@@ -160,9 +183,7 @@ class UnitsRun {
  private:
   void Say(const std::string& line) { report_ += PrintableCause(line) + "\n"; }
   RunOutcome Done() const { return {.status = dos::kExitOk, .message = {}, .report = report_}; }
-  int Systemctl(const std::vector<std::string>& arguments) {
-    return host_.systemctl->Run(arguments);
-  }
+  int Ask(const std::vector<std::string>& arguments) { return host_.systemctl->Run(arguments); }
   void MustSystemctl(const std::vector<std::string>& arguments);
   BoardFacts Gather(const UnitsCommand& command);
   void RefuseOtherConfig(const BoardUnits& units, const std::string& config_path);
@@ -174,7 +195,7 @@ class UnitsRun {
 };
 
 void UnitsRun::MustSystemctl(const std::vector<std::string>& arguments) {
-  const int status = Systemctl(arguments);
+  const int status = Ask(arguments);
   if (status != 0) {
     std::string line = "systemctl";
     for (const std::string& argument : arguments) {
@@ -199,13 +220,13 @@ BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
   const std::string config_path =
       board_dir + (board_dir == "/" ? "" : "/") + given.substr(given.rfind('/') + 1);
   const std::optional<FoundFile> config = Found(config_path);
-  const std::optional<FoundFile> board = Found(board_dir);
-  if (!config || !board) {
-    throw UnitsError("cannot open " + dos::QuotedFileName("configuration file", command.config_path) +
-                     ": " + std::strerror(errno));
+  if (!config) {
+    throw UnitsError("cannot open " +
+                     dos::QuotedFileName("configuration file", command.config_path) + ": " +
+                     std::strerror(errno));
   }
   facts.config = *config;
-  facts.board_dir = *board;
+  facts.board_dir = Found(board_dir).value_or(FoundFile{.path = board_dir});
   if (::chdir(board_dir.c_str()) != 0) {
     throw UnitsError("cannot work in the board's directory " + board_dir + ": " +
                      std::strerror(errno));
@@ -220,8 +241,8 @@ BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
   }
   const dos::LogFiles logs = dos::FindActivityLogs(run_config.log_path);
   facts.log_pattern = logs.pattern;
-  CheckBulletinPath(run_config, config_path, ".", logs.pattern ? logs.paths
-                                                               : std::vector<std::string>{});
+  CheckBulletinPath(run_config, config_path, ".",
+                    logs.pattern ? logs.paths : std::vector<std::string>{});
   for (const std::string& log : logs.paths) {
     const std::string path = dos::AbsolutePath(log);
     facts.logs.push_back({.path = path, .file = Found(path)});
@@ -261,6 +282,10 @@ BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
                        ", to write the page with");
     }
     PageFacts page{.path = *page_path, .dir = std::nullopt, .existing = Found(*page_path)};
+    struct stat info {};
+    if (page.existing && ::stat(page.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      throw UnitsError("the page " + page.path + " is there and not a regular file");
+    }
     const std::string page_dir = ParentOf(*page_path);
     if (const std::optional<FoundFile> dir = Found(page_dir)) {
       if (!IsDirectory(page_dir)) {
@@ -312,7 +337,8 @@ void UnitsRun::MakePageDir(const std::string& dir, unsigned uid, unsigned gid) {
     parent = dos::UniqueFd(
         ::openat(parent.get(), name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
-  if (!parent.valid() || ::fchown(parent.get(), uid, gid) != 0 || ::fchmod(parent.get(), 0755) != 0) {
+  if (!parent.valid() || ::fchown(parent.get(), uid, gid) != 0 ||
+      ::fchmod(parent.get(), 0755) != 0) {
     throw UnitsError("cannot make the page's directory " + dir + ": " + std::strerror(errno));
   }
 }
@@ -359,10 +385,9 @@ RunOutcome UnitsRun::Install(const UnitsCommand& command) {
     }
   }
   MustSystemctl({"daemon-reload"});
-  for (const std::string& unit :
-       {plan.units.path, plan.units.timer, plan.units.publish_path}) {
+  for (const std::string& unit : {plan.units.path, plan.units.timer, plan.units.publish_path}) {
     if (std::find(plan.enable.begin(), plan.enable.end(), unit) == plan.enable.end() &&
-        Systemctl({"is-enabled", "--quiet", unit}) == 0) {
+        Ask({"is-enabled", "--quiet", unit}) == 0) {
       MustSystemctl({"disable", "--now", "--quiet", unit});
       Say("disabled and stopped " + unit);
     }
@@ -381,11 +406,14 @@ RunOutcome UnitsRun::Install(const UnitsCommand& command) {
   for (const std::string& note : plan.notes) {
     Say("note: " + note);
   }
+  for (const std::string& other : OtherDropIns(plan.units, host_.unit_dir)) {
+    Say("note: " + other + " is read too, after " + kDropInName + ": its settings win");
+  }
 
   // The first run, at once: the bulletin is up to date when this ends.
   struct stat old_info {};
   const bool had_bulletin = ::stat(facts.bulletin_path.c_str(), &old_info) == 0;
-  if (Systemctl({"start", plan.units.service}) != 0) {
+  if (Ask({"start", plan.units.service}) != 0) {
     return Fail("the units are installed, but the first run failed: \"journalctl -u " +
                 plan.units.service + "\" says why");
   }
@@ -398,7 +426,7 @@ RunOutcome UnitsRun::Install(const UnitsCommand& command) {
       (written ? "wrote the bulletin " + facts.bulletin_path
                : std::string("no calls of today yet, so no new bulletin")));
   if (facts.page && has_bulletin) {
-    if (Systemctl({"start", plan.units.publish_service}) != 0) {
+    if (Ask({"start", plan.units.publish_service}) != 0) {
       return Fail("the units are installed, but writing the page failed: \"journalctl -u " +
                   plan.units.publish_service + "\" says why");
     }
@@ -416,13 +444,13 @@ RunOutcome UnitsRun::Remove(const UnitsCommand& command) {
   RefuseOtherConfig(units, config_path);
   bool anything = false;
   for (const std::string& unit : {units.path, units.timer, units.publish_path}) {
-    if (Systemctl({"is-enabled", "--quiet", unit}) == 0) {
+    if (Ask({"is-enabled", "--quiet", unit}) == 0) {
       MustSystemctl({"disable", "--now", "--quiet", unit});
       Say("disabled and stopped " + unit);
       anything = true;
     }
   }
-  Systemctl({"stop", units.service, units.publish_service});
+  Ask({"stop", units.service, units.publish_service});
   for (const std::string& path : DropInPaths(units, host_.unit_dir)) {
     if (!Found(path)) {
       continue;
@@ -439,10 +467,10 @@ RunOutcome UnitsRun::Remove(const UnitsCommand& command) {
     return Done();
   }
   MustSystemctl({"daemon-reload"});
-  for (const std::string& unit : {units.service, units.path, units.timer, units.publish_service,
-                                  units.publish_path}) {
-    if (Systemctl({"is-failed", "--quiet", unit}) == 0) {
-      Systemctl({"reset-failed", unit});
+  for (const std::string& unit :
+       {units.service, units.path, units.timer, units.publish_service, units.publish_path}) {
+    if (Ask({"is-failed", "--quiet", unit}) == 0) {
+      Ask({"reset-failed", unit});
     }
   }
   Say("the board's files are left as they are");
@@ -460,8 +488,8 @@ std::optional<UnitsCommand> ParseUnitsCommand(const std::vector<std::string>& ar
                                               std::string& error) {
   UnitsCommand command;
   const std::string first = arguments.empty() ? "" : str::UCase(arguments[0]);
-  command.action = first == "--REMOVE-UNITS" ? UnitsCommand::Action::kRemove
-                                              : UnitsCommand::Action::kInstall;
+  command.action =
+      first == "--REMOVE-UNITS" ? UnitsCommand::Action::kRemove : UnitsCommand::Action::kInstall;
   const std::string name = arguments.empty() ? "" : arguments[0];
   bool have_config = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -534,14 +562,14 @@ RunOutcome RunUnitsCommand(const UnitsCommand& command, const UnitsHost& host) {
       command.action == UnitsCommand::Action::kInstall ? "--install-units" : "--remove-units";
   if (!host.root) {
     return {.status = dos::kExitError,
-            .message = std::string(name) + " changes the system's units and needs root: run it "
-                                           "with sudo; nothing was written",
+            .message = std::string(name) +
+                       " changes the system's units and needs root: run it "
+                       "with sudo; nothing was written",
             .report = {}};
   }
   if (!host.systemd_running) {
     return {.status = dos::kExitError,
-            .message = std::string("systemd is not running on this machine (no ") +
-                       kSystemdRunDir +
+            .message = std::string("systemd is not running on this machine (no ") + kSystemdRunDir +
                        "), so there are no units to " +
                        (command.action == UnitsCommand::Action::kInstall ? "install" : "remove") +
                        "; nothing was written (a crontab line runs the bulletin instead: man "

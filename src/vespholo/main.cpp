@@ -73,8 +73,7 @@ int RunUnits(int argc, char** argv) {
     return vh::dos::kExitUsage;
   }
   vh::app::SystemSystemctl systemctl;
-  const RunOutcome outcome =
-      vh::app::RunUnitsCommand(*command, vh::app::ThisHost(systemctl));
+  const RunOutcome outcome = vh::app::RunUnitsCommand(*command, vh::app::ThisHost(systemctl));
   Report(outcome);
   return outcome.status;
 }

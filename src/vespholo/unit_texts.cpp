@@ -94,9 +94,8 @@ bool PlainAccountName(std::string_view name) {
 
 std::string GroupName(const BoardFacts& facts, unsigned gid) {
   const auto found = facts.group_names.find(gid);
-  return found != facts.group_names.end() && PlainAccountName(found->second)
-             ? found->second
-             : std::to_string(gid);
+  return found != facts.group_names.end() && PlainAccountName(found->second) ? found->second
+                                                                             : std::to_string(gid);
 }
 
 bool WritableByOthers(const FoundFile& file, bool is_dir) {
@@ -146,8 +145,8 @@ RunsAs RunsAccount(const BoardFacts& facts) {
     const FoundFile& file = decider.file;
     const std::string where = std::string(decider.what) + " " + file.path;
     if (owner.uid == 0 && (file.uid != 0 || (file.mode & (kGroupWrite | kOthersWrite)) != 0)) {
-      throw UnitsError("the runs would run as root, who owns the bulletin's directory " +
-                       dir.path + ", but " + where +
+      throw UnitsError("the runs would run as root, who owns the bulletin's directory " + dir.path +
+                       ", but " + where +
                        " may be changed by another user: give the bulletin's directory to the "
                        "board's user");
     }
@@ -244,8 +243,8 @@ bool FoundFile::SameFileAs(const FoundFile& other) const {
 
 std::vector<std::string> DropInPaths(const BoardUnits& units, const std::string& unit_dir) {
   std::vector<std::string> paths;
-  for (const std::string* unit : {&units.service, &units.path, &units.publish_service,
-                                  &units.publish_path}) {
+  for (const std::string* unit :
+       {&units.service, &units.path, &units.publish_service, &units.publish_path}) {
     paths.push_back(unit_dir + "/" + *unit + ".d/" + kDropInName);
   }
   return paths;
@@ -433,16 +432,15 @@ UnitPlan PlanUnits(const BoardFacts& facts) {
                              .path = "",
                              .text = publish_text,
                              .summary = all_summaries + " as " + plan.account});
-    plan.drop_ins.push_back(
-        {.unit = plan.units.publish_path,
-         .path = "",
-         .text = header +
-                 "[Path]\n"
-                 "# The bulletin: a run that wrote it has replaced it.\n"
-                 "PathChanged=" +
-                 EscapeSpecifiers(facts.bulletin_path, false) + "\n",
-         .summary = "starts " + plan.units.publish_service + " when a run has written " +
-                    facts.bulletin_path});
+    plan.drop_ins.push_back({.unit = plan.units.publish_path,
+                             .path = "",
+                             .text = header +
+                                     "[Path]\n"
+                                     "# The bulletin: a run that wrote it has replaced it.\n"
+                                     "PathChanged=" +
+                                     EscapeSpecifiers(facts.bulletin_path, false) + "\n",
+                             .summary = "starts " + plan.units.publish_service +
+                                        " when a run has written " + facts.bulletin_path});
     plan.enable.push_back(plan.units.publish_path);
   }
   for (DropIn& drop_in : plan.drop_ins) {

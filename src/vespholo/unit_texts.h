@@ -69,13 +69,13 @@ struct Account {
 /// A log the units watch: a log the configuration names, or (for a
 /// pattern) a directory its new node logs appear in.
 struct WatchedPlace {
-  std::string path;               // absolute, its name as it is on disk
+  std::string path;                 // absolute, its name as it is on disk
   std::optional<FoundFile> file{};  // what is there now
 };
 
 /// The web page `--html FILE` asks for.
 struct PageFacts {
-  std::string path;                   // absolute
+  std::string path;                     // absolute
   std::optional<FoundFile> dir{};       // its directory, when it exists
   std::optional<FoundFile> existing{};  // the page itself, when it exists
   /// Whether the bulletin's owner may write in the page's directory (when
@@ -129,10 +129,10 @@ struct PublishStep {
 
 /// What installing the units of a board means.
 struct UnitPlan {
-  std::string instance;          // "srv-bbs"
+  std::string instance;  // "srv-bbs"
   BoardUnits units;
-  std::string account;           // "sysop:sysop", who the runs run as
-  unsigned uid = 0;              // the account's user and group by number
+  std::string account;  // "sysop:sysop", who the runs run as
+  unsigned uid = 0;     // the account's user and group by number
   unsigned gid = 0;
   std::vector<DropIn> drop_ins;  // to write
   /// Of the board's units that are enabled and started, those to be;

@@ -93,7 +93,8 @@ class InstallUnitsTest : public ::testing::Test {
   }
 
   void WriteConfig(const std::string& name) const {
-    temp_.Write("bbs/" + name, "----RESERVED---\r\ndisp/hello1.bbs\r\nwc/activity.00?\r\nGullmere\r\n");
+    temp_.Write("bbs/" + name,
+                "----RESERVED---\r\ndisp/hello1.bbs\r\nwc/activity.00?\r\nGullmere\r\n");
   }
 
   RunOutcome Run(const std::vector<std::string>& arguments) {
@@ -122,7 +123,8 @@ class InstallUnitsTest : public ::testing::Test {
   std::string Calls() const {
     std::string calls;
     for (std::string call : systemctl_.calls) {
-      for (std::size_t at = call.find(instance_); at != std::string::npos; at = call.find(instance_)) {
+      for (std::size_t at = call.find(instance_); at != std::string::npos;
+           at = call.find(instance_)) {
         call.replace(at, instance_.size(), "I");
       }
       calls += call + "\n";
@@ -151,11 +153,14 @@ TEST_F(InstallUnitsTest, ReadsTheCommandLine) {
       {{"--install-units", "--html", "c.html", "b.cfg"}, "b.cfg", "c.html"},
       {{"--remove-units", "b.cfg"}, "b.cfg", nullptr},
       {{"--install-units"}, "--install-units needs the board's configuration file", nullptr},
-      {{"--install-units", "a.cfg", "b.cfg"}, "--install-units takes one configuration file",
+      {{"--install-units", "a.cfg", "b.cfg"},
+       "--install-units takes one configuration file",
        nullptr},
-      {{"--install-units", "a.cfg", "--html"}, "--html needs the path of the page to write",
+      {{"--install-units", "a.cfg", "--html"},
+       "--html needs the path of the page to write",
        nullptr},
-      {{"--remove-units", "a.cfg", "--html", "c.html"}, "--remove-units does not take --html",
+      {{"--remove-units", "a.cfg", "--html", "c.html"},
+       "--remove-units does not take --html",
        nullptr},
       {{"--install-units", "-x", "a.cfg"}, "--install-units does not take -x", nullptr},
   };
@@ -203,8 +208,8 @@ TEST_F(InstallUnitsTest, InstallsUpdatesAndRemovesTheUnitsOfABoard) {
   const std::string cwd = std::filesystem::current_path().string();
   const std::string units = root_ + "/units/";
   const std::string service_drop_in = units + "vespholo@I.service.d/board.conf";
-  RunOutcome outcome = Run({"--install-units", board_ + "/vespholo.cfg", "--html",
-                            root_ + "/www/bbs/callers.html"});
+  RunOutcome outcome =
+      Run({"--install-units", board_ + "/vespholo.cfg", "--html", root_ + "/www/bbs/callers.html"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
   EXPECT_EQ(std::filesystem::current_path().string(), cwd);
   EXPECT_EQ(outcome.report,
@@ -278,11 +283,25 @@ TEST_F(InstallUnitsTest, InstallsUpdatesAndRemovesTheUnitsOfABoard) {
             "removed @/units/vespholo@I.path.d/board.conf\n"
             "the board's files are left as they are\n");
   EXPECT_EQ(ListDir(root_ + "/units"), std::vector<std::string>{});
-  EXPECT_EQ(ListDir(board_), (std::vector<std::string>{"disp", "noshow.lst", "other.cfg",
-                                                       "vespholo.cfg", "wc"}));
+  EXPECT_EQ(ListDir(board_),
+            (std::vector<std::string>{"disp", "noshow.lst", "other.cfg", "vespholo.cfg", "wc"}));
   EXPECT_TRUE(Exists(board_ + "/disp/hello1.bbs"));
   outcome = Run({"--remove-units", board_ + "/vespholo.cfg"});
   EXPECT_EQ(outcome.report, "no units are installed for @/bbs/vespholo.cfg\n");
+}
+
+TEST_F(InstallUnitsTest, TheSysopsOwnDropInsAreNamedAndLeftAlone) {
+  ASSERT_EQ(::mkdir((root_ + "/units/vespholo@.service.d").c_str(), 0755), 0);
+  const std::string own = temp_.Write("units/vespholo@.service.d/override.conf", "[Service]\n");
+  RunOutcome outcome = Run({"--install-units", board_ + "/vespholo.cfg"});
+  ASSERT_EQ(outcome.status, 0) << outcome.message;
+  EXPECT_NE(outcome.report.find("note: @/units/vespholo@.service.d/override.conf is read too, "
+                                "after board.conf: its settings win\n"),
+            std::string::npos)
+      << outcome.report;
+  outcome = Run({"--remove-units", board_ + "/vespholo.cfg"});
+  ASSERT_EQ(outcome.status, 0) << outcome.message;
+  EXPECT_EQ(ReadFile(own), "[Service]\n");
 }
 
 TEST_F(InstallUnitsTest, AFailedFirstRunLeavesTheUnitsAndSaysWhereToLook) {

@@ -12,7 +12,9 @@ constexpr unsigned kSysop = 1000;
 constexpr unsigned kBbsGroup = 1001;
 constexpr unsigned kOther = 1002;
 
-FoundFile Dir(const std::string& path, std::uint64_t inode, unsigned uid = kSysop,
+FoundFile Dir(const std::string& path,
+              std::uint64_t inode,
+              unsigned uid = kSysop,
               unsigned mode = 0755) {
   return {.path = path, .device = 1, .inode = inode, .uid = uid, .gid = uid, .mode = mode};
 }
@@ -105,8 +107,9 @@ TEST(UnitTextsTest, TheBoardOfAUserGetsItsDropIns) {
   EXPECT_EQ(plan.instance, "srv-bbs");
   EXPECT_EQ(plan.account, "sysop:sysop");
   EXPECT_EQ(plan.make_page_dir, "/var/www/bbs");
-  EXPECT_EQ(plan.enable, (std::vector<std::string>{"vespholo@srv-bbs.path", "vespholo@srv-bbs.timer",
-                                                   "vespholo-publish@srv-bbs.path"}));
+  EXPECT_EQ(plan.enable,
+            (std::vector<std::string>{"vespholo@srv-bbs.path", "vespholo@srv-bbs.timer",
+                                      "vespholo-publish@srv-bbs.path"}));
   const std::string header =
       "# vespholo --install-units /srv/bbs/vespholo.cfg\n"
       "# Written by the command above, which writes it again when run again (after\n"
@@ -119,42 +122,38 @@ TEST(UnitTextsTest, TheBoardOfAUserGetsItsDropIns) {
     std::string text;
   } kDropIns[] = {
       {"vespholo@srv-bbs.service", "/etc/systemd/system/vespholo@srv-bbs.service.d/board.conf",
-       header +
-           "[Service]\n"
-           "# The owner of the bulletin's directory.\n"
-           "User=sysop\n"
-           "Group=sysop\n"
-           "ExecStartPre=\n"
-           "ExecStart=\n"
-           "ExecStart=/usr/bin/vespholo vespholo.cfg\n"
-           "# The bulletin is replaced in its own directory; a run writes nowhere else.\n"
-           "ReadWritePaths=\n"
-           "ReadWritePaths=/srv/bbs/disp\n"},
+       header + "[Service]\n"
+                "# The owner of the bulletin's directory.\n"
+                "User=sysop\n"
+                "Group=sysop\n"
+                "ExecStartPre=\n"
+                "ExecStart=\n"
+                "ExecStart=/usr/bin/vespholo vespholo.cfg\n"
+                "# The bulletin is replaced in its own directory; a run writes nowhere else.\n"
+                "ReadWritePaths=\n"
+                "ReadWritePaths=/srv/bbs/disp\n"},
       {"vespholo@srv-bbs.path", "/etc/systemd/system/vespholo@srv-bbs.path.d/board.conf",
-       header +
-           "[Path]\n"
-           "# Each log the configuration names, and the directories new node logs appear in.\n"
-           "PathChanged=\n"
-           "PathChanged=/srv/bbs/wc/activity.001\n"
-           "PathChanged=/srv/bbs/wc/activity.002\n"
-           "PathChanged=/srv/bbs/wc\n"},
+       header + "[Path]\n"
+                "# Each log the configuration names, and the directories new node logs appear in.\n"
+                "PathChanged=\n"
+                "PathChanged=/srv/bbs/wc/activity.001\n"
+                "PathChanged=/srv/bbs/wc/activity.002\n"
+                "PathChanged=/srv/bbs/wc\n"},
       {"vespholo-publish@srv-bbs.service",
        "/etc/systemd/system/vespholo-publish@srv-bbs.service.d/board.conf",
-       header +
-           "[Service]\n"
-           "User=sysop\n"
-           "Group=sysop\n"
-           "ExecStart=\n"
-           "ExecStart=/usr/bin/vespholo-view --html --title \"Today's callers\" -o "
-           "/var/www/bbs/callers.html /srv/bbs/disp/hello1.bbs\n"
-           "# Each step writes in its own directory and nowhere else.\n"
-           "ReadWritePaths=/var/www/bbs\n"},
+       header + "[Service]\n"
+                "User=sysop\n"
+                "Group=sysop\n"
+                "ExecStart=\n"
+                "ExecStart=/usr/bin/vespholo-view --html --title \"Today's callers\" -o "
+                "/var/www/bbs/callers.html /srv/bbs/disp/hello1.bbs\n"
+                "# Each step writes in its own directory and nowhere else.\n"
+                "ReadWritePaths=/var/www/bbs\n"},
       {"vespholo-publish@srv-bbs.path",
        "/etc/systemd/system/vespholo-publish@srv-bbs.path.d/board.conf",
-       header +
-           "[Path]\n"
-           "# The bulletin: a run that wrote it has replaced it.\n"
-           "PathChanged=/srv/bbs/disp/hello1.bbs\n"},
+       header + "[Path]\n"
+                "# The bulletin: a run that wrote it has replaced it.\n"
+                "PathChanged=/srv/bbs/disp/hello1.bbs\n"},
   };
   ASSERT_EQ(plan.drop_ins.size(), std::size(kDropIns));
   for (const auto& expected : kDropIns) {
@@ -174,7 +173,8 @@ TEST(UnitTextsTest, WithoutAPageThereAreNoPublishUnits) {
   facts.page.reset();
   const UnitPlan plan = PlanUnits(facts);
   EXPECT_EQ(plan.drop_ins.size(), 2U);
-  EXPECT_EQ(plan.enable, (std::vector<std::string>{"vespholo@srv-bbs.path", "vespholo@srv-bbs.timer"}));
+  EXPECT_EQ(plan.enable,
+            (std::vector<std::string>{"vespholo@srv-bbs.path", "vespholo@srv-bbs.timer"}));
   EXPECT_EQ(plan.make_page_dir, "");
 }
 
@@ -194,8 +194,8 @@ TEST(UnitTextsTest, TheRunsRunAsTheOwnerOfTheBulletinsDirectory) {
        "sysop:bbs"},
       {"not a group the user is not in", [](BoardFacts& f) { f.bulletin_dir.gid = kBbsGroup; },
        "sysop:sysop"},
-      {"a group without a name goes by number",
-       [](BoardFacts& f) { f.group_names.erase(kSysop); }, "sysop:1000"},
+      {"a group without a name goes by number", [](BoardFacts& f) { f.group_names.erase(kSysop); },
+       "sysop:1000"},
       {"root, where root owns it all",
        [](BoardFacts& f) {
          f.bulletin_dir.uid = f.bulletin_dir.gid = 0;
@@ -203,12 +203,10 @@ TEST(UnitTextsTest, TheRunsRunAsTheOwnerOfTheBulletinsDirectory) {
          f.bulletin_dir_owner = Account{.name = "root", .uid = 0, .gid = 0, .groups = {0}};
        },
        "root:root"},
-      {"no user has the directory's uid",
-       [](BoardFacts& f) { f.bulletin_dir_owner.reset(); },
+      {"no user has the directory's uid", [](BoardFacts& f) { f.bulletin_dir_owner.reset(); },
        "the bulletin's directory /srv/bbs/disp belongs to user id 1000, which is no user of "
        "this system: give it to the board's user (chown USER /srv/bbs/disp)"},
-      {"another user's configuration",
-       [](BoardFacts& f) { f.config.uid = kOther; },
+      {"another user's configuration", [](BoardFacts& f) { f.config.uid = kOther; },
        "the configuration /srv/bbs/vespholo.cfg belongs to user id 1002, the bulletin's "
        "directory /srv/bbs/disp to sysop: the runs would do as sysop what another user wrote; "
        "give both to the board's user"},
@@ -291,8 +289,9 @@ TEST(UnitTextsTest, OneLogIsWatchedByItsNameAlsoBeforeItExists) {
   facts.logs = {{"/srv/bbs/dos/WC30/activity.001", std::nullopt}};
   facts.log_dirs.clear();
   const UnitPlan plan = PlanUnits(facts);
-  EXPECT_EQ(Lines(Find(plan, "vespholo@srv-bbs.path")->text, "PathChanged="),
-            (std::vector<std::string>{"PathChanged=", "PathChanged=/srv/bbs/dos/WC30/activity.001"}));
+  EXPECT_EQ(
+      Lines(Find(plan, "vespholo@srv-bbs.path")->text, "PathChanged="),
+      (std::vector<std::string>{"PathChanged=", "PathChanged=/srv/bbs/dos/WC30/activity.001"}));
   EXPECT_EQ(plan.notes, std::vector<std::string>{
                             "the activity log /srv/bbs/dos/WC30/activity.001 is not there yet: the "
                             "first call the BBS logs there starts a run"});
