@@ -17,18 +17,18 @@
 #include <new>
 #include <sstream>
 
-#include "platform/dos/dos_path.h"
-#include "platform/dos/exit_status.h"
-#include "platform/dos/file_names.h"
-#include "platform/dos/find_any_case.h"
-#include "platform/dos/log_pattern.h"
-#include "platform/dos/replacing_writer.h"
-#include "platform/dos/unique_fd.h"
-#include "platform/text/basic_text.h"
+#include "platform/files/dos_path.h"
+#include "platform/files/file_names.h"
+#include "platform/files/find_any_case.h"
+#include "platform/files/replacing_writer.h"
+#include "platform/files/unique_fd.h"
+#include "platform/system/exit_status.h"
+#include "platform/text/byte_text.h"
 #include "platform/text/printable_text.h"
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_path.h"
 #include "vespholo/hide_list.h"
+#include "vespholo/log_pattern.h"
 #include "vespholo/run_config.h"
 #include "vespholo/unit_texts.h"
 
@@ -66,7 +66,7 @@ std::string ParentOf(const std::string& path) {
 std::string Canonical(const std::string& path) {
   std::error_code error;
   const std::filesystem::path found = std::filesystem::canonical(path, error);
-  return error ? dos::AbsolutePath(path) : found.string();
+  return error ? files::AbsolutePath(path) : found.string();
 }
 
 std::optional<Account> AccountOf(unsigned uid) {
@@ -127,7 +127,7 @@ std::string ReadWhole(const std::string& path) {
 // directory part of the pattern, itself matched where it is a pattern.
 std::vector<std::string> LogDirectories(const std::string& pattern) {
   const std::string dir = ParentOf(pattern);
-  if (!dos::HoldsWildcard(dir)) {
+  if (!HoldsWildcard(dir)) {
     return IsDirectory(dir) ? std::vector<std::string>{dir} : std::vector<std::string>{};
   }
   glob_t found{};
@@ -177,12 +177,12 @@ class UnitsRun {
   RunOutcome Remove(const UnitsCommand& command);
   /// Ends on the message, with what was done so far reported.
   RunOutcome Fail(const std::string& message) const {
-    return {.status = dos::kExitError, .message = PrintableCause(message), .report = report_};
+    return {.status = system::kExitError, .message = PrintableCause(message), .report = report_};
   }
 
  private:
   void Say(const std::string& line) { report_ += PrintableCause(line) + "\n"; }
-  RunOutcome Done() const { return {.status = dos::kExitOk, .message = {}, .report = report_}; }
+  RunOutcome Done() const { return {.status = system::kExitOk, .message = {}, .report = report_}; }
   int Ask(const std::vector<std::string>& arguments) { return host_.systemctl->Run(arguments); }
   void MustSystemctl(const std::vector<std::string>& arguments);
   BoardFacts Gather(const UnitsCommand& command);
@@ -213,16 +213,16 @@ BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
   facts.bin_dir = host_.bin_dir;
   std::optional<std::string> page_path;
   if (command.html) {
-    page_path = dos::AbsolutePath(*command.html);
+    page_path = files::AbsolutePath(*command.html);
   }
-  const std::string given = dos::AbsolutePath(command.config_path);
+  const std::string given = files::AbsolutePath(command.config_path);
   const std::string board_dir = Canonical(ParentOf(given));
   const std::string config_path =
       board_dir + (board_dir == "/" ? "" : "/") + given.substr(given.rfind('/') + 1);
   const std::optional<FoundFile> config = Found(config_path);
   if (!config) {
     throw UnitsError("cannot open " +
-                     dos::QuotedFileName("configuration file", command.config_path) + ": " +
+                     files::QuotedFileName("configuration file", command.config_path) + ": " +
                      std::strerror(errno));
   }
   facts.config = *config;
@@ -235,27 +235,28 @@ BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
   if (run_config.log_path.empty()) {
     throw UnitsError("the configuration " + config_path + " gives no activity log path");
   }
-  if (dos::LooksLikeDosPath(run_config.log_path)) {
+  if (files::LooksLikeDosPath(run_config.log_path)) {
     throw UnitsError("the activity log path \"" + run_config.log_path +
                      "\" looks like a DOS path; give the Linux path of the file");
   }
-  const dos::LogFiles logs = dos::FindActivityLogs(run_config.log_path);
+  const LogFiles logs = FindActivityLogs(run_config.log_path);
   facts.log_pattern = logs.pattern;
   CheckBulletinPath(run_config, config_path, ".",
                     logs.pattern ? logs.paths : std::vector<std::string>{});
   for (const std::string& log : logs.paths) {
-    const std::string path = dos::AbsolutePath(log);
+    const std::string path = files::AbsolutePath(log);
     facts.logs.push_back({.path = path, .file = Found(path)});
   }
   if (logs.pattern) {
     for (const std::string& dir : LogDirectories(run_config.log_path)) {
-      const std::string path = dos::AbsolutePath(dir);
+      const std::string path = files::AbsolutePath(dir);
       facts.log_dirs.push_back({.path = path, .file = Found(path)});
     }
   }
-  facts.bulletin_path = dos::AbsolutePath(run_config.bulletin_path);
+  facts.bulletin_path = files::AbsolutePath(run_config.bulletin_path);
   facts.bulletin = Found(facts.bulletin_path);
-  const std::string target = dos::AbsolutePath(dos::ReplacementTarget(run_config.bulletin_path));
+  const std::string target =
+      files::AbsolutePath(files::ReplacementTarget(run_config.bulletin_path));
   const std::string bulletin_dir = Canonical(ParentOf(target));
   const std::optional<FoundFile> found_dir = Found(bulletin_dir);
   if (!found_dir || !IsDirectory(bulletin_dir)) {
@@ -264,10 +265,10 @@ BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
   }
   facts.bulletin_dir = *found_dir;
   facts.bulletin_dir_owner = AccountOf(found_dir->uid);
-  const std::string hide_list = dos::FindFileAnyCase(".", kHideListName);
+  const std::string hide_list = files::FindFileAnyCase(".", kHideListName);
   facts.hide_list = Found(hide_list);
   if (facts.hide_list) {
-    facts.hide_list->path = dos::AbsolutePath(hide_list);
+    facts.hide_list->path = files::AbsolutePath(hide_list);
   }
   std::vector<unsigned> gids = {found_dir->gid};
   if (facts.bulletin_dir_owner) {
@@ -329,12 +330,12 @@ void UnitsRun::MakePageDir(const std::string& dir, unsigned uid, unsigned gid) {
     missing.push_back(existing.substr(existing.rfind('/') + 1));
     existing = ParentOf(existing);
   }
-  dos::UniqueFd parent(::open(existing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  files::UniqueFd parent(::open(existing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
     if (!parent.valid() || (::mkdirat(parent.get(), name->c_str(), 0755) != 0 && errno != EEXIST)) {
       throw UnitsError("cannot make the page's directory " + dir + ": " + std::strerror(errno));
     }
-    parent = dos::UniqueFd(
+    parent = files::UniqueFd(
         ::openat(parent.get(), name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
   if (!parent.valid() || ::fchown(parent.get(), uid, gid) != 0 ||
@@ -352,7 +353,7 @@ void UnitsRun::WriteDropIn(const DropIn& drop_in) {
     Say("unchanged " + drop_in.path + ": " + drop_in.summary);
     return;
   }
-  dos::ReplacingWriter writer(drop_in.path, "drop-in");
+  files::ReplacingWriter writer(drop_in.path, "drop-in");
   writer.Write(drop_in.text);
   writer.Commit();
   Say("wrote " + drop_in.path + ": " + drop_in.summary);
@@ -436,7 +437,7 @@ RunOutcome UnitsRun::Install(const UnitsCommand& command) {
 }
 
 RunOutcome UnitsRun::Remove(const UnitsCommand& command) {
-  const std::string given = dos::AbsolutePath(command.config_path);
+  const std::string given = files::AbsolutePath(command.config_path);
   const std::string board_dir = Canonical(ParentOf(given));
   const std::string config_path =
       board_dir + (board_dir == "/" ? "" : "/") + given.substr(given.rfind('/') + 1);
@@ -480,14 +481,14 @@ RunOutcome UnitsRun::Remove(const UnitsCommand& command) {
 }  // namespace
 
 bool IsUnitsCommand(std::string_view first_argument) {
-  const std::string flag = str::UCase(first_argument);
+  const std::string flag = str::UpperCaseAscii(first_argument);
   return flag == "--INSTALL-UNITS" || flag == "--REMOVE-UNITS";
 }
 
 std::optional<UnitsCommand> ParseUnitsCommand(const std::vector<std::string>& arguments,
                                               std::string& error) {
   UnitsCommand command;
-  const std::string first = arguments.empty() ? "" : str::UCase(arguments[0]);
+  const std::string first = arguments.empty() ? "" : str::UpperCaseAscii(arguments[0]);
   command.action =
       first == "--REMOVE-UNITS" ? UnitsCommand::Action::kRemove : UnitsCommand::Action::kInstall;
   const std::string name = arguments.empty() ? "" : arguments[0];
@@ -561,14 +562,14 @@ RunOutcome RunUnitsCommand(const UnitsCommand& command, const UnitsHost& host) {
   const char* name =
       command.action == UnitsCommand::Action::kInstall ? "--install-units" : "--remove-units";
   if (!host.root) {
-    return {.status = dos::kExitError,
+    return {.status = system::kExitError,
             .message = std::string(name) +
                        " changes the system's units and needs root: run it "
                        "with sudo; nothing was written",
             .report = {}};
   }
   if (!host.systemd_running) {
-    return {.status = dos::kExitError,
+    return {.status = system::kExitError,
             .message = std::string("systemd is not running on this machine (no ") + kSystemdRunDir +
                        "), so there are no units to " +
                        (command.action == UnitsCommand::Action::kInstall ? "install" : "remove") +
@@ -579,7 +580,7 @@ RunOutcome RunUnitsCommand(const UnitsCommand& command, const UnitsHost& host) {
   // Reading the configuration as a run does takes the run's working
   // directory, the board's; the caller's is given back at the end.
   struct BackToWorkingDir {
-    dos::UniqueFd dir{::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    files::UniqueFd dir{::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     ~BackToWorkingDir() {
       if (dir.valid() && ::fchdir(dir.get()) != 0) {
         std::perror("vespholo: cannot return to the working directory");

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/replacement_file.h"
-#include "platform/dos/replacing_writer.h"
-#include "platform/dos/unique_fd.h"
+#include "platform/files/replacement_file.h"
+#include "platform/files/replacing_writer.h"
+#include "platform/files/unique_fd.h"
 #include "support/temp_dir.h"
 
-namespace vh::dos {
+namespace vh::files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -131,4 +131,4 @@ TEST_F(ReplacementFileTest, WritersAtWorkTogetherEachLeaveAWholeFile) {
 }
 
 }  // namespace
-}  // namespace vh::dos
+}  // namespace vh::files
