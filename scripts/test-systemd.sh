@@ -11,7 +11,8 @@
 #     page within 5 s; the bulletin is sysop's; no unit failed; the units
 #     pass systemd-analyze verify; a new node log is taken in;
 #   - vespholo --remove-units leaves no unit enabled and no drop-in, and the
-#     board's files; apt-get purge leaves nothing of the package.
+#     board's files; apt-get purge, with the units installed again, leaves
+#     nothing of the package and no unit failing.
 # It prints how long each step took: the root, the boot, the install, from
 # --install-units to the first bulletin, and from each append to the
 # bulletin and the page.
@@ -289,7 +290,11 @@ done
 failed=$(inside systemctl --failed --no-legend --plain)
 [ -z "$failed" ] || fail "failed units: $failed"
 
-echo "== apt-get purge vespholo"
+echo "== apt-get purge vespholo, the units installed again"
+# A sysop who purges the package without --remove-units: nothing of it
+# may be left either, nor a unit left failing.
+inside vespholo --install-units /srv/bbs/vespholo.cfg --html /var/www/bbs/callers.html \
+  >/dev/null || fail "vespholo --install-units after --remove-units"
 files=$(inside dpkg-query -L vespholo)
 inside env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq vespholo >/dev/null ||
   fail "apt-get purge"
@@ -301,5 +306,7 @@ done <<<"$files")
 [ -z "$left" ] || fail "left after apt-get purge: $left"
 left=$(inside find / -xdev -name '*vespholo*' ! -path '/srv/*' ! -path '/proc/*')
 [ -z "$left" ] || fail "left after apt-get purge: $left"
+failed=$(inside systemctl --failed --no-legend --plain)
+[ -z "$failed" ] || fail "failed units after apt-get purge: $failed"
 
 echo "test-systemd: passed in $((($(now_ms) - started) / 1000)) s"
