@@ -46,10 +46,19 @@ if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || skip "needs root, and there is no sudo"
   exec sudo --preserve-env=VESPHOLO_WERROR,VESPHOLO_TEST_CACHE "$0" "$@"
 fi
-if [ -z "${VESPHOLO_SYSTEM_LOCKED:-}" ]; then
-  export VESPHOLO_SYSTEM_LOCKED=1
-  exec flock /tmp/vespholo-system.lock "$0" "$@"
-fi
+# One test at a time may use the machine's systemd and dpkg: the lock is
+# taken here, unless a descriptor of it came from whoever started this (as
+# "flock /tmp/vespholo-system.lock scripts/test.sh --all" hands it down),
+# which holds it already.
+lock=/tmp/vespholo-system.lock
+holds_lock() {
+  local fd
+  for fd in /proc/$$/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "$lock" ] && return 0
+  done
+  return 1
+}
+holds_lock || exec flock "$lock" "$0" "$@"
 started=$(now_ms)
 
 scripts/install-deps.sh container || skip "debootstrap and systemd-nspawn could not be installed"
