@@ -113,10 +113,9 @@ void WriteFiles(ProgramState& state, const RunConfig& config) {
   } paths[] = {{"bulletin path", config.bulletin_path}, {"activity log's path", config.log_path}};
   for (const auto& path : paths) {
     const str::Text value = str::Trim(path.value);
-    if (files::LooksLikeDosPath(value)) {
-      state.report.push_back("The " + std::string(path.what) + " \"" + value +
-                             "\" looks like a DOS path: a run needs the Linux path of that "
-                             "file (run \"vespholo setup\" again, or edit " +
+    if (const auto hint = files::DosPathHint(value)) {
+      state.report.push_back("The " + std::string(path.what) + " \"" + value + "\" " +
+                             std::string(*hint) + " (run \"vespholo setup\" again, or edit " +
                              config_path + ")");
     }
   }
