@@ -9,7 +9,10 @@ int ShadeAttribute(int attr) {
 }
 
 void DrawFrame(kit::Kit& kit, const kit::Area& area, const FrameStyle& style, int attr) {
-  const auto [row, col, height, width] = area;
+  const int row = area.top;
+  const int col = area.left;
+  const int height = area.height;
+  const int width = area.width;
   if (width <= 2 || height <= 1) {
     return;
   }
