@@ -91,8 +91,8 @@ TEST(HeaderOfScanDaysTest, TheSkimOnEveryPath) {
     for (const HeaderCase& c : kHeaderCases) {
       for (std::size_t pad = 0; pad < 64; ++pad) {
         ScanDays days = DaysOf(c);
-        const std::string bytes = kSep + "\r\n" + Header(c, pad) + "\r\n" + std::string(70, 'x') +
-                                  "\r\n" + kSep + "\r\n";
+        const std::string bytes =
+            kSep + "\r\n" + Header(c, pad) + "\r\n" + std::string(70, 'x') + "\r\n" + kSep + "\r\n";
         const Skim skim = SkimLines(path, bytes, LogEventWanted::kSeparator, days);
         ASSERT_EQ(skim.stop == SkimStop::kDayHeader, c.expected_day >= 0)
             << c.what << ", path " << static_cast<int>(path) << ", pad " << pad;
@@ -115,7 +115,8 @@ TEST(HeaderOfScanDaysTest, TheScanLineByLineAndSkimmed) {
       ScanDays days = DaysOf(c);
       HideList hide = HideList::FromBytes("");
       std::vector<int> calls;
-      ScanActivityLog(reader, days, hide, [&](const CallRecord& call) { calls.push_back(call.day); });
+      ScanActivityLog(reader, days, hide,
+                      [&](const CallRecord& call) { calls.push_back(call.day); });
       EXPECT_EQ(calls, c.expected_day >= 0 ? std::vector<int>{c.expected_day} : std::vector<int>{})
           << c.what << ", blocks of " << block;
     }
@@ -145,8 +146,8 @@ TEST(ScanDaysTest, TodayAsksTheClockAtEveryTest) {
 TEST(ScanDaysTest, AWindowOfAYearAndADayFindsEachOfItsDays) {
   std::vector<system::Date> year;
   for (system::Date d{2024, 1, 1}; year.size() < ScanDays::kMaxDays; ++d.day) {
-    if (d.day > 31 || (d.day > 30 && (d.month == 4 || d.month == 6 || d.month == 9 ||
-                                      d.month == 11)) ||
+    if (d.day > 31 ||
+        (d.day > 30 && (d.month == 4 || d.month == 6 || d.month == 9 || d.month == 11)) ||
         (d.month == 2 && d.day > 29)) {
       d = {d.year + (d.month == 12 ? 1 : 0), d.month % 12 + 1, 1};
     }
