@@ -1,8 +1,8 @@
 #include "vespholo/bulletin_run.h"
 
-#include "board/bulletin_path.h"
 #include "board/hide_list.h"
 #include "board/log_pattern.h"
+#include "board/output_path.h"
 #include "board/run_config.h"
 #include "board/scanner.h"
 #include "vespholo/bulletin_writer.h"

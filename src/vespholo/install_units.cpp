@@ -17,9 +17,9 @@
 #include <new>
 #include <sstream>
 
-#include "board/bulletin_path.h"
 #include "board/hide_list.h"
 #include "board/log_pattern.h"
+#include "board/output_path.h"
 #include "board/run_config.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/file_names.h"

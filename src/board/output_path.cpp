@@ -1,4 +1,4 @@
-#include "board/bulletin_path.h"
+#include "board/output_path.h"
 
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -21,8 +21,9 @@ bool SameFile(const files::FileId& a, const files::FileId& b) {
   return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
 }
 
-[[noreturn]] void Refuse(const std::string& path, const std::string& why) {
-  throw RunError(ErrorKind::kCannotAccess, "the bulletin path \"" + path + "\" " + why);
+[[noreturn]] void Refuse(const OutputFile& output, const std::string& why) {
+  throw RunError(ErrorKind::kCannotAccess,
+                 "the " + output.role + " path \"" + output.path + "\" " + why);
 }
 
 // True when the place is the hide list a run in working_dir would read,
@@ -38,23 +39,25 @@ bool IsHideListPlace(const files::WritePlace& place, const std::string& working_
 
 }  // namespace
 
-void CheckBulletinPath(const RunConfig& config,
-                       const std::string& config_path,
-                       const std::string& working_dir,
-                       const std::vector<std::string>& node_logs) {
-  const std::string& path = config.bulletin_path;
+void CheckOutputPath(const OutputFile& output,
+                     const RunConfig& config,
+                     const std::string& config_path,
+                     const std::string& working_dir,
+                     const std::vector<std::string>& node_logs,
+                     const std::vector<OutputFile>& others_named) {
+  const std::string& path = output.path;
   if (std::any_of(path.begin(), path.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
     // A quoted configuration value can hold CR LF: no file of such a name
     // is one the BBS shows.
-    Refuse(path, "holds a control character; give the path of the file without it");
+    Refuse(output, "holds a control character; give the path of the file without it");
   }
   if (const auto hint = files::DosPathHint(path)) {
-    Refuse(path, std::string(*hint));
+    Refuse(output, std::string(*hint));
   }
-  // A bulletin path that names the activity log, the configuration file or
-  // the hide list would replace the BBS's log, our own configuration or
-  // the list of who is hidden with the bulletin.
+  // An output that names the activity log, the configuration file or the
+  // hide list would replace the BBS's log, our own configuration or the
+  // list of who is hidden.
   struct Other {
     std::string path;
     const char* role;
@@ -65,26 +68,39 @@ void CheckBulletinPath(const RunConfig& config,
   for (const std::string& node_log : node_logs) {
     others.push_back({node_log, "activity log"});
   }
-  const files::FileId bulletin = files::IdentifyFile(path);
+  for (const OutputFile& other : others_named) {
+    others.push_back({other.path, other.role.c_str()});
+  }
+  const files::FileId target = files::IdentifyFile(path);
   const files::WritePlaceResult located =
       path.empty() ? files::WritePlaceResult{} : files::LocateWritePlace(path);
   for (const auto& other : others) {
     const bool hide_list = std::string_view(other.role) == "hide list";
-    if (path == other.path || SameFile(bulletin, files::IdentifyFile(other.path)) ||
+    if (path == other.path || SameFile(target, files::IdentifyFile(other.path)) ||
         (hide_list && located.place && IsHideListPlace(*located.place, working_dir))) {
-      Refuse(path,
-             std::string("names the ") + other.role + "; give the bulletin a file of its own");
+      Refuse(output, std::string("names the ") + other.role + "; give the " + output.role +
+                         " a file of its own");
     }
   }
-  // A bulletin not written yet that the pattern of node logs names would be
+  // An output not written yet that the pattern of node logs names would be
   // read as a node's log by the next run.
   if (!node_logs.empty() && ::fnmatch(config.log_path.c_str(), path.c_str(),
                                       FNM_PATHNAME | FNM_PERIOD | FNM_NOESCAPE) == 0) {
-    Refuse(path, "matches the activity log's pattern; give the bulletin a file of its own");
+    Refuse(output,
+           "matches the activity log's pattern; give the " + output.role + " a file of its own");
   }
   if (const std::string refusal = files::ReplaceRefusal(located); !refusal.empty()) {
-    throw RunError(ErrorKind::kCannotAccess, "cannot write bulletin \"" + path + "\": " + refusal);
+    throw RunError(ErrorKind::kCannotAccess,
+                   "cannot write " + output.role + " \"" + path + "\": " + refusal);
   }
+}
+
+void CheckBulletinPath(const RunConfig& config,
+                       const std::string& config_path,
+                       const std::string& working_dir,
+                       const std::vector<std::string>& node_logs) {
+  CheckOutputPath({.path = config.bulletin_path, .role = "bulletin"}, config, config_path,
+                  working_dir, node_logs);
 }
 
 }  // namespace vh::board
