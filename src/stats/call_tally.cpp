@@ -1,0 +1,93 @@
+#include "stats/call_tally.h"
+
+#include <algorithm>
+
+#include "stats/call_json.h"
+
+namespace vh::stats {
+
+DayTally& DayTally::operator+=(const DayTally& other) {
+  calls += other.calls;
+  minutes += other.minutes;
+  new_users += other.new_users;
+  uploads += other.uploads;
+  downloads += other.downloads;
+  messages += other.messages;
+  return *this;
+}
+
+CallTally::CallTally(std::size_t days) : days_(days) {}
+
+void CallTally::Add(const board::CallRecord& call) {
+  const long long minutes = CallMinutes(call.minutes).value_or(0);
+  const auto uploads = static_cast<long long>(call.uploads);
+  const auto downloads = static_cast<long long>(call.downloads);
+  days_[static_cast<std::size_t>(call.day)] += {.calls = 1,
+                                                .minutes = minutes,
+                                                .new_users =
+                                                    static_cast<long long>(call.new_users),
+                                                .uploads = uploads,
+                                                .downloads = downloads,
+                                                .messages = static_cast<long long>(call.messages)};
+  if (const auto hour = LogOnHour(call.on_time)) {
+    ++hours_[static_cast<std::size_t>(*hour)];
+  } else {
+    ++hourless_;
+  }
+  CallerTally& caller = callers_[TrimmedField(call.name)];
+  ++caller.calls;
+  caller.minutes += minutes;
+  caller.uploads += uploads;
+  caller.downloads += downloads;
+  caller.last_day = std::max(caller.last_day, call.day);
+}
+
+void CallTally::Merge(const CallTally& other) {
+  for (std::size_t k = 0; k < days_.size() && k < other.days_.size(); ++k) {
+    days_[k] += other.days_[k];
+  }
+  for (std::size_t h = 0; h < hours_.size(); ++h) {
+    hours_[h] += other.hours_[h];
+  }
+  hourless_ += other.hourless_;
+  for (const auto& [name, theirs] : other.callers_) {
+    CallerTally& ours = callers_[name];
+    ours.calls += theirs.calls;
+    ours.minutes += theirs.minutes;
+    ours.uploads += theirs.uploads;
+    ours.downloads += theirs.downloads;
+    ours.last_day = std::max(ours.last_day, theirs.last_day);
+  }
+}
+
+DayTally CallTally::Total() const {
+  DayTally total;
+  for (const DayTally& day : days_) {
+    total += day;
+  }
+  return total;
+}
+
+std::vector<TopCaller> CallTally::Top(std::size_t count) const {
+  std::vector<TopCaller> all;
+  all.reserve(callers_.size());
+  for (const auto& [name, tally] : callers_) {
+    all.push_back({name, tally});
+  }
+  const auto before = [](const TopCaller& a, const TopCaller& b) {
+    if (a.tally.calls != b.tally.calls) {
+      return a.tally.calls > b.tally.calls;
+    }
+    if (a.tally.minutes != b.tally.minutes) {
+      return a.tally.minutes > b.tally.minutes;
+    }
+    return a.name < b.name;  // std::string compares its bytes as unsigned char
+  };
+  const std::size_t shown = std::min(count, all.size());
+  std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(shown), all.end(),
+                    before);
+  all.resize(shown);
+  return all;
+}
+
+}  // namespace vh::stats

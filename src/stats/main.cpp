@@ -1,0 +1,49 @@
+// vespholo-stats: the board's calls of the last days, from the same
+// activity log, configuration and hide list as the bulletin: a week at a
+// glance, the calls by hour, the top callers, and every call as JSON.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/files/stream_writer.h"
+#include "platform/system/clock.h"
+#include "platform/system/exit_status.h"
+#include "platform/system/process.h"
+#include "platform/text/printable_text.h"
+#include "stats/stats_options.h"
+#include "stats/stats_run.h"
+
+int main(int argc, char** argv) {
+  const vh::stats::StatsCommand command =
+      vh::stats::ParseStatsCommand(std::vector<std::string>(argv + 1, argv + argc));
+  switch (command.kind) {
+    case vh::stats::StatsCommand::Kind::kHelp:
+      std::fputs(vh::stats::StatsUsageText(), stdout);
+      return vh::system::kExitOk;
+    case vh::stats::StatsCommand::Kind::kVersion:
+      std::printf("vespholo-stats %s\n", VESPHOLO_VERSION);
+      return vh::system::kExitOk;
+    case vh::stats::StatsCommand::Kind::kBad:
+      std::fprintf(stderr, "vespholo-stats: %s\nTry 'vespholo-stats --help'.\n",
+                   vh::PrintableCause(command.error, vh::LocaleCharset()).c_str());
+      return vh::system::kExitUsage;
+    case vh::stats::StatsCommand::Kind::kRun:
+      break;
+  }
+  vh::system::InstallSignalHandlers();
+  vh::system::SystemClock clock;
+  vh::stats::StatsEnvironment env;
+  env.clock = &clock;
+  env.charset = vh::LocaleCharset();
+  vh::files::StreamWriter standard_output(STDOUT_FILENO, "standard output");
+  const vh::stats::StatsOutcome outcome = vh::stats::RunStats(command.options, env, standard_output);
+  if (!outcome.message.empty()) {
+    std::fprintf(stderr, "vespholo-stats: %s\n", outcome.message.c_str());
+  }
+  if (!outcome.note.empty()) {
+    std::fprintf(stderr, "vespholo-stats: %s\n", outcome.note.c_str());
+  }
+  return outcome.status;
+}

@@ -1,0 +1,408 @@
+#include "stats/stats_run.h"
+
+#include <csignal>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "board/activity_log.h"
+#include "board/hide_list.h"
+#include "board/log_pattern.h"
+#include "board/node_logs.h"
+#include "board/output_path.h"
+#include "board/run_config.h"
+#include "board/scan_days.h"
+#include "board/scanner.h"
+#include "platform/files/file_names.h"
+#include "platform/files/replacing_writer.h"
+#include "platform/files/stream_writer.h"
+#include "platform/system/exit_status.h"
+#include "platform/text/run_error.h"
+#include "stats/call_json.h"
+#include "stats/call_tally.h"
+#include "stats/stats_pages.h"
+#include "stats/stats_summary.h"
+#include "stats/stats_window.h"
+
+namespace vh::stats {
+namespace {
+
+// An output the command line asks for.
+struct Output {
+  enum class Kind { kJson, kDaily, kHours, kTop };
+  Kind kind;
+  std::string path;
+  const char* role;
+  bool to_standard_output() const { return kind == Kind::kJson && path == "-"; }
+};
+
+std::vector<Output> OutputsOf(const StatsOptions& options) {
+  std::vector<Output> outputs;
+  const struct {
+    const std::optional<std::string>& path;
+    Output::Kind kind;
+    const char* role;
+  } kAsked[] = {{options.json, Output::Kind::kJson, kJsonRole},
+                {options.daily, Output::Kind::kDaily, kDailyRole},
+                {options.hours, Output::Kind::kHours, kHoursRole},
+                {options.top, Output::Kind::kTop, kTopRole}};
+  for (const auto& asked : kAsked) {
+    if (asked.path) {
+      outputs.push_back({asked.kind, *asked.path, asked.role});
+    }
+  }
+  return outputs;
+}
+
+// A call kept for the JSON until the logs are read: what orders it, and
+// its line.
+struct KeptCall {
+  int day = 0;
+  std::string on;  // the first 5 bytes of the log-on time, compared as bytes
+  std::string json;
+};
+
+// What the scan of one log gathered.
+struct LogHarvest {
+  LogHarvest(std::string log_name, std::size_t days) : name(std::move(log_name)), tally(days) {}
+
+  void Take(const board::CallRecord& call, const StatsWindow& window, bool keep_json) {
+    tally.Add(call);
+    if (keep_json) {
+      calls.push_back({.day = call.day,
+                       .on = call.on_time.substr(0, 5),
+                       .json = CallJson(call, window.days[static_cast<std::size_t>(call.day)],
+                                        name)});
+    }
+  }
+  void Malformed(const board::MalformedRecord& record) {
+    if (malformed++ == 0) {
+      first = record;
+    }
+  }
+
+  std::string name;  // the log's file name, without its directory
+  CallTally tally;
+  std::vector<KeptCall> calls;
+  long malformed = 0;
+  std::optional<board::MalformedRecord> first;
+};
+
+std::string FileName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// Everything a run learns, as far as it got (for --check).
+struct StatsFacts {
+  bool config_read = false;
+  board::RunConfig config;
+  board::LogFiles logs;
+  std::vector<LogHarvest> harvests;
+  long hidden = 0;
+  bool scanned = false;
+};
+
+// The calls of the window for the JSON in the order of the bulletin's rows:
+// by day, within a day in log order; for several logs merged by log-on time
+// (bytes), the same minute in the logs' order.
+std::vector<const KeptCall*> JsonOrder(const std::vector<LogHarvest>& harvests, bool merged) {
+  std::vector<const KeptCall*> order;
+  for (const LogHarvest& harvest : harvests) {
+    for (const KeptCall& call : harvest.calls) {
+      order.push_back(&call);
+    }
+  }
+  std::stable_sort(order.begin(), order.end(), [merged](const KeptCall* a, const KeptCall* b) {
+    if (a->day != b->day) {
+      return a->day < b->day;
+    }
+    return merged && a->on < b->on;
+  });
+  return order;
+}
+
+class StatsRun {
+ public:
+  StatsRun(const StatsOptions& options, const StatsEnvironment& env)
+      : options_(options),
+        env_(env),
+        window_(StatsWindow::Ending(env.clock->Today(), options.days)),
+        outputs_(OutputsOf(options)) {}
+
+  const StatsWindow& window() const { return window_; }
+  const std::vector<Output>& outputs() const { return outputs_; }
+  const StatsFacts& facts() const { return facts_; }
+  std::string_view bbs_name() const { return facts_.config.bbs_name; }
+
+  // Reads the configuration, checks every output's path and scans the logs.
+  void Read() {
+    facts_.config = board::ReadRunConfig(options_.config_path);
+    facts_.config_read = true;
+    facts_.logs = board::FindActivityLogs(facts_.config.log_path);
+    if (facts_.logs.pattern && facts_.logs.paths.empty()) {
+      board::ThrowNoLogMatches(facts_.config.log_path);
+    }
+    CheckOutputPaths();
+    Scan();
+  }
+
+  CallTally Tally() const {
+    CallTally tally(window_.days.size());
+    for (const LogHarvest& harvest : facts_.harvests) {
+      tally.Merge(harvest.tally);
+    }
+    return tally;
+  }
+
+  // The stderr line about the records left out, or empty.
+  std::string MalformedNote() const {
+    long count = 0;
+    const LogHarvest* first = nullptr;
+    for (const LogHarvest& harvest : facts_.harvests) {
+      count += harvest.malformed;
+      if (first == nullptr && harvest.malformed > 0) {
+        first = &harvest;
+      }
+    }
+    if (count == 0) {
+      return {};
+    }
+    const std::string where = first->name + " line " + std::to_string(first->first->line) + ": " +
+                              first->first->cause;
+    return count == 1 ? "1 record could not be read: " + where
+                      : std::to_string(count) + " records could not be read; the first: " + where;
+  }
+
+  // Each output's bytes: the display files whole, the JSON line by line.
+  void WriteOutput(const Output& output, const CallTally& tally, files::ByteSink& sink) const {
+    const std::string_view bbs_name = facts_.config.bbs_name;
+    switch (output.kind) {
+      case Output::Kind::kJson:
+        for (const KeptCall* call : JsonOrder(facts_.harvests, facts_.logs.pattern)) {
+          sink.Write(call->json);
+          sink.Write("\n");
+        }
+        return;
+      case Output::Kind::kDaily:
+        sink.Write(DailyPage(bbs_name, window_, tally));
+        return;
+      case Output::Kind::kHours:
+        sink.Write(HoursPage(bbs_name, window_, tally));
+        return;
+      case Output::Kind::kTop:
+        sink.Write(TopPage(bbs_name, window_, tally, static_cast<std::size_t>(options_.top_count)));
+        return;
+    }
+  }
+
+ private:
+  // No output may be one of the board's files, the bulletin or another
+  // output: each would replace the other.
+  void CheckOutputPaths() const {
+    const std::vector<std::string> node_logs =
+        facts_.logs.pattern ? facts_.logs.paths : std::vector<std::string>{};
+    for (const Output& output : outputs_) {
+      if (output.to_standard_output()) {
+        continue;
+      }
+      std::vector<board::OutputFile> others;
+      if (!facts_.config.bulletin_path.empty()) {
+        others.push_back({.path = facts_.config.bulletin_path, .role = "bulletin"});
+      }
+      for (const Output& other : outputs_) {
+        if (&other != &output && !other.to_standard_output()) {
+          others.push_back({.path = other.path, .role = other.role});
+        }
+      }
+      board::CheckOutputPath({.path = output.path, .role = output.role}, facts_.config,
+                             options_.config_path, env_.working_dir, node_logs, others);
+    }
+  }
+
+  void Scan() {
+    const board::ScanDays days = board::ScanDays::Window(window_.days);
+    board::HideList hide(env_.working_dir);
+    const bool keep_json = options_.json.has_value();
+    for (const std::string& path : facts_.logs.paths) {
+      facts_.harvests.emplace_back(FileName(path), window_.days.size());
+    }
+    struct HiddenAtEnd {
+      StatsFacts& facts;
+      board::HideList& hide;
+      ~HiddenAtEnd() { facts.hidden = hide.hidden(); }
+    } hidden_at_end{facts_, hide};
+    if (!facts_.logs.pattern) {
+      LogHarvest& harvest = facts_.harvests.front();
+      board::ActivityLog log = board::OpenActivityLog(facts_.logs.paths.front());
+      board::ScanDays scan_days = days;
+      board::ScanActivityLog(
+          *log.reader, scan_days, hide,
+          [&](const board::CallRecord& call) { harvest.Take(call, window_, keep_json); },
+          [&](const board::MalformedRecord& record) { harvest.Malformed(record); });
+    } else {
+      const std::vector<board::NodeLog> nodes = board::ScanNodeLogs(
+          facts_.logs.paths, days, hide,
+          {.on_call =
+               [&](std::size_t node, const board::CallRecord& call) {
+                 facts_.harvests[node].Take(call, window_, keep_json);
+               },
+           .on_malformed =
+               [&](std::size_t node, const board::MalformedRecord& record) {
+                 facts_.harvests[node].Malformed(record);
+               }});
+      board::ThrowFirstNodeError(nodes);
+    }
+    facts_.scanned = true;
+  }
+
+  const StatsOptions& options_;
+  const StatsEnvironment& env_;
+  StatsWindow window_;
+  std::vector<Output> outputs_;
+  StatsFacts facts_;
+};
+
+// Writes every output, then replaces the files: standard output first, so
+// that a failure there (its reader gone) leaves the files as they were.
+void WriteOutputs(const StatsRun& run,
+                  const StatsOptions& options,
+                  const StatsEnvironment& env,
+                  files::ByteSink& standard_output) {
+  const CallTally tally = run.Tally();
+  std::vector<std::unique_ptr<files::ReplacingWriter>> files;
+  for (const Output& output : run.outputs()) {
+    if (!output.to_standard_output()) {
+      files.push_back(std::make_unique<files::ReplacingWriter>(output.path, output.role));
+      run.WriteOutput(output, tally, *files.back());
+    }
+  }
+  for (const Output& output : run.outputs()) {
+    if (output.to_standard_output()) {
+      run.WriteOutput(output, tally, standard_output);
+    }
+  }
+  if (options.summary()) {
+    standard_output.Write(SummaryText(run.bbs_name(), run.window(), tally, env.charset));
+  }
+  standard_output.Commit();
+  for (const auto& file : files) {
+    file->Commit();
+  }
+}
+
+std::string Quote(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+// What a run would read and write, one line each, and the verdict.
+StatsOutcome Check(StatsRun& run,
+                   const StatsOptions& options,
+                   const StatsEnvironment& env,
+                   files::ByteSink& standard_output) {
+  std::optional<std::string> failure;
+  try {
+    run.Read();
+    for (const Output& output : run.outputs()) {
+      if (!output.to_standard_output()) {
+        files::CheckReplaceable(output.path, output.role);
+      }
+    }
+  } catch (const RunError& error) {
+    if (error.kind() == ErrorKind::kInterrupted) {
+      throw;
+    }
+    failure = error.what();
+  } catch (const std::bad_alloc&) {
+    failure = "out of memory";
+  }
+  const StatsFacts& facts = run.facts();
+  std::vector<std::string> lines;
+  lines.push_back("configuration file: " + files::AbsolutePath(options.config_path) +
+                  (facts.config_read ? "" : ", cannot be read (see the last line)"));
+  if (facts.config_read) {
+    lines.push_back("BBS name: " + Quote(facts.config.bbs_name));
+    if (!facts.logs.pattern) {
+      lines.push_back("activity log: " + Quote(facts.config.log_path));
+    } else {
+      lines.push_back("activity log: " + Quote(facts.config.log_path) +
+                      ", a pattern of node logs that matches " +
+                      std::to_string(facts.logs.paths.size()) + " files");
+      for (const std::string& path : facts.logs.paths) {
+        lines.push_back("node log: " + Quote(path));
+      }
+    }
+  }
+  lines.push_back("window: " + WindowText(run.window()) + ", by this machine's clock");
+  if (facts.scanned) {
+    const DayTally total = run.Tally().Total();
+    lines.push_back("calls in the window: " + std::to_string(total.calls) + ", and " +
+                    std::to_string(facts.hidden) + " more hidden by the hide list");
+    const std::string note = run.MalformedNote();
+    lines.push_back("records that could not be read: " + (note.empty() ? "none" : note));
+  }
+  std::vector<std::string> written;
+  for (const Output& output : run.outputs()) {
+    const bool out = output.to_standard_output();
+    lines.push_back(std::string(output.role) + ": " +
+                    (out ? std::string("standard output") : files::AbsolutePath(output.path)));
+    written.push_back(std::string(output.role) + (out ? " on standard output" : ""));
+  }
+  std::string result;
+  if (failure) {
+    result = "a run would fail: " + *failure;
+  } else if (options.summary()) {
+    result = "a run would print the summary";
+  } else {
+    result = "a run would write the ";
+    for (std::size_t k = 0; k < written.size(); ++k) {
+      result += (k == 0 ? "" : k + 1 == written.size() ? " and the " : ", the ") + written[k];
+    }
+  }
+  lines.push_back("result: " + result);
+  std::string report;
+  for (const std::string& line : lines) {
+    report += PrintableCause(line, env.charset) + "\n";
+  }
+  standard_output.Write(report);
+  standard_output.Commit();
+  return {.status = failure ? system::kExitError : system::kExitOk, .message = {}, .note = {}};
+}
+
+StatsOutcome Interrupted() {
+  system::Interruption interruption = system::PendingInterruption();
+  return {.status = interruption.status, .message = std::move(interruption.message), .note = {}};
+}
+
+}  // namespace
+
+StatsOutcome RunStats(const StatsOptions& options,
+                      const StatsEnvironment& env,
+                      files::ByteSink& standard_output) {
+  StatsRun run(options, env);
+  const auto failed = [&](std::string_view cause) {
+    return StatsOutcome{
+        .status = system::kExitError, .message = PrintableCause(cause, env.charset), .note = {}};
+  };
+  try {
+    if (options.check) {
+      return Check(run, options, env, standard_output);
+    }
+    run.Read();
+    WriteOutputs(run, options, env, standard_output);
+    return {.status = system::kExitOk,
+            .message = {},
+            .note = PrintableCause(run.MalformedNote(), env.charset)};
+  } catch (const RunError& error) {
+    return error.kind() == ErrorKind::kInterrupted ? Interrupted() : failed(error.what());
+  } catch (const files::BrokenPipe&) {
+    return {.status = 128 + SIGPIPE, .message = {}, .note = {}};  // nobody is left to tell
+  } catch (const std::bad_alloc&) {
+    return failed("out of memory");
+  }
+}
+
+}  // namespace vh::stats

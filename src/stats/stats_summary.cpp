@@ -1,0 +1,93 @@
+#include "stats/stats_summary.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "platform/display/cp437.h"
+#include "platform/text/utf8.h"
+#include "stats/stats_pages.h"
+
+namespace vh::stats {
+namespace {
+
+// A caller's code page 437 text for the terminal.
+std::string ForTerminal(std::string_view cp437, TerminalCharset charset) {
+  std::string out;
+  for (const char byte : cp437) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c < 0x80) {
+      out += byte;
+    } else if (charset == TerminalCharset::kUtf8) {
+      out += Utf8(display::Cp437ToUnicode(c));
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+std::string Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Line(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+constexpr std::size_t kShownName = 30;
+
+}  // namespace
+
+std::string SummaryText(std::string_view bbs_name,
+                        const StatsWindow& window,
+                        const CallTally& tally,
+                        TerminalCharset charset) {
+  std::vector<std::string> lines;
+  lines.push_back(ForTerminal(bbs_name, charset) + ": calls of " + WindowText(window));
+  for (const DaySpan& span : DailyRows(window.days.size())) {
+    DayTally sum;
+    for (std::size_t d = span.first; d <= span.last; ++d) {
+      sum += tally.days()[d];
+    }
+    const std::string label =
+        span.first == span.last
+            ? WeekdayName(window.days[span.first]) + " " + system::DateText(window.days[span.first])
+            : system::DateText(window.days[span.first]) + " to " +
+                  system::DateText(window.days[span.last]);
+    lines.push_back(Line("  %-20s %7lld calls %8lld minutes", label.c_str(), sum.calls,
+                         sum.minutes));
+  }
+  const DayTally total = tally.Total();
+  lines.push_back(Line("  %-20s %7lld calls %8lld minutes", "Total", total.calls, total.minutes));
+  const auto& hours = tally.hours();
+  std::size_t busiest = 0;
+  for (std::size_t h = 1; h < hours.size(); ++h) {
+    if (hours[h] > hours[busiest]) {
+      busiest = h;
+    }
+  }
+  lines.push_back(hours[busiest] == 0
+                      ? std::string("Busiest hour: none, no calls")
+                      : Line("Busiest hour: %02zu:00 to %02zu:59, %lld calls", busiest, busiest,
+                             hours[busiest]));
+  const std::vector<TopCaller> top = tally.Top(5);
+  lines.push_back(top.empty() ? "Top callers: none" : "Top callers:");
+  for (std::size_t rank = 0; rank < top.size(); ++rank) {
+    // Cut, as the top list cuts it: the summary is for a glance.
+    const str::Text name = str::LeftBytes(top[rank].name, kShownName);
+    lines.push_back(Line("  %2zu. ", rank + 1) + ForTerminal(name, charset) +
+                    std::string(kShownName - name.size(), ' ') +
+                    Line(" %6lld calls %8lld minutes", top[rank].tally.calls,
+                         top[rank].tally.minutes));
+  }
+  std::string text;
+  for (const std::string& line : lines) {
+    text += PrintableCause(line, charset) + "\n";
+  }
+  return text;
+}
+
+}  // namespace vh::stats
