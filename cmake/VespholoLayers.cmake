@@ -1,6 +1,7 @@
 # Each library of src/ sees its own directory and the headers of what it
 # links, nothing else, so an include that points up a layer (or across to
-# the other program) fails to compile.
+# another program: the bulletin's, the viewer's, the statistics') fails to
+# compile.
 #
 # Headers are included by their path under src/ ("platform/system/clock.h").
 # Instead of putting all of src/ on the include path, each library gets an

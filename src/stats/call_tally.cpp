@@ -24,8 +24,7 @@ void CallTally::Add(const board::CallRecord& call) {
   const auto downloads = static_cast<long long>(call.downloads);
   days_[static_cast<std::size_t>(call.day)] += {.calls = 1,
                                                 .minutes = minutes,
-                                                .new_users =
-                                                    static_cast<long long>(call.new_users),
+                                                .new_users = static_cast<long long>(call.new_users),
                                                 .uploads = uploads,
                                                 .downloads = downloads,
                                                 .messages = static_cast<long long>(call.messages)};

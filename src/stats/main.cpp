@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   env.clock = &clock;
   env.charset = vh::LocaleCharset();
   vh::files::StreamWriter standard_output(STDOUT_FILENO, "standard output");
-  const vh::stats::StatsOutcome outcome = vh::stats::RunStats(command.options, env, standard_output);
+  const vh::stats::StatsOutcome outcome =
+      vh::stats::RunStats(command.options, env, standard_output);
   if (!outcome.message.empty()) {
     std::fprintf(stderr, "vespholo-stats: %s\n", outcome.message.c_str());
   }

@@ -96,7 +96,8 @@ Text PageTop(std::string_view bbs_name, std::string_view title, const RowText& h
 Text PageEnd(std::string_view box_text) {
   const std::string rule(kBoxWidth, '\xC4');  // ─
   Text end = Cp437("@78@▌.     · @3B@┌") + rule + DisplayLine("┐@70@ @78@   ·    .▐");
-  end += Cp437("@78@▌    .   @3B@│@30@") + PadRight(Text(box_text.substr(0, kBoxWidth)), kBoxWidth) +
+  end += Cp437("@78@▌    .   @3B@│@30@") +
+         PadRight(Text(box_text.substr(0, kBoxWidth)), kBoxWidth) +
          DisplayLine("@3B@│@08@ @78@ .    ·  ▐");
   end += Cp437("@78@▌  @7F@.@07@█@78@ @70@·@78@ @7F@ @3B@└") + rule +
          DisplayLine("┘@08@ @7F@. @70@·      @78@▐");
@@ -195,16 +196,15 @@ Text DailyPage(std::string_view bbs_name, const StatsWindow& window, const CallT
   const std::size_t bar_cells = kRowWidth - headings.width();
   Text page = PageTop(bbs_name, "Calls of " + WindowText(window), headings);
   const auto span_date = [&](const DaySpan& span) {
-    return span.first == span.last ? system::DateText(window.days[span.first])
-                                   : ShortDate(window.days[span.first]) + "-" +
-                                         ShortDate(window.days[span.last]);
+    return span.first == span.last
+               ? system::DateText(window.days[span.first])
+               : ShortDate(window.days[span.first]) + "-" + ShortDate(window.days[span.last]);
   };
   for (std::size_t r = 0; r < spans.size(); ++r) {
     const DaySpan& span = spans[r];
-    const std::string day = span.first == span.last
-                                ? WeekdayName(window.days[span.first])
-                                : WeekdayName(window.days[span.first]) + "-" +
-                                      WeekdayName(window.days[span.last]);
+    const std::string day = span.first == span.last ? WeekdayName(window.days[span.first])
+                                                    : WeekdayName(window.days[span.first]) + "-" +
+                                                          WeekdayName(window.days[span.last]);
     RowText row(kRowColour);
     row.Left(span_date(span), kDateWidth).Skip(1).Left(day, kDayWidth).Skip(1);
     AddCounts(row, sums[r]);
@@ -221,11 +221,10 @@ Text DailyPage(std::string_view bbs_name, const StatsWindow& window, const CallT
   std::string box = " No calls in " + WindowText(window);
   if (busiest > 0) {
     const DaySpan& span = spans[busiest_row];
-    box = span.first == span.last
-              ? " Busiest day: " + WeekdayName(window.days[span.first]) + " " +
-                    system::DateText(window.days[span.first])
-              : " Busiest " + std::to_string(span.last - span.first + 1) +
-                    " days: " + span_date(span);
+    box = span.first == span.last ? " Busiest day: " + WeekdayName(window.days[span.first]) + " " +
+                                        system::DateText(window.days[span.first])
+                                  : " Busiest " + std::to_string(span.last - span.first + 1) +
+                                        " days: " + span_date(span);
     box += ", " + Plural(busiest, "call", "calls");
   }
   return page + PageEnd(box);

@@ -73,10 +73,10 @@ struct LogHarvest {
   void Take(const board::CallRecord& call, const StatsWindow& window, bool keep_json) {
     tally.Add(call);
     if (keep_json) {
-      calls.push_back({.day = call.day,
-                       .on = call.on_time.substr(0, 5),
-                       .json = CallJson(call, window.days[static_cast<std::size_t>(call.day)],
-                                        name)});
+      calls.push_back(
+          {.day = call.day,
+           .on = call.on_time.substr(0, 5),
+           .json = CallJson(call, window.days[static_cast<std::size_t>(call.day)], name)});
     }
   }
   void Malformed(const board::MalformedRecord& record) {
@@ -171,8 +171,8 @@ class StatsRun {
     if (count == 0) {
       return {};
     }
-    const std::string where = first->name + " line " + std::to_string(first->first->line) + ": " +
-                              first->first->cause;
+    const std::string where =
+        first->name + " line " + std::to_string(first->first->line) + ": " + first->first->cause;
     return count == 1 ? "1 record could not be read: " + where
                       : std::to_string(count) + " records could not be read; the first: " + where;
   }
@@ -244,16 +244,16 @@ class StatsRun {
           [&](const board::CallRecord& call) { harvest.Take(call, window_, keep_json); },
           [&](const board::MalformedRecord& record) { harvest.Malformed(record); });
     } else {
-      const std::vector<board::NodeLog> nodes = board::ScanNodeLogs(
-          facts_.logs.paths, days, hide,
-          {.on_call =
-               [&](std::size_t node, const board::CallRecord& call) {
-                 facts_.harvests[node].Take(call, window_, keep_json);
-               },
-           .on_malformed =
-               [&](std::size_t node, const board::MalformedRecord& record) {
-                 facts_.harvests[node].Malformed(record);
-               }});
+      const std::vector<board::NodeLog> nodes =
+          board::ScanNodeLogs(facts_.logs.paths, days, hide,
+                              {.on_call =
+                                   [&](std::size_t node, const board::CallRecord& call) {
+                                     facts_.harvests[node].Take(call, window_, keep_json);
+                                   },
+                               .on_malformed =
+                                   [&](std::size_t node, const board::MalformedRecord& record) {
+                                     facts_.harvests[node].Malformed(record);
+                                   }});
       board::ThrowFirstNodeError(nodes);
     }
     facts_.scanned = true;
