@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only those missing.
 #   scripts/install-deps.sh build   the program (compiler, CMake, ncursesw)
-#   scripts/install-deps.sh test    + GoogleTest, tmux, faketime, clang for fuzzing and
-#                                   clang-format for the layout check, and
+#   scripts/install-deps.sh test    + GoogleTest, tmux, faketime, clang for fuzzing,
+#                                   clang-format for the layout check, python3-jsonschema
+#                                   for the check of the statistics' JSON against its
+#                                   schema, and
 #                                   ansilove, Chromium, DejaVu fonts and libpng for the
 #                                   tests that look at the viewer's pictures
 #   scripts/install-deps.sh bench   + Google Benchmark, GNU time, tmux
@@ -17,7 +19,7 @@ want=(g++ cmake ninja-build pkg-config libncurses-dev)
 case "${1:-build}" in
   build) ;;
   test) want+=(libgtest-dev libgmock-dev tmux faketime clang clang-format libclang-rt-14-dev
-               ansilove chromium fonts-dejavu-core libpng-dev) ;;
+               python3-jsonschema ansilove chromium fonts-dejavu-core libpng-dev) ;;
   bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time tmux) ;;
   package) want+=(dpkg-dev file lintian man-db systemd) ;;
   container) want+=(dpkg-dev file debootstrap systemd-container) ;;

@@ -25,7 +25,7 @@ TEST(CallJsonTest, CodePage437BecomesUtf8AndControlsAreEscaped) {
     std::string json;
   } kCases[] = {
       {"MARY JONES", "\"MARY JONES\""},
-      {"Fran\x87ois M\x81ller", "\"Fran\xC3\xA7ois M\xC3\xBCller\""},  // ç, ü
+      {"Fran\x87ois M\x81ller", "\"Fran\xC3\xA7ois M\xC3\xBCller\""},                // ç, ü
       {"\xB0\xB1\xB2\xDB", "\"\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93\xE2\x96\x88\""},  // ░▒▓█
       {"\xE1\xFF", "\"\xC3\x9F\xC2\xA0\""},  // ß, no-break space
       {"say \"hi\" \\o/", "\"say \\\"hi\\\" \\\\o/\""},
@@ -41,7 +41,10 @@ TEST(CallJsonTest, CodePage437BecomesUtf8AndControlsAreEscaped) {
 
 TEST(CallJsonTest, FileNamesStayUtf8AndBadBytesBecomeReplacementCharacters) {
   EXPECT_EQ(FileNameJson("ACTIVITY.001"), "\"ACTIVITY.001\"");
-  EXPECT_EQ(FileNameJson("n\xC3\xB6""de.log"), "\"n\xC3\xB6""de.log\"");
+  EXPECT_EQ(FileNameJson("n\xC3\xB6"
+                         "de.log"),
+            "\"n\xC3\xB6"
+            "de.log\"");
   EXPECT_EQ(FileNameJson("bad\xFF.log"), "\"bad\xEF\xBF\xBD.log\"");
   EXPECT_EQ(FileNameJson("c1\xC2\x9B.log"), "\"c1\\u009b.log\"");
   EXPECT_EQ(FileNameJson("tab\t\"q\".log"), "\"tab\\t\\\"q\\\".log\"");

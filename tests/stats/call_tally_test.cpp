@@ -8,7 +8,9 @@
 namespace vh::stats {
 namespace {
 
-board::CallRecord Call(const std::string& name, int day, const std::string& minutes,
+board::CallRecord Call(const std::string& name,
+                       int day,
+                       const std::string& minutes,
                        const std::string& on = "08:15") {
   board::CallRecord call;
   call.name = name + " ";  // as the header leaves it, a blank before "["
@@ -40,14 +42,20 @@ TEST(CallTallyTest, TopCallersByCallsThenMinutesThenNameBytes) {
     tally.Add(Call("BOB", k, "5"));
     tally.Add(Call("ANN", 2 - k, "6"));
   }
-  for (const char* name : {"zed", "ZED", "\x9A" "DE", "CAROL"}) {
+  for (const char* name : {"zed", "ZED",
+                           "\x9A"
+                           "DE",
+                           "CAROL"}) {
     tally.Add(Call(name, 1, "4"));
     tally.Add(Call(name, 0, std::string(name) == "CAROL" ? "7" : "6"));
   }
   tally.Add(Call("DAN", 0, "x"));  // minutes that are no number count 0
   EXPECT_EQ(Names(tally.Top(10)),
             (std::vector<std::string>{"ANN 3/18@2", "BOB 3/15@2", "CAROL 2/11@1", "ZED 2/10@1",
-                                      "zed 2/10@1", "\x9A" "DE 2/10@1", "DAN 1/0@0"}));
+                                      "zed 2/10@1",
+                                      "\x9A"
+                                      "DE 2/10@1",
+                                      "DAN 1/0@0"}));
   EXPECT_EQ(Names(tally.Top(2)), (std::vector<std::string>{"ANN 3/18@2", "BOB 3/15@2"}));
   EXPECT_EQ(tally.callers(), 7u);
 }

@@ -153,9 +153,8 @@ TEST(StatsPagesTest, DailyRowsAreDaysWeeksOrLongerSpansThatFit) {
     std::size_t span;        // days in the newest row
     std::size_t first_span;  // and in the oldest
   } kCases[] = {
-      {1, 1, 1, 1},      {7, 7, 1, 1},     {14, 14, 1, 1},    {15, 3, 7, 1},
-      {30, 5, 7, 2},     {98, 14, 7, 7},   {99, 8, 14, 1},    {196, 14, 14, 14},
-      {197, 8, 28, 1},   {366, 14, 28, 2},
+      {1, 1, 1, 1},   {7, 7, 1, 1},   {14, 14, 1, 1},    {15, 3, 7, 1},   {30, 5, 7, 2},
+      {98, 14, 7, 7}, {99, 8, 14, 1}, {196, 14, 14, 14}, {197, 8, 28, 1}, {366, 14, 28, 2},
   };
   for (const auto& c : kCases) {
     const std::vector<DaySpan> rows = DailyRows(c.days);

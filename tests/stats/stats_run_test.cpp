@@ -81,13 +81,11 @@ TEST_F(StatsRunTest, TheWindowAcrossTheYearEndInDayOrder) {
   // The board's clock was set back once: a call of 12/31 stands after one
   // of 01/01. The days before the window, and the same days a year before,
   // are left out; so is the hidden sysop.
-  dir_.Write("ACTIVITY.001", Call("10:00", "OLD ONE", "12/26/26") +
-                                 Call("11:00", "ANN", "12/27/26") +
-                                 Call("12:00", "SYSOP", "12/30/26") +
-                                 Call("13:00", "BOB", "01/01/27") +
-                                 Call("14:00", "CAROL", "12/31/26") +
-                                 Call("15:00", "DAN", "01/02/26") +
-                                 Call("16:00", "EVE", "01/02/27", "x7"));
+  dir_.Write("ACTIVITY.001",
+             Call("10:00", "OLD ONE", "12/26/26") + Call("11:00", "ANN", "12/27/26") +
+                 Call("12:00", "SYSOP", "12/30/26") + Call("13:00", "BOB", "01/01/27") +
+                 Call("14:00", "CAROL", "12/31/26") + Call("15:00", "DAN", "01/02/26") +
+                 Call("16:00", "EVE", "01/02/27", "x7"));
   const StatsOutcome outcome = Run({"--json", "-"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
   EXPECT_EQ(outcome.note, "");
@@ -122,8 +120,8 @@ TEST_F(StatsRunTest, MalformedRecordsAreLeftOutAndCounted) {
   const std::string broken = kSep + "\r\n09:00 NO BRACKET x TOWN at 2400 bps on 01/02/27\r\n";
   dir_.Write("ACTIVITY.001", Call("08:00", "ANN", "01/02/27"));
   dir_.Write("ACTIVITY.002", Call("08:00", "BOB", "01/02/27") + broken + broken);
-  dir_.Write("ACTIVITY.003", broken + Call("09:00", "CAROL", "01/02/27") +
-                                 kSep + "\r\n09:30 OLD x TOWN at 2400 bps on 01/02/25\r\n");
+  dir_.Write("ACTIVITY.003", broken + Call("09:00", "CAROL", "01/02/27") + kSep +
+                                 "\r\n09:30 OLD x TOWN at 2400 bps on 01/02/25\r\n");
   StatsOutcome outcome = Run({"--json", "-", "--daily", dir_ / "daily.bbs"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
   EXPECT_EQ(outcome.note,
@@ -182,15 +180,18 @@ TEST_F(StatsRunTest, AFailureWritesNothing) {
     std::function<void()> set_up;
     std::string message;
   } kCases[] = {
-      {"no configuration", {}, [&] { std::remove(cfg.c_str()); },
+      {"no configuration",
+       {},
+       [&] { std::remove(cfg.c_str()); },
        "cannot open configuration file \"" + cfg + "\": No such file or directory"},
-      {"no log", {}, [&] { std::remove((dir_ / "ACTIVITY.001").c_str()); },
+      {"no log",
+       {},
+       [&] { std::remove((dir_ / "ACTIVITY.001").c_str()); },
        "cannot open activity log \"" + dir_ / "ACTIVITY.001" + "\": No such file or directory"},
       {"an output whose directory is missing",
        {"--hours", dir_ / "gone/hours.bbs"},
        [] {},
-       "cannot write hours chart \"" + dir_ / "gone/hours.bbs" +
-           "\": No such file or directory"},
+       "cannot write hours chart \"" + dir_ / "gone/hours.bbs" + "\": No such file or directory"},
       {"an output that is the bulletin",
        {"--hours", dir_ / "HELLO1.BBS"},
        [] {},
@@ -211,15 +212,15 @@ TEST_F(StatsRunTest, AFailureWritesNothing) {
        [] {},
        "the call list path \"" + dir_ / "NOSHOW.LST" +
            "\" names the hide list; give the call list a file of its own"},
-      {"no hide list on a window with calls", {}, [&] {
-         std::remove((dir_ / "noshow.lst").c_str());
-       },
+      {"no hide list on a window with calls",
+       {},
+       [&] { std::remove((dir_ / "noshow.lst").c_str()); },
        "cannot open hide list \"" + dir_ / "noshow.lst" +
            "\": No such file or directory (an empty noshow.lst hides nobody)"},
   };
   for (const auto& c : kCases) {
-    dir_.Write("vespholo.cfg", testing::PaddedConfig(dir_ / "HELLO1.BBS", dir_ / "ACTIVITY.001",
-                                                     "Gullmere"));
+    dir_.Write("vespholo.cfg",
+               testing::PaddedConfig(dir_ / "HELLO1.BBS", dir_ / "ACTIVITY.001", "Gullmere"));
     dir_.Write("ACTIVITY.001", Call("20:10", "ANN", "01/02/27"));
     dir_.Write("noshow.lst", "sysop\r\n");
     dir_.Write("daily.bbs", "old daily");
@@ -260,8 +261,7 @@ TEST_F(StatsRunTest, CheckTellsWhatARunWouldDoAndWritesNothing) {
   outcome = Run({"--check", "--daily", dir_ / "gone/daily.bbs"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_TRUE(out_.bytes().ends_with("result: a run would fail: cannot write daily chart \"" +
-                                     dir_ / "gone/daily.bbs" +
-                                     "\": No such file or directory\n"))
+                                     dir_ / "gone/daily.bbs" + "\": No such file or directory\n"))
       << out_.bytes();
 }
 

@@ -1,0 +1,529 @@
+// The built vespholo-stats on a generated board of several node logs, its
+// clock set by faketime to a day whose week crosses the year's end: its
+// JSON against an independent reading of the logs and against the schema
+// in docs/, its charts' numbers against its JSON, every display file on
+// one screen as vespholo-view shows it, the bulletin left alone; and its
+// command line and failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "e2e/binary_runner.h"
+#include "support/sample_log.h"
+
+namespace vh::testing {
+namespace {
+
+const std::string kLibFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const std::string kSep(40, '-');
+
+// The days 12/28/26 to 01/03/27, as the logs write them and in full.
+const std::vector<std::pair<std::string, std::string>> kWeek = {
+    {"12/28/26", "2026-12-28"}, {"12/29/26", "2026-12-29"}, {"12/30/26", "2026-12-30"},
+    {"12/31/26", "2026-12-31"}, {"01/01/27", "2027-01-01"}, {"01/02/27", "2027-01-02"},
+    {"01/03/27", "2027-01-03"}};
+
+// A value of a JSON object of one level: text, a number or null.
+using JsonValue = std::variant<std::monostate, long long, std::string>;
+using JsonObject = std::map<std::string, JsonValue>;
+
+// Reads one line of JSON holding one object of strings, integers and
+// nulls, as any JSON reader would; fails the test on anything else.
+class FlatJson {
+ public:
+  explicit FlatJson(std::string_view text) : text_(text) {}
+
+  JsonObject Object() {
+    JsonObject object;
+    Expect('{');
+    if (Peek() == '}') {
+      ++at_;
+      return object;
+    }
+    for (;;) {
+      const std::string key = String();
+      Expect(':');
+      if (Peek() == '"') {
+        object[key] = String();
+      } else if (text_.substr(at_, 4) == "null") {
+        at_ += 4;
+        object[key] = std::monostate{};
+      } else {
+        std::size_t digits = 0;
+        while (at_ + digits < text_.size() && std::isdigit(text_[at_ + digits])) {
+          ++digits;
+        }
+        EXPECT_GT(digits, 0u) << "at " << at_ << " of " << text_;
+        object[key] = std::stoll(std::string(text_.substr(at_, digits)));
+        at_ += digits;
+      }
+      if (Peek() == ',') {
+        ++at_;
+        continue;
+      }
+      Expect('}');
+      EXPECT_EQ(at_, text_.size()) << text_;
+      return object;
+    }
+  }
+
+ private:
+  char Peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
+  void Expect(char c) {
+    EXPECT_EQ(Peek(), c) << "at " << at_ << " of " << text_;
+    ++at_;
+  }
+  // A string, its escapes decoded to UTF-8.
+  std::string String() {
+    Expect('"');
+    std::string out;
+    while (at_ < text_.size() && text_[at_] != '"') {
+      const char c = text_[at_++];
+      EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "a raw control byte in " << text_;
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      const char e = text_[at_++];
+      const std::map<char, char> kSimple = {{'"', '"'}, {'\\', '\\'}, {'/', '/'}, {'b', '\b'},
+                                            {'f', '\f'}, {'n', '\n'}, {'r', '\r'}, {'t', '\t'}};
+      if (e == 'u') {
+        const auto code =
+            static_cast<unsigned>(std::stoul(std::string(text_.substr(at_, 4)), nullptr, 16));
+        at_ += 4;
+        EXPECT_LT(code, 0x80u) << "only ASCII controls are escaped";
+        out += static_cast<char>(code);
+      } else {
+        out += kSimple.at(e);
+      }
+    }
+    Expect('"');
+    return out;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(end, from)) != std::string::npos; from = at + end.size()) {
+    lines.push_back(text.substr(from, at - from));
+  }
+  if (from < text.size()) {
+    lines.push_back(text.substr(from));
+  }
+  return lines;
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool Has(const std::string& line, const std::string& what) {
+  return line.find(what) != std::string::npos;
+}
+
+// The calls of the week in the logs, read here on their own: a record is a
+// separator, then the first line that ends with a date of the week (unless
+// "READY FOR CALLS" comes first), its events, and its sign-off line.
+// Headers are read by regular expressions; the hide list is "SYSOP".
+std::vector<JsonObject> ReadTheWeek(const std::vector<std::pair<std::string, std::string>>& logs,
+                                    int& malformed) {
+  const std::regex remote(R"(^(.{5}) (.*) \[[0-9]+\] x (.*) at (\S+) bps on ../../..$)");
+  const std::regex local(R"(^(.{5}) (.*) \[[0-9]+\] x (.*locally.*) on ../../..$)");
+  const std::regex sign_off(R"(^(.{5}) .*Time Logged: (.*) with .*$)");
+  struct Row {
+    std::size_t log;
+    std::size_t order;
+    JsonObject call;
+  };
+  std::vector<Row> rows;
+  malformed = 0;
+  for (std::size_t n = 0; n < logs.size(); ++n) {
+    enum { kSeek, kHeader, kEvents } state = kSeek;
+    JsonObject call;
+    for (const std::string& line : Lines(logs[n].second, "\r\n")) {
+      if (state == kSeek) {
+        state = Has(line, kSep) ? kHeader : kSeek;
+        continue;
+      }
+      if (state == kHeader) {
+        if (Has(line, "READY FOR CALLS")) {
+          state = kSeek;
+          continue;
+        }
+        const auto day = std::find_if(kWeek.begin(), kWeek.end(), [&](const auto& d) {
+          return line.size() >= 8 && line.ends_with(d.first);
+        });
+        if (day == kWeek.end()) {
+          continue;
+        }
+        std::smatch m;
+        const bool is_local = Has(line, "locally");
+        if (!std::regex_match(line, m, is_local ? local : remote)) {
+          ++malformed;
+          state = kSeek;
+          continue;
+        }
+        const std::string name = Trimmed(m[2]);
+        if (name.starts_with("SYSOP")) {
+          state = kSeek;
+          continue;
+        }
+        call = {{"date", day->second},     {"log", logs[n].first}, {"on", m[1].str()},
+                {"name", name},            {"location", Trimmed(m[3])},
+                {"speed", is_local ? std::string("LOCAL") : m[4].str()},
+                {"uploads", 0LL},          {"downloads", 0LL},     {"messages", 0LL},
+                {"new_users", 0LL}};
+        state = kEvents;
+        continue;
+      }
+      const auto count = [&](const char* key) { ++std::get<long long>(call[key]); };
+      if (Has(line, " message left in ")) {
+        count("messages");
+        continue;
+      }
+      if (Has(line, " New user added")) {
+        count("new_users");
+      }
+      const bool normal = Has(line, "Signed off NORMALLY. ");
+      if (!normal && !Has(line, "Off by DROPPING CARRIER")) {
+        if (Has(line, "download")) {
+          count("downloads");
+        } else if (Has(line, "UPLOADED")) {
+          count("uploads");
+        }
+        continue;
+      }
+      std::smatch m;
+      EXPECT_TRUE(std::regex_match(line, m, sign_off)) << line;
+      call["off"] = m[1].str();
+      call["minutes"] = std::stoll(m[2].str());
+      call["ended"] = std::string(normal ? "normal" : "carrier");
+      rows.push_back({n, rows.size(), call});
+      state = kSeek;
+    }
+  }
+  // Day by day; within a day by log-on time, then the logs' order, then
+  // each log's own.
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    const auto key = [](const Row& r) {
+      return std::tuple(std::get<std::string>(r.call.at("date")),
+                        std::get<std::string>(r.call.at("on")), r.log, r.order);
+    };
+    return key(a) < key(b);
+  });
+  std::vector<JsonObject> calls;
+  for (const Row& row : rows) {
+    calls.push_back(row.call);
+  }
+  return calls;
+}
+
+long long Number(const JsonObject& call, const std::string& key) {
+  const JsonValue& value = call.at(key);
+  return std::holds_alternative<long long>(value) ? std::get<long long>(value) : 0;
+}
+
+std::string Text(const JsonObject& call, const std::string& key) {
+  return std::get<std::string>(call.at(key));
+}
+
+// The words of a display file's row as vespholo-view --text shows it,
+// without its frame.
+std::vector<std::string> Words(std::string row) {
+  for (const char* glyph : {"▌", "▐", "▄"}) {
+    for (std::size_t at; (at = row.find(glyph)) != std::string::npos;) {
+      row.replace(at, std::string(glyph).size(), " ");
+    }
+  }
+  std::istringstream in(row);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+class StatsBinaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Exists(kLibFaketime)) {
+      GTEST_SKIP() << "faketime is not installed";
+    }
+    // Three nodes, twelve days each up to 01/03/27; a malformed record of
+    // 12/30/26 in node 2, and the sysop's local calls hidden.
+    const std::string makelog = VESPHOLO_MAKELOG;
+    ASSERT_EQ(std::system((makelog + " --nodes 3 " + dir_.path() +
+                           " --size 150K --days 12 --seed 5 --today 01/03/27")
+                              .c_str()),
+              0);
+    std::string node2 = ReadFile(dir_ / "ACTIVITY.002");
+    // After the line that follows a sign-off of that day (its READY FOR
+    // CALLS), where a new record is looked for.
+    const std::size_t signed_off = node2.find("Signed off NORMALLY", node2.find(" on 12/30/26"));
+    ASSERT_NE(signed_off, std::string::npos);
+    const std::size_t at = node2.find("\r\n", node2.find("\r\n", signed_off) + 2) + 2;
+    node2.insert(at, kSep + "\r\n13:13 NO BRACKET x TOWN at 2400 bps on 12/30/26\r\n");
+    dir_.Write("ACTIVITY.002", node2);
+    dir_.Write("noshow.lst", "SYSOP\r\n");
+    dir_.Write("vespholo.cfg",
+               PaddedConfig(dir_ / "HELLO1.BBS", dir_ / "ACTIVITY.00?", "Vesper Hollow BBS"));
+  }
+
+  BinaryResult Stats(const std::vector<std::string>& args) {
+    return RunBinary(VESPHOLO_STATS_BINARY_PATH, args, dir_.path(), kOnTheDay);
+  }
+
+  std::vector<std::pair<std::string, std::string>> Logs() const {
+    std::vector<std::pair<std::string, std::string>> logs;
+    for (const char* name : {"ACTIVITY.001", "ACTIVITY.002", "ACTIVITY.003"}) {
+      logs.emplace_back(name, ReadFile(dir_ / name));
+    }
+    return logs;
+  }
+
+  std::vector<std::string> Shown(const std::string& page) {
+    const BinaryResult shown =
+        RunBinary(VESPHOLO_VIEW_BINARY_PATH, {"--text", dir_ / page}, dir_.path());
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    return Lines(shown.out);
+  }
+
+  TempDir dir_;
+  const std::map<std::string, std::string> kOnTheDay = {
+      {"LD_PRELOAD", kLibFaketime}, {"FAKETIME", "@2027-01-03 20:00:00"}, {"TZ", "UTC"}};
+};
+
+TEST_F(StatsBinaryTest, TheJsonIsWhatAnIndependentReadingOfTheLogsFinds) {
+  const BinaryResult result = Stats({"--json", "calls.json", "vespholo.cfg"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  int malformed = 0;
+  const std::vector<JsonObject> expected = ReadTheWeek(Logs(), malformed);
+  EXPECT_EQ(malformed, 1);
+  EXPECT_TRUE(std::regex_match(
+      result.err, std::regex("vespholo-stats: 1 record could not be read: ACTIVITY.002 line "
+                             "[0-9]+: the header has no \"\\[\" after the caller's name\n")))
+      << result.err;
+  const std::vector<std::string> lines = Lines(ReadFile(dir_ / "calls.json"));
+  ASSERT_EQ(lines.size(), expected.size());
+  EXPECT_GT(lines.size(), 7 * 3 * 20u);  // three nodes, a week, some 40 calls a day each
+  std::set<std::string> dates;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const JsonObject got = FlatJson(lines[k]).Object();
+    ASSERT_EQ(got, expected[k]) << "line " << k + 1 << ": " << lines[k];
+    dates.insert(Text(got, "date"));
+  }
+  EXPECT_EQ(dates.size(), 7u);  // every day of the week, both years
+}
+
+TEST_F(StatsBinaryTest, TheJsonHoldsToTheSchemaInDocs) {
+  const std::string python = "/usr/bin/python3";
+  if (!Exists(python) || std::system((python + " -c 'import jsonschema' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "python3-jsonschema is not installed";
+  }
+  ASSERT_EQ(Stats({"--json", "calls.json", "vespholo.cfg"}).status, 0);
+  // A line that breaks the schema is found, so the check can fail.
+  dir_.Write("broken.json", "{\"date\":\"2027-13-01\"}\n");
+  const std::string validate = std::string(
+      "import json, sys, jsonschema\n"
+      "schema = json.load(open(sys.argv[1]))\n"
+      "jsonschema.Draft202012Validator.check_schema(schema)\n"
+      "for n, line in enumerate(open(sys.argv[2], encoding='utf-8'), 1):\n"
+      "    jsonschema.validate(json.loads(line), schema, cls=jsonschema.Draft202012Validator)\n"
+      "print(n)\n");
+  dir_.Write("validate.py", validate);
+  const std::string schema = std::string(VESPHOLO_SOURCE_DIR) + "/docs/vespholo-stats-calls.schema.json";
+  const BinaryResult good =
+      RunBinary(python, {dir_ / "validate.py", schema, dir_ / "calls.json"}, dir_.path());
+  EXPECT_EQ(good.status, 0) << good.err;
+  EXPECT_EQ(good.out, std::to_string(Lines(ReadFile(dir_ / "calls.json")).size()) + "\n");
+  const BinaryResult bad =
+      RunBinary(python, {dir_ / "validate.py", schema, dir_ / "broken.json"}, dir_.path());
+  EXPECT_NE(bad.status, 0);
+  EXPECT_TRUE(Has(bad.err, "ValidationError")) << bad.err;
+}
+
+TEST_F(StatsBinaryTest, TheChartsSayWhatTheJsonSays) {
+  const BinaryResult result = Stats({"--json", "calls.json", "--daily", "daily.bbs", "--hours",
+                                     "hours.bbs", "--top", "top.bbs", "vespholo.cfg"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::map<std::string, std::vector<long long>> days;  // calls, minutes, new, up, down, msg
+  std::map<std::string, long long> hours;
+  struct Caller {
+    long long calls = 0, minutes = 0, uploads = 0, downloads = 0;
+    std::string last;
+  };
+  std::map<std::string, Caller> callers;
+  for (const std::string& line : Lines(ReadFile(dir_ / "calls.json"))) {
+    const JsonObject call = FlatJson(line).Object();
+    const std::string date = Text(call, "date");
+    const std::string mdy = date.substr(5, 2) + "/" + date.substr(8, 2) + "/" + date.substr(2, 2);
+    std::vector<long long>& day = days[mdy];
+    day.resize(6);
+    const long long counts[] = {1,
+                                Number(call, "minutes"),
+                                Number(call, "new_users"),
+                                Number(call, "uploads"),
+                                Number(call, "downloads"),
+                                Number(call, "messages")};
+    for (int k = 0; k < 6; ++k) {
+      day[k] += counts[k];
+    }
+    ++hours[Text(call, "on").substr(0, 2)];
+    Caller& caller = callers[Text(call, "name")];
+    ++caller.calls;
+    caller.minutes += Number(call, "minutes");
+    caller.uploads += Number(call, "uploads");
+    caller.downloads += Number(call, "downloads");
+    caller.last = std::max(caller.last, date);
+  }
+  ASSERT_EQ(days.size(), 7u);
+
+  // The daily chart: a row a day, its six numbers those of the day's calls.
+  int day_rows = 0;
+  for (const std::string& row : Shown("daily.bbs")) {
+    const std::vector<std::string> words = Words(row);
+    if (words.size() >= 8 && days.count(words[0])) {
+      ++day_rows;
+      for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(std::stoll(words[2 + k]), days[words[0]][k]) << row;
+      }
+    }
+  }
+  EXPECT_EQ(day_rows, 7);
+
+  // The hours chart: each hour's count at its bar, two hours a row.
+  std::map<std::string, long long> charted;
+  for (const std::string& row : Shown("hours.bbs")) {
+    const std::vector<std::string> words = Words(row);
+    for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+      if (words[k].size() == 2 && std::isdigit(words[k][0]) && std::isdigit(words[k][1]) &&
+          std::isdigit(words[k + 1][0]) && words[k + 1].find('/') == std::string::npos) {
+        charted[words[k]] = std::stoll(words[k + 1]);
+        ++k;
+      }
+    }
+  }
+  EXPECT_EQ(charted.size(), 24u);
+  for (const auto& [hour, count] : charted) {
+    EXPECT_EQ(count, hours.count(hour) ? hours[hour] : 0) << hour;
+  }
+
+  // The top list: the ten with the most calls, then minutes, then name.
+  std::vector<std::pair<std::string, Caller>> ranked(callers.begin(), callers.end());
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    return std::tuple(-a.second.calls, -a.second.minutes) <
+           std::tuple(-b.second.calls, -b.second.minutes);
+  });
+  std::vector<std::string> expected_top;
+  for (std::size_t k = 0; k < 10 && k < ranked.size(); ++k) {
+    const Caller& c = ranked[k].second;
+    const std::string last = c.last.substr(5, 2) + "/" + c.last.substr(8, 2) + "/" +
+                             c.last.substr(2, 2);
+    expected_top.push_back(std::to_string(k + 1) + ". " + ranked[k].first + " " +
+                           std::to_string(c.calls) + " " + std::to_string(c.minutes) + " " +
+                           std::to_string(c.uploads) + " " + std::to_string(c.downloads) + " " +
+                           last);
+  }
+  std::vector<std::string> top;
+  for (const std::string& row : Shown("top.bbs")) {
+    const std::vector<std::string> words = Words(row);
+    if (!words.empty() && words[0].ends_with(".") && std::isdigit(words[0][0])) {
+      std::string joined;
+      for (const std::string& word : words) {
+        joined += (joined.empty() ? "" : " ") + word;
+      }
+      top.push_back(joined);
+    }
+  }
+  EXPECT_EQ(top, expected_top);
+}
+
+TEST_F(StatsBinaryTest, EveryDisplayFileFitsOneScreenAndTheBulletinStaysAsItWas) {
+  ASSERT_EQ(RunVespholo({"vespholo.cfg"}, dir_.path(), kOnTheDay).status, 0);
+  const std::string bulletin = ReadFile(dir_ / "HELLO1.BBS");
+  for (const char* days : {"1", "7", "30", "366"}) {
+    const BinaryResult result = Stats({"--days", days, "--daily", "daily.bbs", "--hours",
+                                       "hours.bbs", "--top", "top.bbs", "--top-count", "15",
+                                       "vespholo.cfg"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const char* page : {"daily.bbs", "hours.bbs", "top.bbs"}) {
+      const std::vector<std::string> rows = Shown(page);
+      // The file's last two lines, "@0F@" and "@PAUSE@", take a row each
+      // below the rows shown.
+      EXPECT_LE(rows.size() + 2, 24u) << page << ", " << days << " days";
+      for (const std::string& row : rows) {
+        std::size_t columns = 0;
+        for (const char c : row) {
+          columns += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
+        }
+        EXPECT_LE(columns, 79u) << page << ", " << days << " days: " << row;
+      }
+      EXPECT_TRUE(Has(rows[1], "Vesper Hollow BBS")) << page;
+    }
+  }
+  EXPECT_EQ(ReadFile(dir_ / "HELLO1.BBS"), bulletin);
+  // Today's calls in the JSON are the bulletin's rows.
+  ASSERT_EQ(Stats({"--days", "1", "--json", "-", "vespholo.cfg"}).status, 0);
+  const std::size_t rows = Lines(Stats({"--days", "1", "--json", "-", "vespholo.cfg"}).out).size();
+  std::size_t bulletin_rows = 0;
+  for (std::size_t at = 0; (at = bulletin.find(" @3F@", at)) != std::string::npos; ++at) {
+    ++bulletin_rows;
+  }
+  EXPECT_EQ(bulletin_rows, rows);
+}
+
+TEST(StatsCommandLineTest, BadCommandLinesAndFailuresEndWithOneLine) {
+  TempDir dir;
+  dir.Write("vespholo.cfg", PaddedConfig(dir / "HELLO1.BBS", dir / "ACTIVITY.001", "Gullmere"));
+  dir.Write("noshow.lst", "");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } kCases[] = {
+      {{"--days", "0", "vespholo.cfg"},
+       2,
+       "vespholo-stats: --days wants a number of days from 1 to 366, not \"0\"\n"
+       "Try 'vespholo-stats --help'.\n"},
+      {{"--bogus", "vespholo.cfg"},
+       2,
+       "vespholo-stats: unknown option '--bogus'\nTry 'vespholo-stats --help'.\n"},
+      {{}, 2, "vespholo-stats: no configuration file given\nTry 'vespholo-stats --help'.\n"},
+      {{"missing.cfg"},
+       1,
+       "vespholo-stats: cannot open configuration file \"missing.cfg\": No such file or "
+       "directory\n"},
+      {{"vespholo.cfg"},
+       1,
+       "vespholo-stats: cannot open activity log \"" + dir / "ACTIVITY.001" +
+           "\": No such file or directory\n"},
+  };
+  for (const auto& c : kCases) {
+    const BinaryResult result = RunBinary(VESPHOLO_STATS_BINARY_PATH, c.args, dir.path());
+    EXPECT_EQ(result.status, c.status) << c.err;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+  }
+  const BinaryResult help = RunBinary(VESPHOLO_STATS_BINARY_PATH, {"--help"}, dir.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: vespholo-stats [OPTION...] CONFIG-FILE\n"));
+  const BinaryResult version = RunBinary(VESPHOLO_STATS_BINARY_PATH, {"--version"}, dir.path());
+  EXPECT_TRUE(version.out.starts_with("vespholo-stats ")) << version.out;
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"noshow.lst", "vespholo.cfg"}));
+}
+
+}  // namespace
+}  // namespace vh::testing
