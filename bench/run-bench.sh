@@ -3,7 +3,10 @@
 # activity logs of 10 MB, 100 MB and 1 GB (page cache warm) against wc -l and
 # grep -c -F 'READY FOR CALLS' on the same file, reports medians, ratios and
 # peak resident memory, checks the bulletin against a one-line-at-a-time
-# reading, and times a day-sized (1 MB) run from start to end. A multi-node
+# reading, and times a day-sized (1 MB) run from start to end. The
+# statistics line runs vespholo-stats --days 7 with all four outputs on the
+# largest log against the bulletin run on the same log (interleaved), with
+# its peak memory, and on the day-sized log. A multi-node
 # line does the same for a board of 8 node logs of 64 MB each, read through
 # a pattern, against wc -l and grep over the same 8 files, and checks its
 # bulletin against the one-line-at-a-time reading of each log followed by
@@ -30,6 +33,7 @@ if [ -z "$build" ]; then
   cmake --build --preset bench -j "$(nproc)" >/dev/null
 fi
 vespholo=$build/src/vespholo/vespholo
+stats=$build/src/stats/vespholo-stats
 makelog=$build/tools/vespholo-makelog
 refbulletin=$build/bench/vespholo-refbulletin
 today=$(date +%m/%d/%y)
@@ -139,6 +143,40 @@ if [ "$nodes" -gt 0 ]; then
   fi
 fi
 
+# The statistics: a week with all four outputs, against the bulletin run on
+# the same log, the two interleaved so that both meet the same machine.
+# Peak memory is held against 16 MB and 256 bytes for each caller of the
+# week (a name and its numbers in the top list's tally).
+stats_run() {
+  "$stats" --days 7 --json calls.json --daily daily.bbs --hours hours.bbs --top top.bbs vespholo.cfg
+}
+for size in $sizes; do largest=$size; done
+dir=$data/board-$largest
+t_pair=$(cd "$dir" && for _ in $(seq "$runs"); do
+  start=$(date +%s%N); "$vespholo" vespholo.cfg </dev/null >/dev/null 2>&1 || true; end=$(date +%s%N)
+  echo "b $(( end - start ))"
+  start=$(date +%s%N); stats_run </dev/null >/dev/null 2>&1 || true; end=$(date +%s%N)
+  echo "s $(( end - start ))"
+done | awk '{t[$1] = t[$1] " " $2} END {print t["b"] "|" t["s"]}')
+med_of() { tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {printf "%.4f", a[int((NR+1)/2)]/1e9}'; }
+t_b=$(cut -d'|' -f1 <<<"$t_pair" | med_of)
+t_s=$(cut -d'|' -f2 <<<"$t_pair" | med_of)
+s_rss=$(cd "$dir" && /usr/bin/time -f %M "$stats" --days 7 --json calls.json --daily daily.bbs \
+        --hours hours.bbs --top top.bbs vespholo.cfg 2>&1 >/dev/null </dev/null | tail -1)
+s_calls=$(wc -l <"$dir/calls.json")
+s_callers=$(grep -o '"name":"[^"]*"' "$dir/calls.json" | sort -u | wc -l)
+r_s=$(awk -v a="$t_s" -v b="$t_b" 'BEGIN {printf "%.2f", a/b}')
+s_goal=$(( 16384 + s_callers / 4 ))
+echo
+echo "statistics, $largest, --days 7, all four outputs: ${t_s}s against the bulletin run's ${t_b}s" \
+     "(${r_s}x, medians of $runs interleaved); peak RSS $s_rss KB; $s_calls calls of $s_callers callers"
+verdicts+=("$(awk -v r="$r_s" -v l="$largest" 'BEGIN {if (r <= 1.3) print l " statistics: run <= 1.3 x the bulletin run (" r "x): pass"; else printf "%s statistics: run <= 1.3 x the bulletin run (%sx): MISS by %.0f%%\n", l, r, (r/1.3-1)*100}')")
+if [ "$s_rss" -lt "$s_goal" ]; then
+  verdicts+=("$largest statistics: peak RSS ${s_rss} KB < 16 MB + 256 bytes x $s_callers callers ($s_goal KB): pass")
+else
+  verdicts+=("$largest statistics: peak RSS ${s_rss} KB < 16 MB + 256 bytes x $s_callers callers ($s_goal KB): MISS by $((s_rss - s_goal)) KB")
+fi
+
 # A day's log, the run after every call: start to end.
 log=$(log_for 1M)
 dir=$data/board-1M
@@ -150,6 +188,10 @@ ms=$(awk -v t="$t_day" 'BEGIN {printf "%.1f", t*1000}')
 echo
 echo "1M day-sized run, start to end: ${ms} ms (median of $RUNS)"
 verdicts+=("$(awk -v m="$ms" 'BEGIN {if (m < 10) print "1M: run < 10 ms (" m " ms): pass"; else printf "1M: run < 10 ms (%s ms): MISS by %.1f ms\n", m, m-10}')")
+t_day=$(cd "$dir" && runs=$RUNS median stats_run)
+ms=$(awk -v t="$t_day" 'BEGIN {printf "%.1f", t*1000}')
+echo "1M day-sized statistics, --days 7, all four outputs, start to end: ${ms} ms (median of $RUNS)"
+verdicts+=("$(awk -v m="$ms" 'BEGIN {if (m < 10) print "1M statistics: run < 10 ms (" m " ms): pass"; else printf "1M statistics: run < 10 ms (%s ms): MISS by %.1f ms\n", m, m-10}')")
 echo
 printf '%s\n' "${verdicts[@]}"
 echo; VESPHOLO_BENCH_BUILD="$build" RUNS="$runs" bench/screen-bench.sh
