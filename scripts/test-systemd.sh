@@ -6,16 +6,17 @@
 #   - the service on its own fails at once, saying to run --install-units;
 #   - a board of the user sysop in /srv/bbs, node logs in wc/ named by a
 #     pattern, the bulletin in disp/;
-#   - vespholo --install-units with a web page in /var/www/bbs: a call
-#     appended to node 2's log, then to node 1's, is in the bulletin and the
-#     page within 5 s; the bulletin is sysop's; no unit failed; the units
-#     pass systemd-analyze verify; a new node log is taken in;
+#   - vespholo --install-units with a web page in /var/www/bbs and the
+#     statistics: a call appended to node 2's log, then to node 1's, is in
+#     the bulletin, the page and the statistics beside the bulletin within
+#     5 s; the bulletin and the statistics are sysop's; no unit failed; the
+#     units pass systemd-analyze verify; a new node log is taken in;
 #   - vespholo --remove-units leaves no unit enabled and no drop-in, and the
 #     board's files; apt-get purge, with the units installed again, leaves
 #     nothing of the package and no unit failing.
 # It prints how long each step took: the root, the boot, the install, from
 # --install-units to the first bulletin, and from each append to the
-# bulletin and the page.
+# bulletin, the page and the statistics.
 #
 #   scripts/test-systemd.sh
 #
@@ -225,15 +226,22 @@ grep -qF "run vespholo --install-units" <<<"$said" ||
 echo "failed in $(($(now_ms) - t0)) ms with: $(grep -F -- --install-units <<<"$said")"
 inside systemctl reset-failed vespholo@srv-bbs.service
 
-echo "== vespholo --install-units /srv/bbs/vespholo.cfg --html /var/www/bbs/callers.html"
+stats_files=(/srv/bbs/disp/daily.bbs /srv/bbs/disp/hours.bbs /srv/bbs/disp/topcalls.bbs
+             /srv/bbs/disp/calls.json)
+echo "== vespholo --install-units /srv/bbs/vespholo.cfg --html /var/www/bbs/callers.html --stats"
 t0=$(now_ms)
-inside vespholo --install-units /srv/bbs/vespholo.cfg --html /var/www/bbs/callers.html ||
+inside vespholo --install-units /srv/bbs/vespholo.cfg --html /var/www/bbs/callers.html --stats ||
   fail "vespholo --install-units"
 t1=$(now_ms)
 for name in "MARY JONES" "DAVE MILLER"; do
   shows /srv/bbs/disp/hello1.bbs "$name" || fail "the first bulletin lacks $name"
   shows /var/www/bbs/callers.html "$name" || fail "the first page lacks $name"
+  shows /srv/bbs/disp/topcalls.bbs "$name" || fail "the first top callers list lacks $name"
+  shows /srv/bbs/disp/calls.json "\"name\":\"$name\"" || fail "the first calls.json lacks $name"
 done
+shows /srv/bbs/disp/daily.bbs "Calls of the last 7 days" || fail "the first daily.bbs"
+shows /srv/bbs/disp/hours.bbs "Calls by the hour of log-on" || fail "the first hours.bbs"
+! shows /srv/bbs/disp/calls.json SYSOP || fail "calls.json shows SYSOP, whom noshow.lst hides"
 ! shows /srv/bbs/disp/hello1.bbs SYSOP || fail "the bulletin shows SYSOP, whom noshow.lst hides"
 echo "install to first bulletin: $(($(inside date -r /srv/bbs/disp/hello1.bbs +%s%N) / 1000000 - t0)) ms" \
   "(--install-units took $((t1 - t0)) ms, the page too)"
@@ -255,9 +263,12 @@ for node in 2 1; do
   append_call "/srv/bbs/wc/activity.00$node" "$name"
   bulletin_ms=$(within_5s /srv/bbs/disp/hello1.bbs "$name" "$t0")
   page_ms=$(within_5s /var/www/bbs/callers.html "$name" "$t0")
-  echo "node $node: append to bulletin $bulletin_ms ms, to page $page_ms ms"
+  stats_ms=$(within_5s /srv/bbs/disp/calls.json "\"name\":\"$name\"" "$t0")
+  within_5s /srv/bbs/disp/topcalls.bbs "$name" "$t0" >/dev/null
+  echo "node $node: append to bulletin $bulletin_ms ms, to page $page_ms ms," \
+    "to statistics $stats_ms ms"
 done
-for file in /srv/bbs/disp/hello1.bbs /var/www/bbs/callers.html; do
+for file in /srv/bbs/disp/hello1.bbs /var/www/bbs/callers.html "${stats_files[@]}"; do
   owner=$(inside stat -c %U:%G "$file")
   [ "$owner" = sysop:sysop ] || fail "$file belongs to $owner, not sysop:sysop"
 done
@@ -271,14 +282,14 @@ failed=$(inside systemctl --failed --no-legend --plain)
 inside systemd-analyze verify --man=no vespholo@srv-bbs.service vespholo@srv-bbs.path \
   vespholo@srv-bbs.timer vespholo-publish@srv-bbs.service vespholo-publish@srv-bbs.path ||
   fail "systemd-analyze verify of the installed units"
-echo "the bulletin and the page are sysop's; no unit failed; the units verify"
+echo "the bulletin, the page and the statistics are sysop's; no unit failed; the units verify"
 
 echo "== a new node log"
 t0=$(now_ms)
 record "$today" 11:00 "CALLER OF NODE 3" 11:20 | board_file /srv/bbs/wc/activity.003
 bulletin_ms=$(within_5s /srv/bbs/disp/hello1.bbs "CALLER OF NODE 3" "$t0")
 echo "activity.003 to bulletin: $bulletin_ms ms"
-inside vespholo --install-units /srv/bbs/vespholo.cfg --html /var/www/bbs/callers.html |
+inside vespholo --install-units /srv/bbs/vespholo.cfg --html /var/www/bbs/callers.html --stats |
   grep -F vespholo@srv-bbs.path.d || true
 inside grep -qx 'PathChanged=/srv/bbs/wc/activity.003' \
   /etc/systemd/system/vespholo@srv-bbs.path.d/board.conf ||
@@ -293,7 +304,7 @@ done
 drop_ins=$(inside find /etc/systemd -name '*vespholo*')
 [ -z "$drop_ins" ] || fail "left in /etc/systemd: $drop_ins"
 for file in /srv/bbs/vespholo.cfg /srv/bbs/noshow.lst /srv/bbs/wc/activity.001 \
-    /srv/bbs/disp/hello1.bbs /var/www/bbs/callers.html; do
+    /srv/bbs/disp/hello1.bbs /var/www/bbs/callers.html "${stats_files[@]}"; do
   inside test -f "$file" || fail "--remove-units took $file"
 done
 failed=$(inside systemctl --failed --no-legend --plain)
@@ -302,7 +313,7 @@ failed=$(inside systemctl --failed --no-legend --plain)
 echo "== apt-get purge vespholo, the units installed again"
 # A sysop who purges the package without --remove-units: nothing of it
 # may be left either, nor a unit left failing.
-inside vespholo --install-units /srv/bbs/vespholo.cfg --html /var/www/bbs/callers.html \
+inside vespholo --install-units /srv/bbs/vespholo.cfg --html /var/www/bbs/callers.html --stats \
   >/dev/null || fail "vespholo --install-units after --remove-units"
 files=$(inside dpkg-query -L vespholo)
 inside env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq vespholo >/dev/null ||

@@ -277,6 +277,13 @@ BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
   for (const unsigned gid : gids) {
     facts.group_names[gid] = GroupNameOf(gid);
   }
+  if (command.stats) {
+    if (!Found(host_.bin_dir + "/vespholo-stats")) {
+      throw UnitsError("no vespholo-stats beside this vespholo in " + host_.bin_dir +
+                       ", to write the statistics with");
+    }
+    facts.stats = true;
+  }
   if (page_path) {
     if (!Found(host_.bin_dir + "/vespholo-view")) {
       throw UnitsError("no vespholo-view beside this vespholo in " + host_.bin_dir +
@@ -426,12 +433,20 @@ RunOutcome UnitsRun::Install(const UnitsCommand& command) {
   Say("ran " + plan.units.service + ": " +
       (written ? "wrote the bulletin " + facts.bulletin_path
                : std::string("no calls of today yet, so no new bulletin")));
-  if (facts.page && has_bulletin) {
+  if ((facts.page || facts.stats) && has_bulletin) {
+    const std::string what = facts.page && facts.stats ? "the page and the statistics"
+                             : facts.page              ? "the page"
+                                                       : "the statistics";
     if (Ask({"start", plan.units.publish_service}) != 0) {
-      return Fail("the units are installed, but writing the page failed: \"journalctl -u " +
+      return Fail("the units are installed, but writing " + what + " failed: \"journalctl -u " +
                   plan.units.publish_service + "\" says why");
     }
-    Say("ran " + plan.units.publish_service + ": wrote the page " + facts.page->path);
+    std::string wrote = facts.page ? "wrote the page " + facts.page->path : std::string();
+    if (facts.stats) {
+      wrote += (wrote.empty() ? "wrote " : " and ") + std::string("the statistics in ") +
+               facts.bulletin_dir.path;
+    }
+    Say("ran " + plan.units.publish_service + ": " + wrote);
   }
   return Done();
 }
@@ -495,7 +510,9 @@ std::optional<UnitsCommand> ParseUnitsCommand(const std::vector<std::string>& ar
   bool have_config = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--html" && command.action == UnitsCommand::Action::kInstall) {
+    if (argument == "--stats" && command.action == UnitsCommand::Action::kInstall) {
+      command.stats = true;
+    } else if (argument == "--html" && command.action == UnitsCommand::Action::kInstall) {
       if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
         error = "--html needs the path of the page to write";
         return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 
-// `vespholo --install-units CONFIG-FILE [--html FILE]` and
+// `vespholo --install-units CONFIG-FILE [--html FILE] [--stats]` and
 // `vespholo --remove-units CONFIG-FILE`: the systemd units that make a
 // board's bulletin follow every call, installed from what the
 // configuration names and what is on disk (unit_texts.h decides what the
@@ -21,6 +21,7 @@ struct UnitsCommand {
   Action action = Action::kInstall;
   std::string config_path;          // as given
   std::optional<std::string> html;  // --html FILE, as given
+  bool stats = false;               // --stats: the week's statistics after each bulletin
 };
 
 /// True when the first argument asks for one of the units commands
@@ -29,8 +30,8 @@ bool IsUnitsCommand(std::string_view first_argument);
 
 /// Reads the arguments after the program's name, the first of them the
 /// units command. A bad command line (no configuration file, two of them,
-/// an option it does not know, --html without a file or with
-/// --remove-units) gives std::nullopt and the cause in `error`.
+/// an option it does not know, --html without a file, --html or --stats
+/// with --remove-units) gives std::nullopt and the cause in `error`.
 std::optional<UnitsCommand> ParseUnitsCommand(const std::vector<std::string>& arguments,
                                               std::string& error);
 

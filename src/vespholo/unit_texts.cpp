@@ -196,7 +196,46 @@ std::string PageClash(const BoardFacts& facts, const PageFacts& page) {
   return {};
 }
 
+// Which of the board's files a statistics file would be written over, or
+// empty.
+std::string StatsClash(const BoardFacts& facts, const std::string& path) {
+  if (path == facts.bulletin_path) {
+    return "the bulletin";
+  }
+  if (path == facts.config.path) {
+    return "the configuration";
+  }
+  if (facts.hide_list && path == facts.hide_list->path) {
+    return "the hide list";
+  }
+  for (const WatchedPlace& log : facts.logs) {
+    if (path == log.path) {
+      return "an activity log";
+    }
+  }
+  return {};
+}
+
 }  // namespace
+
+StatsFiles StatsFilesBeside(const std::string& bulletin_path, const std::string& dir) {
+  const std::string name = bulletin_path.substr(bulletin_path.rfind('/') + 1);
+  const bool lower =
+      std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  const std::string at = dir == "/" ? "/" : dir + "/";
+  const auto file = [&](std::string upper) {
+    if (lower) {
+      std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      });
+    }
+    return at + upper;
+  };
+  return {.daily = file("DAILY.BBS"),
+          .hours = file("HOURS.BBS"),
+          .top = file("TOPCALLS.BBS"),
+          .json = file("CALLS.JSON")};
+}
 
 std::string EscapeUnitPath(std::string_view path) {
   while (!path.empty() && path.front() == '/') {
@@ -336,6 +375,24 @@ UnitPlan PlanUnits(const BoardFacts& facts) {
                      .summary = "writes the web page " + page.path});
   }
 
+  if (facts.stats) {
+    const StatsFiles files = StatsFilesBeside(facts.bulletin_path, facts.bulletin_dir.path);
+    for (const std::string* file : {&files.daily, &files.hours, &files.top, &files.json}) {
+      RefuseUnnamable("the statistics' path", *file);
+      const std::string clash = StatsClash(facts, *file);
+      if (!clash.empty()) {
+        throw UnitsError("the statistics' file " + *file + " would be written over " + clash +
+                         ": leave out --stats, or give that file another name");
+      }
+    }
+    steps.push_back(
+        {.command = {facts.bin_dir + "/vespholo-stats", "--days", "7", "--daily", files.daily,
+                     "--hours", files.hours, "--top", files.top, "--json", files.json, config_name},
+         .writes = {facts.bulletin_dir.path},
+         .summary = "writes the week's statistics " + files.daily + ", " + files.hours + ", " +
+                    files.top + " and " + files.json});
+  }
+
   // What the path unit watches.
   std::vector<std::string> watched;
   std::vector<std::string> watched_names;  // for the sysop
@@ -420,6 +477,8 @@ UnitPlan PlanUnits(const BoardFacts& facts) {
       writes.insert(writes.end(), step.writes.begin(), step.writes.end());
     }
     publish_text += "# Each step writes in its own directory and nowhere else.\n";
+    std::sort(writes.begin(), writes.end());
+    writes.erase(std::unique(writes.begin(), writes.end()), writes.end());
     for (const std::string& dir : writes) {
       RefuseUnnamable("the directory", dir);
       publish_text += "ReadWritePaths=" + UnitWord(dir, false) + "\n";

@@ -83,6 +83,20 @@ struct PageFacts {
   bool dir_writable = false;
 };
 
+/// The files `--stats` has vespholo-stats write after each run that wrote
+/// a bulletin: beside the bulletin, where the BBS shows its display files.
+struct StatsFiles {
+  std::string daily;
+  std::string hours;
+  std::string top;
+  std::string json;
+};
+
+/// The statistics' files in the bulletin's directory `dir` (absolute):
+/// DAILY.BBS, HOURS.BBS, TOPCALLS.BBS and CALLS.JSON, in lower case when
+/// the bulletin's name (its last part) holds a lower-case letter.
+StatsFiles StatsFilesBeside(const std::string& bulletin_path, const std::string& dir);
+
 /// Everything the drop-ins of a board depend on.
 struct BoardFacts {
   FoundFile config;     // the configuration file
@@ -106,6 +120,8 @@ struct BoardFacts {
   /// For a pattern: the directories its node logs are in or would appear in.
   std::vector<WatchedPlace> log_dirs;
   std::optional<PageFacts> page;
+  /// `--stats`: vespholo-stats after each run that wrote a bulletin.
+  bool stats = false;
   std::string bin_dir;   // where vespholo and vespholo-view are
   std::string unit_dir;  // where drop-ins go: /etc/systemd/system
 };
@@ -152,11 +168,13 @@ struct UnitPlan {
 /// path unit watches each log the configuration names (for a pattern,
 /// each matching log and each directory new node logs would appear in,
 /// except a directory the bulletin or the page is written in, which is
-/// left to the timer). With a page, the publish units write it after each
-/// run that wrote a bulletin. Throws UnitsError with a one-line cause when
+/// left to the timer). With a page, or the statistics (StatsFilesBeside, a
+/// week's), the publish units write them after each run that wrote a
+/// bulletin. Throws UnitsError with a one-line cause when
 /// the board cannot be given units that work: no user owns the bulletin's
 /// directory, someone other than the runs' user or root may change the
-/// configuration, a path a unit file cannot name, a page that is another
+/// configuration, a path a unit file cannot name, a page or a statistics
+/// file that is another
 /// of the board's files or that its user may not write.
 UnitPlan PlanUnits(const BoardFacts& facts);
 

@@ -6,7 +6,7 @@ const char* UsageText() {
   return "Usage: vespholo CONFIG-FILE           write today's last-callers bulletin\n"
          "       vespholo setup                 ask three questions, write vespholo.cfg\n"
          "       vespholo --check CONFIG-FILE   tell what a run would meet, write nothing\n"
-         "       vespholo --install-units CONFIG-FILE [--html FILE]\n"
+         "       vespholo --install-units CONFIG-FILE [--html FILE] [--stats]\n"
          "                                as root: a bulletin after every call\n"
          "       vespholo --remove-units CONFIG-FILE   as root: take those units away\n"
          "\n"
@@ -34,9 +34,11 @@ const char* UsageText() {
          "each log the configuration names (for a pattern, the directories new node\n"
          "logs appear in too); then enables and starts the path unit and the timer\n"
          "(every ten minutes) and runs the bulletin once. --html FILE also writes the\n"
-         "web page (vespholo-view --html) after each run that wrote a bulletin. Run it\n"
-         "again after changing the configuration. --remove-units disables the units\n"
-         "and removes the drop-ins; the board's files stay.\n"
+         "web page (vespholo-view --html) after each run that wrote a bulletin; --stats\n"
+         "has vespholo-stats write the week's DAILY.BBS, HOURS.BBS, TOPCALLS.BBS and\n"
+         "CALLS.JSON beside the bulletin then. Run it again after changing the\n"
+         "configuration. --remove-units disables the units and removes the drop-ins;\n"
+         "the board's files stay. The board's statistics: man vespholo-stats.\n"
          "\n"
          "Files: CONFIG-FILE (read), the activity log (read), noshow.lst (read),\n"
          "       the bulletin (replaced whole), vespholo.cfg (written by setup),\n"
@@ -53,8 +55,9 @@ const char* UsageText() {
          "  -h, --help        show this text\n"
          "      --version     show the version\n"
          "      --check FILE  check a configuration and what a run would meet\n"
-         "      --install-units FILE [--html PAGE]  install the units of FILE's board\n"
-         "      --remove-units FILE                 remove them\n";
+         "      --install-units FILE [--html PAGE] [--stats]  install the units of FILE's\n"
+         "                                                    board\n"
+         "      --remove-units FILE  remove them\n";
 }
 
 const char* VersionText() {

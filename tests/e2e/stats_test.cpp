@@ -93,8 +93,8 @@ class FlatJson {
         continue;
       }
       const char e = text_[at_++];
-      const std::map<char, char> kSimple = {{'"', '"'}, {'\\', '\\'}, {'/', '/'}, {'b', '\b'},
-                                            {'f', '\f'}, {'n', '\n'}, {'r', '\r'}, {'t', '\t'}};
+      const std::map<char, char> kSimple = {{'"', '"'},  {'\\', '\\'}, {'/', '/'},  {'b', '\b'},
+                                            {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'}};
       if (e == 'u') {
         const auto code =
             static_cast<unsigned>(std::stoul(std::string(text_.substr(at_, 4)), nullptr, 16));
@@ -127,7 +127,8 @@ std::vector<std::string> Lines(const std::string& text, const std::string& end =
 
 std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return first == std::string::npos ? ""
+                                    : text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 bool Has(const std::string& line, const std::string& what) {
@@ -181,10 +182,15 @@ std::vector<JsonObject> ReadTheWeek(const std::vector<std::pair<std::string, std
           state = kSeek;
           continue;
         }
-        call = {{"date", day->second},     {"log", logs[n].first}, {"on", m[1].str()},
-                {"name", name},            {"location", Trimmed(m[3])},
+        call = {{"date", day->second},
+                {"log", logs[n].first},
+                {"on", m[1].str()},
+                {"name", name},
+                {"location", Trimmed(m[3])},
                 {"speed", is_local ? std::string("LOCAL") : m[4].str()},
-                {"uploads", 0LL},          {"downloads", 0LL},     {"messages", 0LL},
+                {"uploads", 0LL},
+                {"downloads", 0LL},
+                {"messages", 0LL},
                 {"new_users", 0LL}};
         state = kEvents;
         continue;
@@ -302,8 +308,9 @@ class StatsBinaryTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  const std::map<std::string, std::string> kOnTheDay = {
-      {"LD_PRELOAD", kLibFaketime}, {"FAKETIME", "@2027-01-03 20:00:00"}, {"TZ", "UTC"}};
+  const std::map<std::string, std::string> kOnTheDay = {{"LD_PRELOAD", kLibFaketime},
+                                                        {"FAKETIME", "@2027-01-03 20:00:00"},
+                                                        {"TZ", "UTC"}};
 };
 
 TEST_F(StatsBinaryTest, TheJsonIsWhatAnIndependentReadingOfTheLogsFinds) {
@@ -330,7 +337,8 @@ TEST_F(StatsBinaryTest, TheJsonIsWhatAnIndependentReadingOfTheLogsFinds) {
 
 TEST_F(StatsBinaryTest, TheJsonHoldsToTheSchemaInDocs) {
   const std::string python = "/usr/bin/python3";
-  if (!Exists(python) || std::system((python + " -c 'import jsonschema' 2>/dev/null").c_str()) != 0) {
+  if (!Exists(python) ||
+      std::system((python + " -c 'import jsonschema' 2>/dev/null").c_str()) != 0) {
     GTEST_SKIP() << "python3-jsonschema is not installed";
   }
   ASSERT_EQ(Stats({"--json", "calls.json", "vespholo.cfg"}).status, 0);
@@ -344,7 +352,8 @@ TEST_F(StatsBinaryTest, TheJsonHoldsToTheSchemaInDocs) {
       "    jsonschema.validate(json.loads(line), schema, cls=jsonschema.Draft202012Validator)\n"
       "print(n)\n");
   dir_.Write("validate.py", validate);
-  const std::string schema = std::string(VESPHOLO_SOURCE_DIR) + "/docs/vespholo-stats-calls.schema.json";
+  const std::string schema =
+      std::string(VESPHOLO_SOURCE_DIR) + "/docs/vespholo-stats-calls.schema.json";
   const BinaryResult good =
       RunBinary(python, {dir_ / "validate.py", schema, dir_ / "calls.json"}, dir_.path());
   EXPECT_EQ(good.status, 0) << good.err;
@@ -430,8 +439,8 @@ TEST_F(StatsBinaryTest, TheChartsSayWhatTheJsonSays) {
   std::vector<std::string> expected_top;
   for (std::size_t k = 0; k < 10 && k < ranked.size(); ++k) {
     const Caller& c = ranked[k].second;
-    const std::string last = c.last.substr(5, 2) + "/" + c.last.substr(8, 2) + "/" +
-                             c.last.substr(2, 2);
+    const std::string last =
+        c.last.substr(5, 2) + "/" + c.last.substr(8, 2) + "/" + c.last.substr(2, 2);
     expected_top.push_back(std::to_string(k + 1) + ". " + ranked[k].first + " " +
                            std::to_string(c.calls) + " " + std::to_string(c.minutes) + " " +
                            std::to_string(c.uploads) + " " + std::to_string(c.downloads) + " " +
@@ -455,9 +464,9 @@ TEST_F(StatsBinaryTest, EveryDisplayFileFitsOneScreenAndTheBulletinStaysAsItWas)
   ASSERT_EQ(RunVespholo({"vespholo.cfg"}, dir_.path(), kOnTheDay).status, 0);
   const std::string bulletin = ReadFile(dir_ / "HELLO1.BBS");
   for (const char* days : {"1", "7", "30", "366"}) {
-    const BinaryResult result = Stats({"--days", days, "--daily", "daily.bbs", "--hours",
-                                       "hours.bbs", "--top", "top.bbs", "--top-count", "15",
-                                       "vespholo.cfg"});
+    const BinaryResult result =
+        Stats({"--days", days, "--daily", "daily.bbs", "--hours", "hours.bbs", "--top", "top.bbs",
+               "--top-count", "15", "vespholo.cfg"});
     ASSERT_EQ(result.status, 0) << result.err;
     for (const char* page : {"daily.bbs", "hours.bbs", "top.bbs"}) {
       const std::vector<std::string> rows = Shown(page);

@@ -162,6 +162,7 @@ TEST_F(InstallUnitsTest, ReadsTheCommandLine) {
       {{"--remove-units", "a.cfg", "--html", "c.html"},
        "--remove-units does not take --html",
        nullptr},
+      {{"--remove-units", "a.cfg", "--stats"}, "--remove-units does not take --stats", nullptr},
       {{"--install-units", "-x", "a.cfg"}, "--install-units does not take -x", nullptr},
   };
   for (const auto& c : kCases) {
@@ -174,6 +175,9 @@ TEST_F(InstallUnitsTest, ReadsTheCommandLine) {
       EXPECT_EQ(error, c.config);
     }
   }
+  std::string error;
+  EXPECT_TRUE(ParseUnitsCommand({"--install-units", "--stats", "a.cfg"}, error)->stats);
+  EXPECT_FALSE(ParseUnitsCommand({"--install-units", "a.cfg"}, error)->stats);
   EXPECT_TRUE(IsUnitsCommand("--Remove-Units"));
   EXPECT_FALSE(IsUnitsCommand("--check"));
 }
@@ -288,6 +292,30 @@ TEST_F(InstallUnitsTest, InstallsUpdatesAndRemovesTheUnitsOfABoard) {
   EXPECT_TRUE(Exists(board_ + "/disp/hello1.bbs"));
   outcome = Run({"--remove-units", board_ + "/vespholo.cfg"});
   EXPECT_EQ(outcome.report, "no units are installed for @/bbs/vespholo.cfg\n");
+}
+
+// With --stats the publish units run vespholo-stats after each bulletin,
+// and at once after the first run; without a vespholo-stats beside this
+// vespholo nothing is written.
+TEST_F(InstallUnitsTest, StatisticsFollowEachBulletin) {
+  RunOutcome outcome = Run({"--install-units", board_ + "/vespholo.cfg", "--stats"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.message,
+            "no vespholo-stats beside this vespholo in @/bin, to write the statistics with");
+  EXPECT_EQ(ListDir(root_ + "/units"), std::vector<std::string>{});
+  temp_.Write("bin/vespholo-stats", "");
+  outcome = Run({"--install-units", board_ + "/vespholo.cfg", "--stats"});
+  ASSERT_EQ(outcome.status, 0) << outcome.message;
+  EXPECT_NE(outcome.report.find("wrote @/units/vespholo-publish@I.service.d/board.conf: writes "
+                                "the week's statistics @/bbs/disp/daily.bbs, "
+                                "@/bbs/disp/hours.bbs, @/bbs/disp/topcalls.bbs and "
+                                "@/bbs/disp/calls.json as "),
+            std::string::npos)
+      << outcome.report;
+  EXPECT_TRUE(outcome.report.ends_with(
+      "ran vespholo-publish@I.service: wrote the statistics in @/bbs/disp\n"))
+      << outcome.report;
+  EXPECT_TRUE(Calls().ends_with("start vespholo@I.service\nstart vespholo-publish@I.service\n"));
 }
 
 TEST_F(InstallUnitsTest, TheSysopsOwnDropInsAreNamedAndLeftAlone) {

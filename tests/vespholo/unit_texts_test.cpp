@@ -178,6 +178,37 @@ TEST(UnitTextsTest, WithoutAPageThereAreNoPublishUnits) {
   EXPECT_EQ(plan.make_page_dir, "");
 }
 
+TEST(UnitTextsTest, StatisticsAreAPublishStepWritingBesideTheBulletin) {
+  BoardFacts facts = SysopBoard();
+  facts.stats = true;
+  const UnitPlan plan = PlanUnits(facts);
+  const DropIn* publish = Find(plan, "vespholo-publish@srv-bbs.service");
+  ASSERT_NE(publish, nullptr);
+  EXPECT_EQ(Lines(publish->text, "ExecStart="),
+            (std::vector<std::string>{
+                "ExecStart=",
+                "ExecStart=/usr/bin/vespholo-view --html --title \"Today's callers\" -o "
+                "/var/www/bbs/callers.html /srv/bbs/disp/hello1.bbs",
+                "ExecStart=/usr/bin/vespholo-stats --days 7 --daily /srv/bbs/disp/daily.bbs "
+                "--hours /srv/bbs/disp/hours.bbs --top /srv/bbs/disp/topcalls.bbs --json "
+                "/srv/bbs/disp/calls.json vespholo.cfg"}));
+  EXPECT_EQ(
+      Lines(publish->text, "ReadWritePaths="),
+      (std::vector<std::string>{"ReadWritePaths=/srv/bbs/disp", "ReadWritePaths=/var/www/bbs"}));
+  // Without a page, the statistics alone have the publish units.
+  facts.page.reset();
+  EXPECT_EQ(PlanUnits(facts).enable.back(), "vespholo-publish@srv-bbs.path");
+  // The files follow the case of the bulletin's name, and are none of the
+  // board's own.
+  EXPECT_EQ(StatsFilesBeside("/srv/bbs/DISP/HELLO1.BBS", "/srv/bbs/DISP").top,
+            "/srv/bbs/DISP/TOPCALLS.BBS");
+  EXPECT_EQ(StatsFilesBeside("/srv/bbs/HELLO1.bbs", "/srv/bbs").json, "/srv/bbs/calls.json");
+  facts.logs.push_back({"/srv/bbs/disp/hours.bbs", std::nullopt});
+  EXPECT_EQ(ErrorOf(facts),
+            "the statistics' file /srv/bbs/disp/hours.bbs would be written over an activity log: "
+            "leave out --stats, or give that file another name");
+}
+
 TEST(UnitTextsTest, TheRunsRunAsTheOwnerOfTheBulletinsDirectory) {
   const struct {
     const char* name;
