@@ -62,7 +62,10 @@ installed=1
 
 [ "$(/usr/bin/vespholo --version)" = "vespholo $upstream" ] || fail "vespholo --version"
 [ "$(/usr/bin/vespholo-view --version)" = "vespholo-view $upstream" ] || fail "vespholo-view --version"
-for page in vespholo vespholo-view; do
+[ "$(/usr/bin/vespholo-stats --version)" = "vespholo-stats $upstream" ] ||
+  fail "vespholo-stats --version"
+[ -f /usr/share/doc/vespholo/vespholo-stats-calls.schema.json ] || fail "no JSON Schema of the calls"
+for page in vespholo vespholo-view vespholo-stats; do
   [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz" ] || fail "man -w $page: $(man -w "$page" 2>&1)"
 done
 zcat /usr/share/man/man1/vespholo.1.gz | grep -qF /usr/share/vespholo/help ||
@@ -91,6 +94,14 @@ grep -qF "MARY JONES" <<<"$shown" || fail "the bulletin lacks today's caller MAR
 grep -qF "My BBS" <<<"$shown" || fail "the bulletin lacks the example's BBS name"
 ! grep -qF "SYSOP" <<<"$shown" || fail "the bulletin shows SYSOP, whom the example hide list hides"
 echo "the example board's bulletin: $(grep -c . <<<"$shown") rows"
+# The week's statistics of the same board, one of them shown as a caller
+# sees it.
+(cd "$board" && /usr/bin/vespholo-stats --top DISP/TOPCALLS.BBS --json calls.json vespholo.cfg \
+  </dev/null 2>"$board/stderr") || fail "vespholo-stats on the example board: $(cat "$board/stderr")"
+shown=$(/usr/bin/vespholo-view --text "$board/DISP/TOPCALLS.BBS")
+grep -qF "MARY JONES" <<<"$shown" || fail "the top callers list lacks MARY JONES"
+grep -qF '"name":"MARY JONES"' "$board/calls.json" || fail "calls.json lacks MARY JONES"
+echo "the example board's week: $(wc -l <"$board/calls.json") calls"
 
 echo "== systemd-analyze verify"
 unit_dir=$(dpkg -L vespholo | grep -m1 '/systemd/system$') || fail "no systemd units in the package"
