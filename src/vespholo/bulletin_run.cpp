@@ -1,5 +1,9 @@
 #include "vespholo/bulletin_run.h"
 
+#include <sys/stat.h>
+
+#include "platform/files/file_names.h"
+#include "platform/files/file_place.h"
 #include "vespholo/bulletin_path.h"
 #include "vespholo/bulletin_writer.h"
 #include "vespholo/hide_list.h"
@@ -25,6 +29,12 @@ void WriteNodeLogs(ProgramState& state,
   facts.log_opened = true;
   facts.nodes = ScanNodeLogs(paths, *state.env.clock, hide);
   facts.hidden = hide.hidden();
+  for (const NodeLog& node : facts.nodes) {
+    if (!node.left_out.empty()) {
+      state.warnings.push_back(files::QuotedFileName("activity log", node.path) +
+                               " is left out: " + node.left_out);
+    }
+  }
   ThrowFirstNodeError(facts.nodes);
   for (const NodeLog& node : facts.nodes) {
     facts.call_on_line = facts.call_on_line || node.summary.call_on_line;
@@ -35,12 +45,24 @@ void WriteNodeLogs(ProgramState& state,
   }
 }
 
+// What the single log is when it is something a run reads as it comes (a
+// FIFO, a device), else empty; found without opening it.
+std::string StreamKind(const std::string& path) {
+  const files::FilePlaceResult located = files::LocateFile(path);
+  if (!located.place || !located.place->exists) {
+    return {};  // opening it says why
+  }
+  const mode_t mode = located.place->info.st_mode;
+  return S_ISREG(mode) || S_ISDIR(mode) ? std::string() : std::string(files::SpecialFileKind(mode));
+}
+
 }  // namespace
 
 void RunBulletinSteps(ProgramState& state,
                       const std::string& config_path,
                       const BulletinOpener& open_bulletin,
-                      BulletinRunFacts& facts) {
+                      BulletinRunFacts& facts,
+                      StreamLogs streams) {
   kit::Kit& kit = state.kit;
   facts.config = ReadRunConfig(config_path);
   facts.config_read = true;
@@ -54,7 +76,17 @@ void RunBulletinSteps(ProgramState& state,
   if (logs.pattern) {
     WriteNodeLogs(state, logs.paths, hide, writer, facts);
   } else {
-    ActivityLog log = OpenActivityLog(facts.config.log_path);
+    if (streams == StreamLogs::kLeave) {
+      facts.log_stream = StreamKind(facts.config.log_path);
+      if (!facts.log_stream.empty()) {
+        return;  // opening it could wait for a writer, reading it take the writer's data
+      }
+    }
+    // Looked at as a regular file: one swapped for a FIFO since is refused
+    // at once rather than waited for.
+    ActivityLog log = OpenActivityLog(
+        facts.config.log_path, LogReading::kMapped,
+        streams == StreamLogs::kLeave ? files::FileKinds::kRegularOnly : files::FileKinds::kAny);
     facts.log_opened = true;
     facts.line_ends = log.line_ends;
     const auto write_row = [&](const CallRecord& record) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/system/clock.h"
@@ -24,6 +25,9 @@ using vh::app::RunOutcome;
 void Report(const RunOutcome& outcome) {
   std::fputs(outcome.report.c_str(), stdout);
   std::fflush(stdout);
+  for (const std::string& warning : outcome.warnings) {
+    std::fprintf(stderr, "vespholo: %s\n", warning.c_str());
+  }
   if (!outcome.message.empty()) {
     std::fprintf(stderr, "vespholo: %s\n", outcome.message.c_str());
   }
@@ -58,9 +62,7 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
   return outcome;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   const bool check = argc >= 2 && vh::str::UpperCaseAscii(argv[1]) == "--CHECK";
   if (argc == 2 && !check) {
     const std::string flag = vh::str::UpperCaseAscii(argv[1]);
@@ -97,4 +99,22 @@ int main(int argc, char** argv) {
     std::fputs("Try 'vespholo --help'.\n", stderr);
   }
   return outcome.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever fails on the way, the sysop gets one line and status 1, never
+  // an abort.
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("vespholo: out of memory\n", stderr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vespholo: %s\n",
+                 vh::PrintableCause(error.what(), vh::LocaleCharset()).c_str());
+  } catch (...) {
+    std::fputs("vespholo: stopped by an unknown failure\n", stderr);
+  }
+  return vh::system::kExitError;
 }

@@ -97,7 +97,8 @@ TEST(NodeLogsTest, APatternMatchingNothingIsTheErrorOfAMissingLog) {
 }
 
 // A malformed record of today in one node's log fails the run before
-// anything is written; of several, the first log by name is reported.
+// anything is written; of several, the first log by name is reported, and
+// the line names the log.
 TEST(NodeLogsTest, AMalformedRecordInAnyNodeLeavesTheOldBulletin) {
   TempDir dir;
   WriteBoard(dir, dir / "ACTIVITY.0??");
@@ -106,17 +107,17 @@ TEST(NodeLogsTest, AMalformedRecordInAnyNodeLeavesTheOldBulletin) {
   dir.Write("ACTIVITY.003", ReadFile(dir / "ACTIVITY.003") + WithoutCr(bad));
   BinaryResult result = RunVespholo({"vespholo.cfg"}, dir.path());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(
-      result.err,
-      "vespholo: activity log line 10: today's header has no \"[\" after the caller's name\n");
+  EXPECT_EQ(result.err, "vespholo: activity log \"" + dir.path() +
+                            "/ACTIVITY.003\" line 10: today's header has no \"[\" after the "
+                            "caller's name\n");
   EXPECT_EQ(ReadFile(dir / "HELLO1.BBS"), "yesterday's bulletin");
 
   dir.Write("ACTIVITY.002", bad + ReadFile(dir / "ACTIVITY.002"));
   for (int run = 0; run < 5; ++run) {
     result = RunVespholo({"vespholo.cfg"}, dir.path());
-    EXPECT_EQ(
-        result.err,
-        "vespholo: activity log line 2: today's header has no \"[\" after the caller's name\n");
+    EXPECT_EQ(result.err, "vespholo: activity log \"" + dir.path() +
+                              "/ACTIVITY.002\" line 2: today's header has no \"[\" after the "
+                              "caller's name\n");
   }
   EXPECT_EQ(ReadFile(dir / "HELLO1.BBS"), "yesterday's bulletin");
 }

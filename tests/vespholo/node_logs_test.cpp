@@ -119,8 +119,8 @@ TEST(NodeScanTest, TheFirstFailedLogInOrderIsReported) {
       FAIL() << "no error";
     } catch (const RunError& error) {
       EXPECT_EQ(error.kind(), ErrorKind::kBadCut);
-      EXPECT_STREQ(error.what(),
-                   "activity log line 8: today's header has no \"[\" after the caller's name");
+      EXPECT_EQ(error.what(), "activity log \"" + paths[5] +
+                                  "\" line 8: today's header has no \"[\" after the caller's name");
     }
   }
 }
@@ -143,7 +143,7 @@ TEST(NodeScanTest, ALogThatIsNoLongerARegularFileFailsWithoutWaiting) {
   } catch (const RunError& error) {
     EXPECT_EQ(error.kind(), ErrorKind::kCannotAccess);
     EXPECT_EQ(std::string(error.what()),
-              "cannot open activity log \"" + fifo + "\": not a regular file");
+              "cannot open activity log \"" + fifo + "\": it is a FIFO, not a regular file");
   }
 }
 
