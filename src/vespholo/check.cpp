@@ -223,6 +223,11 @@ std::vector<std::string> LogLines(const std::string& path, const BulletinRunFact
     const auto node = std::find_if(facts.nodes.begin(), facts.nodes.end(),
                                    [&](const NodeLog& log) { return log.path == node_path; });
     const bool opened = node != facts.nodes.end() && node->opened;
+    if (node != facts.nodes.end() && !node->left_out.empty()) {
+      lines.push_back("node log " + Quote(node_path) +
+                      ": left out of the bulletin: " + node->left_out);
+      continue;
+    }
     std::string line =
         "node log " + Quote(node_path) + ": " +
         LogFileFacts(node_path, opened, opened ? node->line_ends : LogLineEnds::kCrLf) +

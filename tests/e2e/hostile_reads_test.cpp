@@ -41,8 +41,8 @@ constexpr uid_t kSomeoneElse = 65533;
 constexpr const char* kTimeoutSeconds = "20";
 
 struct Shape {
-  std::string ulimit;       // arguments of the shell's ulimit ("-n 16"), empty for none
-  bool as_nobody = false;   // run as the user nobody
+  std::string ulimit;      // arguments of the shell's ulimit ("-n 16"), empty for none
+  bool as_nobody = false;  // run as the user nobody
 };
 
 // Runs vespholo with `args` in `dir`, shaped so, and killed (status 137)
@@ -55,10 +55,11 @@ BinaryResult RunShaped(const std::vector<std::string>& args,
     command.insert(command.end(),
                    {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
   }
-  command.insert(command.end(), {"/bin/bash", "-c",
-                                 shape.ulimit.empty() ? "exec \"$@\""
-                                                      : "ulimit " + shape.ulimit + " && exec \"$@\"",
-                                 "bash", VespholoBinary()});
+  command.insert(
+      command.end(),
+      {"/bin/bash", "-c",
+       shape.ulimit.empty() ? "exec \"$@\"" : "ulimit " + shape.ulimit + " && exec \"$@\"", "bash",
+       VespholoBinary()});
   command.insert(command.end(), args.begin(), args.end());
   return RunBinary("/usr/bin/timeout", command, dir);
 }
@@ -107,7 +108,8 @@ class HostileReadsTest : public ::testing::Test {
   static std::string Refusal(const std::string& link, uid_t owner = kNobody) {
     return "the symbolic link \"" + link +
            "\" sits in a sticky, world-writable directory and belongs to uid " +
-           std::to_string(owner) + ", neither this user nor the directory's owner; it is not "
+           std::to_string(owner) +
+           ", neither this user nor the directory's owner; it is not "
            "followed";
   }
 
@@ -128,11 +130,11 @@ class HostileReadsTest : public ::testing::Test {
     const BinaryResult result =
         RunShaped({"vespholo.cfg"}, dir_.path(), {.ulimit = "", .as_nobody = runner == kNobody});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "vespholo: activity log \"" + shared + "/ACTIVITY.002\" is left out: " +
-                              Refusal(shared + "/ACTIVITY.002", planter) +
-                              "\nvespholo: activity log \"" + shared +
-                              "/ACTIVITY.003\" is left out: " +
-                              Refusal(shared + "/ACTIVITY.003", planter) + "\n");
+    EXPECT_EQ(result.err,
+              "vespholo: activity log \"" + shared +
+                  "/ACTIVITY.002\" is left out: " + Refusal(shared + "/ACTIVITY.002", planter) +
+                  "\nvespholo: activity log \"" + shared + "/ACTIVITY.003\" is left out: " +
+                  Refusal(shared + "/ACTIVITY.003", planter) + "\n");
     const std::string bulletin = ReadFile(dir_ / "HELLO1.BBS");
     EXPECT_NE(bulletin.find("NODE ONE CALLER"), std::string::npos);
     EXPECT_NE(bulletin.find("SYSOP'S LINK"), std::string::npos);
@@ -140,6 +142,15 @@ class HostileReadsTest : public ::testing::Test {
     struct stat info {};
     ASSERT_EQ(stat((dir_ / "HELLO1.BBS").c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, runner);
+    const BinaryResult check = RunShaped({"--check", "vespholo.cfg"}, dir_.path(),
+                                         {.ulimit = "", .as_nobody = runner == kNobody});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(
+        check.out.find("node log \"" + shared + "/ACTIVITY.003\": left out of the bulletin: " +
+                       Refusal(shared + "/ACTIVITY.003", planter) + "\n"),
+        std::string::npos)
+        << check.out;
+    EXPECT_EQ(check.out.find("PRIVATE CALLER"), std::string::npos) << check.out;
   }
 
   TempDir dir_;
@@ -188,8 +199,8 @@ TEST_F(HostileReadsTest, PlantedLinksAsTheConfigurationTheLogOrTheHideListAreRef
     std::string err;
   } kCases[] = {
       {"the configuration", dir_.path(), "ww/planted.cfg",
-       "vespholo: cannot open configuration file \"ww/planted.cfg\": " +
-           Refusal("ww/planted.cfg") + "\n"},
+       "vespholo: cannot open configuration file \"ww/planted.cfg\": " + Refusal("ww/planted.cfg") +
+           "\n"},
       {"the one log", dir_.path(), "ww/two.cfg",
        "vespholo: cannot open activity log \"ww/ACTIVITY.002\": " + Refusal("ww/ACTIVITY.002") +
            "\n"},
@@ -225,8 +236,7 @@ TEST_F(HostileReadsTest, HideListThatIsNoRegularFileIsRefusedAtOnce) {
     std::function<void()> make;
     std::string kind;
   } kCases[] = {
-      {"NOSHOW.LST", [&] { ASSERT_EQ(mkfifo((dir_ / "NOSHOW.LST").c_str(), 0666), 0); },
-       "a FIFO"},
+      {"NOSHOW.LST", [&] { ASSERT_EQ(mkfifo((dir_ / "NOSHOW.LST").c_str(), 0666), 0); }, "a FIFO"},
       {"noshow.lst", [&] { ASSERT_EQ(symlink("/dev/zero", (dir_ / "noshow.lst").c_str()), 0); },
        "a character device"},
   };
@@ -234,9 +244,8 @@ TEST_F(HostileReadsTest, HideListThatIsNoRegularFileIsRefusedAtOnce) {
     c.make();
     for (const Shape& shape : {Shape{}, Shape{.ulimit = "", .as_nobody = true}}) {
       const std::string who = std::string(c.name) + (shape.as_nobody ? " as nobody" : "");
-      const std::string cause = "cannot open hide list \"./" + std::string(c.name) +
-                                "\": it is " + c.kind +
-                                ", not a regular file (an empty noshow.lst hides nobody)";
+      const std::string cause = "cannot open hide list \"./" + std::string(c.name) + "\": it is " +
+                                c.kind + ", not a regular file (an empty noshow.lst hides nobody)";
       const BinaryResult run = RunShaped({"vespholo.cfg"}, dir_.path(), shape);
       EXPECT_EQ(run.status, 1) << who;
       EXPECT_EQ(run.err, "vespholo: " + cause + "\n") << who;
@@ -324,8 +333,8 @@ TEST_F(HostileReadsTest, CheckUnderLittleMemoryReadsTheLogsEnds) {
 TEST_F(HostileReadsTest, ManyNodeLogsUnderFewDescriptors) {
   std::string log;
   while (log.size() < 8 * 1024 * 1024) {
-    log += CallRecordText("09:00", "OLD CALLER", "YESTERVILLE", "2400", DaysAgoText(1), "",
-                          "09:30", "5");
+    log += CallRecordText("09:00", "OLD CALLER", "YESTERVILLE", "2400", DaysAgoText(1), "", "09:30",
+                          "5");
   }
   dir_.Write("ACTIVITY.001", log + Call("10:00", "NODE CALLER"));
   for (int i = 2; i <= 200; ++i) {
@@ -334,11 +343,13 @@ TEST_F(HostileReadsTest, ManyNodeLogsUnderFewDescriptors) {
   }
   WriteConfig("vespholo.cfg", dir_ / "ACTIVITY.*");
   dir_.Write("noshow.lst", "nobody hidden");
-  const BinaryResult run = RunShaped({"vespholo.cfg"}, dir_.path(), {.ulimit = "-n 16", .as_nobody = false});
+  const BinaryResult run =
+      RunShaped({"vespholo.cfg"}, dir_.path(), {.ulimit = "-n 16", .as_nobody = false});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_NE(ReadFile(dir_ / "HELLO1.BBS").find("Calls:  200 "), std::string::npos);
-  const BinaryResult check = RunShaped({"--check", "vespholo.cfg"}, dir_.path(), {.ulimit = "-n 16", .as_nobody = false});
+  const BinaryResult check =
+      RunShaped({"--check", "vespholo.cfg"}, dir_.path(), {.ulimit = "-n 16", .as_nobody = false});
   EXPECT_EQ(check.status, 0) << check.out;
 }
 
@@ -364,9 +375,9 @@ TEST_F(HostileReadsTest, ALineOfAHundredMegabytesCostsLittleMemory) {
     out << tail;
   }
   for (int i = 2; i <= 8; ++i) {
-    ASSERT_EQ(link((dir_ / "ACTIVITY.001").c_str(),
-                   (dir_ / ("ACTIVITY.00" + std::to_string(i))).c_str()),
-              0);
+    ASSERT_EQ(
+        link((dir_ / "ACTIVITY.001").c_str(), (dir_ / ("ACTIVITY.00" + std::to_string(i))).c_str()),
+        0);
   }
   ASSERT_EQ(mkfifo((dir_ / "pipe.log").c_str(), 0600), 0);
   signal(SIGPIPE, SIG_IGN);  // a run that stops reading ends the writer's loop, not this test
