@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +25,7 @@
 namespace vh::testing {
 namespace {
 
+using vh::test::OwnProcess;
 using vh::test::ShellQuote;
 using vh::test::TmuxSession;
 
@@ -96,13 +97,9 @@ class InterruptTest : public ::testing::Test {
     options.cwd = dir_.path();
     return std::make_unique<TmuxSession>(command, options);
   }
-  // The program's process: the child of the pane's shell.
-  static int ProgramPid(TmuxSession& tmux) {
-    std::string shell = tmux.Tmux({"display-message", "-p", "-t", "0", "#{pane_pid}"});
-    shell.erase(shell.find_last_not_of("\n") + 1);
-    int pid = 0;
-    std::ifstream(("/proc/" + shell + "/task/" + shell + "/children").c_str()) >> pid;
-    return pid;
+  // The program's process: the pane's shell's child running vespholo.
+  static std::optional<OwnProcess> ProgramIn(TmuxSession& tmux) {
+    return tmux.PaneProgram(VESPHOLO_BINARY_PATH);
   }
   static std::string Program() { return ShellQuote(VESPHOLO_BINARY_PATH); }
 
@@ -138,7 +135,9 @@ TEST_F(InterruptTest, CtrlCOrSigtermDuringABulletinRunInATerminal) {
     if (ctrl_c) {
       tmux->SendKeys({"C-c"});
     } else {
-      kill(ProgramPid(*tmux), SIGTERM);
+      const std::optional<OwnProcess> program = ProgramIn(*tmux);
+      ASSERT_TRUE(program) << "the program is not running: " << tmux->Capture();
+      ASSERT_TRUE(program->Signal(SIGTERM));
     }
     EndTheLog();
     EXPECT_EQ(tmux->WaitForExit(10000), ctrl_c ? 130 : 143);
@@ -161,9 +160,10 @@ TEST_F(InterruptTest, TerminalGoingAwayDuringABulletinRun) {
   {
     auto tmux = StartInTerminal("trap true HUP; " + Program() + " vespholo.cfg");
     FeedCallsUntilTheBulletinIsBeingWritten();
-    const int pid = ProgramPid(*tmux);
+    const std::optional<OwnProcess> program = ProgramIn(*tmux);
+    ASSERT_TRUE(program) << "the program is not running: " << tmux->Capture();
     tmux->Tmux({"kill-session"});
-    kill(pid, SIGHUP);
+    program->Signal(SIGHUP);  // false if the hangup of the session came first
     EndTheLog();
     EXPECT_EQ(tmux->WaitForExit(10000), 128 + SIGHUP);
     ExpectNothingLost();
@@ -196,7 +196,9 @@ TEST_F(InterruptTest, CtrlCOrSigtermDuringSetup) {
     if (ctrl_c) {
       tmux->SendKeys({"C-c"});
     } else {
-      kill(ProgramPid(*tmux), SIGTERM);
+      const std::optional<OwnProcess> program = ProgramIn(*tmux);
+      ASSERT_TRUE(program) << "the program is not running: " << tmux->Capture();
+      ASSERT_TRUE(program->Signal(SIGTERM));
     }
     EXPECT_EQ(tmux->WaitForExit(10000), ctrl_c ? 130 : 143);
     ASSERT_TRUE(tmux->WaitFor("modes: ")) << tmux->Capture();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "support/pane.h"
 #include "support/tmux_session.h"
@@ -224,12 +225,16 @@ TEST_F(TerminalTest, NoColorOrAColourlessTerminalGivesAMonochromeDisplay) {
 TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndRedrawsOnResume) {
   TmuxSession tmux(kProbe, Utf8());
   ASSERT_TRUE(tmux.WaitFor("READY"));
-  const std::string line = CaptureLine(tmux.Capture(), 7);
-  const int pgid = std::stoi(line.substr(line.find("pgid ") + 5));
+  // Ctrl-Z stops the pane's foreground process group: the probe and the
+  // shell that waits for it. Both go on, as after fg.
+  const std::optional<OwnProcess> shell = tmux.PaneShell();
+  const std::optional<OwnProcess> probe = tmux.PaneProgram(kProbe);
+  ASSERT_TRUE(shell && probe) << "the probe is not the pane's shell's child";
   tmux.SendKeys({"C-z"});
   ASSERT_TRUE(WaitUntil([&] { return tmux.Capture().find("READY") == std::string::npos; }))
       << "the screen is handed back while stopped";
-  ::kill(-pgid, SIGCONT);
+  shell->Signal(SIGCONT);
+  probe->Signal(SIGCONT);
   ASSERT_TRUE(tmux.WaitFor("READY")) << "redrawn on resume";
   tmux.SendKeys({"Up"});
   ASSERT_TRUE(tmux.WaitFor("KEYS 65464 END"));
@@ -267,17 +272,17 @@ TEST_F(TerminalTest, ShellGetsTheTerminalInItsNormalModeAndTheScreenComesBack) {
 }
 
 TEST_F(TerminalTest, VanishedTerminalEndsTheRun) {
-  int pgid = 0;
+  std::optional<OwnProcess> probe;
   {
     TmuxSession tmux(kProbe, Utf8());
     ASSERT_TRUE(tmux.WaitFor("READY"));
-    const std::string line = CaptureLine(tmux.Capture(), 7);
-    pgid = std::stoi(line.substr(line.find("pgid ") + 5));
+    probe = tmux.PaneProgram(kProbe);
+    ASSERT_TRUE(probe) << "the probe is not the pane's shell's child";
   }  // the server and its terminal go away here
-  const bool ended = WaitUntil([&] { return ::kill(-pgid, 0) != 0; });
+  const bool ended = WaitUntil([&] { return !probe->Running(); });
   EXPECT_TRUE(ended) << "the probe still runs without its terminal";
   if (!ended) {
-    ::kill(-pgid, SIGKILL);
+    probe->Signal(SIGKILL);
   }
 }
 

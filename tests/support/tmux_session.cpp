@@ -147,6 +147,24 @@ std::string TmuxSession::RecordedOutput() {
   return bytes;
 }
 
+std::optional<OwnProcess> TmuxSession::PaneShell() {
+  const std::string pids = Tmux({"display-message", "-p", "-t", "0", "#{pid} #{pane_pid}"});
+  int server = 0;
+  int shell = 0;
+  if (std::sscanf(pids.c_str(), "%d %d", &server, &shell) != 2) {
+    return std::nullopt;
+  }
+  return OwnProcess::ChildOf(server, shell);
+}
+
+std::optional<OwnProcess> TmuxSession::PaneProgram(const std::string& executable) {
+  const std::optional<OwnProcess> shell = PaneShell();
+  if (!shell) {
+    return std::nullopt;
+  }
+  return OwnProcess::OnlyChildRunning(shell->pid(), executable);
+}
+
 void TmuxSession::Resize(int width, int height) {
   Tmux({"resize-window", "-t", "0", "-x", std::to_string(width), "-y", std::to_string(height)});
 }
