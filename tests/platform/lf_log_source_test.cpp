@@ -93,7 +93,7 @@ TEST(OpenActivityLogTest, MissingLogFailsAsAnyFileToRead) {
 class IgnoreSigpipe {
  public:
   IgnoreSigpipe() {
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &before_);
   }
@@ -102,7 +102,7 @@ class IgnoreSigpipe {
   IgnoreSigpipe& operator=(const IgnoreSigpipe&) = delete;
 
  private:
-  struct sigaction before_{};
+  struct sigaction before_ {};
 };
 
 // A pipe cannot be read twice: what was read to tell its line ends is

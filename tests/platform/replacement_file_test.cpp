@@ -248,8 +248,8 @@ TEST_F(ReplacementFileTest, FailedStepKeepsTheOldFile) {
       {"create named", EACCES, false, ErrorKind::kPathFileAccess},
   };
   for (const auto& c : kCases) {
-    const std::string what = std::string(c.operation) + " fails, unnamed: " +
-                             (c.unnamed ? "yes" : "no");
+    const std::string what =
+        std::string(c.operation) + " fails, unnamed: " + (c.unnamed ? "yes" : "no");
     RecordingDisk disk({{c.operation, c.error}});
     try {
       ReplacingWriter writer(*this / "HELLO1.BBS", "bulletin",

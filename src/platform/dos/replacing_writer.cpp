@@ -103,8 +103,7 @@ ReplacingWriter::ReplacingWriter(WritePlaceResult located,
       disk_(options.disk != nullptr ? *options.disk : RealReplaceDisk()),
       place_(PlaceOrThrow(std::move(located), path, role)) {
   RemoveStaleTemporaries(place_.dir.get(), place_.name);
-  if (const int error =
-          temp_.Open(disk_, place_.dir.get(), place_.name, options.unnamed_temporary);
+  if (const int error = temp_.Open(disk_, place_.dir.get(), place_.name, options.unnamed_temporary);
       error != 0) {
     Fail(error);
   }
