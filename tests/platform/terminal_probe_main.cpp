@@ -41,6 +41,8 @@ int Run(bool with_mouse, std::string& keys_seen) {
   char display[16];
   std::snprintf(display, sizeof display, "DISPLAY %04X", kit.DisplayType());
   kit.PrintAt(20, 1, display, 7);
+  kit.PrintAt(21, 1, "DARK GREY", 0x08);
+  kit.PrintAt(21, 11, "ON GREY", 0x78);
   kit.PrintAt(25, 1, "READY", 0x70);
   kit.console().Locate(8, 10);
   kit.console().CursorShape(1, 12);

@@ -108,6 +108,33 @@ TEST_F(TerminalTest, EightColourTerminalShowsBrightColoursAsBold) {
   EXPECT_EQ(CaptureLine(tmux.Capture(), 20).substr(0, 12), "DISPLAY 1008");
 }
 
+// Dark grey (the see-through shadow's colour) is the terminal's bright
+// black: colour 8 where there are sixteen, bold black where there are eight,
+// never bold grey, which shows as bright white.
+TEST_F(TerminalTest, DarkGreyIsBrightBlackWithSixteenColoursOrEight) {
+  const struct {
+    const char* term;
+    const char* on_black;  // 08h
+    const char* on_grey;   // 78h
+  } kCases[] = {
+      {"tmux-256color", "90/40", "90/47"},
+      {"screen", "30/40+bold", "30/47+bold"},
+      {"xterm", "30/40+bold", "30/47+bold"},
+  };
+  for (const auto& c : kCases) {
+    TmuxSession::Options options = Utf8();
+    options.env.emplace_back("TERM", c.term);
+    TmuxSession tmux(kProbe, options);
+    ASSERT_TRUE(tmux.WaitFor("READY")) << c.term;
+    const std::string colours = tmux.CaptureEscapes();
+    EXPECT_EQ(ColoursAt(colours, 21, "DARK GREY"), c.on_black) << c.term;
+    EXPECT_EQ(ColoursAt(colours, 21, "ON GREY"), c.on_grey) << c.term;
+    EXPECT_EQ(ColoursAt(colours, 6, "GREY ON CYAN"), "37/46") << c.term;
+    tmux.SendKeys({"Escape"});
+    EXPECT_EQ(tmux.WaitForExit(), 0) << c.term;
+  }
+}
+
 TEST_F(TerminalTest, TypedKeysArriveAsTheirCodes) {
   TmuxSession tmux(kProbe, Utf8());
   ASSERT_TRUE(tmux.WaitFor("READY"));
