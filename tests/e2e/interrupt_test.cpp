@@ -216,7 +216,8 @@ TEST_F(InterruptTest, CtrlCCtrlBackslashOrSigtermDuringSetup) {
     const std::string after = tmux->Capture();
     EXPECT_NE(after.find("modes: isig icanon echo"), std::string::npos) << after;
     EXPECT_NE(after.find(stop.message), std::string::npos) << after;
-    EXPECT_EQ(after.find("MAIN MENU"), std::string::npos) << stop.message << ": screen not restored";
+    EXPECT_EQ(after.find("MAIN MENU"), std::string::npos)
+        << stop.message << ": screen not restored";
     EXPECT_EQ(tmux->Tmux({"display-message", "-p", "-t", "0", "#{alternate_on}"}), "0\n")
         << stop.message << ": still in the alternate screen";
     EXPECT_EQ(ReadFile(dir_ / "vespholo.cfg"), old_config);

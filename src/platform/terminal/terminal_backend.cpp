@@ -184,7 +184,7 @@ struct TerminalBackend::State {
   struct sigaction old_tstp {};
   bool utf8 = true;
   bool colour = true;
-  bool sixteen = true;  // sixteen foreground colours; else bright ones are bold
+  bool sixteen = true;       // sixteen foreground colours; else bright ones are bold
   short black_on_black = 0;  // with eight colours only: the pair of dark grey on black, or 0
   bool mouse_capable = false;
   bool mouse_reporting = false;
