@@ -220,8 +220,8 @@ TEST_F(ScreenFaultsTest, OrdinaryDayShowsTheMeterAtEachStepAndTheLastCaller) {
   tmux->SendKeys({"Enter"});
   ASSERT_EQ(tmux->WaitForExit(10000), 0) << tmux->Capture();
   const std::string written = tmux->RecordedOutput();
-  const std::vector<std::pair<int, int>> kSteps = {{20, 8},  {28, 4}, {32, 4}, {36, 4}, {40, 4},
-                                                   {44, 4},  {48, 4}, {52, 4}, {56, 4}};
+  const std::vector<std::pair<int, int>> kSteps = {{20, 8}, {28, 4}, {32, 4}, {36, 4}, {40, 4},
+                                                   {44, 4}, {48, 4}, {52, 4}, {56, 4}};
   EXPECT_EQ(BarRuns(written), kSteps);
   const std::size_t meter = written.find("Workin....");
   const std::size_t full = written.find("\x1b[13;56H");
