@@ -64,7 +64,7 @@ TEST(NodeScanTest, MergeByLogOnTimeKeepsEveryTieOfABusyMinuteInLogThenCallOrder)
     }
     logs.push_back(Node(calls));
   }
-  for (const std::string& minute : {"12:00", "12:01"}) {
+  for (const char* minute : {"12:00", "12:01"}) {
     for (const NodeLog& log : logs) {
       for (const CallRecord& call : log.calls) {
         if (call.on_time == minute) {
