@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,11 +200,32 @@ TEST_F(ScreenFaultsTest, TerminalThatCannotPlaceTheCursorOrClearIsNoTerminal) {
 // terminal, in order: the column each run starts at and how many cells it
 // fills.
 std::vector<std::pair<int, int>> BarRuns(const std::string& written) {
-  static const std::regex kRun("\x1b\\[13;([0-9]+)H(?:\x1b\\[[0-9;]*m)*((?:\xe2\x96\x93)+)");
+  const std::string move = "\x1b[13;";
+  const std::string bar = "\xe2\x96\x93";
   std::vector<std::pair<int, int>> runs;
-  for (auto it = std::sregex_iterator(written.begin(), written.end(), kRun);
-       it != std::sregex_iterator(); ++it) {
-    runs.emplace_back(std::stoi((*it)[1].str()), static_cast<int>((*it)[2].length() / 3));
+  for (std::size_t at = written.find(move); at != std::string::npos;
+       at = written.find(move, at + 1)) {
+    std::size_t pos = at + move.size();
+    const std::size_t digits = written.find_first_not_of("0123456789", pos);
+    if (digits == pos || digits == std::string::npos || written[digits] != 'H') {
+      continue;
+    }
+    const int column = std::stoi(written.substr(pos, digits - pos));
+    pos = digits + 1;
+    while (written.compare(pos, 2, "\x1b[") == 0) {  // colours before the cells
+      const std::size_t end = written.find_first_not_of("0123456789;", pos + 2);
+      if (end == std::string::npos || written[end] != 'm') {
+        break;
+      }
+      pos = end + 1;
+    }
+    int cells = 0;
+    for (; written.compare(pos, bar.size(), bar) == 0; pos += bar.size()) {
+      ++cells;
+    }
+    if (cells > 0) {
+      runs.emplace_back(column, cells);
+    }
   }
   return runs;
 }
