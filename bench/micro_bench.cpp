@@ -7,16 +7,17 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos/clock.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
+#include "platform/system/clock.h"
 #include "vespholo/bulletin_writer.h"
 #include "vespholo/hide_list.h"
 #include "vespholo/log_event_search.h"
+#include "vespholo/log_skim.h"
 #include "vespholo/scanner.h"
 
 namespace {
 
-const vh::dos::Date kToday{1993, 12, 3};
+const vh::system::Date kToday{1993, 12, 3};
 
 // 16 MB of made-up log from the project's generator, made once.
 const std::string& Log() {
@@ -38,7 +39,7 @@ const std::string& Log() {
 void BM_ReadLine(benchmark::State& state) {
   const std::string& log = Log();
   for (auto _ : state) {
-    vh::dos::TextReader reader(std::make_unique<vh::dos::MemorySource>(log));
+    vh::files::TextReader reader(std::make_unique<vh::files::MemorySource>(log));
     vh::str::Text line;
     std::size_t lines = 0;
     while (!reader.AtEnd()) {
@@ -56,9 +57,9 @@ BENCHMARK(BM_ReadLine)->Unit(benchmark::kMillisecond);
 void BM_Scan(benchmark::State& state) {
   const std::string& log = Log();
   const auto block = static_cast<std::size_t>(state.range(0));
-  const vh::dos::FixedClock clock(kToday);
+  const vh::system::FixedClock clock(kToday);
   for (auto _ : state) {
-    vh::dos::TextReader reader(std::make_unique<vh::dos::MemorySource>(log), block);
+    vh::files::TextReader reader(std::make_unique<vh::files::MemorySource>(log), block);
     vh::app::HideList hide = vh::app::HideList::FromBytes("SYSOP\r\n");
     int calls = 0;
     vh::app::ScanActivityLog(reader, clock, hide, [&](const vh::app::CallRecord&) { ++calls; });
@@ -115,7 +116,7 @@ BENCHMARK(BM_FindLogEvent)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 // records (a date no record has, so it never stops for one).
 void BM_SkimLines(benchmark::State& state) {
   const std::string& log = Log();
-  const vh::dos::FixedClock clock({1980, 1, 1});
+  const vh::system::FixedClock clock({1980, 1, 1});
   vh::app::TodayText today(clock);
   vh::app::SearchPath path{};
   if (!TakePath(state, path)) {

@@ -20,11 +20,11 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/display/headless_backend.h"
-#include "platform/dos/byte_sink.h"
-#include "platform/dos/clock.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/byte_sink.h"
+#include "platform/files/text_reader.h"
 #include "platform/kit/kit.h"
+#include "platform/system/clock.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_writer.h"
 #include "vespholo/hide_list.h"
@@ -33,7 +33,7 @@
 namespace {
 
 // Large reads from the file, one byte at a time to the reader.
-class ByteAtATime : public vh::dos::ByteSource {
+class ByteAtATime : public vh::files::ByteSource {
  public:
   explicit ByteAtATime(int fd) : file_(fd, true, "activity log") {}
   std::size_t Read(char* buffer, std::size_t) override {
@@ -49,13 +49,13 @@ class ByteAtATime : public vh::dos::ByteSource {
   }
 
  private:
-  vh::dos::FdSource file_;
+  vh::files::FdSource file_;
   char chunk_[1 << 16];
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
 };
 
-class StdoutSink : public vh::dos::ByteSink {
+class StdoutSink : public vh::files::ByteSink {
  public:
   void Write(std::string_view bytes) override {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string date = argv[3];
-  const vh::dos::Date today{2000 + std::stoi(date.substr(6, 2)), std::stoi(date.substr(0, 2)),
-                            std::stoi(date.substr(3, 2))};
+  const vh::system::Date today{2000 + std::stoi(date.substr(6, 2)), std::stoi(date.substr(0, 2)),
+                               std::stoi(date.substr(3, 2))};
   std::vector<const char*> logs = {argv[1]};
   for (int i = 5; i < argc; ++i) {
     logs.push_back(argv[i]);
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     std::fclose(hide_file);
   }
   vh::app::HideList hide = vh::app::HideList::FromBytes(hide_bytes);
-  vh::display::HeadlessBackend backend;
+  vh::terminal::HeadlessBackend backend;
   vh::kit::Kit kit(backend);
   vh::app::BulletinWriter writer(kit, argv[2], [] { return std::make_unique<StdoutSink>(); });
   // (log-on time, log, row in the log) and the row.
@@ -99,10 +99,10 @@ int main(int argc, char** argv) {
         std::perror(logs[node]);
         return 1;
       }
-      vh::dos::TextReader log(std::make_unique<ByteAtATime>(fd), 1);
+      vh::files::TextReader log(std::make_unique<ByteAtATime>(fd), 1);
       std::size_t in_log = 0;
       vh::app::ScanActivityLog(
-          log, vh::dos::FixedClock(today), hide, [&](const vh::app::CallRecord& record) {
+          log, vh::system::FixedClock(today), hide, [&](const vh::app::CallRecord& record) {
             if (logs.size() == 1) {
               writer.WriteCallRow(record);
             } else {

@@ -2,7 +2,7 @@
 # links, nothing else, so an include that points up a layer (or across to
 # the other program) fails to compile.
 #
-# Headers are included by their path under src/ ("platform/dos/clock.h").
+# Headers are included by their path under src/ ("platform/system/clock.h").
 # Instead of putting all of src/ on the include path, each library gets an
 # include root of its own in the build tree, include/<library>/, holding one
 # symbolic link: <its directory under src/> -> that directory. The root is a
@@ -21,6 +21,18 @@ function(vespholo_own_headers target)
                         "is not a directory under src/")
   endif()
   set(root "${PROJECT_BINARY_DIR}/include/${target}")
+  # A build tree configured before a directory moved may hold a link where
+  # the path now needs a directory (platform/terminal, now split in two):
+  # remove such a link (never what it points at) so that nothing is made
+  # inside the source tree.
+  string(REPLACE "/" ";" parts "${dir}")
+  set(walk "${root}")
+  foreach(part IN LISTS parts)
+    set(walk "${walk}/${part}")
+    if(IS_SYMLINK "${walk}" AND NOT walk STREQUAL "${root}/${dir}")
+      file(REMOVE "${walk}")
+    endif()
+  endforeach()
   get_filename_component(parent "${root}/${dir}" DIRECTORY)
   file(MAKE_DIRECTORY "${parent}")
   file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${dir}" SYMBOLIC)

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "fuzz_checks.h"
-#include "platform/display/headless_backend.h"
-#include "platform/dos/clock.h"
-#include "platform/dos/exit_status.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
+#include "platform/system/clock.h"
+#include "platform/system/exit_status.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/run_error.h"
 #include "vespholo/run_config.h"
 #include "vespholo/startup.h"
@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   vh::app::RunConfig config;
   bool config_readable = true;
   try {
-    vh::dos::TextReader reader(std::make_unique<vh::dos::MemorySource>(config_bytes));
+    vh::files::TextReader reader(std::make_unique<vh::files::MemorySource>(config_bytes));
     config = vh::app::ReadRunConfig(reader);
   } catch (const vh::RunError&) {
     config_readable = false;
@@ -150,17 +150,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   Put("vespholo.cfg", config_bytes);
   const auto before = Snapshot();
 
-  vh::display::HeadlessBackend backend;
-  const vh::dos::FixedClock clock({1993, 12, 3});
+  vh::terminal::HeadlessBackend backend;
+  const vh::system::FixedClock clock({1993, 12, 3});
   vh::app::Environment env;
   env.clock = &clock;
   const vh::app::RunOutcome outcome = vh::app::RunProgram(backend, "vespholo.cfg", env);
 
   const auto after = Snapshot();
-  if (outcome.status != vh::dos::kExitOk && outcome.status != vh::dos::kExitError) {
+  if (outcome.status != vh::system::kExitOk && outcome.status != vh::system::kExitError) {
     Fail("a bulletin run ended with a status other than 0 or 1");
   }
-  if ((outcome.status == vh::dos::kExitError) == outcome.message.empty()) {
+  if ((outcome.status == vh::system::kExitError) == outcome.message.empty()) {
     Fail("an error without a cause, or a cause without an error");
   }
   if (HasControlByte(outcome.message)) {
@@ -177,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (now->second == old_bytes) {
       continue;
     }
-    if (outcome.status != vh::dos::kExitOk || name != config.bulletin_path) {
+    if (outcome.status != vh::system::kExitOk || name != config.bulletin_path) {
       Fail("a run changed a file it should have left alone");
     }
     if (!WellFormedBulletin(now->second, config.bbs_name)) {

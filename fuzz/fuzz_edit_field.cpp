@@ -17,8 +17,8 @@
 #include "fuzz_checks.h"
 #include "key_stream.h"
 #include "platform/display/cell_screen.h"
-#include "platform/display/headless_backend.h"
 #include "platform/kit/kit.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "support/recording_backend.h"
 
 namespace {
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   vh::entry::EditResult result;
   try {
     result = vh::entry::EditField(kit, options());
-  } catch (const vh::display::ScriptExhausted&) {
+  } catch (const vh::terminal::ScriptExhausted&) {
     return 0;
   }
   backend.on_wait = nullptr;

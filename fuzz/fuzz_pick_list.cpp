@@ -15,17 +15,17 @@
 #include "fuzz_checks.h"
 #include "key_stream.h"
 #include "platform/display/cell_screen.h"
-#include "platform/display/headless_backend.h"
 #include "platform/kit/kit.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "support/recording_backend.h"
 
 namespace {
 
 using vh::display::CellScreen;
-using vh::display::HeadlessBackend;
 using vh::display::MouseState;
 using vh::entry::PickState;
 using vh::fuzz::Fail;
+using vh::terminal::HeadlessBackend;
 
 void CheckState(const PickState& s) {
   if (s.current < s.lb || s.current > s.ub) {
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   try {
     result = vh::entry::PickList(
         kit, items, {.heading = heading, .first_index = lb, .attr = colour, .mouse = use_mouse});
-  } catch (const vh::display::ScriptExhausted&) {
+  } catch (const vh::terminal::ScriptExhausted&) {
     return 0;
   }
   backend.on_wait = nullptr;

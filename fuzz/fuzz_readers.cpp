@@ -16,17 +16,17 @@
 #include <vector>
 
 #include "fuzz_checks.h"
-#include "platform/dos/lf_log_source.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
 #include "platform/text/run_error.h"
+#include "vespholo/activity_log.h"
 
 namespace {
 
 using vh::ErrorKind;
 using vh::RunError;
-using vh::dos::ByteSource;
-using vh::dos::MemorySource;
-using vh::dos::TextReader;
+using vh::files::ByteSource;
+using vh::files::MemorySource;
+using vh::files::TextReader;
 
 // Hands out the bytes in pieces of the given sizes (in turn), never more
 // than asked for.
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         expected.text.find('\x1a') != std::string::npos) {
       vh::fuzz::Fail("a NUL or Ctrl-Z reached the data");
     }
-    if (expected.error != -1 && expected.error != static_cast<int>(ErrorKind::kInputPastEnd)) {
+    if (expected.error != -1 && expected.error != static_cast<int>(ErrorKind::kReadPastEnd)) {
       vh::fuzz::Fail("a reader failed with something other than input past end");
     }
     if (op % 3 != 2 && expected.error == -1 && ++reads_done > text.size()) {
@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     cr_lf += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
   }
   TextReader adapted(
-      std::make_unique<vh::dos::LfAsCrLfSource>(std::make_unique<ChoppedSource>(lf_only, pieces)),
+      std::make_unique<vh::app::LfAsCrLfSource>(std::make_unique<ChoppedSource>(lf_only, pieces)),
       block);
   TextReader direct(std::make_unique<MemorySource>(cr_lf), block);
   reads_past_end = 0;

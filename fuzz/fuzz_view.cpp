@@ -27,11 +27,11 @@
 #include "fuzz_checks.h"
 #include "key_stream.h"
 #include "platform/display/cp437.h"
-#include "platform/display/headless_backend.h"
 #include "platform/display/vga_colours.h"
-#include "platform/dos/byte_sink.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/byte_sink.h"
+#include "platform/files/text_reader.h"
 #include "platform/kit/kit.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/utf8.h"
 #include "support/recording_backend.h"
 #include "view/caller_screen.h"
@@ -137,7 +137,7 @@ struct RowCollector : vh::view::RowSink {
 };
 
 std::vector<Row> Render(const std::string& file, std::size_t block_size) {
-  vh::dos::TextReader reader(std::make_unique<vh::dos::MemorySource>(file), block_size);
+  vh::files::TextReader reader(std::make_unique<vh::files::MemorySource>(file), block_size);
   RowCollector rows;
   vh::view::RenderFile(reader, rows);
   return rows.rows;
@@ -224,10 +224,10 @@ void CheckScreenView(const std::string& file, const std::vector<int>& keys) {
     }
     Fail("the screen view waits for a key with neither its prompt nor its status line shown");
   };
-  vh::dos::TextReader reader(std::make_unique<vh::dos::MemorySource>(file));
+  vh::files::TextReader reader(std::make_unique<vh::files::MemorySource>(file));
   try {
     vh::view::ViewOnScreen(kit, reader, "FUZZ.BBS");
-  } catch (const vh::display::ScriptExhausted&) {
+  } catch (const vh::terminal::ScriptExhausted&) {
   }
 }
 
@@ -328,7 +328,7 @@ void CheckHtml(const std::string& out, const std::vector<Row>& rows, const std::
   CheckUtf8WithoutControls(out, "the HTML is not UTF-8 without control characters");
   // The page around the title, as it is for an empty one.
   static const std::string kEmptyHead = [] {
-    vh::dos::MemorySink sink;
+    vh::files::MemorySink sink;
     vh::view::HtmlWriter writer(sink, "");
     return sink.bytes();
   }();
@@ -516,8 +516,8 @@ void CheckAnsi(const std::string& out, const std::vector<Row>& rows) {
 std::string Convert(const std::string& file,
                     vh::view::Format format,
                     const vh::view::OutputInfo& info) {
-  vh::dos::TextReader reader(std::make_unique<vh::dos::MemorySource>(file));
-  vh::dos::MemorySink sink;
+  vh::files::TextReader reader(std::make_unique<vh::files::MemorySource>(file));
+  vh::files::MemorySink sink;
   vh::view::Convert(reader, format, sink, info);
   if (!sink.committed()) {
     Fail("an output was not committed");
@@ -549,7 +549,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (Parse(file, {}) != plain || Parse(file, {1}) != plain || Parse(file, pieces) != plain) {
     Fail("the parser read other text or codes than the plain reading of the file");
   }
-  const std::vector<Row> rows = Render(file, vh::dos::TextReader::kDefaultBlockSize);
+  const std::vector<Row> rows = Render(file, vh::files::TextReader::kDefaultBlockSize);
   if (Render(file, block) != rows) {
     Fail("the rendered rows depend on the reader's block size");
   }

@@ -18,7 +18,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
-  targets=(fuzz_readers fuzz_text_to_num fuzz_bulletin_run fuzz_edit_field fuzz_pick_list fuzz_view)
+  targets=(fuzz_readers fuzz_number_text fuzz_bulletin_run fuzz_edit_field fuzz_pick_list fuzz_view)
 
 cmake --preset fuzz -DVESPHOLO_WERROR="${VESPHOLO_WERROR:-OFF}" >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"

@@ -4,7 +4,7 @@
 
 #include "entry/edit_state.h"
 #include "platform/kit/kit.h"
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
 
 namespace vh::entry {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
 
 namespace vh::entry {
 

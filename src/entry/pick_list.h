@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/kit/kit.h"
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
 
 namespace vh::entry {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
 
 namespace vh::entry {
 

@@ -1,5 +1,7 @@
 #include "screen/classify_display.h"
 
+#include "platform/kit/display_type.h"
+
 namespace vh::screen {
 
 void ClassifyDisplayCode(unsigned code, int& colour, int& mode, int& memory) {
@@ -41,7 +43,7 @@ void ClassifyDisplayCode(unsigned code, int& colour, int& mode, int& memory) {
 }
 
 void ClassifyDisplay(kit::Kit& kit, int& colour, int& mode, int& memory) {
-  ClassifyDisplayCode(kit.DisplayType(), colour, mode, memory);
+  ClassifyDisplayCode(kit::DisplayType(kit), colour, mode, memory);
 }
 
 }  // namespace vh::screen

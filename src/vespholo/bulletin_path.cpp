@@ -5,32 +5,33 @@
 
 #include <algorithm>
 
-#include "platform/dos/dos_path.h"
-#include "platform/dos/file_id.h"
-#include "platform/dos/find_any_case.h"
-#include "platform/dos/replacing_writer.h"
-#include "platform/dos/write_place.h"
-#include "platform/text/basic_text.h"
+#include "platform/files/dos_path.h"
+#include "platform/files/file_id.h"
+#include "platform/files/find_any_case.h"
+#include "platform/files/replacing_writer.h"
+#include "platform/files/write_place.h"
+#include "platform/text/byte_text.h"
 #include "platform/text/run_error.h"
 #include "vespholo/hide_list.h"
 
 namespace vh::app {
 namespace {
 
-bool SameFile(const dos::FileId& a, const dos::FileId& b) {
+bool SameFile(const files::FileId& a, const files::FileId& b) {
   return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
 }
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& why) {
-  throw RunError(ErrorKind::kPathFileAccess, "the bulletin path \"" + path + "\" " + why);
+  throw RunError(ErrorKind::kCannotAccess, "the bulletin path \"" + path + "\" " + why);
 }
 
 // True when the place is the hide list a run in working_dir would read,
 // also before the file exists: a bulletin there would become the hide list.
-bool IsHideListPlace(const dos::WritePlace& place, const std::string& working_dir) {
+bool IsHideListPlace(const files::WritePlace& place, const std::string& working_dir) {
   struct stat here {};
   struct stat there {};
-  return !place.object.valid() && str::UCase(place.name) == str::UCase(kHideListName) &&
+  return !place.object.valid() &&
+         str::UpperCaseAscii(place.name) == str::UpperCaseAscii(kHideListName) &&
          stat(working_dir.c_str(), &here) == 0 && fstat(place.dir.get(), &there) == 0 &&
          here.st_dev == there.st_dev && here.st_ino == there.st_ino;
 }
@@ -48,7 +49,7 @@ void CheckBulletinPath(const RunConfig& config,
     // is one the BBS shows.
     Refuse(path, "holds a control character; give the path of the file without it");
   }
-  if (dos::LooksLikeDosPath(path)) {
+  if (files::LooksLikeDosPath(path)) {
     Refuse(path, "looks like a DOS path; give the Linux path of the file");
   }
   // A bulletin path that names the activity log, the configuration file or
@@ -60,16 +61,16 @@ void CheckBulletinPath(const RunConfig& config,
   };
   std::vector<Other> others = {{config.log_path, "activity log"},
                                {config_path, "configuration file"},
-                               {dos::FindFileAnyCase(working_dir, kHideListName), "hide list"}};
+                               {files::FindFileAnyCase(working_dir, kHideListName), "hide list"}};
   for (const std::string& node_log : node_logs) {
     others.push_back({node_log, "activity log"});
   }
-  const dos::FileId bulletin = dos::IdentifyFile(path);
-  const dos::WritePlaceResult located =
-      path.empty() ? dos::WritePlaceResult{} : dos::LocateWritePlace(path);
+  const files::FileId bulletin = files::IdentifyFile(path);
+  const files::WritePlaceResult located =
+      path.empty() ? files::WritePlaceResult{} : files::LocateWritePlace(path);
   for (const auto& other : others) {
     const bool hide_list = std::string_view(other.role) == "hide list";
-    if (path == other.path || SameFile(bulletin, dos::IdentifyFile(other.path)) ||
+    if (path == other.path || SameFile(bulletin, files::IdentifyFile(other.path)) ||
         (hide_list && located.place && IsHideListPlace(*located.place, working_dir))) {
       Refuse(path,
              std::string("names the ") + other.role + "; give the bulletin a file of its own");
@@ -81,9 +82,8 @@ void CheckBulletinPath(const RunConfig& config,
                                       FNM_PATHNAME | FNM_PERIOD | FNM_NOESCAPE) == 0) {
     Refuse(path, "matches the activity log's pattern; give the bulletin a file of its own");
   }
-  if (const std::string refusal = dos::ReplaceRefusal(located); !refusal.empty()) {
-    throw RunError(ErrorKind::kPathFileAccess,
-                   "cannot write bulletin \"" + path + "\": " + refusal);
+  if (const std::string refusal = files::ReplaceRefusal(located); !refusal.empty()) {
+    throw RunError(ErrorKind::kCannotAccess, "cannot write bulletin \"" + path + "\": " + refusal);
   }
 }
 

@@ -1,9 +1,9 @@
 #include "vespholo/bulletin_run.h"
 
-#include "platform/dos/log_pattern.h"
 #include "vespholo/bulletin_path.h"
 #include "vespholo/bulletin_writer.h"
 #include "vespholo/hide_list.h"
+#include "vespholo/log_pattern.h"
 #include "vespholo/run_config.h"
 #include "vespholo/scanner.h"
 #include "vespholo/screens.h"
@@ -20,7 +20,7 @@ void WriteNodeLogs(ProgramState& state,
                    BulletinWriter& writer,
                    BulletinRunFacts& facts) {
   if (paths.empty()) {
-    dos::ThrowNoLogMatches(facts.config.log_path);
+    ThrowNoLogMatches(facts.config.log_path);
   }
   facts.log_opened = true;
   facts.nodes = ScanNodeLogs(paths, *state.env.clock, hide);
@@ -44,7 +44,7 @@ void RunBulletinSteps(ProgramState& state,
   kit::Kit& kit = state.kit;
   facts.config = ReadRunConfig(config_path);
   facts.config_read = true;
-  const dos::LogFiles logs = dos::FindActivityLogs(facts.config.log_path);
+  const LogFiles logs = FindActivityLogs(facts.config.log_path);
   facts.log_pattern = logs.pattern;
   CheckBulletinPath(facts.config, config_path, state.env.working_dir,
                     logs.pattern ? logs.paths : std::vector<std::string>{});
@@ -54,7 +54,7 @@ void RunBulletinSteps(ProgramState& state,
   if (logs.pattern) {
     WriteNodeLogs(state, logs.paths, hide, writer, facts);
   } else {
-    dos::ActivityLog log = dos::OpenActivityLog(facts.config.log_path);
+    ActivityLog log = OpenActivityLog(facts.config.log_path);
     facts.log_opened = true;
     facts.line_ends = log.line_ends;
     const auto write_row = [&](const CallRecord& record) {

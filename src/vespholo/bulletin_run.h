@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/byte_sink.h"
-#include "platform/dos/lf_log_source.h"
+#include "platform/files/byte_sink.h"
+#include "vespholo/activity_log.h"
 #include "vespholo/node_logs.h"
 #include "vespholo/program_state.h"
 #include "vespholo/run_config.h"
@@ -15,7 +15,7 @@ namespace vh::app {
 
 /// Opens the bulletin at the path from the configuration; called at the
 /// first row. A run replaces the file; a check only looks.
-using BulletinOpener = std::function<std::unique_ptr<dos::ByteSink>(const std::string& path)>;
+using BulletinOpener = std::function<std::unique_ptr<files::ByteSink>(const std::string& path)>;
 
 /// What a bulletin run has learned, as far as it got.
 struct BulletinRunFacts {
@@ -24,7 +24,7 @@ struct BulletinRunFacts {
   bool log_opened = false;     // the one log opened, or a pattern's node logs found
   bool log_pattern = false;    // the log path is a pattern: the logs are in `nodes`
   std::vector<NodeLog> nodes;  // each node's log, as far as it was scanned
-  dos::LogLineEnds line_ends = dos::LogLineEnds::kCrLf;
+  LogLineEnds line_ends = LogLineEnds::kCrLf;
   bool scanned = false;           // the scan reached the end of the log
   long calls = 0;                 // calls written to the bulletin
   long hidden = 0;                // calls of today the hide list kept out
@@ -37,7 +37,7 @@ struct BulletinRunFacts {
 /// activity log and scans it, writing each call of today that is not
 /// hidden to the bulletin (opened at the first row), then writes the
 /// footer, or shows the no-calls screen when no row was written. A log
-/// path that is a pattern (dos::FindActivityLogs) names the logs of a
+/// path that is a pattern (FindActivityLogs) names the logs of a
 /// multi-node board: they are scanned at once (ScanNodeLogs) and, when all
 /// have ended without error, their calls are written in the order of
 /// MergeByLogOnTime. Failures are RunErrors, with `facts` holding what was

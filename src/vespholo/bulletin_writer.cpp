@@ -6,12 +6,13 @@
 #include <utility>
 
 #include "platform/display/cp437.h"
+#include "platform/text/number_text.h"
 #include "platform/text/run_error.h"
 
 namespace vh::app {
 
-using str::Left;
-using str::NumToText;
+using str::FormatNumber;
+using str::LeftBytes;
 using str::Repeat;
 using str::Single;
 using str::Text;
@@ -59,7 +60,7 @@ long WholeSteps(Single limit) {
 }
 
 Text CountText(Single count) {
-  return PadRight(NumToText(count), 2);
+  return PadRight(FormatNumber(count), 2);
 }
 
 Text MinutesText(const Text& minutes) {
@@ -98,9 +99,9 @@ Text BulletinHeader(std::string_view bbs_name) {
 
 Text BulletinRow(const CallRecord& record) {
   Text row = Cp437("@78@▌@3B@▌ @3F@");
-  row += Clean(PadRight(Left(record.name, 17), 17));
+  row += Clean(PadRight(LeftBytes(record.name, 17), 17));
   row += "  ";
-  row += Clean(PadRight(Left(record.location, 16), 16));
+  row += Clean(PadRight(LeftBytes(record.location, 16), 16));
   row += "  ";
   row += Clean(PadRight(record.speed, 5));
   row += " ";
@@ -129,9 +130,10 @@ Text BulletinFooter(const DayTotals& totals) {
       "@07@█@7F@     .  @07@███@7F@∙  .  @07@█@7F@ @07@█@70@.   .       · · @7F@. @70@·    · "
       "@78@▐");
   footer += Cp437("@78@▌.     · @3B@┌") + Repeat(57, '\xC4') + Line("┐@70@ @78@   ·    .▐");
-  footer += Line("@78@▌    .   @3B@│@30@ Calls: " + PadRight(NumToText(totals.calls), 3) +
-                 "    Minutes Used: " + PadRight(NumToText(totals.minutes), 4) + "    Newusers: " +
-                 PadRight(NumToText(totals.new_users), 2) + "    @33@5 d5@3B@│@08@ @78@ .    ·  ▐");
+  footer += Line("@78@▌    .   @3B@│@30@ Calls: " + PadRight(FormatNumber(totals.calls), 3) +
+                 "    Minutes Used: " + PadRight(FormatNumber(totals.minutes), 4) +
+                 "    Newusers: " + PadRight(FormatNumber(totals.new_users), 2) +
+                 "    @33@5 d5@3B@│@08@ @78@ .    ·  ▐");
   footer += Cp437("@78@▌· @7F@.@07@█@78@ @70@·@78@ @7F@ @3B@│@30@");
   footer += kFooterCredit;
   footer += Line("@3B@│@08@ @7F@. @70@     · @78@▐");
@@ -160,17 +162,17 @@ void BulletinWriter::WriteCallRow(const CallRecord& record) {
     rows_written_ = true;
   }
   if (!sink_) {
-    throw RunError(ErrorKind::kBadFileMode, "the bulletin is already finished");
+    throw RunError(ErrorKind::kNotOpenForWriting, "the bulletin is already finished");
   }
   sink_->Write(BulletinRow(record));
-  totals_.minutes = str::Add(totals_.minutes, str::TextToNum(record.minutes));
-  totals_.calls = str::Add(totals_.calls, 1);
-  totals_.new_users = str::Add(totals_.new_users, record.new_users);
+  totals_.minutes = str::CheckedAdd(totals_.minutes, str::ParseLeadingNumber(record.minutes));
+  totals_.calls = str::CheckedAdd(totals_.calls, 1);
+  totals_.new_users = str::CheckedAdd(totals_.new_users, record.new_users);
 }
 
 void BulletinWriter::WriteBulletinFooter() {
   if (!sink_) {
-    throw RunError(ErrorKind::kBadFileMode,
+    throw RunError(ErrorKind::kNotOpenForWriting,
                    rows_written_ ? "the bulletin is already finished"
                                  : "no call was written, so the bulletin was never opened");
   }

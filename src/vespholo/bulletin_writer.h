@@ -4,10 +4,11 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/dos/byte_sink.h"
-#include "platform/dos/replacing_writer.h"
+#include "platform/files/byte_sink.h"
+#include "platform/files/replacing_writer.h"
 #include "platform/kit/kit.h"
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
+#include "platform/text/single.h"
 #include "vespholo/call_record.h"
 
 namespace vh::app {
@@ -26,8 +27,8 @@ inline constexpr std::string_view kFooterCredit =
 class BulletinWriter {
  public:
   /// Opens the bulletin's sink; called once, at the first row. For the real
-  /// file it returns a dos::ReplacingWriter on the bulletin path.
-  using SinkOpener = std::function<std::unique_ptr<dos::ByteSink>()>;
+  /// file it returns a files::ReplacingWriter on the bulletin path.
+  using SinkOpener = std::function<std::unique_ptr<files::ByteSink>()>;
 
   /// bbs_name is centred in the title bar; nothing is written or drawn yet.
   BulletinWriter(kit::Kit& kit, str::Text bbs_name, SinkOpener open_bulletin);
@@ -41,7 +42,7 @@ class BulletinWriter {
   void WriteCallRow(const CallRecord& record);
 
   /// Writes the footer with the day's totals, commits the sink, runs the
-  /// meter up to 100 percent and closes it. Throws RunError(kBadFileMode)
+  /// meter up to 100 percent and closes it. Throws RunError(kNotOpenForWriting)
   /// when no row was written (the bulletin was never opened); the start-up
   /// shows the no-calls screen in that case instead of calling this.
   void WriteBulletinFooter();
@@ -61,7 +62,7 @@ class BulletinWriter {
   kit::Kit& kit_;
   str::Text bbs_name_;
   SinkOpener open_bulletin_;
-  std::unique_ptr<dos::ByteSink> sink_;
+  std::unique_ptr<files::ByteSink> sink_;
   bool rows_written_ = false;
   DayTotals totals_;
   str::Single progress_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
+#include "platform/text/single.h"
 
 namespace vh::app {
 

@@ -14,21 +14,21 @@
 #include <optional>
 #include <vector>
 
-#include "platform/display/headless_backend.h"
-#include "platform/dos/byte_sink.h"
-#include "platform/dos/dos_path.h"
-#include "platform/dos/exit_status.h"
-#include "platform/dos/file_names.h"
-#include "platform/dos/find_any_case.h"
-#include "platform/dos/lf_log_source.h"
-#include "platform/dos/log_pattern.h"
-#include "platform/dos/open_for_reading.h"
-#include "platform/dos/process.h"
-#include "platform/dos/replacing_writer.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/byte_sink.h"
+#include "platform/files/dos_path.h"
+#include "platform/files/file_names.h"
+#include "platform/files/find_any_case.h"
+#include "platform/files/open_for_reading.h"
+#include "platform/files/replacing_writer.h"
+#include "platform/files/text_reader.h"
+#include "platform/system/exit_status.h"
+#include "platform/system/process.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/run_error.h"
+#include "vespholo/activity_log.h"
 #include "vespholo/bulletin_run.h"
 #include "vespholo/hide_list.h"
+#include "vespholo/log_pattern.h"
 #include "vespholo/log_words.h"
 #include "vespholo/program_state.h"
 
@@ -40,7 +40,7 @@ constexpr std::size_t kFirstTail = 64 * 1024;
 constexpr std::size_t kMaxTail = 16 * 1024 * 1024;
 
 // Takes the bulletin's bytes and lets them go: the check writes nothing.
-class DiscardingSink : public dos::ByteSink {
+class DiscardingSink : public files::ByteSink {
  public:
   void Write(std::string_view) override {}
   void Commit() override {}
@@ -59,14 +59,14 @@ std::string PathLine(const char* label, const std::string& value) {
     return std::string(label) + ": empty";
   }
   return std::string(label) + ": " + Quote(value) +
-         (dos::LooksLikeDosPath(value)
+         (files::LooksLikeDosPath(value)
               ? ", which looks like a DOS path: give the Linux path of that file"
               : ", a Linux path");
 }
 
 // The date of the last call record in the lines: that of the first dated
 // line after a separator, before "READY FOR CALLS".
-std::optional<std::string> LastRecordDateIn(dos::TextReader& reader) {
+std::optional<std::string> LastRecordDateIn(files::TextReader& reader) {
   std::optional<std::string> date;
   bool after_separator = false;
   str::Text line;
@@ -96,13 +96,13 @@ std::string ReadAt(int fd, off_t offset, std::size_t count, const std::string& p
     }
     if (got < 0) {
       if (errno == EINTR) {
-        dos::ThrowIfInterrupted();
+        system::ThrowIfInterrupted();
         continue;
       }
       const int error = errno;
-      throw RunError(
-          ErrorKind::kDeviceIo,
-          "cannot read " + dos::QuotedFileName("activity log", path) + ": " + std::strerror(error));
+      throw RunError(ErrorKind::kIoFailed, "cannot read " +
+                                               files::QuotedFileName("activity log", path) + ": " +
+                                               std::strerror(error));
     }
     done += static_cast<std::size_t>(got);
   }
@@ -114,8 +114,8 @@ std::string ReadAt(int fd, off_t offset, std::size_t count, const std::string& p
 // part of it while none is found, up to kMaxTail).
 std::optional<std::string> LastRecordDate(const std::string& path,
                                           std::size_t size,
-                                          dos::LogLineEnds line_ends) {
-  const int fd = dos::OpenReadableFile(path, "activity log");
+                                          LogLineEnds line_ends) {
+  const int fd = files::OpenReadableFile(path, "activity log");
   struct CloseAtEnd {
     int fd;
     ~CloseAtEnd() { ::close(fd); }
@@ -125,19 +125,19 @@ std::optional<std::string> LastRecordDate(const std::string& path,
     const std::size_t start = size > tail ? size - tail - 1 : 0;
     std::string bytes = ReadAt(fd, static_cast<off_t>(start), size - start, path);
     const bool whole = start == 0;
-    const bool kLf = line_ends == dos::LogLineEnds::kLf;
+    const bool kLf = line_ends == LogLineEnds::kLf;
     std::size_t skip = 0;
     if (!whole && !bytes.empty()) {
       if (bytes[0] == '\r' || (kLf && bytes[0] == '\n')) {
         skip = (bytes.size() > 1 && bytes[0] == '\r' && bytes[1] == '\n') ? 2 : 1;
       }
     }
-    std::unique_ptr<dos::ByteSource> source =
-        std::make_unique<dos::MemorySource>(std::string_view(bytes).substr(skip));
+    std::unique_ptr<files::ByteSource> source =
+        std::make_unique<files::MemorySource>(std::string_view(bytes).substr(skip));
     if (kLf) {
-      source = std::make_unique<dos::LfAsCrLfSource>(std::move(source));
+      source = std::make_unique<LfAsCrLfSource>(std::move(source));
     }
-    dos::TextReader reader(std::move(source));
+    files::TextReader reader(std::move(source));
     if (!whole && skip == 0 && !reader.AtEnd()) {
       reader.ReadLine();  // the end of a line cut by the tail's start
     }
@@ -151,30 +151,30 @@ std::optional<std::string> LastRecordDate(const std::string& path,
 // What is found at the path of a log, after "activity log: ": its size,
 // line ends (those the run found, when it opened the log) and the date of
 // its last record.
-std::string LogFileFacts(const std::string& path, bool opened, dos::LogLineEnds opened_ends) {
+std::string LogFileFacts(const std::string& path, bool opened, LogLineEnds opened_ends) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     return std::string("not found (") + std::strerror(errno) + ")";
   }
   if (S_ISDIR(info.st_mode)) {
-    return dos::AbsolutePath(path) + " is a directory";
+    return files::AbsolutePath(path) + " is a directory";
   }
   if (!S_ISREG(info.st_mode)) {
     std::string line = "found, not a regular file (a pipe or a device)";
     if (opened) {
-      line += opened_ends == dos::LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
-                                                   : ", CR LF line ends";
+      line += opened_ends == LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
+                                              : ", CR LF line ends";
     }
     return line;
   }
   std::string line = "found, " + Plural(info.st_size, "byte", "bytes");
   try {
-    dos::LogLineEnds line_ends = opened_ends;
+    LogLineEnds line_ends = opened_ends;
     if (!opened) {
-      line_ends = dos::OpenActivityLog(path).line_ends;
+      line_ends = OpenActivityLog(path).line_ends;
     }
-    line += line_ends == dos::LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
-                                               : ", CR LF line ends";
+    line +=
+        line_ends == LogLineEnds::kLf ? ", LF line ends (each read as CR LF)" : ", CR LF line ends";
     const auto date = LastRecordDate(path, static_cast<std::size_t>(info.st_size), line_ends);
     line += date ? ", last record dated " + *date : ", no call record in it";
   } catch (const RunError& error) {
@@ -196,7 +196,7 @@ std::vector<std::string> LogLines(const std::string& path, const BulletinRunFact
     return {"activity log: " + LogFileFacts(path, facts.log_opened, facts.line_ends)};
   }
   std::vector<std::string> lines;
-  const std::vector<std::string> paths = dos::FindActivityLogs(path).paths;
+  const std::vector<std::string> paths = FindActivityLogs(path).paths;
   lines.push_back(paths.empty() ? std::string("activity log: a pattern of node logs that matches "
                                               "no regular file")
                                 : "activity log: a pattern of node logs that matches " +
@@ -208,7 +208,7 @@ std::vector<std::string> LogLines(const std::string& path, const BulletinRunFact
     const bool opened = node != facts.nodes.end() && node->opened;
     std::string line =
         "node log " + Quote(node_path) + ": " +
-        LogFileFacts(node_path, opened, opened ? node->line_ends : dos::LogLineEnds::kCrLf) +
+        LogFileFacts(node_path, opened, opened ? node->line_ends : LogLineEnds::kCrLf) +
         "; calls of today: ";
     if (node == facts.nodes.end() || !node->scanned) {
       line += "not counted (see the last line)";
@@ -222,15 +222,15 @@ std::vector<std::string> LogLines(const std::string& path, const BulletinRunFact
   return lines;
 }
 
-std::string TodayLine(const dos::Clock& clock) {
+std::string TodayLine(const system::Clock& clock) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char zone[64] = "";
   std::strftime(zone, sizeof zone, "%Z", &local);
   const char* tz = std::getenv("TZ");
-  return "today: " + dos::DateText(clock.Today()) + " by this machine's clock, time zone " + zone +
-         (tz != nullptr ? " (TZ=" + std::string(tz) + ")" : std::string(" (TZ not set)")) +
+  return "today: " + system::DateText(clock.Today()) + " by this machine's clock, time zone " +
+         zone + (tz != nullptr ? " (TZ=" + std::string(tz) + ")" : std::string(" (TZ not set)")) +
          "; the board's clock must agree";
 }
 
@@ -251,14 +251,14 @@ std::string CallsLine(const BulletinRunFacts& facts) {
 }
 
 std::string HideListLine(const std::string& dir) {
-  const std::string found = dos::FindFileAnyCase(dir, kHideListName);
+  const std::string found = files::FindFileAnyCase(dir, kHideListName);
   struct stat info {};
   if (::lstat(found.c_str(), &info) != 0) {
     return "hide list: missing: no " + std::string(kHideListName) + " in " +
-           dos::AbsolutePath(dir) +
+           files::AbsolutePath(dir) +
            " in any case; a run fails on a day with calls (an empty one hides nobody)";
   }
-  std::string line = "hide list: " + dos::AbsolutePath(found);
+  std::string line = "hide list: " + files::AbsolutePath(found);
   try {
     HideList hide(dir);
     const str::Text& entry = hide.Entry();
@@ -278,13 +278,13 @@ std::vector<std::string> BulletinLines(const std::string& path) {
   if (path.empty()) {
     return {"bulletin: no path given"};
   }
-  const std::filesystem::path target = dos::ReplacementTarget(path);
+  const std::filesystem::path target = files::ReplacementTarget(path);
   std::string dir = target.parent_path().string();
   if (dir.empty()) {
     dir = ".";
   }
   std::vector<std::string> lines;
-  std::string line = "bulletin directory: " + dos::AbsolutePath(dir);
+  std::string line = "bulletin directory: " + files::AbsolutePath(dir);
   struct stat info {};
   if (::stat(dir.c_str(), &info) != 0) {
     line += std::string(" cannot be used: ") + std::strerror(errno);
@@ -296,7 +296,7 @@ std::vector<std::string> BulletinLines(const std::string& path) {
     line += " exists and this user may write in it";
   }
   lines.push_back(line);
-  line = "bulletin: " + dos::AbsolutePath(path);
+  line = "bulletin: " + files::AbsolutePath(path);
   if (::lstat(path.c_str(), &info) != 0) {
     line += " does not exist yet; the first run with calls makes it";
   } else if (S_ISLNK(info.st_mode)) {
@@ -318,7 +318,7 @@ std::vector<std::string> BulletinLines(const std::string& path) {
 }  // namespace
 
 RunOutcome CheckConfiguration(const std::string& config_path, const Environment& env) {
-  display::HeadlessBackend backend;
+  terminal::HeadlessBackend backend;
   ProgramState state(backend, env);
   BulletinRunFacts facts;
   std::optional<std::string> failure;
@@ -328,7 +328,7 @@ RunOutcome CheckConfiguration(const std::string& config_path, const Environment&
       RunBulletinSteps(
           state, config_path,
           [](const std::string& path) {
-            dos::CheckReplaceable(path, "bulletin");
+            files::CheckReplaceable(path, "bulletin");
             return std::make_unique<DiscardingSink>();
           },
           facts);
@@ -342,7 +342,7 @@ RunOutcome CheckConfiguration(const std::string& config_path, const Environment&
     }
     lines.push_back(config_path.empty()
                         ? std::string("configuration file: no path given")
-                        : "configuration file: " + dos::AbsolutePath(config_path) +
+                        : "configuration file: " + files::AbsolutePath(config_path) +
                               (facts.config_read ? "" : ", cannot be read (see the last line)"));
     const RunConfig& config = facts.config;
     if (facts.config_read) {
@@ -365,13 +365,13 @@ RunOutcome CheckConfiguration(const std::string& config_path, const Environment&
     }
   } catch (const RunError&) {
     // Only an interruption comes this far.
-    dos::Interruption interruption = dos::PendingInterruption();
+    system::Interruption interruption = system::PendingInterruption();
     return {
         .status = interruption.status, .message = std::move(interruption.message), .report = {}};
   }
   RunOutcome outcome;
   if (failure) {
-    outcome.status = dos::kExitError;
+    outcome.status = system::kExitError;
     lines.push_back("result: a run would fail: " + *failure);
   } else if (facts.bulletin_written) {
     lines.push_back("result: a run would write the bulletin with " +

@@ -1,6 +1,6 @@
 #include "vespholo/command_tail.h"
 
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
 
 namespace vh::app {
 
@@ -16,7 +16,7 @@ std::string CommandTail(int argc, const char* const* argv) {
 }
 
 bool IsSetupTail(std::string_view tail) {
-  return str::UCase(tail) == "SETUP";
+  return str::UpperCaseAscii(tail) == "SETUP";
 }
 
 }  // namespace vh::app

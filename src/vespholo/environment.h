@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/dos/clock.h"
 #include "platform/kit/kit.h"
+#include "platform/system/clock.h"
 #include "platform/text/printable_text.h"
 
 namespace vh::app {
@@ -13,7 +13,7 @@ namespace vh::app {
 /// vespholo.cfg from setup, and what the sysop's terminal decodes (for the
 /// lines printed once the screens are gone).
 struct Environment {
-  const dos::Clock* clock = nullptr;
+  const system::Clock* clock = nullptr;
   kit::HelpDirs help_dirs;
   std::string working_dir = ".";
   TerminalCharset charset = TerminalCharset::kUtf8;

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/dos/file_names.h"
-#include "platform/dos/find_any_case.h"
-#include "platform/dos/open_for_reading.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/file_names.h"
+#include "platform/files/find_any_case.h"
+#include "platform/files/open_for_reading.h"
+#include "platform/files/text_reader.h"
 #include "platform/text/run_error.h"
 
 namespace vh::app {
@@ -24,7 +24,7 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // The first line of the hide list, cut at CR or LF (a file written by a
 // Linux editor or echo ends its line with a lone LF), without a byte-order
 // mark before it (no caller's name starts with one).
-str::Text FirstLine(dos::TextReader& reader) {
+str::Text FirstLine(files::TextReader& reader) {
   if (reader.AtEnd()) {
     return {};
   }
@@ -36,7 +36,7 @@ str::Text FirstLine(dos::TextReader& reader) {
   if (line.starts_with(kUtf8ByteOrderMark)) {
     line.erase(0, kUtf8ByteOrderMark.size());
   }
-  return str::UCase(line);
+  return str::UpperCaseAscii(line);
 }
 
 }  // namespace
@@ -47,15 +47,15 @@ HideList::HideList(std::string dir, str::Text entry)
     : dir_(std::move(dir)), entry_(std::move(entry)) {}
 
 HideList HideList::FromBytes(std::string_view bytes) {
-  dos::TextReader reader(std::make_unique<dos::MemorySource>(bytes));
+  files::TextReader reader(std::make_unique<files::MemorySource>(bytes));
   return HideList("", FirstLine(reader));
 }
 
 void HideList::Load() {
-  const std::string path = dos::FindFileAnyCase(dir_, kHideListName);
-  std::unique_ptr<dos::TextReader> reader;
+  const std::string path = files::FindFileAnyCase(dir_, kHideListName);
+  std::unique_ptr<files::TextReader> reader;
   try {
-    reader = dos::OpenForReading(path, "hide list");
+    reader = files::OpenForReading(path, "hide list");
   } catch (const RunError& error) {
     throw RunError(error.kind(), std::string(error.what()) + " (an empty noshow.lst hides nobody)");
   }
@@ -63,7 +63,7 @@ void HideList::Load() {
 }
 
 std::optional<std::string> CreateEmptyHideList(const std::string& dir) {
-  const std::string found = dos::FindFileAnyCase(dir, kHideListName);
+  const std::string found = files::FindFileAnyCase(dir, kHideListName);
   struct stat info {};
   if (lstat(found.c_str(), &info) == 0) {
     return std::nullopt;
@@ -77,8 +77,8 @@ std::optional<std::string> CreateEmptyHideList(const std::string& dir) {
     }
     const int error = errno;
     throw RunError(
-        ErrorKind::kPathFileAccess,
-        "cannot create " + dos::QuotedFileName("hide list", path) + ": " + std::strerror(error));
+        ErrorKind::kCannotAccess,
+        "cannot create " + files::QuotedFileName("hide list", path) + ": " + std::strerror(error));
   }
   close(fd);
   return path;
@@ -98,7 +98,8 @@ bool HideList::IsHiddenCaller(std::string_view name) {
   if (entry.empty()) {
     return false;
   }
-  const bool hidden = str::UCase(str::Left(name, static_cast<long>(entry.size()))) == entry;
+  const bool hidden =
+      str::UpperCaseAscii(str::LeftBytes(name, static_cast<long>(entry.size()))) == entry;
   hidden_ += hidden ? 1 : 0;
   return hidden;
 }

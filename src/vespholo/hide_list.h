@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
 
 namespace vh::app {
 
@@ -49,7 +49,7 @@ inline constexpr const char* kHideListName = "noshow.lst";
 /// Creates an empty noshow.lst (it hides nobody) in `dir` when no file of
 /// that name in any case is there. Returns the path created, or nothing
 /// when the directory already holds one, which stays untouched: nothing is
-/// replaced and no link is followed. Throws RunError(kPathFileAccess) when
+/// replaced and no link is followed. Throws RunError(kCannotAccess) when
 /// the file cannot be created.
 std::optional<std::string> CreateEmptyHideList(const std::string& dir);
 

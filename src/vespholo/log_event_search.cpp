@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "vespholo/log_skim.h"
 #include "vespholo/log_words.h"
 
 #if defined(__x86_64__)
@@ -716,13 +717,6 @@ __attribute__((target("avx2,popcnt"))) Skim SkimWide(std::string_view bytes,
 #endif
 
 }  // namespace
-
-void TodayText::Make(const dos::Date& date) {
-  const std::string text = dos::DateText(date);
-  std::memcpy(text_, text.data(), std::min(text.size(), sizeof text_));
-  date_ = date;
-  made_ = true;
-}
 
 Skim SkimLines(std::string_view bytes, LogEventWanted wanted, TodayText& today) {
   return SkimLines(kFastest, bytes, wanted, today);

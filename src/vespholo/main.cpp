@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/display/headless_backend.h"
-#include "platform/dos/clock.h"
-#include "platform/dos/exit_status.h"
-#include "platform/dos/process.h"
-#include "platform/terminal/open_screen.h"
-#include "platform/terminal/terminal_backend.h"
-#include "platform/text/basic_text.h"
+#include "platform/system/clock.h"
+#include "platform/system/exit_status.h"
+#include "platform/system/process.h"
+#include "platform/terminal/headless/headless_backend.h"
+#include "platform/terminal/ncursesw/open_screen.h"
+#include "platform/terminal/ncursesw/terminal_backend.h"
+#include "platform/text/byte_text.h"
 #include "vespholo/check.h"
 #include "vespholo/command_tail.h"
 #include "vespholo/startup.h"
@@ -39,7 +39,7 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
         .too_small = "setup needs a terminal of at least 80 x 25",
     });
     if (!screen.terminal) {
-      return {.status = vh::dos::kExitUsage, .message = screen.problem, .report = {}};
+      return {.status = vh::system::kExitUsage, .message = screen.problem, .report = {}};
     }
     return vh::app::RunProgram(*screen.terminal, tail, env);
   }
@@ -50,7 +50,7 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
     return outcome;
   }
   // From cron, a BBS event or a pipe: no screens, no pauses, same files.
-  vh::display::HeadlessBackend headless;
+  vh::terminal::HeadlessBackend headless;
   RunOutcome outcome = vh::app::RunProgram(headless, tail, env);
   if (probe == TerminalProbe::kTooSmall) {
     std::fprintf(stderr, "vespholo: terminal smaller than 80 x 25: screens skipped\n");
@@ -61,9 +61,9 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool check = argc >= 2 && vh::str::UCase(argv[1]) == "--CHECK";
+  const bool check = argc >= 2 && vh::str::UpperCaseAscii(argv[1]) == "--CHECK";
   if (argc == 2 && !check) {
-    const std::string flag = vh::str::UCase(argv[1]);
+    const std::string flag = vh::str::UpperCaseAscii(argv[1]);
     if (flag == "--HELP" || flag == "-H") {
       std::fputs(vh::app::UsageText(), stdout);
       return 0;
@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  vh::dos::InstallSignalHandlers();
-  vh::dos::SystemClock clock;
+  vh::system::InstallSignalHandlers();
+  vh::system::SystemClock clock;
   vh::app::Environment env;
   env.clock = &clock;
   env.help_dirs = vh::kit::HelpDirs::FromEnvironment();
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   const RunOutcome outcome =
       check ? vh::app::CheckConfiguration(tail, env) : RunOnBackend(tail, env);
   Report(outcome);
-  if (tail.empty() && outcome.status == vh::dos::kExitError) {
+  if (tail.empty() && outcome.status == vh::system::kExitError) {
     // Started with nothing to go on: say where the ways to start it are.
     std::fputs("Try 'vespholo --help'.\n", stderr);
   }

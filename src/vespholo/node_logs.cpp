@@ -7,14 +7,14 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/dos/process.h"
+#include "platform/system/process.h"
 
 namespace vh::app {
 namespace {
 
-void ScanNodeLog(NodeLog& node, const dos::Clock& clock, HideList& hide) {
+void ScanNodeLog(NodeLog& node, const system::Clock& clock, HideList& hide) {
   try {
-    dos::ActivityLog log = dos::OpenActivityLog(node.path, dos::LogReading::kCopied);
+    ActivityLog log = OpenActivityLog(node.path, LogReading::kCopied);
     node.opened = true;
     node.line_ends = log.line_ends;
     node.summary = ScanActivityLog(*log.reader, clock, hide, [&node](const CallRecord& record) {
@@ -29,7 +29,7 @@ void ScanNodeLog(NodeLog& node, const dos::Clock& clock, HideList& hide) {
 }  // namespace
 
 std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
-                                  const dos::Clock& clock,
+                                  const system::Clock& clock,
                                   HideList& hide) {
   std::vector<NodeLog> logs(paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -68,7 +68,7 @@ std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
 }
 
 void ThrowFirstNodeError(const std::vector<NodeLog>& logs) {
-  dos::ThrowIfInterrupted();
+  system::ThrowIfInterrupted();
   for (const NodeLog& log : logs) {
     if (log.error) {
       std::rethrow_exception(log.error);

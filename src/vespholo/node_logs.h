@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/clock.h"
-#include "platform/dos/lf_log_source.h"
+#include "platform/system/clock.h"
+#include "vespholo/activity_log.h"
 #include "vespholo/call_record.h"
 #include "vespholo/hide_list.h"
 #include "vespholo/scanner.h"
@@ -16,7 +16,7 @@ namespace vh::app {
 struct NodeLog {
   std::string path;
   bool opened = false;
-  dos::LogLineEnds line_ends = dos::LogLineEnds::kCrLf;
+  LogLineEnds line_ends = LogLineEnds::kCrLf;
   bool scanned = false;           // the scan reached the end of the log
   ScanSummary summary;            // valid when scanned
   std::vector<CallRecord> calls;  // today's calls that are not hidden, in log order
@@ -24,14 +24,14 @@ struct NodeLog {
 };
 
 /// Scans the logs at paths at the same time, each on its own by the rules
-/// of ScanActivityLog (opened by dos::OpenActivityLog, so each log's line
+/// of ScanActivityLog (opened by OpenActivityLog, so each log's line
 /// ends are its own) with the one hide list: one thread per log, as many
 /// as the machine has processors. Each log keeps only today's calls in
 /// memory. Returns one NodeLog per path, in the order of paths. A log's
 /// error stays in its NodeLog; once one has failed, the logs after it in
 /// that order are not started (their errors could not be the one reported).
 std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
-                                  const dos::Clock& clock,
+                                  const system::Clock& clock,
                                   HideList& hide);
 
 /// Throws the error that ended a scan: an interruption first, else the

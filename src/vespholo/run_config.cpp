@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/dos/open_for_reading.h"
-#include "platform/dos/replacing_writer.h"
+#include "platform/files/open_for_reading.h"
+#include "platform/files/replacing_writer.h"
 #include "platform/text/run_error.h"
 
 namespace vh::app {
@@ -27,7 +27,7 @@ Text StoredForm(std::string_view value) {
 
 }  // namespace
 
-RunConfig ReadRunConfig(dos::TextReader& reader) {
+RunConfig ReadRunConfig(files::TextReader& reader) {
   RunConfig config;
   config.reserved = reader.ReadItem();
   config.bulletin_path = reader.ReadItem();
@@ -37,12 +37,12 @@ RunConfig ReadRunConfig(dos::TextReader& reader) {
 }
 
 RunConfig ReadRunConfig(const std::string& path) {
-  auto reader = dos::OpenForReading(path, "configuration file");
+  auto reader = files::OpenForReading(path, "configuration file");
   try {
     return ReadRunConfig(*reader);
   } catch (const RunError& error) {
-    if (error.kind() == ErrorKind::kInputPastEnd) {
-      throw RunError(ErrorKind::kInputPastEnd,
+    if (error.kind() == ErrorKind::kReadPastEnd) {
+      throw RunError(ErrorKind::kReadPastEnd,
                      "configuration file \"" + path +
                          "\" has fewer than four items (reserved line, bulletin path, "
                          "activity-log path, BBS name); run \"vespholo setup\" to write one");
@@ -73,7 +73,7 @@ std::string FormatRunConfig(const RunConfig& config) {
 }
 
 void WriteRunConfig(const RunConfig& config, const std::string& path) {
-  dos::ReplacingWriter writer(path, "configuration file");
+  files::ReplacingWriter writer(path, "configuration file");
   writer.Write(FormatRunConfig(config));
   writer.Commit();
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/dos/text_reader.h"
-#include "platform/text/basic_text.h"
+#include "platform/files/text_reader.h"
+#include "platform/text/byte_text.h"
 
 namespace vh::app {
 
@@ -21,8 +21,8 @@ struct RunConfig {
 inline constexpr const char* kConfigFileName = "vespholo.cfg";
 
 /// Reads four items with the comma-separated item reader. Fewer than four
-/// items: RunError(kInputPastEnd).
-RunConfig ReadRunConfig(dos::TextReader& reader);
+/// items: RunError(kReadPastEnd).
+RunConfig ReadRunConfig(files::TextReader& reader);
 /// Opens the file at path and reads it as above. An empty path or a file that
 /// cannot be opened: RunError naming the configuration file.
 RunConfig ReadRunConfig(const std::string& path);

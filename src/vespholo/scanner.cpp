@@ -2,20 +2,21 @@
 
 #include <string>
 
+#include "platform/text/byte_text.h"
 #include "platform/text/run_error.h"
-#include "vespholo/log_event_search.h"
+#include "vespholo/log_skim.h"
 #include "vespholo/log_words.h"
 
 namespace vh::app {
 
+using str::BytesFrom;
 using str::Contains;
-using str::Left;
-using str::Mid;
+using str::LeftBytes;
 using str::Text;
 
 long LastPos(std::string_view text, std::string_view pattern) {
-  // The last hit of a search repeated from one past each hit is the last
-  // place the pattern starts, which is what rfind finds.
+  // The fields of a header are cut at the last mark of each kind, so that a
+  // caller's name or location may hold the same mark ("[", " at ") itself.
   const auto hit = text.rfind(pattern);
   return hit == std::string_view::npos ? 0 : static_cast<long>(hit) + 1;
 }
@@ -23,7 +24,7 @@ long LastPos(std::string_view text, std::string_view pattern) {
 namespace {
 
 [[noreturn]] void Malformed(long line_number, const char* what) {
-  throw RunError(ErrorKind::kIllegalFunctionCall,
+  throw RunError(ErrorKind::kBadCut,
                  "activity log line " + std::to_string(line_number) + ": " + what);
 }
 
@@ -39,7 +40,10 @@ Text WordBefore(std::string_view line, long b) {
 
 class Scanner {
  public:
-  Scanner(dos::TextReader& log, const dos::Clock& clock, HideList& hide, const CallHandler& on_call)
+  Scanner(files::TextReader& log,
+          const system::Clock& clock,
+          HideList& hide,
+          const CallHandler& on_call)
       : log_(log), hide_(hide), on_call_(on_call), today_(clock) {}
 
   ScanSummary Run() {
@@ -165,24 +169,24 @@ class Scanner {
   }
 
   bool ParseHeader(const Text& header) {
-    const Text rest = Mid(header, 7);
-    record_.on_time = Left(header, 5);
+    const Text rest = BytesFrom(header, 7);
+    record_.on_time = LeftBytes(header, 5);
     const long bracket = LastPos(rest, "[");
     if (bracket == 0) {
       Malformed(line_number_, "today's header has no \"[\" after the caller's name");
     }
-    record_.name = Left(rest, bracket - 1);
+    record_.name = LeftBytes(rest, bracket - 1);
     if (hide_.IsHiddenCaller(record_.name)) {
       ++summary_.hidden;
       return false;
     }
-    Text location = Mid(header, LastPos(header, "]") + 4);
+    Text location = BytesFrom(header, LastPos(header, "]") + 4);
     if (Contains(location, "locally")) {
       const long on = LastPos(location, " on ");
       if (on == 0) {
         Malformed(line_number_, "today's header of a local call has no \" on \"");
       }
-      record_.location = Left(location, on - 1);
+      record_.location = LeftBytes(location, on - 1);
       record_.speed = "LOCAL";
       return true;
     }
@@ -190,7 +194,7 @@ class Scanner {
     if (at == 0) {
       Malformed(line_number_, "today's header has no \" at \" after the location");
     }
-    record_.location = Left(location, at - 1);
+    record_.location = LeftBytes(location, at - 1);
     const long bps = LastPos(header, " bps ");
     if (bps == 0) {
       Malformed(line_number_, "today's header has no \" bps \"");
@@ -203,16 +207,16 @@ class Scanner {
     // From the minutes on: the line after " Time Logged: ".
     const long logged = LastPos(sign_off, " Time Logged: ");
     const Text from_minutes =
-        Mid(str::Right(sign_off, static_cast<long>(sign_off.size()) - logged), 14);
-    record_.off_time = Left(sign_off, 5);
+        BytesFrom(str::RightBytes(sign_off, static_cast<long>(sign_off.size()) - logged), 14);
+    record_.off_time = LeftBytes(sign_off, 5);
     const long with = LastPos(from_minutes, " with ");
     if (with == 0) {
       Malformed(line_number_, "the sign-off line has no \" with \" after the minutes");
     }
-    record_.minutes = Left(from_minutes, with - 1);
+    record_.minutes = LeftBytes(from_minutes, with - 1);
   }
 
-  dos::TextReader& log_;
+  files::TextReader& log_;
   HideList& hide_;
   const CallHandler& on_call_;
   ScanSummary summary_;
@@ -230,8 +234,8 @@ class Scanner {
 
 }  // namespace
 
-ScanSummary ScanActivityLog(dos::TextReader& log,
-                            const dos::Clock& clock,
+ScanSummary ScanActivityLog(files::TextReader& log,
+                            const system::Clock& clock,
                             HideList& hide,
                             const CallHandler& on_call) {
   return Scanner(log, clock, hide, on_call).Run();

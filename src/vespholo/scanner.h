@@ -3,8 +3,8 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/dos/clock.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
+#include "platform/system/clock.h"
 #include "vespholo/call_record.h"
 #include "vespholo/hide_list.h"
 
@@ -29,13 +29,13 @@ struct ScanSummary {
 /// on_call at once when it reaches its sign-off line. A record still open
 /// at the end of the log is dropped (call_on_line says so). The hide list
 /// is asked once per record of today.
-/// Throws RunError(kIllegalFunctionCall) for a header of today without "["
+/// Throws RunError(kBadCut) for a header of today without "["
 /// after the time, a remote header without " at " or " bps ", a local one
 /// without " on ", or a sign-off line without " with " after the minutes;
 /// the cause names the log line. Errors of the reader, the hide list and
 /// on_call pass through.
-ScanSummary ScanActivityLog(dos::TextReader& log,
-                            const dos::Clock& clock,
+ScanSummary ScanActivityLog(files::TextReader& log,
+                            const system::Clock& clock,
                             HideList& hide,
                             const CallHandler& on_call);
 

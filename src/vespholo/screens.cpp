@@ -1,5 +1,7 @@
 #include "vespholo/screens.h"
 
+#include "platform/kit/wipe.h"
+
 namespace vh::app {
 
 namespace {
@@ -25,7 +27,7 @@ void ShowExitScreen(kit::Kit& kit) {
   kit.PrintAt(13, 12, "Questions and ideas are welcome from any sysop.", kText);
   kit.Pause(kShortPauseMs);
   kit.console().Color(4, 3);
-  kit.WipeScreen(65, 0);
+  kit::WipeScreen(kit, 65, 0);
   kit.console().Color(1, 0);
   kit.console().Cls();
   kit.Flush();

@@ -6,9 +6,9 @@
 
 #include "entry/edit_field.h"
 #include "entry/pick_list.h"
-#include "platform/dos/dos_path.h"
-#include "platform/dos/file_names.h"
-#include "platform/dos/process.h"
+#include "platform/files/dos_path.h"
+#include "platform/files/file_names.h"
+#include "platform/system/process.h"
 #include "platform/text/run_error.h"
 #include "vespholo/hide_list.h"
 #include "vespholo/run_config.h"
@@ -91,7 +91,7 @@ void ShellToDos(kit::Kit& kit) {
     kit::Kit& kit;
     ~TakeBack() { kit.backend().Resume(kit.screen()); }
   } take_back{kit};
-  dos::RunShell();
+  system::RunShell();
 }
 
 // Writes the configuration, and an empty hide list where there is none so
@@ -99,11 +99,12 @@ void ShellToDos(kit::Kit& kit) {
 // Each file written, and each answer that will not work here, goes into
 // the report for the sysop.
 void WriteFiles(ProgramState& state, const RunConfig& config) {
-  const std::string config_path = dos::AbsolutePath(state.env.working_dir + "/" + kConfigFileName);
+  const std::string config_path =
+      files::AbsolutePath(state.env.working_dir + "/" + kConfigFileName);
   WriteRunConfig(config, config_path);
   state.report.push_back("Wrote " + config_path);
   if (const auto hide_list = CreateEmptyHideList(state.env.working_dir)) {
-    state.report.push_back("Wrote " + dos::AbsolutePath(*hide_list) +
+    state.report.push_back("Wrote " + files::AbsolutePath(*hide_list) +
                            " (empty, so it hides nobody)");
   }
   const struct {
@@ -112,7 +113,7 @@ void WriteFiles(ProgramState& state, const RunConfig& config) {
   } paths[] = {{"bulletin path", config.bulletin_path}, {"activity log's path", config.log_path}};
   for (const auto& path : paths) {
     const str::Text value = str::Trim(path.value);
-    if (dos::LooksLikeDosPath(value)) {
+    if (files::LooksLikeDosPath(value)) {
       state.report.push_back("The " + std::string(path.what) + " \"" + value +
                              "\" looks like a DOS path: a run needs the Linux path of that "
                              "file (run \"vespholo setup\" again, or edit " +

@@ -6,9 +6,9 @@
 #include <new>
 #include <utility>
 
-#include "platform/display/headless_backend.h"
-#include "platform/dos/exit_status.h"
-#include "platform/dos/replacing_writer.h"
+#include "platform/files/replacing_writer.h"
+#include "platform/system/exit_status.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_run.h"
 #include "vespholo/command_tail.h"
@@ -25,7 +25,7 @@ void RunBulletin(ProgramState& state, const std::string& config_path) {
   state.kit.Flush();  // a long or slow log should not leave the screen blank
   BulletinRunFacts facts;
   const auto replace_bulletin = [](const std::string& path) {
-    return std::make_unique<dos::ReplacingWriter>(path, "bulletin");
+    return std::make_unique<files::ReplacingWriter>(path, "bulletin");
   };
   RunBulletinSteps(state, config_path, replace_bulletin, facts);
 }
@@ -47,7 +47,7 @@ StartEnd Start(ProgramState& state, std::string_view tail) {
 }
 
 RunOutcome Interrupted() {
-  dos::Interruption interruption = dos::PendingInterruption();
+  system::Interruption interruption = system::PendingInterruption();
   return {.status = interruption.status, .message = std::move(interruption.message), .report = {}};
 }
 
@@ -60,12 +60,12 @@ RunOutcome ErrorEnding(kit::Kit& kit, const std::string& cause, TerminalCharset 
     if (again.kind() == ErrorKind::kInterrupted) {
       return Interrupted();
     }
-  } catch (const display::ScriptExhausted&) {
+  } catch (const terminal::ScriptExhausted&) {
     throw;
   } catch (const std::exception&) {
     // The screens failed as well: the cause is still the first failure.
   }
-  return {.status = dos::kExitError, .message = PrintableCause(cause, charset), .report = {}};
+  return {.status = system::kExitError, .message = PrintableCause(cause, charset), .report = {}};
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const En
     } catch (const std::bad_alloc&) {
       // A log line of gigabytes without a line end, say.
       outcome = ErrorEnding(state.kit, "out of memory", env.charset);
-    } catch (const display::ScriptExhausted&) {
+    } catch (const terminal::ScriptExhausted&) {
       throw;  // a test's script ran out: the test is told, not the sysop
     } catch (const std::exception& error) {
       // Any other failure ends on the error screen too, so the terminal is

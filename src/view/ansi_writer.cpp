@@ -47,7 +47,7 @@ int CellsToWrite(const Row& row) {
 
 }  // namespace
 
-AnsiWriter::AnsiWriter(dos::ByteSink& out, OutputInfo info) : out_(out), info_(std::move(info)) {
+AnsiWriter::AnsiWriter(files::ByteSink& out, OutputInfo info) : out_(out), info_(std::move(info)) {
   Put("\x1b[0m");
 }
 

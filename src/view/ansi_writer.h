@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/byte_sink.h"
+#include "platform/files/byte_sink.h"
 #include "view/format_writer.h"
 
 namespace vh::view {
@@ -19,7 +19,7 @@ namespace vh::view {
 /// SAUCE title (CP437's arrows and faces: "←" is 1Bh) is written as "?".
 class AnsiWriter : public FormatWriter {
  public:
-  AnsiWriter(dos::ByteSink& out, OutputInfo info);
+  AnsiWriter(files::ByteSink& out, OutputInfo info);
   void TakeRow(const Row& row) override;
   void Finish() override;
 
@@ -27,7 +27,7 @@ class AnsiWriter : public FormatWriter {
   void Put(std::string_view bytes);
   void SetAttr(std::uint8_t attr);
 
-  dos::ByteSink& out_;
+  files::ByteSink& out_;
   OutputInfo info_;
   std::string line_;
   std::uint8_t attr_ = kDefaultAttr;

@@ -9,9 +9,9 @@
 
 namespace vh::view {
 
-void Convert(dos::TextReader& reader,
+void Convert(files::TextReader& reader,
              Format format,
-             dos::ByteSink& out,
+             files::ByteSink& out,
              const OutputInfo& info,
              Charset charset) {
   std::unique_ptr<FormatWriter> writer;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/dos/byte_sink.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/byte_sink.h"
+#include "platform/files/text_reader.h"
 #include "view/caller_screen.h"
 #include "view/format.h"
 
@@ -25,9 +25,9 @@ struct OutputInfo {
 /// Renders a whole display file in `format` (not the screen) to `out` and
 /// commits it. `charset` is for the text and the web page; ANSI art is
 /// code page 437 whatever it says.
-void Convert(dos::TextReader& reader,
+void Convert(files::TextReader& reader,
              Format format,
-             dos::ByteSink& out,
+             files::ByteSink& out,
              const OutputInfo& info,
              Charset charset = Charset::kUtf8);
 

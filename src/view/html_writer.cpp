@@ -58,7 +58,7 @@ std::string HtmlHead(std::string_view title, Charset charset) {
 
 }  // namespace
 
-HtmlWriter::HtmlWriter(dos::ByteSink& out, std::string_view title, Charset charset)
+HtmlWriter::HtmlWriter(files::ByteSink& out, std::string_view title, Charset charset)
     : out_(out), charset_(charset) {
   out_.Write(HtmlHead(title, charset));
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/byte_sink.h"
+#include "platform/files/byte_sink.h"
 #include "view/format.h"
 #include "view/format_writer.h"
 
@@ -15,12 +15,12 @@ namespace vh::view {
 class HtmlWriter : public FormatWriter {
  public:
   /// `title` is UTF-8; it is escaped here.
-  HtmlWriter(dos::ByteSink& out, std::string_view title, Charset charset = Charset::kUtf8);
+  HtmlWriter(files::ByteSink& out, std::string_view title, Charset charset = Charset::kUtf8);
   void TakeRow(const Row& row) override;
   void Finish() override;
 
  private:
-  dos::ByteSink& out_;
+  files::ByteSink& out_;
   Charset charset_;
   std::string line_;
 };

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/exit_status.h"
-#include "platform/dos/file_id.h"
-#include "platform/dos/open_for_reading.h"
-#include "platform/dos/output_file.h"
-#include "platform/dos/process.h"
-#include "platform/dos/stream_writer.h"
+#include "platform/files/file_id.h"
+#include "platform/files/open_for_reading.h"
+#include "platform/files/output_file.h"
+#include "platform/files/stream_writer.h"
 #include "platform/kit/kit.h"
-#include "platform/terminal/open_screen.h"
+#include "platform/system/exit_status.h"
+#include "platform/system/process.h"
+#include "platform/terminal/ncursesw/open_screen.h"
 #include "platform/text/printable_text.h"
 #include "platform/text/run_error.h"
 #include "view/format_writer.h"
@@ -31,9 +31,9 @@ namespace {
 using vh::view::Format;
 using vh::view::ViewOptions;
 
-using vh::dos::kExitError;
-using vh::dos::kExitOk;
-using vh::dos::kExitUsage;
+using vh::system::kExitError;
+using vh::system::kExitOk;
+using vh::system::kExitUsage;
 
 int Fail(int status, const std::string& cause) {
   // The cause quotes paths and arguments: nothing of them may act on the
@@ -58,12 +58,12 @@ std::string PictureDate(const ViewOptions& options) {
   return date;
 }
 
-std::unique_ptr<vh::dos::TextReader> OpenInput(const ViewOptions& options) {
+std::unique_ptr<vh::files::TextReader> OpenInput(const ViewOptions& options) {
   if (options.input == "-") {
-    return std::make_unique<vh::dos::TextReader>(
-        std::make_unique<vh::dos::FdSource>(STDIN_FILENO, false, "standard input"));
+    return std::make_unique<vh::files::TextReader>(
+        std::make_unique<vh::files::FdSource>(STDIN_FILENO, false, "standard input"));
   }
-  return vh::dos::OpenForReading(options.input, "display file");
+  return vh::files::OpenForReading(options.input, "display file");
 }
 
 // True when the output goes to a terminal: standard output, or -o naming a
@@ -86,7 +86,7 @@ bool OutputIsTerminal(const ViewOptions& options) {
 }
 
 int WriteOutput(const ViewOptions& options,
-                vh::dos::TextReader& reader,
+                vh::files::TextReader& reader,
                 vh::view::Charset charset) {
   vh::view::OutputInfo info;
   info.title = !options.title.empty() ? options.title
@@ -94,16 +94,16 @@ int WriteOutput(const ViewOptions& options,
                                       : std::filesystem::path(options.input).filename().string();
   info.date = PictureDate(options);
   if (options.output == "-") {
-    vh::dos::StreamWriter out(STDOUT_FILENO, "standard output");
+    vh::files::StreamWriter out(STDOUT_FILENO, "standard output");
     vh::view::Convert(reader, options.format, out, info, charset);
   } else {
-    const auto out = vh::dos::OpenOutputFile(options.output, "output file");
+    const auto out = vh::files::OpenOutputFile(options.output, "output file");
     vh::view::Convert(reader, options.format, *out, info, charset);
   }
   return kExitOk;
 }
 
-int ShowOnTerminal(const ViewOptions& options, vh::dos::TextReader& reader) {
+int ShowOnTerminal(const ViewOptions& options, vh::files::TextReader& reader) {
   const vh::terminal::ScreenOpening screen = vh::terminal::OpenScreen({
       .program = "vespholo-view",
       .no_terminal = "the screen view needs a terminal (standard input and output on a terminal "
@@ -125,15 +125,15 @@ bool OutputIsInput(const ViewOptions& options) {
   if (options.input == "-" || options.output == "-") {
     return false;
   }
-  const vh::dos::FileId input = vh::dos::IdentifyFile(options.input);
-  const vh::dos::FileId output = vh::dos::IdentifyFile(options.output);
+  const vh::files::FileId input = vh::files::IdentifyFile(options.input);
+  const vh::files::FileId output = vh::files::IdentifyFile(options.output);
   return options.input == options.output ||
          (input.exists && output.exists && input.device == output.device &&
           input.inode == output.inode);
 }
 
 int Interrupted() {
-  const vh::dos::Interruption interruption = vh::dos::PendingInterruption();
+  const vh::system::Interruption interruption = vh::system::PendingInterruption();
   return Fail(interruption.status, interruption.message);
 }
 
@@ -150,7 +150,7 @@ int Run(const ViewOptions& options) {
   }
   const vh::view::Charset charset =
       narrow_terminal ? vh::view::Charset::kAscii : vh::view::Charset::kUtf8;
-  std::unique_ptr<vh::dos::TextReader> reader;
+  std::unique_ptr<vh::files::TextReader> reader;
   try {
     reader = OpenInput(options);
   } catch (const vh::RunError& error) {
@@ -172,7 +172,7 @@ int Run(const ViewOptions& options) {
       return Interrupted();
     }
     return Fail(kExitError, error.what());
-  } catch (const vh::dos::BrokenPipe&) {
+  } catch (const vh::files::BrokenPipe&) {
     return 128 + SIGPIPE;  // the reader has gone: nothing to tell it
   } catch (const std::bad_alloc&) {
     return Fail(kExitError, "out of memory");
@@ -198,6 +198,6 @@ int main(int argc, char** argv) {
     std::printf("vespholo-view %s\n", VESPHOLO_VERSION);
     return kExitOk;
   }
-  vh::dos::InstallSignalHandlers();
+  vh::system::InstallSignalHandlers();
   return Run(options);
 }

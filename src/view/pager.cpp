@@ -69,7 +69,7 @@ class ScreenViewer : public PauseHost {
  public:
   ScreenViewer(kit::Kit& kit, std::string_view name) : kit_(kit), name_(Utf8ToCp437(name)) {}
 
-  void Run(dos::TextReader& reader) {
+  void Run(files::TextReader& reader) {
     kit_.screen().cursor().visible = false;
     CallerScreen screen(history_);
     live_ = &screen;
@@ -179,7 +179,7 @@ class ScreenViewer : public PauseHost {
 
 }  // namespace
 
-void ViewOnScreen(kit::Kit& kit, dos::TextReader& reader, std::string_view name) {
+void ViewOnScreen(kit::Kit& kit, files::TextReader& reader, std::string_view name) {
   ScreenViewer viewer(kit, name);
   viewer.Run(reader);
 }

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
 #include "platform/kit/kit.h"
 
 namespace vh::view {
@@ -16,6 +16,6 @@ inline constexpr std::size_t kHistoryRows = 10000;
 /// PgUp or Home look back over what has gone by (any other key goes on);
 /// at the end of the file the whole of it can be scrolled until q or
 /// Escape. `name` (UTF-8) is shown in the status line.
-void ViewOnScreen(kit::Kit& kit, dos::TextReader& reader, std::string_view name);
+void ViewOnScreen(kit::Kit& kit, files::TextReader& reader, std::string_view name);
 
 }  // namespace vh::view

@@ -7,7 +7,7 @@ Player::Player(CallerScreen& screen, PauseHost* host)
   screen_.set_more_hook(host_ != nullptr ? this : nullptr);
 }
 
-bool Player::Play(dos::TextReader& reader) {
+bool Player::Play(files::TextReader& reader) {
   while (!reader.AtEnd() && !stopped_) {
     const std::string_view block = reader.Buffered();
     parser_.Feed(block);
@@ -38,7 +38,7 @@ void Player::More() {
   }
 }
 
-void RenderFile(dos::TextReader& reader, RowSink& rows) {
+void RenderFile(files::TextReader& reader, RowSink& rows) {
   CallerScreen screen(rows);
   Player player(screen, nullptr);
   player.Play(reader);  // without a host it always plays to the end

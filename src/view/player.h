@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
 #include "view/caller_screen.h"
 #include "view/display_codes.h"
 
@@ -27,7 +27,7 @@ class Player : public CodeHandler, public CallerScreen::MoreHook {
   /// Reads the whole file (up to a Ctrl-Z) and finishes the screen: true.
   /// When the host stops at a pause, the rest of the file is neither read
   /// nor drawn: false.
-  bool Play(dos::TextReader& reader);
+  bool Play(files::TextReader& reader);
 
   void Text(std::string_view bytes) override {
     if (!stopped_) {
@@ -52,6 +52,6 @@ class Player : public CodeHandler, public CallerScreen::MoreHook {
 };
 
 /// Renders a whole display file into `rows`, without pauses.
-void RenderFile(dos::TextReader& reader, RowSink& rows);
+void RenderFile(files::TextReader& reader, RowSink& rows);
 
 }  // namespace vh::view

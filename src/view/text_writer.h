@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/dos/byte_sink.h"
+#include "platform/files/byte_sink.h"
 #include "view/format.h"
 #include "view/format_writer.h"
 
@@ -12,13 +12,13 @@ namespace vh::view {
 /// their trailing blanks, LF line ends, no colours.
 class TextWriter : public FormatWriter {
  public:
-  explicit TextWriter(dos::ByteSink& out, Charset charset = Charset::kUtf8)
+  explicit TextWriter(files::ByteSink& out, Charset charset = Charset::kUtf8)
       : out_(out), charset_(charset) {}
   void TakeRow(const Row& row) override;
   void Finish() override { out_.Commit(); }
 
  private:
-  dos::ByteSink& out_;
+  files::ByteSink& out_;
   Charset charset_;
   std::string line_;
 };

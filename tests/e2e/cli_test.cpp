@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/binary_runner.h"
-#include "platform/dos/clock.h"
+#include "platform/system/clock.h"
 #include "support/sample_log.h"
 
 namespace vh::testing {
@@ -184,7 +184,7 @@ class GoldenBulletinTest : public ::testing::Test {
 };
 
 TEST_F(GoldenBulletinTest, LogMadeForTodayGivesTheGoldenBulletin) {
-  dir_.Write("ACTIVITY.001", SampleLog(dos::SystemClock().Today()));
+  dir_.Write("ACTIVITY.001", SampleLog(system::SystemClock().Today()));
   const BinaryResult result = RunVespholo({"vespholo.cfg"}, dir_.path());
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadFile(dir_ / "HELLO1.BBS"), ReadTestData("sample_bulletin.bbs"));
@@ -198,7 +198,7 @@ TEST_F(GoldenBulletinTest, SystemDateDecidesWhichDayIsToday) {
   if (!Exists(libfaketime)) {
     GTEST_SKIP() << "faketime is not installed";
   }
-  dir_.Write("ACTIVITY.001", SampleLog(dos::Date{1993, 12, 3}));
+  dir_.Write("ACTIVITY.001", SampleLog(system::Date{1993, 12, 3}));
   const std::map<std::string, std::string> on_the_day = {
       {"LD_PRELOAD", libfaketime}, {"FAKETIME", "@1993-12-03 20:00:00"}, {"TZ", "UTC"}};
   BinaryResult result = RunVespholo({"vespholo.cfg"}, dir_.path(), on_the_day);

@@ -10,7 +10,7 @@
 #include "entry/edit_field.h"
 #include "entry/pick_list.h"
 #include "platform/kit/kit.h"
-#include "platform/terminal/terminal_backend.h"
+#include "platform/terminal/ncursesw/terminal_backend.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/headless_backend.h"
 #include "platform/display/keys.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "support/recording_backend.h"
 #include "support/snapshot_lines.h"
 
@@ -206,15 +206,15 @@ TEST_F(PickListTest, ClicksMoveChooseAndStandForKeys) {
   // columns 46 to 51 of rows 11 and 17, the arrows in column 40.
   struct Case {
     const char* name;
-    std::vector<display::HeadlessBackend::Input> script;
+    std::vector<terminal::HeadlessBackend::Input> script;
     std::optional<int> result;
   };
   auto click = [](int row, int col) {
-    return std::vector<display::HeadlessBackend::Input>{PointerAt(row, col, true),
-                                                        PointerAt(row, col, false)};
+    return std::vector<terminal::HeadlessBackend::Input>{PointerAt(row, col, true),
+                                                         PointerAt(row, col, false)};
   };
-  auto join = [](std::vector<display::HeadlessBackend::Input> a,
-                 const std::vector<display::HeadlessBackend::Input>& b) {
+  auto join = [](std::vector<terminal::HeadlessBackend::Input> a,
+                 const std::vector<terminal::HeadlessBackend::Input>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
   };

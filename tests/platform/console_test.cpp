@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/display/headless_backend.h"
+#include "platform/terminal/headless/headless_backend.h"
 
 namespace vh::console {
 namespace {
 
 using display::CellScreen;
-using display::HeadlessBackend;
+using terminal::HeadlessBackend;
 
 class ConsoleTest : public ::testing::Test {
  protected:

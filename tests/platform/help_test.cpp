@@ -6,9 +6,9 @@
 
 #include <unistd.h>
 
-#include "platform/display/headless_backend.h"
 #include "platform/display/keys.h"
 #include "platform/kit/kit.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "support/recording_backend.h"
 
 namespace vh::kit {

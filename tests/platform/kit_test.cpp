@@ -1,4 +1,6 @@
 #include "platform/kit/kit.h"
+#include "platform/kit/display_type.h"
+#include "platform/kit/wipe.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/headless_backend.h"
 #include "platform/display/keys.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "support/recording_backend.h"
 
 namespace vh::kit {
 namespace {
 
 using display::Cell;
-using display::HeadlessBackend;
 using display::MouseState;
+using terminal::HeadlessBackend;
 
 class KitTest : public ::testing::Test {
  protected:
@@ -375,7 +377,7 @@ TEST_F(KitTest, WipeScreenBlanksEveryEighthCellPerPass) {
     }
     passes.push_back(wiped);
   };
-  kit_.WipeScreen(65, 0);
+  kit::WipeScreen(kit_, 65, 0);
   EXPECT_EQ(passes,
             (std::vector<std::string>{"........", "x.......", "x......x", "xx.....x", "xx....xx",
                                       "xxx...xx", "xxx..xxx", "xxxx.xxx", "xxxxxxxx"}));
@@ -398,7 +400,7 @@ TEST_F(KitTest, KeyWaitingPeeksWithoutTakingTheKey) {
 TEST_F(KitTest, ReadKeyShowsTheScreenFirstAndAnEmptyScriptEndsTheWait) {
   backend_.set_idle_limit(50);
   kit_.PrintAt(1, 1, "x", 7);
-  EXPECT_THROW(kit_.ReadKey(), display::ScriptExhausted);
+  EXPECT_THROW(kit_.ReadKey(), terminal::ScriptExhausted);
   EXPECT_FALSE(kit_.screen().dirty());
   EXPECT_GE(backend_.presents(), 1);
 }
@@ -449,9 +451,9 @@ TEST_F(KitTest, PointerIsHiddenWhileAWindowIsDrawn) {
 }
 
 TEST_F(KitTest, DisplayTypeAndPausesComeFromTheBackend) {
-  EXPECT_EQ(kit_.DisplayType(), 0x1008);
+  EXPECT_EQ(kit::DisplayType(kit_), 0x1008);
   backend_.set_display_code(0x9008);
-  EXPECT_EQ(kit_.DisplayType(), 0x9008);
+  EXPECT_EQ(kit::DisplayType(kit_), 0x9008);
   kit_.PrintAt(1, 1, "x", 7);
   kit_.Pause(1000);
   kit_.Pause(1300);

@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/replace_disk.h"
-#include "platform/dos/replacement_file.h"
-#include "platform/dos/replacing_writer.h"
-#include "platform/dos/unique_fd.h"
+#include "platform/files/replace_disk.h"
+#include "platform/files/replacement_file.h"
+#include "platform/files/replacing_writer.h"
+#include "platform/files/unique_fd.h"
 #include "platform/text/run_error.h"
 #include "support/temp_dir.h"
 
-namespace vh::dos {
+namespace vh::files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -239,13 +239,13 @@ TEST_F(ReplacementFileTest, FailedStepKeepsTheOldFile) {
     ErrorKind kind;
   } kCases[] = {
       {"write", ENOSPC, true, ErrorKind::kDiskFull},
-      {"sync", EIO, true, ErrorKind::kDeviceIo},
-      {"sync", EIO, false, ErrorKind::kDeviceIo},
+      {"sync", EIO, true, ErrorKind::kIoFailed},
+      {"sync", EIO, false, ErrorKind::kIoFailed},
       {"sync", EDQUOT, false, ErrorKind::kDiskFull},
-      {"link", EIO, true, ErrorKind::kDeviceIo},
-      {"rename", EIO, true, ErrorKind::kDeviceIo},
-      {"rename", EIO, false, ErrorKind::kDeviceIo},
-      {"create named", EACCES, false, ErrorKind::kPathFileAccess},
+      {"link", EIO, true, ErrorKind::kIoFailed},
+      {"rename", EIO, true, ErrorKind::kIoFailed},
+      {"rename", EIO, false, ErrorKind::kIoFailed},
+      {"create named", EACCES, false, ErrorKind::kCannotAccess},
   };
   for (const auto& c : kCases) {
     const std::string what =
@@ -277,4 +277,4 @@ TEST_F(ReplacementFileTest, FailedStepKeepsTheOldFile) {
 }
 
 }  // namespace
-}  // namespace vh::dos
+}  // namespace vh::files

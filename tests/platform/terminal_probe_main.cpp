@@ -10,9 +10,10 @@
 #include <string_view>
 
 #include "platform/display/keys.h"
-#include "platform/dos/process.h"
+#include "platform/kit/display_type.h"
 #include "platform/kit/kit.h"
-#include "platform/terminal/terminal_backend.h"
+#include "platform/system/process.h"
+#include "platform/terminal/ncursesw/terminal_backend.h"
 #include "platform/text/run_error.h"
 
 namespace {
@@ -39,7 +40,7 @@ int Run(bool with_mouse, std::string& keys_seen) {
   kit.PrintAt(6, 7, "GREY ON CYAN", 0x37);
   kit.PrintAt(7, 7, "pgid " + std::to_string(::getpgrp()), 0x1F);
   char display[16];
-  std::snprintf(display, sizeof display, "DISPLAY %04X", kit.DisplayType());
+  std::snprintf(display, sizeof display, "DISPLAY %04X", vh::kit::DisplayType(kit));
   kit.PrintAt(20, 1, display, 7);
   kit.PrintAt(21, 1, "DARK GREY", 0x08);
   kit.PrintAt(21, 11, "ON GREY", 0x78);
@@ -76,7 +77,7 @@ int Run(bool with_mouse, std::string& keys_seen) {
     }
     if (key == 0x0F) {  // Ctrl-O: a shell, as the setup menu starts one
       kit.backend().Suspend();
-      vh::dos::RunShell();
+      vh::system::RunShell();
       kit.backend().Resume(kit.screen());
     }
     keys_seen += (keys_seen.empty() ? "" : " ") + std::to_string(key);
@@ -91,7 +92,7 @@ int Run(bool with_mouse, std::string& keys_seen) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vh::dos::InstallSignalHandlers();
+  vh::system::InstallSignalHandlers();
   const bool with_mouse = argc > 1 && std::string_view(argv[1]) == "mouse";
   std::string keys_seen;
   try {
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
   } catch (const vh::RunError& error) {
     if (error.kind() == vh::ErrorKind::kInterrupted) {
       std::printf("probe interrupted\n");
-      return 128 + vh::dos::PendingSignal();
+      return 128 + vh::system::PendingSignal();
     }
     std::fprintf(stderr, "terminal_probe: %s\n", error.what());
     return 1;

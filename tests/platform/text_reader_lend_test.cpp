@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
 #include "platform/text/run_error.h"
 
-namespace vh::dos {
+namespace vh::files {
 namespace {
 
 using namespace std::string_literals;
@@ -296,4 +296,4 @@ TEST(FileWindowsTest, ABigFileStaysOutOfResidentMemory) {
 }
 
 }  // namespace
-}  // namespace vh::dos
+}  // namespace vh::files

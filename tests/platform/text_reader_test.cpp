@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
 #include "platform/text/run_error.h"
 
-namespace vh::dos {
+namespace vh::files {
 namespace {
 
 using namespace std::string_literals;
@@ -182,7 +182,7 @@ TEST(ReadLineTest, ReadingPastTheEndFails) {
         reader->ReadLine();
         ADD_FAILURE() << "no error after " << Show(bytes);
       } catch (const RunError& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::kInputPastEnd) << Show(bytes);
+        EXPECT_EQ(e.kind(), ErrorKind::kReadPastEnd) << Show(bytes);
         EXPECT_STREQ(e.what(), "read past the end of the file");
       }
     }
@@ -263,7 +263,7 @@ TEST(ReadItemTest, CommaSeparatedItems) {
         const std::string extra = reader->ReadItem();
         ADD_FAILURE() << c.name << ": extra item \"" << Show(extra) << "\", block " << block;
       } catch (const RunError& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::kInputPastEnd) << c.name;
+        EXPECT_EQ(e.kind(), ErrorKind::kReadPastEnd) << c.name;
       }
     }
   }
@@ -289,4 +289,4 @@ TEST(MixedReadTest, ItemThenLineContinuesAfterTheConsumedLineEnd) {
 }
 
 }  // namespace
-}  // namespace vh::dos
+}  // namespace vh::files

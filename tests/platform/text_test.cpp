@@ -4,7 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/text/basic_text.h"
+#include "platform/text/byte_text.h"
+#include "platform/text/number_text.h"
 #include "platform/text/run_error.h"
 
 namespace vh::str {
@@ -20,38 +21,38 @@ ErrorKind KindOf(void (*action)()) {
   return ErrorKind::kInterrupted;
 }
 
-TEST(CutTest, LeftRightMidTakeWholeTextWhenLonger) {
+TEST(CutTest, LeftRightAndFromTakeWholeTextWhenLonger) {
   struct Case {
     const char* name;
     Text got;
     Text want;
   };
   const Case kCases[] = {
-      {"Left 3", Left("JOHN", 3), "JOH"},
-      {"Left 0", Left("JOHN", 0), ""},
-      {"Left past end", Left("JOHN", 99), "JOHN"},
-      {"Right 2", Right("JOHN", 2), "HN"},
-      {"Right past end", Right("JOHN", 9), "JOHN"},
-      {"Right 0", Right("JOHN", 0), ""},
-      {"Mid 2", Mid("JOHN", 2), "OHN"},
-      {"Mid at last", Mid("JOHN", 4), "N"},
-      {"Mid past end", Mid("JOHN", 5), ""},
-      {"Mid 2,2", Mid("JOHN", 2, 2), "OH"},
-      {"Mid 3,9", Mid("JOHN", 3, 9), "HN"},
-      {"Mid 9,1", Mid("JOHN", 9, 1), ""},
-      {"bytes kept", Left(std::string("\xB0\0\xDB", 3), 3), std::string("\xB0\0\xDB", 3)},
+      {"LeftBytes 3", LeftBytes("JOHN", 3), "JOH"},
+      {"LeftBytes 0", LeftBytes("JOHN", 0), ""},
+      {"LeftBytes past end", LeftBytes("JOHN", 99), "JOHN"},
+      {"RightBytes 2", RightBytes("JOHN", 2), "HN"},
+      {"RightBytes past end", RightBytes("JOHN", 9), "JOHN"},
+      {"RightBytes 0", RightBytes("JOHN", 0), ""},
+      {"BytesFrom 2", BytesFrom("JOHN", 2), "OHN"},
+      {"BytesFrom at last", BytesFrom("JOHN", 4), "N"},
+      {"BytesFrom past end", BytesFrom("JOHN", 5), ""},
+      {"BytesFrom 2,2", BytesFrom("JOHN", 2, 2), "OH"},
+      {"BytesFrom 3,9", BytesFrom("JOHN", 3, 9), "HN"},
+      {"BytesFrom 9,1", BytesFrom("JOHN", 9, 1), ""},
+      {"bytes kept", LeftBytes(std::string("\xB0\0\xDB", 3), 3), std::string("\xB0\0\xDB", 3)},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.got, c.want) << c.name;
   }
 }
 
-TEST(CutTest, NegativeLengthOrPositionBelowOneIsIllegalFunctionCall) {
-  EXPECT_EQ(KindOf([] { Left("abc", -1); }), ErrorKind::kIllegalFunctionCall);
-  EXPECT_EQ(KindOf([] { Right("abc", -1); }), ErrorKind::kIllegalFunctionCall);
-  EXPECT_EQ(KindOf([] { Mid("abc", 0); }), ErrorKind::kIllegalFunctionCall);
-  EXPECT_EQ(KindOf([] { Mid("abc", 0, 1); }), ErrorKind::kIllegalFunctionCall);
-  EXPECT_EQ(KindOf([] { Mid("abc", 1, -1); }), ErrorKind::kIllegalFunctionCall);
+TEST(CutTest, NegativeLengthOrPositionBelowOneIsBadCut) {
+  EXPECT_EQ(KindOf([] { LeftBytes("abc", -1); }), ErrorKind::kBadCut);
+  EXPECT_EQ(KindOf([] { RightBytes("abc", -1); }), ErrorKind::kBadCut);
+  EXPECT_EQ(KindOf([] { BytesFrom("abc", 0); }), ErrorKind::kBadCut);
+  EXPECT_EQ(KindOf([] { BytesFrom("abc", 0, 1); }), ErrorKind::kBadCut);
+  EXPECT_EQ(KindOf([] { BytesFrom("abc", 1, -1); }), ErrorKind::kBadCut);
 }
 
 TEST(ContainsTest, CaseSensitive) {
@@ -60,7 +61,7 @@ TEST(ContainsTest, CaseSensitive) {
 }
 
 TEST(CaseAndTrimTest, OnlyAsciiLettersAndBlanks) {
-  EXPECT_EQ(UCase("john sm\x84\xE1{z}"), "JOHN SM\x84\xE1{Z}");
+  EXPECT_EQ(UpperCaseAscii("john sm\x84\xE1{z}"), "JOHN SM\x84\xE1{Z}");
   EXPECT_EQ(LTrim("  a b  "), "a b  ");
   EXPECT_EQ(RTrim("  a b  "), "  a b");
   EXPECT_EQ(Trim("  a b  "), "a b");
@@ -71,7 +72,7 @@ TEST(CaseAndTrimTest, OnlyAsciiLettersAndBlanks) {
   EXPECT_EQ(Repeat(-2, '-'), "");
 }
 
-TEST(NumToTextTest, SignPlaceSevenDigitsAndExponents) {
+TEST(FormatNumberTest, SignPlaceSevenDigitsAndExponents) {
   struct Case {
     float value;
     const char* want;
@@ -106,11 +107,11 @@ TEST(NumToTextTest, SignPlaceSevenDigitsAndExponents) {
       {5.5f, " 5.5"},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(NumToText(c.value), c.want) << "value " << c.value;
+    EXPECT_EQ(FormatNumber(c.value), c.want) << "value " << c.value;
   }
 }
 
-TEST(TextToNumTest, ReadsLikeVal) {
+TEST(ParseLeadingNumberTest, SignDigitsPointAndExponentPastBlanks) {
   struct Case {
     const char* text;
     float want;
@@ -148,11 +149,11 @@ TEST(TextToNumTest, ReadsLikeVal) {
       {"14:22", 14.0f},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(TextToNum(c.text), c.want) << "TextToNum(\"" << c.text << "\")";
+    EXPECT_EQ(ParseLeadingNumber(c.text), c.want) << "ParseLeadingNumber(\"" << c.text << "\")";
   }
 }
 
-TEST(TextToNumTest, BeyondSinglePrecisionIsOverflow) {
+TEST(ParseLeadingNumberTest, BeyondSinglePrecisionIsOverflow) {
   const char* kCases[] = {
       "9E99",
       "-9E99",
@@ -163,7 +164,7 @@ TEST(TextToNumTest, BeyondSinglePrecisionIsOverflow) {
   };
   for (const char* text : kCases) {
     try {
-      TextToNum(text);
+      ParseLeadingNumber(text);
       ADD_FAILURE() << "no overflow for " << text;
     } catch (const RunError& e) {
       EXPECT_EQ(e.kind(), ErrorKind::kOverflow) << text;
@@ -172,21 +173,21 @@ TEST(TextToNumTest, BeyondSinglePrecisionIsOverflow) {
   }
 }
 
-TEST(NumberTest, NumToTextReadsBack) {
+TEST(NumberTest, FormattedNumberReadsBack) {
   const float kValues[] = {0.1f, 1.0f / 3.0f, 12345678.0f, 0.00125f, 7.0e-20f, 3.0e30f, 99.99f};
   for (float value : kValues) {
-    const float back = TextToNum(NumToText(value));
-    EXPECT_NEAR(back, value, std::fabs(value) * 1e-6f) << NumToText(value);
+    const float back = ParseLeadingNumber(FormatNumber(value));
+    EXPECT_NEAR(back, value, std::fabs(value) * 1e-6f) << FormatNumber(value);
   }
 }
 
-TEST(AddTest, SumsInSinglePrecisionAndStopsAtOverflow) {
-  EXPECT_EQ(Add(2.0f, 3.0f), 5.0f);
+TEST(CheckedAddTest, SumsInSinglePrecisionAndStopsAtOverflow) {
+  EXPECT_EQ(CheckedAdd(2.0f, 3.0f), 5.0f);
   // 16777216 + 1 is not representable in single precision.
-  EXPECT_EQ(Add(16777216.0f, 1.0f), 16777216.0f);
-  EXPECT_EQ(Add(FLT_MAX, -FLT_MAX), 0.0f);
-  EXPECT_EQ(KindOf([] { Add(FLT_MAX, FLT_MAX); }), ErrorKind::kOverflow);
-  EXPECT_EQ(KindOf([] { Add(-FLT_MAX, -FLT_MAX); }), ErrorKind::kOverflow);
+  EXPECT_EQ(CheckedAdd(16777216.0f, 1.0f), 16777216.0f);
+  EXPECT_EQ(CheckedAdd(FLT_MAX, -FLT_MAX), 0.0f);
+  EXPECT_EQ(KindOf([] { CheckedAdd(FLT_MAX, FLT_MAX); }), ErrorKind::kOverflow);
+  EXPECT_EQ(KindOf([] { CheckedAdd(-FLT_MAX, -FLT_MAX); }), ErrorKind::kOverflow);
 }
 
 }  // namespace

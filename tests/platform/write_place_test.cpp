@@ -12,10 +12,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/dos/write_place.h"
+#include "platform/files/write_place.h"
 #include "support/temp_dir.h"
 
-namespace vh::dos {
+namespace vh::files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -162,4 +162,4 @@ TEST_F(WritePlaceTest, LinksInStickyWorldWritableDirectoriesFollowTheKernelsRule
 }
 
 }  // namespace
-}  // namespace vh::dos
+}  // namespace vh::files

@@ -12,21 +12,21 @@
 #include "entry/edit_field.h"
 #include "entry/pick_list.h"
 #include "entry/pick_list_state.h"
-#include "platform/display/headless_backend.h"
-#include "platform/dos/byte_sink.h"
-#include "platform/dos/clock.h"
-#include "platform/dos/exit_status.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/byte_sink.h"
+#include "platform/files/text_reader.h"
 #include "platform/kit/kit.h"
-#include "platform/text/basic_text.h"
+#include "platform/system/clock.h"
+#include "platform/system/exit_status.h"
+#include "platform/terminal/headless/headless_backend.h"
+#include "platform/text/byte_text.h"
 #include "vespholo/startup.h"
 #include "view/format_writer.h"
 
 namespace vh {
 namespace {
 
-using display::HeadlessBackend;
 using display::MouseState;
+using terminal::HeadlessBackend;
 
 // A pick list clicked on OK with the button still held when the script
 // ends used to wait for the release for ever: the wait asked only for the
@@ -41,7 +41,7 @@ TEST(FuzzFindingsTest, HeldClickOnOkWithNothingMoreScriptedEndsTheWait) {
   backend.Script({MouseState{true, false, 8 * (layout.button_col + 3), 8 * (entry::kOkRow - 1)}});
   EXPECT_THROW(
       entry::PickList(kit, items, {.heading = "PICK", .first_index = 0, .attr = 0, .mouse = true}),
-      display::ScriptExhausted);
+      terminal::ScriptExhausted);
 }
 
 // The same wait with a key scripted next: the release cannot come before
@@ -91,13 +91,13 @@ TEST(FuzzFindingsTest, ControlBytesInAConfiguredPathReachTheCauseEscaped) {
                                           << dir << "/HELLO1.BBS\r\n"
                                           << dir << "/ACT\x1b[2J \x1f\r\nBBS\r\n";
   HeadlessBackend backend;
-  const dos::FixedClock clock({1993, 12, 3});
+  const system::FixedClock clock({1993, 12, 3});
   app::Environment env;
   env.clock = &clock;
   env.working_dir = dir;
   const app::RunOutcome outcome = app::RunProgram(backend, config, env);
   std::filesystem::remove_all(dir);
-  EXPECT_EQ(outcome.status, dos::kExitError);
+  EXPECT_EQ(outcome.status, system::kExitError);
   EXPECT_EQ(outcome.message, "cannot open activity log \"" + dir +
                                  "/ACT\\x1B[2J \\x1F\": No such file or directory");
 }
@@ -106,8 +106,8 @@ TEST(FuzzFindingsTest, ControlBytesInAConfiguredPathReachTheCauseEscaped) {
 // "←" is 1Bh and "•" 07h: a title of "←]2;pwned•" put ESC ] 2 ; ... BEL into
 // the ANSI file, and showing it with cat set the terminal's title.
 TEST(FuzzFindingsTest, SauceTitleHoldsNoControlBytes) {
-  dos::TextReader reader(std::make_unique<dos::MemorySource>("hi\r\n"));
-  dos::MemorySink out;
+  files::TextReader reader(std::make_unique<files::MemorySource>("hi\r\n"));
+  files::MemorySink out;
   view::Convert(reader, view::Format::kAnsi, out,
                 {"\u2190]2;pwned\u2022 \u263A\u2302 \u00E9", "19931203"});
   std::string title = "?]2;pwned? ?? \x82";

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/display/headless_backend.h"
+#include "platform/terminal/headless/headless_backend.h"
 
 namespace vh::screen {
 namespace {
@@ -54,7 +54,7 @@ TEST(ClassifyDisplayTest, AnUnknownKindLeavesTheModeAlone) {
 }
 
 TEST(ClassifyDisplayTest, ReadsTheKitsDisplayType) {
-  display::HeadlessBackend backend;
+  terminal::HeadlessBackend backend;
   backend.set_display_code(0x8001);
   kit::Kit kit(backend);
   int colour = 99;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/display/cp437.h"
-#include "platform/display/headless_backend.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/utf8.h"
 
 namespace vh::screen {
@@ -170,7 +170,7 @@ const FrameCase kCases[] = {
 
 TEST(DrawFrameTest, StylesShadesAndSizes) {
   for (const FrameCase& c : kCases) {
-    display::HeadlessBackend backend;
+    terminal::HeadlessBackend backend;
     kit::Kit kit(backend);
     for (int r = 1; r <= 5; ++r) {
       kit.PrintAt(r, 1, "............", 0x44);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/display/cell_screen.h"
-#include "platform/display/headless_backend.h"
+#include "platform/terminal/headless/headless_backend.h"
 
 namespace vh::testing {
 
@@ -19,7 +19,7 @@ namespace vh::testing {
 ///   where a sysop gets to read it, and, when asked, at every Present;
 /// - hooks run at every Present (before it shows) and before every look
 ///   for a key or at the mouse.
-class RecordingBackend : public display::HeadlessBackend {
+class RecordingBackend : public terminal::HeadlessBackend {
  public:
   struct Shot {
     std::string text;   // TextSnapshot()

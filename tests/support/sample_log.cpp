@@ -45,7 +45,7 @@ std::string ReadTestData(std::string_view name) {
   return bytes.str();
 }
 
-dos::Date DayBefore(const dos::Date& day) {
+system::Date DayBefore(const system::Date& day) {
   using namespace std::chrono;
   const year_month_day ymd{sys_days{year{day.year} / month{static_cast<unsigned>(day.month)} /
                                     std::chrono::day{static_cast<unsigned>(day.day)}} -
@@ -54,9 +54,9 @@ dos::Date DayBefore(const dos::Date& day) {
           static_cast<int>(static_cast<unsigned>(ymd.day()))};
 }
 
-std::string DateLog(std::string text, const dos::Date& today) {
+std::string DateLog(std::string text, const system::Date& today) {
   const std::pair<std::string_view, std::string> kPlaceholders[] = {
-      {"@TODAY@", dos::DateText(today)}, {"@YESTERDAY@", dos::DateText(DayBefore(today))}};
+      {"@TODAY@", system::DateText(today)}, {"@YESTERDAY@", system::DateText(DayBefore(today))}};
   for (const auto& [placeholder, date] : kPlaceholders) {
     for (auto at = text.find(placeholder); at != std::string::npos;
          at = text.find(placeholder, at + date.size())) {
@@ -66,7 +66,7 @@ std::string DateLog(std::string text, const dos::Date& today) {
   return text;
 }
 
-std::string SampleLog(const dos::Date& today) {
+std::string SampleLog(const system::Date& today) {
   return DateLog(ReadTestData("sample_activity.log.tmpl"), today);
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/clock.h"
+#include "platform/system/clock.h"
 
 // The sample BBS of the tests and the README demo: an activity log whose
 // calls are dated by the day it is made for, the hide list that goes with
@@ -19,14 +19,14 @@ std::string TestDataDir();
 std::string ReadTestData(std::string_view name);
 
 /// The day before `day`.
-dos::Date DayBefore(const dos::Date& day);
+system::Date DayBefore(const system::Date& day);
 
 /// `text` with every @TODAY@ and @YESTERDAY@ replaced by the log's date
 /// form of today and the day before.
-std::string DateLog(std::string text, const dos::Date& today);
+std::string DateLog(std::string text, const system::Date& today);
 
 /// The sample activity log (tests/data/sample_activity.log.tmpl) for `today`.
-std::string SampleLog(const dos::Date& today);
+std::string SampleLog(const system::Date& today);
 
 /// The log that the generator at `makelog` (vespholo-makelog) writes on
 /// stdout for `arguments` ("--size 2M --seed 7 --today 12/03/93"); throws

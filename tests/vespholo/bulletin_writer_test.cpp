@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/headless_backend.h"
-#include "platform/dos/byte_sink.h"
-#include "platform/dos/clock.h"
-#include "platform/dos/replacing_writer.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/byte_sink.h"
+#include "platform/files/replacing_writer.h"
+#include "platform/files/text_reader.h"
 #include "platform/kit/kit.h"
+#include "platform/system/clock.h"
+#include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/run_error.h"
 #include "support/cp437_text.h"
 #include "support/sample_log.h"
@@ -57,14 +57,14 @@ std::string Shown(const std::string& line) {
 }
 
 // Hands the writer's bytes on to a sink that outlives it.
-class ForwardingSink : public dos::ByteSink {
+class ForwardingSink : public files::ByteSink {
  public:
-  explicit ForwardingSink(dos::MemorySink& target) : target_(target) {}
+  explicit ForwardingSink(files::MemorySink& target) : target_(target) {}
   void Write(std::string_view bytes) override { target_.Write(bytes); }
   void Commit() override { target_.Commit(); }
 
  private:
-  dos::MemorySink& target_;
+  files::MemorySink& target_;
 };
 
 // A writer on a headless screen that collects the bulletin in memory.
@@ -76,9 +76,9 @@ struct Fixture {
         }) {}
   std::vector<std::string> BulletinLines() const { return Lines(bulletin.bytes()); }
 
-  display::HeadlessBackend backend;
+  terminal::HeadlessBackend backend;
   kit::Kit kit;
-  dos::MemorySink bulletin;
+  files::MemorySink bulletin;
   int opens = 0;
   BulletinWriter writer;
 };
@@ -272,7 +272,7 @@ TEST(BulletinWriterTest, NoRowNeverOpensTheBulletin) {
     f.writer.WriteBulletinFooter();
     ADD_FAILURE() << "no error";
   } catch (const RunError& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::kBadFileMode);
+    EXPECT_EQ(e.kind(), ErrorKind::kNotOpenForWriting);
   }
   EXPECT_EQ(f.opens, 0);
 }
@@ -303,12 +303,12 @@ TEST(BulletinWriterTest, ShowsTheCallerAndTheMeter) {
 // The whole run of the sample BBS: the bulletin byte for byte as the golden
 // file, made from the bulletin's literals, has it.
 TEST(BulletinWriterTest, SampleLogMakesTheGoldenBulletin) {
-  const dos::Date today{2024, 3, 1};  // the day after a leap day
+  const system::Date today{2024, 3, 1};  // the day after a leap day
   const std::string log = testing::SampleLog(today);
   Fixture f;
-  dos::TextReader reader(std::make_unique<dos::MemorySource>(log));
+  files::TextReader reader(std::make_unique<files::MemorySource>(log));
   HideList hide = HideList::FromBytes(testing::ReadTestData("sample_noshow.lst"));
-  ScanActivityLog(reader, dos::FixedClock(today), hide,
+  ScanActivityLog(reader, system::FixedClock(today), hide,
                   [&f](const CallRecord& record) { f.writer.WriteCallRow(record); });
   f.writer.WriteBulletinFooter();
   const std::vector<std::string> golden = Lines(testing::ReadTestData("sample_bulletin.bbs"));
@@ -325,7 +325,7 @@ TEST(BulletinWriterTest, SampleLogMakesTheGoldenBulletin) {
 class BulletinFileTest : public ::testing::Test {
  protected:
   static void Write(const std::filesystem::path& path, const std::string& bytes) {
-    dos::ReplacingWriter writer(path.string(), "test file");
+    files::ReplacingWriter writer(path.string(), "test file");
     writer.Write(bytes);
     writer.Commit();
   }
@@ -336,21 +336,21 @@ class BulletinFileTest : public ::testing::Test {
   std::vector<std::string> DirEntries() const { return testing::ListDir(temp_.path()); }
   // Scans log into a bulletin at path and finishes it; throws what the run throws.
   void Run(const std::string& log, const std::filesystem::path& path) {
-    display::HeadlessBackend backend;
+    terminal::HeadlessBackend backend;
     kit::Kit kit(backend);
     BulletinWriter writer(kit, "VESPER HOLLOW BBS", [&path] {
-      return std::make_unique<dos::ReplacingWriter>(path.string(), "bulletin");
+      return std::make_unique<files::ReplacingWriter>(path.string(), "bulletin");
     });
-    dos::TextReader reader(std::make_unique<dos::MemorySource>(log));
+    files::TextReader reader(std::make_unique<files::MemorySource>(log));
     HideList hide = HideList::FromBytes("nosy\r\n");  // as sample_noshow.lst
-    ScanActivityLog(reader, dos::FixedClock(kToday), hide,
+    ScanActivityLog(reader, system::FixedClock(kToday), hide,
                     [&writer](const CallRecord& record) { writer.WriteCallRow(record); });
     if (writer.rows_written()) {
       writer.WriteBulletinFooter();
     }
   }
 
-  const dos::Date kToday{1993, 12, 3};
+  const system::Date kToday{1993, 12, 3};
   testing::TempDir temp_;
   const std::filesystem::path dir_ = temp_.path();
 };

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/clock.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
+#include "platform/system/clock.h"
 #include "platform/text/run_error.h"
 #include "support/sample_log.h"
 #include "vespholo/log_event_search.h"
+#include "vespholo/log_skim.h"
 #include "vespholo/scanner.h"
 
 namespace vh::app {
@@ -25,13 +26,13 @@ const std::string kSep(40, '-');
 
 // Answers today's date and counts the asks; from the given ask on it
 // answers the next day (a run across midnight).
-class CountingClock : public dos::Clock {
+class CountingClock : public system::Clock {
  public:
   explicit CountingClock(int midnight_at_ask = 0) : midnight_at_ask_(midnight_at_ask) {}
-  dos::Date Today() const override {
+  system::Date Today() const override {
     ++asks_;
-    return midnight_at_ask_ > 0 && asks_ >= midnight_at_ask_ ? dos::Date{1993, 12, 4}
-                                                             : dos::Date{1993, 12, 3};
+    return midnight_at_ask_ > 0 && asks_ >= midnight_at_ask_ ? system::Date{1993, 12, 4}
+                                                             : system::Date{1993, 12, 3};
   }
   int asks() const { return asks_; }
 
@@ -310,9 +311,9 @@ TEST(LogEventSearchTest, FindsTheFirstCrOrLf) {
 }
 
 // The calls a scan finds, and its error, for comparing readings.
-std::string Calls(std::unique_ptr<dos::TextReader> reader) {
+std::string Calls(std::unique_ptr<files::TextReader> reader) {
   HideList hide = HideList::FromBytes("HIDDEN\r\n");
-  const dos::FixedClock clock({1993, 12, 3});
+  const system::FixedClock clock({1993, 12, 3});
   std::string out;
   ScanSummary summary;
   try {
@@ -329,13 +330,13 @@ std::string Calls(std::unique_ptr<dos::TextReader> reader) {
 }
 
 // Reads through Read() only.
-class CopiedSource : public dos::ByteSource {
+class CopiedSource : public files::ByteSource {
  public:
   explicit CopiedSource(std::string_view bytes) : source_(bytes) {}
   std::size_t Read(char* buffer, std::size_t cap) override { return source_.Read(buffer, cap); }
 
  private:
-  dos::MemorySource source_;
+  files::MemorySource source_;
 };
 
 TEST(ScanReadingTest, NulsCtrlZAndLfsScanAlikeInPlaceAndCopied) {
@@ -357,17 +358,18 @@ TEST(ScanReadingTest, NulsCtrlZAndLfsScanAlikeInPlaceAndCopied) {
   log.insert(today + 6, 1, '\0');  // inside today's first date
   log.insert(log.size() - 5000, 1, '\x1A');
   const std::string expected =
-      Calls(std::make_unique<dos::TextReader>(std::make_unique<CopiedSource>(log), 1));
+      Calls(std::make_unique<files::TextReader>(std::make_unique<CopiedSource>(log), 1));
   EXPECT_GT(expected.size(), 400u) << expected;
-  EXPECT_EQ(Calls(std::make_unique<dos::TextReader>(std::make_unique<dos::MemorySource>(log))),
+  EXPECT_EQ(Calls(std::make_unique<files::TextReader>(std::make_unique<files::MemorySource>(log))),
             expected);
   for (std::size_t block : {4093ul, 65536ul}) {
-    EXPECT_EQ(
-        Calls(std::make_unique<dos::TextReader>(std::make_unique<dos::MemorySource>(log), block)),
-        expected)
-        << "in place, blocks of " << block;
-    EXPECT_EQ(Calls(std::make_unique<dos::TextReader>(std::make_unique<CopiedSource>(log), block)),
+    EXPECT_EQ(Calls(std::make_unique<files::TextReader>(std::make_unique<files::MemorySource>(log),
+                                                        block)),
               expected)
+        << "in place, blocks of " << block;
+    EXPECT_EQ(
+        Calls(std::make_unique<files::TextReader>(std::make_unique<CopiedSource>(log), block)),
+        expected)
         << "copied, blocks of " << block;
   }
 }

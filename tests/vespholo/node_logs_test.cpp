@@ -108,7 +108,7 @@ TEST(NodeScanTest, ScanNodeLogsScansEachLogOnItsOwn) {
                : std::string();
   });
   HideList hide(dir.path());
-  const std::vector<NodeLog> logs = ScanNodeLogs(paths, dos::FixedClock({1993, 12, 3}), hide);
+  const std::vector<NodeLog> logs = ScanNodeLogs(paths, system::FixedClock({1993, 12, 3}), hide);
   ASSERT_EQ(logs.size(), count);
   for (std::size_t i = 0; i < count; ++i) {
     const NodeLog& log = logs[i];
@@ -135,7 +135,7 @@ TEST(NodeScanTest, TheFirstFailedLogInOrderIsReported) {
   paths.push_back(dir / "MISSING");
   HideList hide(dir.path());
   for (int run = 0; run < 20; ++run) {
-    const std::vector<NodeLog> logs = ScanNodeLogs(paths, dos::FixedClock({1993, 12, 3}), hide);
+    const std::vector<NodeLog> logs = ScanNodeLogs(paths, system::FixedClock({1993, 12, 3}), hide);
     for (std::size_t i = 0; i < 5; ++i) {
       EXPECT_TRUE(logs[i].scanned) << i;
     }
@@ -144,7 +144,7 @@ TEST(NodeScanTest, TheFirstFailedLogInOrderIsReported) {
       ThrowFirstNodeError(logs);
       FAIL() << "no error";
     } catch (const RunError& error) {
-      EXPECT_EQ(error.kind(), ErrorKind::kIllegalFunctionCall);
+      EXPECT_EQ(error.kind(), ErrorKind::kBadCut);
       EXPECT_STREQ(error.what(),
                    "activity log line 8: today's header has no \"[\" after the caller's name");
     }
@@ -161,13 +161,13 @@ TEST(NodeScanTest, ALogThatIsNoLongerARegularFileFailsWithoutWaiting) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   paths.push_back(fifo);
   HideList hide(dir.path());
-  const std::vector<NodeLog> logs = ScanNodeLogs(paths, dos::FixedClock({1993, 12, 3}), hide);
+  const std::vector<NodeLog> logs = ScanNodeLogs(paths, system::FixedClock({1993, 12, 3}), hide);
   EXPECT_TRUE(logs[0].scanned && logs[1].scanned);
   try {
     ThrowFirstNodeError(logs);
     FAIL() << "no error";
   } catch (const RunError& error) {
-    EXPECT_EQ(error.kind(), ErrorKind::kPathFileAccess);
+    EXPECT_EQ(error.kind(), ErrorKind::kCannotAccess);
     EXPECT_EQ(std::string(error.what()),
               "cannot open activity log \"" + fifo + "\": not a regular file");
   }

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
 #include "platform/text/run_error.h"
 
 namespace vh::app {
 namespace {
 
 RunConfig Read(std::string_view bytes) {
-  dos::TextReader reader(std::make_unique<dos::MemorySource>(bytes));
+  files::TextReader reader(std::make_unique<files::MemorySource>(bytes));
   return ReadRunConfig(reader);
 }
 
@@ -45,12 +45,12 @@ TEST(RunConfigTest, ReadsTheFourItems) {
   }
 }
 
-TEST(RunConfigTest, FewerThanFourItemsIsInputPastEnd) {
+TEST(RunConfigTest, FewerThanFourItemsIsReadPastEnd) {
   try {
     Read("R\r\n/b\r\n/l\r\n");
     FAIL() << "no error";
   } catch (const RunError& error) {
-    EXPECT_EQ(error.kind(), ErrorKind::kInputPastEnd);
+    EXPECT_EQ(error.kind(), ErrorKind::kReadPastEnd);
   }
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/clock.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
+#include "platform/system/clock.h"
 #include "platform/text/run_error.h"
 #include "support/sample_log.h"
 #include "vespholo/scanner.h"
@@ -17,16 +17,16 @@
 namespace vh::app {
 namespace {
 
-const dos::Date kToday{1993, 12, 3};
+const system::Date kToday{1993, 12, 3};
 
 // Today's date, and from the given ask on the next day (a run across
 // midnight), counting the asks.
-class CountingClock : public dos::Clock {
+class CountingClock : public system::Clock {
  public:
   explicit CountingClock(int midnight_at_ask = 0) : midnight_at_ask_(midnight_at_ask) {}
-  dos::Date Today() const override {
+  system::Date Today() const override {
     ++asks_;
-    return midnight_at_ask_ > 0 && asks_ >= midnight_at_ask_ ? dos::Date{1993, 12, 4} : kToday;
+    return midnight_at_ask_ > 0 && asks_ >= midnight_at_ask_ ? system::Date{1993, 12, 4} : kToday;
   }
   int asks() const { return asks_; }
 
@@ -37,7 +37,7 @@ class CountingClock : public dos::Clock {
 
 // Everything a scan shows: the calls, the flag, the clock's asks, the error.
 std::string Outcome(const std::string& log, std::size_t block_size, int midnight_at_ask = 0) {
-  dos::TextReader reader(std::make_unique<dos::MemorySource>(log), block_size);
+  files::TextReader reader(std::make_unique<files::MemorySource>(log), block_size);
   HideList hide = HideList::FromBytes("HIDDEN\r\n");
   CountingClock clock(midnight_at_ask);
   std::string out;
@@ -125,7 +125,7 @@ TEST(ScannerSkimTest, EveryBlockSizeScansLikeOneLineAtATime) {
     for (std::size_t block = 2; block <= c.log.size() + 1; ++block) {
       ASSERT_EQ(Outcome(c.log, block), expected) << c.what << ", blocks of " << block;
     }
-    EXPECT_EQ(Outcome(c.log, dos::TextReader::kDefaultBlockSize), expected) << c.what;
+    EXPECT_EQ(Outcome(c.log, files::TextReader::kDefaultBlockSize), expected) << c.what;
   }
 }
 
@@ -136,7 +136,7 @@ TEST(ScannerSkimTest, MidnightDuringTheScanIsAskedOfTheClockPerHeader) {
                                 "15:10 Signed off NORMALLY. Time Logged: 10 with 50 left\r\n");
   for (int midnight : {1, 2, 3}) {
     const std::string expected = Outcome(log, 1, midnight);
-    EXPECT_EQ(Outcome(log, dos::TextReader::kDefaultBlockSize, midnight), expected) << midnight;
+    EXPECT_EQ(Outcome(log, files::TextReader::kDefaultBlockSize, midnight), expected) << midnight;
     EXPECT_EQ(Outcome(log, 7, midnight), expected) << midnight;
   }
 }
@@ -145,11 +145,11 @@ TEST(ScannerSkimTest, GeneratedLogScansLikeOneLineAtATime) {
   // Many days of made-up records, today's at the end: the shapes of a real
   // board's log.
   const std::string log = testing::GeneratedLog(
-      VESPHOLO_MAKELOG, "--size 2M --seed 7 --today " + dos::DateText(kToday));
+      VESPHOLO_MAKELOG, "--size 2M --seed 7 --today " + system::DateText(kToday));
   ASSERT_GT(log.size(), 2000000u);
   const std::string expected = Outcome(log, 1);
   EXPECT_GT(expected.size(), 20 * 40u) << expected;  // at least 20 calls of today
-  for (std::size_t block : {4093ul, 65536ul, dos::TextReader::kDefaultBlockSize}) {
+  for (std::size_t block : {4093ul, 65536ul, files::TextReader::kDefaultBlockSize}) {
     EXPECT_EQ(Outcome(log, block), expected) << "blocks of " << block;
   }
 }

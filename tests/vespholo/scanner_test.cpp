@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/clock.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
+#include "platform/system/clock.h"
 #include "platform/text/run_error.h"
 #include "support/sample_log.h"
 
 namespace vh::app {
 namespace {
 
-const dos::Date kToday{1993, 12, 3};  // the log writes it 12/03/93
+const system::Date kToday{1993, 12, 3};  // the log writes it 12/03/93
 const std::string kSep(40, '-');
 
 // A log made of lines, each ended by CR LF, with @TODAY@ and @YESTERDAY@.
@@ -40,9 +40,9 @@ struct ScanResult {
 };
 
 ScanResult Scan(const std::string& log,
-                const dos::Clock& clock,
+                const system::Clock& clock,
                 std::string_view hide_entry = "NOBODY AT ALL") {
-  dos::TextReader reader(std::make_unique<dos::MemorySource>(log), 64);
+  files::TextReader reader(std::make_unique<files::MemorySource>(log), 64);
   HideList hide = HideList::FromBytes(std::string(hide_entry) + "\r\n");
   ScanResult result;
   result.summary = ScanActivityLog(reader, clock, hide,
@@ -51,7 +51,7 @@ ScanResult Scan(const std::string& log,
 }
 
 ScanResult Scan(const std::string& log, std::string_view hide_entry = "NOBODY AT ALL") {
-  return Scan(log, dos::FixedClock(kToday), hide_entry);
+  return Scan(log, system::FixedClock(kToday), hide_entry);
 }
 
 const std::string kJohn = "14:22 JOHN SMITH [3] x ANYTOWN, FL at 2400 bps on @TODAY@";
@@ -237,13 +237,13 @@ TEST(ScannerTest, MalformedRecordOfTodayIsARunError) {
   };
   for (const auto& c : kCases) {
     const std::string log = Log(c.log);
-    dos::TextReader reader(std::make_unique<dos::MemorySource>(log));
+    files::TextReader reader(std::make_unique<files::MemorySource>(log));
     HideList hide = HideList::FromBytes("NOBODY\r\n");
     try {
-      ScanActivityLog(reader, dos::FixedClock(kToday), hide, [](const CallRecord&) {});
+      ScanActivityLog(reader, system::FixedClock(kToday), hide, [](const CallRecord&) {});
       ADD_FAILURE() << c.what << ": no error";
     } catch (const RunError& e) {
-      EXPECT_EQ(e.kind(), ErrorKind::kIllegalFunctionCall) << c.what;
+      EXPECT_EQ(e.kind(), ErrorKind::kBadCut) << c.what;
       EXPECT_EQ(e.what(), c.cause) << c.what;
     }
   }
@@ -251,11 +251,11 @@ TEST(ScannerTest, MalformedRecordOfTodayIsARunError) {
 
 // The date is asked of the clock for every header candidate, so a scan that
 // runs past midnight takes the new day's calls.
-class SteppingClock : public dos::Clock {
+class SteppingClock : public system::Clock {
  public:
-  dos::Date Today() const override {
+  system::Date Today() const override {
     ++asks_;
-    return asks_ == 1 ? dos::Date{1993, 12, 3} : dos::Date{1993, 12, 4};
+    return asks_ == 1 ? system::Date{1993, 12, 3} : system::Date{1993, 12, 4};
   }
   int asks() const { return asks_; }
 

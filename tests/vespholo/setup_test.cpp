@@ -78,9 +78,9 @@ class SetupTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  dos::FixedClock clock_{dos::Date{1993, 12, 3}};
+  system::FixedClock clock_{system::Date{1993, 12, 3}};
   Environment env_;
-  display::HeadlessBackend backend_;
+  terminal::HeadlessBackend backend_;
 };
 
 TEST_F(SetupTest, EnterOnAllThreeDialogsWritesTheDefaults) {

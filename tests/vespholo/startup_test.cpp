@@ -1,14 +1,14 @@
 // Whole runs in process, on the headless back end, with the screens caught
 // at every pause.
 #include "vespholo/startup.h"
-#include "platform/display/headless_backend.h"
+#include "platform/terminal/headless/headless_backend.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <stdexcept>
 
-#include "platform/dos/clock.h"
+#include "platform/system/clock.h"
 #include "support/recording_backend.h"
 #include "support/sample_log.h"
 #include "support/temp_dir.h"
@@ -38,7 +38,7 @@ class StartupTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  dos::FixedClock clock_{dos::Date{1993, 12, 3}};
+  system::FixedClock clock_{system::Date{1993, 12, 3}};
   Environment env_;
   // Keeps the screen at every long pause, where a sysop gets to read it,
   // and at every frame.
@@ -76,7 +76,7 @@ TEST_F(StartupTest, TitleFirstThenEachCallerAsTheRowIsWritten) {
 }
 
 TEST_F(StartupTest, DayWithoutCallsShowsTheNoCallsScreenThenTheExitScreen) {
-  clock_ = dos::FixedClock{dos::Date{1994, 1, 1}};
+  clock_ = system::FixedClock{system::Date{1994, 1, 1}};
   WriteConfig("ACTIVITY.001");
   const RunOutcome outcome = Run(dir_ / "vespholo.cfg");
   EXPECT_EQ(outcome.status, 0) << outcome.message;
@@ -178,7 +178,7 @@ TEST_F(StartupTest, AnyOtherFailureEndsOnTheErrorScreenWithItsCause) {
 
 TEST_F(StartupTest, AScriptThatRunsOutReachesTheTest) {
   backend_.set_idle_limit(5);
-  EXPECT_THROW(Run("SETUP"), display::ScriptExhausted);
+  EXPECT_THROW(Run("SETUP"), terminal::ScriptExhausted);
 }
 
 }  // namespace

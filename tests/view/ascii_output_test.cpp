@@ -7,16 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos/byte_sink.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/byte_sink.h"
+#include "platform/files/text_reader.h"
 #include "view/format_writer.h"
 
 namespace vh::view {
 namespace {
 
 std::string Convert(std::string_view bytes, Format format, Charset charset) {
-  dos::TextReader reader(std::make_unique<dos::MemorySource>(bytes));
-  dos::MemorySink out;
+  files::TextReader reader(std::make_unique<files::MemorySource>(bytes));
+  files::MemorySink out;
   Convert(reader, format, out, OutputInfo{"Caf\xC3\xA9 \xE2\x98\xBA", "20261222"}, charset);
   EXPECT_TRUE(out.committed());
   return out.bytes();

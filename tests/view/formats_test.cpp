@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos/byte_sink.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/byte_sink.h"
+#include "platform/files/text_reader.h"
 #include "view/format_writer.h"
 #include "view/utf8_text.h"
 
@@ -16,8 +16,8 @@ namespace {
 std::string Convert(std::string_view bytes,
                     Format format,
                     const std::string& title = "HELLO1.BBS") {
-  dos::TextReader reader(std::make_unique<dos::MemorySource>(bytes));
-  dos::MemorySink out;
+  files::TextReader reader(std::make_unique<files::MemorySource>(bytes));
+  files::MemorySink out;
   Convert(reader, format, out, OutputInfo{title, "20261222"});
   EXPECT_TRUE(out.committed());
   return out.bytes();

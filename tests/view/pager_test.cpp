@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/display/keys.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
 #include "platform/kit/kit.h"
 #include "support/recording_backend.h"
 #include "support/snapshot_lines.h"
@@ -36,7 +36,7 @@ std::vector<RecordingBackend::Shot> View(const std::string& bytes,
   backend.ScriptKeys(keys);
   kit::Kit kit(backend);
   backend.Watch(kit.screen());
-  dos::TextReader reader(std::make_unique<dos::MemorySource>(bytes));
+  files::TextReader reader(std::make_unique<files::MemorySource>(bytes));
   ViewOnScreen(kit, reader, "FILE.BBS");
   if (keys_left != nullptr) {
     *keys_left = backend.Remaining();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/display/cp437.h"
-#include "platform/dos/text_reader.h"
+#include "platform/files/text_reader.h"
 #include "platform/text/utf8.h"
 #include "support/cp437_text.h"
 #include "view/display_codes.h"
@@ -108,7 +108,7 @@ class Rows : public RowSink {
 };
 
 std::vector<Row> Render(std::string_view bytes, std::size_t block = 64) {
-  dos::TextReader reader(std::make_unique<dos::MemorySource>(bytes), block);
+  files::TextReader reader(std::make_unique<files::MemorySource>(bytes), block);
   Rows rows;
   RenderFile(reader, rows);
   return rows.rows;

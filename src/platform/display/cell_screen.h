@@ -27,8 +27,10 @@ struct Cursor {
   bool operator==(const Cursor&) const = default;
 };
 
-/// The 80 x 25 text screen: what the PC's video memory held. Everything that
-/// draws writes here; a back end shows it. Rows and columns are 1-based.
+/// The cell screen: the 80 x 25 cells, a CP437 glyph and an attribute byte
+/// each, and the cursor, that both programs' screens are drawn into.
+/// Everything that draws writes here; a back end shows it. Rows and columns
+/// are 1-based.
 class CellScreen {
  public:
   /// The cell at (row, col); both must be on the screen.

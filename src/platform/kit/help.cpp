@@ -8,11 +8,7 @@
 #include "platform/display/keys.h"
 #include "platform/display/scroll_position.h"
 #include "platform/kit/kit.h"
-#include "platform/text/basic_text.h"
-
-#ifndef VESPHOLO_HELP_DIR
-#define VESPHOLO_HELP_DIR "/usr/local/share/vespholo/help"
-#endif
+#include "platform/text/byte_text.h"
 
 namespace vh::kit {
 namespace {
@@ -40,7 +36,7 @@ std::string TopicOf(const fs::directory_entry& entry) {
   if (!entry.is_regular_file(ec)) {
     return {};
   }
-  const std::string name = str::UCase(entry.path().filename().string());
+  const std::string name = str::UpperCaseAscii(entry.path().filename().string());
   if (name.size() <= kExtension.size() || !name.ends_with(kExtension)) {
     return {};
   }
@@ -242,16 +238,6 @@ bool UsableTopicName(std::string_view topic) {
 
 }  // namespace
 
-HelpDirs HelpDirs::FromEnvironment() {
-  HelpDirs dirs;
-  if (const char* help = std::getenv("HELP"); help != nullptr && *help != '\0') {
-    dirs.dirs.emplace_back(help);
-  }
-  dirs.dirs.emplace_back("HELP");
-  dirs.dirs.emplace_back(VESPHOLO_HELP_DIR);
-  return dirs;
-}
-
 void Kit::ShowHelp(int attr, std::string_view title, bool direct, std::string_view topic) {
   attr = attr == 0 ? kDefaultAttr : (attr & 0xFF);
   const std::string window_title(title.empty() ? kDefaultTitle : title);
@@ -273,14 +259,14 @@ void Kit::ShowHelp(int attr, std::string_view title, bool direct, std::string_vi
   };
 
   if (direct && !topic.empty() && topic.size() <= 8) {
-    show_topic(str::UCase(topic));
+    show_topic(str::UpperCaseAscii(topic));
   } else {
     const std::vector<std::string> topics = ListTopics(help_dirs_);
     if (topics.empty()) {
       window.ShowText({"No help topics were found."});
     } else {
       // The list opens on the topic asked for, when there is one.
-      const auto asked = std::find(topics.begin(), topics.end(), str::UCase(topic));
+      const auto asked = std::find(topics.begin(), topics.end(), str::UpperCaseAscii(topic));
       int choice = asked == topics.end() ? 0 : static_cast<int>(asked - topics.begin());
       while ((choice = window.Choose(topics, choice)) >= 0) {
         show_topic(topics[static_cast<std::size_t>(choice)]);

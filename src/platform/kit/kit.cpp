@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/dos/process.h"
+#include "platform/system/process.h"
 
 namespace vh::kit {
 namespace {
@@ -58,7 +58,7 @@ int Kit::ReadKey() {
   }
   FlushNow();
   for (;;) {
-    dos::ThrowIfInterrupted();
+    system::ThrowIfInterrupted();
     if (const auto key = backend_.PollKey(kKeySliceMs)) {
       return *key;
     }
@@ -66,7 +66,7 @@ int Kit::ReadKey() {
 }
 
 bool Kit::KeyWaiting() {
-  dos::ThrowIfInterrupted();
+  system::ThrowIfInterrupted();
   if (pending_key_) {
     return true;
   }
@@ -95,8 +95,8 @@ void Kit::Blank(const Bounds& bounds, int attr) {
 }
 
 void Kit::PrintAt(int row, int col, std::string_view text, int attr) {
-  // The screen is one run of cells, as video memory was: a text runs on into
-  // the next row and stops at the last cell.
+  // The screen is one run of cells, row after row: a text runs on into the
+  // next row and stops at the last cell.
   long index = (static_cast<long>(row) - 1) * kCols + (col - 1);
   for (const char byte : text) {
     if (index >= kRows * kCols) {
@@ -350,18 +350,6 @@ void Kit::CloseProgress() {
   progress_open_ = false;
 }
 
-void Kit::WipeScreen(int delay, int attr) {
-  constexpr int kPassOrder[] = {0, 7, 1, 6, 2, 5, 3, 4};
-  for (const int start : kPassOrder) {
-    Pause(delay);
-    for (int index = start; index < kRows * kCols; index += 8) {
-      screen_.At(index / kCols + 1, index % kCols + 1) = {' ', static_cast<std::uint8_t>(attr)};
-    }
-    screen_.MarkDirty();
-  }
-  Flush();
-}
-
 bool Kit::MouseReset() {
   if (!backend_.MouseAvailable()) {
     return false;
@@ -394,13 +382,9 @@ void Kit::MouseHide() {
 }
 
 display::MouseState Kit::MouseStatus() {
-  dos::ThrowIfInterrupted();
+  system::ThrowIfInterrupted();
   FlushNow();
   return backend_.Mouse();
-}
-
-std::uint16_t Kit::DisplayType() {
-  return backend_.DisplayCode();
 }
 
 void Kit::Pause(int ms) {
@@ -408,7 +392,7 @@ void Kit::Pause(int ms) {
     FlushNow();
     backend_.Sleep(ms);
   }
-  dos::ThrowIfInterrupted();
+  system::ThrowIfInterrupted();
 }
 
 void Kit::Flush() {

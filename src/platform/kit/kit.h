@@ -10,49 +10,15 @@
 #include "platform/console/console.h"
 #include "platform/display/backend.h"
 #include "platform/display/cell_screen.h"
+#include "platform/kit/area.h"
+#include "platform/kit/help_dirs.h"
+#include "platform/kit/window_style.h"
 
 namespace vh::kit {
 
-/// Where ShowHelp looks for "<TOPIC>.HLP" files, in order (the directory
-/// named by HELP, ./HELP, the installed data directory). File names match
-/// whatever their case.
-struct HelpDirs {
-  std::vector<std::string> dirs;
-  /// $HELP (if set), "HELP", then the installed data directory.
-  static HelpDirs FromEnvironment();
-};
-
-/// A rectangle of the screen: its top row and left column (from 1), its
-/// rows and columns.
-struct Area {
-  int top = 1;
-  int left = 1;
-  int height = 1;
-  int width = 1;
-};
-
-/// Which way ScrollArea moves the rows.
-enum class ScrollDirection { kUp, kDown };
-
-/// The usual pause between two steps of the window effects, in ms.
-inline constexpr int kEffectStepMs = 20;
-
-/// How a window looks and opens.
-struct WindowStyle {
-  /// The attribute of its inside and frame.
-  int attr = 7;
-  /// 0 none, 1 single ┌─┐ │ └─┘, 2 double ╔═╗ ║ ╚═╝, 3 ╒═╕ │ ╘═╛, 4 ╓─╖ ║ ╙─╜.
-  int frame = 0;
-  /// 0 none; 1 solid on the left and below, 2 solid on the right and below,
-  /// 3 see-through on the left and below, 4 see-through on the right and below.
-  int shadow = 0;
-  /// ms each step of the growing effect takes (0 opens at once; negative
-  /// for kEffectStepMs).
-  int grow_delay_ms = 0;
-};
-
-/// The text-window kit: framed pop-up windows on a stack, a progress box, a
-/// screen wipe, help windows, keys and mouse, over an 80 x 25 cell screen.
+/// The text-window kit: framed pop-up windows on a stack, a progress box,
+/// help windows, keys and mouse, over an 80 x 25 cell screen (the wipe and
+/// the display type are free functions over it: wipe.h, display_type.h).
 /// Every drawing operation is cut at row 25 and column 80: nothing is ever
 /// written outside the screen. The kit interprets no control characters:
 /// every byte is drawn as its glyph.
@@ -108,9 +74,6 @@ class Kit {
   /// Closes the progress box and restores the screen under it, when it is
   /// the window on top.
   void CloseProgress();
-  /// Clears the screen to blanks in attr in eight passes over every eighth
-  /// cell (cells 0, 7, 1, 6, 2, 5, 3, 4 of each group), delay ms before each.
-  void WipeScreen(int delay, int attr);
   /// A modal help window (rows 3..21, columns 8..71, on the window stack).
   /// With direct and a topic of 1 to 8 characters it shows that topic's
   /// file; otherwise a list of the topics found (Up, Down, Enter to show
@@ -134,9 +97,6 @@ class Kit {
   /// The buttons and the pointer's position (8 units a cell, from 0); shows
   /// the screen first.
   display::MouseState MouseStatus();
-
-  /// The display adapter code (1008h colour VGA, 9008h monochrome).
-  std::uint16_t DisplayType();
 
   /// A timed pause of about ms milliseconds (none without a terminal),
   /// with the screen shown first.

@@ -8,20 +8,24 @@
 
 namespace vh {
 
-/// The run-time errors that end a run on the error screen.
+/// What went wrong when a run ends on the error screen; the cause, for the
+/// sysop, is the error's text.
 enum class ErrorKind {
-  kFileNotFound,         // "File not found"
-  kInputPastEnd,         // "Input past end of file"
-  kIllegalFunctionCall,  // "Illegal function call" (negative length, position below 1)
-  kBadFileMode,          // "Bad file mode" (a write to a file not open for writing)
-  kOverflow,             // "Overflow" (a number beyond single precision)
-  kPathFileAccess,       // "Path/File access error" (permission, directory, same file twice)
-  kDeviceIo,             // "Device I/O error" (a failed read or write)
-  kDiskFull,             // "Disk full"
-  kInterrupted,          // a signal asked the program to stop (not shown as an error screen)
+  kFileNotFound,       // a file to read is not there (or no name was given)
+  kReadPastEnd,        // a read past the end of a file (a configuration of fewer than four items)
+  kBadCut,             // a text cut at a negative length or a position below 1, or a log
+                       // line without the mark that a field of it is cut at
+  kNotOpenForWriting,  // a write to a file that is not, or no longer, open for writing
+  kOverflow,           // a number or sum beyond single precision
+  kCannotAccess,       // a file or path that cannot be used as asked: permission, a directory
+                       // or other non-regular file, the same file twice, a refused path, a
+                       // shell that cannot be started
+  kIoFailed,           // a read or write that failed (also a file-size limit, a terminal gone)
+  kDiskFull,           // no space left on the device, or the disk quota reached
+  kInterrupted,        // a signal asked the program to stop (not shown as an error screen)
 };
 
-/// A run-time failure. It is thrown wherever it happens and caught by the one
+/// A failure that ends the run. It is thrown wherever it happens and caught by the one
 /// error trap at start-up; nothing returns error codes. `what()` is the
 /// one-line cause printed on stderr after the screen is restored, without the
 /// "vespholo: " prefix, e.g. `cannot open configuration file "x.cfg": No such

@@ -1,0 +1,200 @@
+#include "vespholo/activity_log.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "platform/files/file_names.h"
+#include "platform/files/open_for_reading.h"
+#include "platform/system/process.h"
+#include "platform/text/run_error.h"
+
+namespace vh::app {
+namespace {
+
+constexpr char kCtrlZ = '\x1A';
+// A CR LF log shows its first CR within its first line: a small first look
+// is all such a log costs. An LF log is then looked through in large steps.
+constexpr std::size_t kFirstLook = 4096;
+constexpr std::size_t kLaterLook = 256 * 1024;
+
+// What the bytes tell: a CR before any 1Ah, the end of the data (a 1Ah)
+// before any CR, or nothing yet.
+std::optional<LogLineEnds> LineEndsIn(std::string_view bytes) {
+  const void* cr = std::memchr(bytes.data(), '\r', bytes.size());
+  const std::size_t cr_at =
+      cr == nullptr ? bytes.size()
+                    : static_cast<std::size_t>(static_cast<const char*>(cr) - bytes.data());
+  if (std::memchr(bytes.data(), kCtrlZ, cr_at) != nullptr) {
+    return LogLineEnds::kLf;  // the data ends before any CR
+  }
+  if (cr != nullptr) {
+    return LogLineEnds::kCrLf;
+  }
+  return std::nullopt;
+}
+
+// Looks at a regular file from its start without moving its offset; no
+// answer when the descriptor cannot be read at an offset (a pipe).
+std::optional<LogLineEnds> LookInPlace(int fd, const std::string& description) {
+  std::vector<char> block(kFirstLook);
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t count = ::pread(fd, block.data(), block.size(), offset);
+    if (count < 0) {
+      if (errno == EINTR) {
+        system::ThrowIfInterrupted();
+        continue;
+      }
+      if (errno == ESPIPE) {
+        return std::nullopt;
+      }
+      const int error = errno;
+      throw RunError(ErrorKind::kIoFailed,
+                     "cannot read " + description + ": " + std::strerror(error));
+    }
+    if (count == 0) {
+      return LogLineEnds::kLf;
+    }
+    if (const auto found = LineEndsIn({block.data(), static_cast<std::size_t>(count)})) {
+      return found;
+    }
+    offset += count;
+    system::ThrowIfInterrupted();
+    if (block.size() < kLaterLook) {
+      block.resize(kLaterLook);
+    }
+  }
+}
+
+// Gives the bytes read ahead from a stream, then the rest of the stream.
+class ReplaySource : public files::ByteSource {
+ public:
+  ReplaySource(std::string held, std::unique_ptr<files::ByteSource> rest)
+      : held_(std::move(held)), rest_(std::move(rest)) {}
+  std::size_t Read(char* buffer, std::size_t cap) override {
+    if (given_ < held_.size()) {
+      const std::size_t count = std::min(cap, held_.size() - given_);
+      std::memcpy(buffer, held_.data() + given_, count);
+      given_ += count;
+      if (given_ == held_.size()) {
+        std::string().swap(held_);  // give the memory back for the long scan
+        given_ = 0;
+      }
+      return count;
+    }
+    return rest_->Read(buffer, cap);
+  }
+  std::string Description() const override { return rest_->Description(); }
+
+ private:
+  std::string held_;
+  std::size_t given_ = 0;
+  std::unique_ptr<files::ByteSource> rest_;
+};
+
+// Reads a stream ahead up to its first CR, the end of its data or the limit.
+LogLineEnds LookAhead(files::ByteSource& stream,
+                      std::string& held,
+                      const std::string& description) {
+  std::vector<char> block(kFirstLook);
+  for (;;) {
+    const std::size_t count = stream.Read(block.data(), block.size());
+    if (count == 0) {
+      return LogLineEnds::kLf;
+    }
+    held.append(block.data(), count);
+    if (const auto found = LineEndsIn({block.data(), count})) {
+      return *found;
+    }
+    if (held.size() >= kMaxLineEndLookAhead) {
+      throw RunError(ErrorKind::kCannotAccess,
+                     "cannot tell the line ends of " + description + ": it is no regular file, " +
+                         "so it cannot be read twice, and its first " +
+                         std::to_string(kMaxLineEndLookAhead / (1024 * 1024)) +
+                         " MB hold no CR; give the path of the log file itself");
+    }
+    block.resize(kLaterLook);
+  }
+}
+
+// The bytes of `inner`, copied: it lends none.
+class CopiedSource : public files::ByteSource {
+ public:
+  explicit CopiedSource(std::unique_ptr<files::ByteSource> inner) : inner_(std::move(inner)) {}
+  std::size_t Read(char* buffer, std::size_t cap) override { return inner_->Read(buffer, cap); }
+  std::string Description() const override { return inner_->Description(); }
+
+ private:
+  std::unique_ptr<files::ByteSource> inner_;
+};
+
+}  // namespace
+
+std::size_t LfAsCrLfSource::Read(char* buffer, std::size_t cap) {
+  std::size_t out = 0;
+  if (pending_lf_ && cap > 0) {
+    buffer[out++] = '\n';
+    pending_lf_ = false;
+  }
+  if (out == cap || (out > 0 && cap - out < 2)) {
+    return out;
+  }
+  // Each byte read may become two.
+  const std::size_t want = std::max<std::size_t>((cap - out) / 2, 1);
+  if (scratch_.size() < want) {
+    scratch_.resize(want);
+  }
+  const std::size_t count = inner_->Read(scratch_.data(), want);
+  const char* from = scratch_.data();
+  const char* const end = from + count;
+  while (from < end) {
+    const auto* lf =
+        static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+    const char* run_end = lf == nullptr ? end : lf;
+    std::memcpy(buffer + out, from, static_cast<std::size_t>(run_end - from));
+    out += static_cast<std::size_t>(run_end - from);
+    if (lf == nullptr) {
+      break;
+    }
+    buffer[out++] = '\r';
+    if (out < cap) {
+      buffer[out++] = '\n';
+    } else {
+      pending_lf_ = true;
+    }
+    from = lf + 1;
+  }
+  return out;
+}
+
+ActivityLog OpenActivityLog(const std::string& path, LogReading reading) {
+  const std::string description = files::QuotedFileName("activity log", path);
+  const int fd = files::OpenReadableFile(
+      path, "activity log",
+      reading == LogReading::kCopied ? files::FileKinds::kRegularOnly : files::FileKinds::kAny);
+  std::unique_ptr<files::ByteSource> file =
+      std::make_unique<files::FdSource>(fd, true, description);
+  if (reading == LogReading::kCopied) {
+    file = std::make_unique<CopiedSource>(std::move(file));
+  }
+  std::unique_ptr<files::ByteSource> source;
+  LogLineEnds line_ends = LogLineEnds::kCrLf;
+  if (const auto found = LookInPlace(fd, description)) {
+    line_ends = *found;
+    source = std::move(file);
+  } else {
+    std::string held;
+    line_ends = LookAhead(*file, held, description);
+    source = std::make_unique<ReplaySource>(std::move(held), std::move(file));
+  }
+  if (line_ends == LogLineEnds::kLf) {
+    source = std::make_unique<LfAsCrLfSource>(std::move(source));
+  }
+  return {std::make_unique<files::TextReader>(std::move(source)), line_ends};
+}
+
+}  // namespace vh::app

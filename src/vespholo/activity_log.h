@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files/text_reader.h"
+
+namespace vh::app {
+
+/// How the lines of an activity log end, told from its data.
+enum class LogLineEnds {
+  kCrLf,  // a CR stands somewhere in the data: read as it stands, a lone LF is data
+  kLf,    // no CR at all before the end of the data: each LF ends a line
+};
+
+/// The bytes of `inner` with each LF given as CR LF, so that a log whose
+/// line ends were converted to LF reads exactly as the BBS wrote it.
+class LfAsCrLfSource : public files::ByteSource {
+ public:
+  explicit LfAsCrLfSource(std::unique_ptr<files::ByteSource> inner) : inner_(std::move(inner)) {}
+  std::size_t Read(char* buffer, std::size_t cap) override;
+  std::string Description() const override { return inner_->Description(); }
+
+ private:
+  std::unique_ptr<files::ByteSource> inner_;
+  std::vector<char> scratch_;
+  bool pending_lf_ = false;  // the LF of a CR LF that did not fit the last read
+};
+
+/// The activity log, opened for the scan.
+struct ActivityLog {
+  std::unique_ptr<files::TextReader> reader;
+  LogLineEnds line_ends = LogLineEnds::kCrLf;
+};
+
+/// The most bytes held in memory to tell the line ends of a log that cannot
+/// be read twice (a pipe).
+inline constexpr std::size_t kMaxLineEndLookAhead = 16 * 1024 * 1024;
+
+/// How a log's bytes reach the reader.
+enum class LogReading {
+  kMapped,  // a regular file lent in place from a mapped window at a time
+  kCopied,  // a regular file only, copied block by block (one of many logs
+            // read at once by one process)
+};
+
+/// Opens the activity log at path with the errors of OpenForReading, and
+/// reads it by its line ends: a log in which no CR stands before the end of
+/// its data (its physical end or its first 1Ah) is read as if each LF were
+/// CR LF; any other exactly as it stands. A regular file is looked at from
+/// its start without moving the reading position: a CR LF log answers in
+/// its first line, an LF log is read through once more. A pipe, which
+/// cannot be read twice, has its bytes up to the first CR kept in memory
+/// and given again; one with no CR in its first kMaxLineEndLookAhead bytes
+/// is RunError(kCannotAccess). A failed read is RunError(kIoFailed).
+/// With LogReading::kCopied a regular file is read as a pipe is, block by
+/// block: threads that each map windows of their own log would take turns
+/// at the process's memory map, and every unmapping stops them all. Such a
+/// log was found as a regular file; one that is something else by the time
+/// it is opened (a FIFO put in its place) is RunError(kCannotAccess)
+/// without waiting for a writer.
+ActivityLog OpenActivityLog(const std::string& path, LogReading reading = LogReading::kMapped);
+
+}  // namespace vh::app

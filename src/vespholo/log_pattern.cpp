@@ -1,0 +1,62 @@
+#include "vespholo/log_pattern.h"
+
+#include <glob.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "platform/files/dos_path.h"
+#include "platform/files/file_names.h"
+#include "platform/text/run_error.h"
+
+namespace vh::app {
+
+bool HoldsWildcard(std::string_view text) {
+  return text.find_first_of("*?[") != std::string_view::npos;
+}
+
+LogFiles FindActivityLogs(const std::string& path) {
+  struct stat info {};
+  if (!HoldsWildcard(path) || ::lstat(path.c_str(), &info) == 0) {
+    return {.paths = {path}, .pattern = false};
+  }
+  // A backslash stays a path character, as everywhere else in a path the
+  // sysop gives; glob's own sort follows the locale, so the names are
+  // sorted here.
+  glob_t found{};
+  const int result = ::glob(path.c_str(), GLOB_NOSORT | GLOB_NOESCAPE, nullptr, &found);
+  struct FreeAtEnd {
+    glob_t& found;
+    ~FreeAtEnd() { ::globfree(&found); }
+  } free_at_end{found};
+  if (result == GLOB_NOSPACE) {
+    throw std::bad_alloc();
+  }
+  LogFiles logs{.paths = {}, .pattern = true};
+  if (result == 0) {
+    for (std::size_t i = 0; i < found.gl_pathc; ++i) {
+      const char* match = found.gl_pathv[i];
+      if (::stat(match, &info) == 0 && S_ISREG(info.st_mode)) {
+        logs.paths.emplace_back(match);
+      }
+    }
+  }
+  // std::string compares its bytes as unsigned char.
+  std::sort(logs.paths.begin(), logs.paths.end());
+  return logs;
+}
+
+void ThrowNoLogMatches(const std::string& pattern) {
+  // As for one log that is not there: the sysop may have meant a file.
+  std::string cause = "cannot open " + files::QuotedFileName("activity log", pattern) + ": " +
+                      std::strerror(ENOENT);
+  if (files::LooksLikeDosPath(pattern)) {
+    cause += " (this looks like a DOS path; give the Linux path of the file)";
+  }
+  throw RunError(ErrorKind::kFileNotFound, cause);
+}
+
+}  // namespace vh::app

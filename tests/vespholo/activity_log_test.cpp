@@ -1,0 +1,158 @@
+// Activity logs whose line ends were converted to LF.
+#include "vespholo/activity_log.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/text/run_error.h"
+#include "support/temp_dir.h"
+
+namespace vh::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+using vh::testing::TempDir;
+
+std::vector<std::string> Lines(files::TextReader& reader) {
+  std::vector<std::string> lines;
+  while (!reader.AtEnd()) {
+    lines.push_back(reader.ReadLine());
+  }
+  return lines;
+}
+
+TEST(LfAsCrLfSourceTest, EveryLfBecomesCrLfWhateverTheReadSizes) {
+  const std::string lf = "\nab\n\ncd\nlast";
+  const std::string cr_lf = "\r\nab\r\n\r\ncd\r\nlast";
+  for (std::size_t cap : {1, 2, 3, 4, 5, 7, 4096}) {
+    LfAsCrLfSource source(std::make_unique<files::MemorySource>(lf));
+    std::string got;
+    std::vector<char> buffer(cap);
+    for (std::size_t count; (count = source.Read(buffer.data(), cap)) > 0;) {
+      ASSERT_LE(count, cap);
+      got.append(buffer.data(), count);
+    }
+    EXPECT_EQ(got, cr_lf) << "reads of " << cap;
+  }
+}
+
+TEST(OpenActivityLogTest, AnyCrKeepsTheLogAsItIsNoCrAtAllReadsLfAsTheLineEnd) {
+  const std::string lf_lines(200000, 'x');  // the first CR far beyond the first look
+  const struct {
+    const char* name;
+    std::string bytes;
+    LogLineEnds line_ends;
+    std::vector<std::string> lines;
+  } kCases[] = {
+      {"CR LF", "one\r\ntwo\r\n", LogLineEnds::kCrLf, {"one", "two"}},
+      {"LF", "one\ntwo\n", LogLineEnds::kLf, {"one", "two"}},
+      {"LF, no line end at the end", "one\ntwo", LogLineEnds::kLf, {"one", "two"}},
+      {"LF with NULs", std::string("o\0ne\ntwo\n", 9), LogLineEnds::kLf, {"one", "two"}},
+      {"one CR anywhere: lone LFs stay data",
+       "a\nb\n" + lf_lines + "\r\nc\n",
+       LogLineEnds::kCrLf,
+       {"a\nb\n" + lf_lines, "c\n"}},
+      {"a CR after Ctrl-Z is no data", "one\ntwo\n\x1A\r\n", LogLineEnds::kLf, {"one", "two"}},
+      {"Ctrl-Z after a CR", "one\r\n\x1Atwo\n", LogLineEnds::kCrLf, {"one"}},
+      {"empty", "", LogLineEnds::kLf, {}},
+  };
+  TempDir dir;
+  for (const auto& c : kCases) {
+    const std::string path = dir.Write("ACTIVITY.001", std::string(c.bytes));
+    ActivityLog log = OpenActivityLog(path);
+    EXPECT_EQ(log.line_ends, c.line_ends) << c.name;
+    EXPECT_EQ(Lines(*log.reader), c.lines) << c.name;
+  }
+}
+
+TEST(OpenActivityLogTest, MissingLogFailsAsAnyFileToRead) {
+  try {
+    OpenActivityLog("/nonexistent-dir-for-vespholo/ACTIVITY.001");
+    FAIL() << "no error";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::kFileNotFound);
+    EXPECT_STREQ(error.what(),
+                 "cannot open activity log \"/nonexistent-dir-for-vespholo/ACTIVITY.001\": No "
+                 "such file or directory");
+  }
+}
+
+// SIGPIPE ignored while it lives, so that a write to a pipe whose reader
+// has gone fails with EPIPE instead of ending the test.
+class IgnoreSigpipe {
+ public:
+  IgnoreSigpipe() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &before_);
+  }
+  ~IgnoreSigpipe() { sigaction(SIGPIPE, &before_, nullptr); }
+  IgnoreSigpipe(const IgnoreSigpipe&) = delete;
+  IgnoreSigpipe& operator=(const IgnoreSigpipe&) = delete;
+
+ private:
+  struct sigaction before_ {};
+};
+
+// A pipe cannot be read twice: what was read to tell its line ends is
+// given again, and only so much is held. The reader that gives up closes
+// the pipe with the writer's last bytes still unwritten, and the writer
+// must see EPIPE, however the two threads happen to be scheduled.
+TEST(OpenActivityLogTest, PipeIsReadOnceWithWhatWasReadAheadGivenAgain) {
+  const IgnoreSigpipe ignore_sigpipe;
+  const std::string long_lf(kMaxLineEndLookAhead + 1, 'x');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+    bool fails;
+  } kCases[] = {
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}, false},
+      {"LF",
+       "one\ntwo\n" + std::string(300000, 'y') + "\nend",
+       {"one", "two", std::string(300000, 'y'), "end"},
+       false},
+      {"LF beyond what is held", long_lf, {}, true},
+  };
+  TempDir dir;
+  for (const auto& c : kCases) {
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+      const int fd = open(fifo.c_str(), O_WRONLY);
+      std::size_t done = 0;
+      while (done < c.bytes.size()) {
+        const ssize_t count = write(fd, c.bytes.data() + done, c.bytes.size() - done);
+        if (count <= 0) {
+          break;  // the reader gave up
+        }
+        done += static_cast<std::size_t>(count);
+      }
+      close(fd);
+    });
+    try {
+      ActivityLog log = OpenActivityLog(fifo);
+      EXPECT_FALSE(c.fails) << c.name;
+      EXPECT_EQ(Lines(*log.reader), c.lines) << c.name;
+    } catch (const RunError& error) {
+      EXPECT_TRUE(c.fails) << c.name << ": " << error.what();
+      EXPECT_NE(std::string(error.what()).find("hold no CR"), std::string::npos) << error.what();
+    }
+    writer.join();
+    fs::remove(fifo);
+  }
+}
+
+}  // namespace
+}  // namespace vh::app
