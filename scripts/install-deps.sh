@@ -9,6 +9,8 @@
 #   scripts/install-deps.sh package + what making and checking the Debian package takes:
 #                                   dpkg-dev and file (CPack's dependency list),
 #                                   lintian, man-db, systemd (systemd-analyze)
+#   scripts/install-deps.sh container + debootstrap and systemd-nspawn, for the test of
+#                                   the package in a booted Debian (test-systemd.sh)
 # While another apt or dpkg holds the package manager's lock (an unattended
 # upgrade, say), it waits for it, up to APT_LOCK_WAIT seconds (default 600).
 set -euo pipefail
@@ -20,7 +22,8 @@ case "${1:-build}" in
                ansilove chromium fonts-dejavu-core libpng-dev) ;;
   bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time tmux) ;;
   package) want+=(dpkg-dev file lintian man-db systemd) ;;
-  *) echo "usage: $0 [build|test|bench|package]" >&2; exit 2 ;;
+  container) want+=(dpkg-dev file debootstrap systemd-container) ;;
+  *) echo "usage: $0 [build|test|bench|package|container]" >&2; exit 2 ;;
 esac
 
 missing=()
