@@ -59,10 +59,9 @@ std::string PathLine(const char* label, const std::string& value) {
   if (value.empty()) {
     return std::string(label) + ": empty";
   }
+  const auto hint = files::DosPathHint(value);
   return std::string(label) + ": " + Quote(value) +
-         (files::LooksLikeDosPath(value)
-              ? ", which looks like a DOS path: give the Linux path of that file"
-              : ", a Linux path");
+         (hint ? ", which " + std::string(*hint) : std::string(", a Linux path"));
 }
 
 // The date of the last call record in the lines: that of the first dated

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/system/clock.h"
 #include "platform/system/exit_status.h"
@@ -13,8 +15,10 @@
 #include "platform/terminal/ncursesw/open_screen.h"
 #include "platform/terminal/ncursesw/terminal_backend.h"
 #include "platform/text/byte_text.h"
+#include "platform/text/printable_text.h"
 #include "vespholo/check.h"
 #include "vespholo/command_tail.h"
+#include "vespholo/install_units.h"
 #include "vespholo/startup.h"
 #include "vespholo/usage.h"
 
@@ -62,7 +66,26 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
   return outcome;
 }
 
+// vespholo --install-units / --remove-units.
+int RunUnits(int argc, char** argv) {
+  std::string error;
+  const std::optional<vh::app::UnitsCommand> command =
+      vh::app::ParseUnitsCommand(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!command) {
+    std::fprintf(stderr, "vespholo: %s\nTry 'vespholo --help'.\n",
+                 vh::PrintableCause(error).c_str());
+    return vh::system::kExitUsage;
+  }
+  vh::app::SystemSystemctl systemctl;
+  const RunOutcome outcome = vh::app::RunUnitsCommand(*command, vh::app::ThisHost(systemctl));
+  Report(outcome);
+  return outcome.status;
+}
+
 int Main(int argc, char** argv) {
+  if (argc >= 2 && vh::app::IsUnitsCommand(argv[1])) {
+    return RunUnits(argc, argv);
+  }
   const bool check = argc >= 2 && vh::str::UpperCaseAscii(argv[1]) == "--CHECK";
   if (argc == 2 && !check) {
     const std::string flag = vh::str::UpperCaseAscii(argv[1]);

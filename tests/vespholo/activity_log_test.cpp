@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,10 +88,28 @@ TEST(OpenActivityLogTest, MissingLogFailsAsAnyFileToRead) {
   }
 }
 
+// SIGPIPE ignored while it lives, so that a write to a pipe whose reader
+// has gone fails with EPIPE instead of ending the test.
+class IgnoreSigpipe {
+ public:
+  IgnoreSigpipe() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &before_);
+  }
+  ~IgnoreSigpipe() { sigaction(SIGPIPE, &before_, nullptr); }
+  IgnoreSigpipe(const IgnoreSigpipe&) = delete;
+  IgnoreSigpipe& operator=(const IgnoreSigpipe&) = delete;
+
+ private:
+  struct sigaction before_ {};
+};
+
 // A pipe cannot be read twice: what was read to tell its line ends is
 // given again, and only so much is held: a pipe with no CR in that much is
 // read as LF, and a CR LF that comes after it still ends one line.
 TEST(OpenActivityLogTest, PipeIsReadOnceWithWhatWasReadAheadGivenAgain) {
+  const IgnoreSigpipe ignore_sigpipe;
   std::string lf_lines;
   std::vector<std::string> lf_lines_read;
   while (lf_lines.size() <= kMaxLineEndLookAhead) {

@@ -38,8 +38,8 @@ class OpenFailure {
  private:
   std::string Cause(std::string_view reason) const {
     std::string cause = "cannot open " + QuotedFileName(role_, path_) + ": " + std::string(reason);
-    if (LooksLikeDosPath(path_)) {
-      cause += " (this looks like a DOS path; give the Linux path of the file)";
+    if (const auto hint = DosPathHint(path_)) {
+      cause += " (this " + std::string(*hint) + ")";
     }
     return cause;
   }
