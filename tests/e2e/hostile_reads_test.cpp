@@ -309,6 +309,9 @@ TEST_F(HostileReadsTest, CheckNeitherWaitsForNorTakesTheDataOfAStreamLog) {
 // end in megabytes of lines of no record: the check reads their ends a
 // window at a time, not whole, and says what a run would do.
 TEST_F(HostileReadsTest, CheckUnderLittleMemoryReadsTheLogsEnds) {
+  if (kSanitized) {
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+  }
   std::string log = Call("10:00", "NODE ONE CALLER");
   while (log.size() < 5 * 1024 * 1024) {
     log += "09:31 the board waits for the next call\r\n";
