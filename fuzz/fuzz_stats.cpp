@@ -104,10 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const vh::RunError&) {
     // The reader's errors pass through; a malformed record never comes here.
   }
-  for (const std::string& page :
-       {vh::stats::DailyPage("Gullmere", window, tally),
-        vh::stats::HoursPage("Gullmere", window, tally),
-        vh::stats::TopPage("Gullmere", window, tally, 15)}) {
+  for (const std::string& page : {vh::stats::DailyPage("Gullmere", window, tally),
+                                  vh::stats::HoursPage("Gullmere", window, tally),
+                                  vh::stats::TopPage("Gullmere", window, tally, 15)}) {
     CheckPage(page);
   }
   return 0;

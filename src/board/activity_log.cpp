@@ -97,12 +97,11 @@ class ReplaySource : public files::ByteSource {
 };
 
 // Reads a stream ahead up to its first CR, the end of its data or the limit.
-LogLineEnds LookAhead(files::ByteSource& stream,
-                      std::string& held,
-                      const std::string& description) {
+LogLineEnds LookAhead(files::ByteSource& stream, std::string& held) {
   std::vector<char> block(kFirstLook);
-  for (;;) {
-    const std::size_t count = stream.Read(block.data(), block.size());
+  while (held.size() < kMaxLineEndLookAhead) {
+    const std::size_t count =
+        stream.Read(block.data(), std::min(block.size(), kMaxLineEndLookAhead - held.size()));
     if (count == 0) {
       return LogLineEnds::kLf;
     }
@@ -110,15 +109,11 @@ LogLineEnds LookAhead(files::ByteSource& stream,
     if (const auto found = LineEndsIn({block.data(), count})) {
       return *found;
     }
-    if (held.size() >= kMaxLineEndLookAhead) {
-      throw RunError(ErrorKind::kCannotAccess,
-                     "cannot tell the line ends of " + description + ": it is no regular file, " +
-                         "so it cannot be read twice, and its first " +
-                         std::to_string(kMaxLineEndLookAhead / (1024 * 1024)) +
-                         " MB hold no CR; give the path of the log file itself");
-    }
     block.resize(kLaterLook);
   }
+  // No CR LF log goes this far without one: read as LF, whose adapter
+  // leaves a CR LF that comes later as it stands.
+  return LogLineEnds::kLf;
 }
 
 // The bytes of `inner`, copied: it lends none.
@@ -157,8 +152,17 @@ std::size_t LfAsCrLfSource::Read(char* buffer, std::size_t cap) {
     const char* run_end = lf == nullptr ? end : lf;
     std::memcpy(buffer + out, from, static_cast<std::size_t>(run_end - from));
     out += static_cast<std::size_t>(run_end - from);
+    if (run_end > from) {
+      after_cr_ = run_end[-1] == '\r';
+    }
     if (lf == nullptr) {
       break;
+    }
+    from = lf + 1;
+    if (after_cr_) {
+      buffer[out++] = '\n';  // a CR LF already
+      after_cr_ = false;
+      continue;
     }
     buffer[out++] = '\r';
     if (out < cap) {
@@ -166,16 +170,15 @@ std::size_t LfAsCrLfSource::Read(char* buffer, std::size_t cap) {
     } else {
       pending_lf_ = true;
     }
-    from = lf + 1;
   }
   return out;
 }
 
-ActivityLog OpenActivityLog(const std::string& path, LogReading reading) {
+ActivityLog OpenActivityLog(const std::string& path, LogReading reading, files::FileKinds kinds) {
   const std::string description = files::QuotedFileName("activity log", path);
   const int fd = files::OpenReadableFile(
       path, "activity log",
-      reading == LogReading::kCopied ? files::FileKinds::kRegularOnly : files::FileKinds::kAny);
+      reading == LogReading::kCopied ? files::FileKinds::kRegularOnly : kinds);
   std::unique_ptr<files::ByteSource> file =
       std::make_unique<files::FdSource>(fd, true, description);
   if (reading == LogReading::kCopied) {
@@ -188,7 +191,7 @@ ActivityLog OpenActivityLog(const std::string& path, LogReading reading) {
     source = std::move(file);
   } else {
     std::string held;
-    line_ends = LookAhead(*file, held, description);
+    line_ends = LookAhead(*file, held);
     source = std::make_unique<ReplaySource>(std::move(held), std::move(file));
   }
   if (line_ends == LogLineEnds::kLf) {

@@ -53,13 +53,21 @@ HideList HideList::FromBytes(std::string_view bytes) {
 
 void HideList::Load() {
   const std::string path = files::FindFileAnyCase(dir_, kHideListName);
-  std::unique_ptr<files::TextReader> reader;
+  int fd = -1;
   try {
-    reader = files::OpenForReading(path, "hide list");
+    // Only a regular file, opened without waiting: a FIFO put there would
+    // hold every run until someone wrote to it.
+    fd = files::OpenReadableFile(path, "hide list", files::FileKinds::kRegularOnly);
+  } catch (const files::LinkNotFollowed&) {
+    throw;
+  } catch (const files::NoDescriptorLeft&) {
+    throw;
   } catch (const RunError& error) {
     throw RunError(error.kind(), std::string(error.what()) + " (an empty noshow.lst hides nobody)");
   }
-  entry_ = FirstLine(*reader);
+  files::TextReader reader(
+      std::make_unique<files::FdSource>(fd, true, files::QuotedFileName("hide list", path)));
+  entry_ = FirstLine(reader);
 }
 
 std::optional<std::string> CreateEmptyHideList(const std::string& dir) {

@@ -132,12 +132,18 @@ class Scanner {
   }
 
   // A malformed record of the days: left out when a handler takes it, else
-  // the end of the scan.
+  // the end of the scan. The error names the log as the sysop named it
+  // (`activity log "x"`): a board with many logs must be told which one to
+  // look at.
   void Malformed(Fault fault) {
     MalformedRecord malformed{.line = line_number_, .cause = FaultCause(fault, days_.today())};
     if (!on_malformed_) {
+      std::string where = log_.Description();
+      if (where.empty()) {
+        where = "activity log";
+      }
       throw RunError(ErrorKind::kBadCut,
-                     "activity log line " + std::to_string(line_number_) + ": " + malformed.cause);
+                     where + " line " + std::to_string(line_number_) + ": " + malformed.cause);
     }
     on_malformed_(malformed);
   }

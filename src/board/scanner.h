@@ -46,9 +46,10 @@ struct ScanSummary {
 /// A malformed record of the days (a header without "[" after the time, a
 /// remote header without " at " or " bps ", a local one without " on ", a
 /// sign-off line without " with " after the minutes) goes to on_malformed
-/// and is left out; without one it throws RunError(kBadCut) with the cause
-/// `activity log line N: today's header has no ...` ("the header" for a
-/// window). Errors of the reader, the hide list and the handlers pass
+/// and is left out; without one it throws RunError(kBadCut) with a cause
+/// that names the log (its description, `activity log "x"`) and the line:
+/// `activity log "x" line N: today's header has no ...` ("the header" for
+/// a window). Errors of the reader, the hide list and the handlers pass
 /// through.
 ScanSummary ScanActivityLog(files::TextReader& log,
                             ScanDays& days,

@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
   if (!outcome.message.empty()) {
     std::fprintf(stderr, "vespholo-stats: %s\n", outcome.message.c_str());
   }
-  if (!outcome.note.empty()) {
-    std::fprintf(stderr, "vespholo-stats: %s\n", outcome.note.c_str());
+  for (const std::string& note : outcome.notes) {
+    std::fprintf(stderr, "vespholo-stats: %s\n", note.c_str());
   }
   return outcome.status;
 }

@@ -102,6 +102,7 @@ struct StatsFacts {
   board::RunConfig config;
   board::LogFiles logs;
   std::vector<LogHarvest> harvests;
+  std::vector<std::string> left_out;  // a line for each node log not read
   long hidden = 0;
   bool scanned = false;
 };
@@ -244,16 +245,25 @@ class StatsRun {
           [&](const board::CallRecord& call) { harvest.Take(call, window_, keep_json); },
           [&](const board::MalformedRecord& record) { harvest.Malformed(record); });
     } else {
+      board::NodeScanHandlers handlers;
+      handlers.on_call = [&](std::size_t node, const board::CallRecord& call) {
+        facts_.harvests[node].Take(call, window_, keep_json);
+      };
+      handlers.on_malformed = [&](std::size_t node, const board::MalformedRecord& record) {
+        facts_.harvests[node].Malformed(record);
+      };
+      // A log read again from its start gathers again from nothing.
+      handlers.on_restart = [&](std::size_t node) {
+        facts_.harvests[node] = LogHarvest(FileName(facts_.logs.paths[node]), window_.days.size());
+      };
       const std::vector<board::NodeLog> nodes =
-          board::ScanNodeLogs(facts_.logs.paths, days, hide,
-                              {.on_call =
-                                   [&](std::size_t node, const board::CallRecord& call) {
-                                     facts_.harvests[node].Take(call, window_, keep_json);
-                                   },
-                               .on_malformed =
-                                   [&](std::size_t node, const board::MalformedRecord& record) {
-                                     facts_.harvests[node].Malformed(record);
-                                   }});
+          board::ScanNodeLogs(facts_.logs.paths, days, hide, handlers);
+      for (const board::NodeLog& node : nodes) {
+        if (!node.left_out.empty()) {
+          facts_.left_out.push_back(files::QuotedFileName("activity log", node.path) +
+                                    " is left out: " + node.left_out);
+        }
+      }
       board::ThrowFirstNodeError(nodes);
     }
     facts_.scanned = true;
@@ -334,6 +344,9 @@ StatsOutcome Check(StatsRun& run,
       for (const std::string& path : facts.logs.paths) {
         lines.push_back("node log: " + Quote(path));
       }
+      for (const std::string& line : facts.left_out) {
+        lines.push_back("node log left out: " + line);
+      }
     }
   }
   lines.push_back("window: " + WindowText(run.window()) + ", by this machine's clock");
@@ -369,12 +382,12 @@ StatsOutcome Check(StatsRun& run,
   }
   standard_output.Write(report);
   standard_output.Commit();
-  return {.status = failure ? system::kExitError : system::kExitOk, .message = {}, .note = {}};
+  return {.status = failure ? system::kExitError : system::kExitOk, .message = {}, .notes = {}};
 }
 
 StatsOutcome Interrupted() {
   system::Interruption interruption = system::PendingInterruption();
-  return {.status = interruption.status, .message = std::move(interruption.message), .note = {}};
+  return {.status = interruption.status, .message = std::move(interruption.message), .notes = {}};
 }
 
 }  // namespace
@@ -385,7 +398,7 @@ StatsOutcome RunStats(const StatsOptions& options,
   StatsRun run(options, env);
   const auto failed = [&](std::string_view cause) {
     return StatsOutcome{
-        .status = system::kExitError, .message = PrintableCause(cause, env.charset), .note = {}};
+        .status = system::kExitError, .message = PrintableCause(cause, env.charset), .notes = {}};
   };
   try {
     if (options.check) {
@@ -393,13 +406,18 @@ StatsOutcome RunStats(const StatsOptions& options,
     }
     run.Read();
     WriteOutputs(run, options, env, standard_output);
-    return {.status = system::kExitOk,
-            .message = {},
-            .note = PrintableCause(run.MalformedNote(), env.charset)};
+    StatsOutcome outcome;
+    for (const std::string& line : run.facts().left_out) {
+      outcome.notes.push_back(PrintableCause(line, env.charset));
+    }
+    if (const std::string note = run.MalformedNote(); !note.empty()) {
+      outcome.notes.push_back(PrintableCause(note, env.charset));
+    }
+    return outcome;
   } catch (const RunError& error) {
     return error.kind() == ErrorKind::kInterrupted ? Interrupted() : failed(error.what());
   } catch (const files::BrokenPipe&) {
-    return {.status = 128 + SIGPIPE, .message = {}, .note = {}};  // nobody is left to tell
+    return {.status = 128 + SIGPIPE, .message = {}, .notes = {}};  // nobody is left to tell
   } catch (const std::bad_alloc&) {
     return failed("out of memory");
   }

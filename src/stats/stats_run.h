@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/files/byte_sink.h"
 #include "platform/system/clock.h"
@@ -16,12 +17,14 @@ struct StatsEnvironment {
   TerminalCharset charset = TerminalCharset::kUtf8;
 };
 
-/// How a statistics run ended. Both lines are printable as they stand
-/// (PrintableCause) and carry no program name.
+/// How a statistics run ended. Every line is printable as it stands
+/// (PrintableCause) and carries no program name.
 struct StatsOutcome {
   int status = 0;
   std::string message;  // the cause of a failure, for stderr
-  std::string note;     // after a run that worked: the records left out, for stderr
+  /// After a run that worked, for stderr: each node log left out (a link
+  /// not followed), then the records that could not be read.
+  std::vector<std::string> notes = {};
 };
 
 /// The role each output has in messages ("cannot write daily chart ...").
@@ -39,7 +42,8 @@ inline constexpr const char* kTopRole = "top callers list";
 /// the files are replaced only once all of them are written, so a failure
 /// writes nothing. The summary, the report of --check and "--json -" go to
 /// standard_output. A malformed record of the window is left out, counted
-/// and named in `note`; the run still ends with status 0.
+/// and named in `notes`, as is a node log left out; the run still ends
+/// with status 0.
 /// Status 1 and `message` for a failure, 128 + N after signal N (141 when
 /// the reader of standard output has gone, without a message).
 StatsOutcome RunStats(const StatsOptions& options,

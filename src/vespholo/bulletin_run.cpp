@@ -1,10 +1,14 @@
 #include "vespholo/bulletin_run.h"
 
+#include <sys/stat.h>
+
 #include "board/hide_list.h"
 #include "board/log_pattern.h"
 #include "board/output_path.h"
 #include "board/run_config.h"
 #include "board/scanner.h"
+#include "platform/files/file_names.h"
+#include "platform/files/file_place.h"
 #include "vespholo/bulletin_writer.h"
 #include "vespholo/screens.h"
 
@@ -25,6 +29,12 @@ void WriteNodeLogs(ProgramState& state,
   facts.log_opened = true;
   facts.nodes = board::ScanNodeLogs(paths, *state.env.clock, hide);
   facts.hidden = hide.hidden();
+  for (const board::NodeLog& node : facts.nodes) {
+    if (!node.left_out.empty()) {
+      state.warnings.push_back(files::QuotedFileName("activity log", node.path) +
+                               " is left out: " + node.left_out);
+    }
+  }
   board::ThrowFirstNodeError(facts.nodes);
   for (const board::NodeLog& node : facts.nodes) {
     facts.call_on_line = facts.call_on_line || node.summary.call_on_line;
@@ -35,12 +45,24 @@ void WriteNodeLogs(ProgramState& state,
   }
 }
 
+// What the single log is when it is something a run reads as it comes (a
+// FIFO, a device), else empty; found without opening it.
+std::string StreamKind(const std::string& path) {
+  const files::FilePlaceResult located = files::LocateFile(path);
+  if (!located.place || !located.place->exists) {
+    return {};  // opening it says why
+  }
+  const mode_t mode = located.place->info.st_mode;
+  return S_ISREG(mode) || S_ISDIR(mode) ? std::string() : std::string(files::SpecialFileKind(mode));
+}
+
 }  // namespace
 
 void RunBulletinSteps(ProgramState& state,
                       const std::string& config_path,
                       const BulletinOpener& open_bulletin,
-                      BulletinRunFacts& facts) {
+                      BulletinRunFacts& facts,
+                      StreamLogs streams) {
   kit::Kit& kit = state.kit;
   facts.config = board::ReadRunConfig(config_path);
   facts.config_read = true;
@@ -54,7 +76,17 @@ void RunBulletinSteps(ProgramState& state,
   if (logs.pattern) {
     WriteNodeLogs(state, logs.paths, hide, writer, facts);
   } else {
-    board::ActivityLog log = board::OpenActivityLog(facts.config.log_path);
+    if (streams == StreamLogs::kLeave) {
+      facts.log_stream = StreamKind(facts.config.log_path);
+      if (!facts.log_stream.empty()) {
+        return;  // opening it could wait for a writer, reading it take the writer's data
+      }
+    }
+    // Looked at as a regular file: one swapped for a FIFO since is refused
+    // at once rather than waited for.
+    board::ActivityLog log = board::OpenActivityLog(
+        facts.config.log_path, board::LogReading::kMapped,
+        streams == StreamLogs::kLeave ? files::FileKinds::kRegularOnly : files::FileKinds::kAny);
     facts.log_opened = true;
     facts.line_ends = log.line_ends;
     const auto write_row = [&](const board::CallRecord& record) {

@@ -21,6 +21,7 @@
 #include "platform/files/byte_sink.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/file_names.h"
+#include "platform/files/file_place.h"
 #include "platform/files/find_any_case.h"
 #include "platform/files/open_for_reading.h"
 #include "platform/files/replacing_writer.h"
@@ -109,12 +110,26 @@ std::string ReadAt(int fd, off_t offset, std::size_t count, const std::string& p
   return bytes;
 }
 
+// How many bytes at the start of a tail that begins at `first` (one byte
+// before the tail proper, and the one after it) belong to a line end, so
+// that the tail starts a line; 0 when it may begin inside one.
+std::size_t LineEndAtStart(std::string_view first, board::LogLineEnds line_ends) {
+  if (first.empty()) {
+    return 0;
+  }
+  if (first[0] == '\r') {
+    return first.size() > 1 && first[1] == '\n' ? 2 : 1;
+  }
+  return line_ends == board::LogLineEnds::kLf && first[0] == '\n' ? 1 : 0;
+}
+
 // The date of the log's last call record, read from its end (a larger
-// part of it while none is found, up to kMaxTail).
+// part of it while none is found, up to kMaxTail) without holding more of
+// it than one window at a time.
 std::optional<std::string> LastRecordDate(const std::string& path,
                                           std::size_t size,
                                           board::LogLineEnds line_ends) {
-  const int fd = files::OpenReadableFile(path, "activity log");
+  const int fd = files::OpenReadableFile(path, "activity log", files::FileKinds::kRegularOnly);
   struct CloseAtEnd {
     int fd;
     ~CloseAtEnd() { ::close(fd); }
@@ -122,18 +137,18 @@ std::optional<std::string> LastRecordDate(const std::string& path,
   for (std::size_t tail = kFirstTail;; tail *= 4) {
     // One byte more than the tail, to see whether it starts a line.
     const std::size_t start = size > tail ? size - tail - 1 : 0;
-    std::string bytes = ReadAt(fd, static_cast<off_t>(start), size - start, path);
     const bool whole = start == 0;
-    const bool kLf = line_ends == board::LogLineEnds::kLf;
-    std::size_t skip = 0;
-    if (!whole && !bytes.empty()) {
-      if (bytes[0] == '\r' || (kLf && bytes[0] == '\n')) {
-        skip = (bytes.size() > 1 && bytes[0] == '\r' && bytes[1] == '\n') ? 2 : 1;
-      }
+    const std::size_t skip =
+        whole ? 0 : LineEndAtStart(ReadAt(fd, static_cast<off_t>(start), 2, path), line_ends);
+    if (::lseek(fd, static_cast<off_t>(start + skip), SEEK_SET) < 0) {
+      const int error = errno;
+      throw RunError(ErrorKind::kIoFailed, "cannot read " +
+                                               files::QuotedFileName("activity log", path) + ": " +
+                                               std::strerror(error));
     }
     std::unique_ptr<files::ByteSource> source =
-        std::make_unique<files::MemorySource>(std::string_view(bytes).substr(skip));
-    if (kLf) {
+        std::make_unique<files::FdSource>(fd, false, files::QuotedFileName("activity log", path));
+    if (line_ends == board::LogLineEnds::kLf) {
       source = std::make_unique<board::LfAsCrLfSource>(std::move(source));
     }
     files::TextReader reader(std::move(source));
@@ -151,26 +166,29 @@ std::optional<std::string> LastRecordDate(const std::string& path,
 // line ends (those the run found, when it opened the log) and the date of
 // its last record.
 std::string LogFileFacts(const std::string& path, bool opened, board::LogLineEnds opened_ends) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    return std::string("not found (") + std::strerror(errno) + ")";
+  // Found as a run finds it, its links followed by the same rule.
+  const files::FilePlaceResult located = files::LocateFile(path);
+  if (!located.refusal.empty()) {
+    return "not read: " + located.refusal;
   }
-  if (S_ISDIR(info.st_mode)) {
+  if (located.error == EISDIR) {
     return files::AbsolutePath(path) + " is a directory";
   }
+  if (!located.place || !located.place->exists) {
+    return std::string("not found (") + std::strerror(located.place ? ENOENT : located.error) + ")";
+  }
+  const struct stat& info = located.place->info;
   if (!S_ISREG(info.st_mode)) {
-    std::string line = "found, not a regular file (a pipe or a device)";
-    if (opened) {
-      line += opened_ends == board::LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
-                                                     : ", CR LF line ends";
-    }
-    return line;
+    // Opening it could wait for a writer, reading it take the writer's data.
+    return std::string(files::SpecialFileKind(info.st_mode)) + ": a run would read it as it comes";
   }
   std::string line = "found, " + Plural(info.st_size, "byte", "bytes");
   try {
     board::LogLineEnds line_ends = opened_ends;
     if (!opened) {
-      line_ends = board::OpenActivityLog(path).line_ends;
+      line_ends =
+          board::OpenActivityLog(path, board::LogReading::kMapped, files::FileKinds::kRegularOnly)
+              .line_ends;
     }
     line += line_ends == board::LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
                                                  : ", CR LF line ends";
@@ -206,6 +224,11 @@ std::vector<std::string> LogLines(const std::string& path, const BulletinRunFact
         std::find_if(facts.nodes.begin(), facts.nodes.end(),
                      [&](const board::NodeLog& log) { return log.path == node_path; });
     const bool opened = node != facts.nodes.end() && node->opened;
+    if (node != facts.nodes.end() && !node->left_out.empty()) {
+      lines.push_back("node log " + Quote(node_path) +
+                      ": left out of the bulletin: " + node->left_out);
+      continue;
+    }
     std::string line =
         "node log " + Quote(node_path) + ": " +
         LogFileFacts(node_path, opened, opened ? node->line_ends : board::LogLineEnds::kCrLf) +
@@ -237,6 +260,9 @@ std::string TodayLine(const system::Clock& clock) {
 std::string CallsLine(const BulletinRunFacts& facts) {
   const long calls = facts.calls + facts.hidden;
   std::string line = "calls of today: ";
+  if (!facts.log_stream.empty()) {
+    return line + "not counted: a run reads the log as it comes";
+  }
   if (!facts.log_opened) {
     return line + "not counted (see the last line)";
   }
@@ -331,7 +357,7 @@ RunOutcome CheckConfiguration(const std::string& config_path, const Environment&
             files::CheckReplaceable(path, "bulletin");
             return std::make_unique<DiscardingSink>();
           },
-          facts);
+          facts, StreamLogs::kLeave);
     } catch (const RunError& error) {
       if (error.kind() == ErrorKind::kInterrupted) {
         throw;
@@ -373,6 +399,10 @@ RunOutcome CheckConfiguration(const std::string& config_path, const Environment&
   if (failure) {
     outcome.status = system::kExitError;
     lines.push_back("result: a run would fail: " + *failure);
+  } else if (!facts.log_stream.empty()) {
+    lines.push_back(
+        "result: a run would read the activity log as it comes; what it brings "
+        "decides the bulletin");
   } else if (facts.bulletin_written) {
     lines.push_back("result: a run would write the bulletin with " +
                     Plural(facts.calls, "call", "calls"));

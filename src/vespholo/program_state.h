@@ -18,7 +18,8 @@ struct ProgramState {
 
   const Environment& env;
   kit::Kit kit;
-  std::vector<std::string> report;  // lines for stdout once the screens are gone
+  std::vector<std::string> report;    // lines for stdout once the screens are gone
+  std::vector<std::string> warnings;  // lines for stderr then: what a run left out
 };
 
 }  // namespace vh::app

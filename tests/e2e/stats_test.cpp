@@ -5,6 +5,7 @@
 // one screen as vespholo-view shows it, the bulletin left alone; and its
 // command line and failures.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -492,6 +493,37 @@ TEST_F(StatsBinaryTest, EveryDisplayFileFitsOneScreenAndTheBulletinStaysAsItWas)
     ++bulletin_rows;
   }
   EXPECT_EQ(bulletin_rows, rows);
+}
+
+// Sixty node logs under a limit of 16 descriptors: the scans share what
+// there is, a log that finds none left is read again from its start, and
+// each call and malformed record is counted once.
+TEST(StatsFewDescriptorsTest, ManyNodeLogsAreEachCountedOnce) {
+  TempDir dir;
+  std::string log;
+  while (log.size() < 2 * 1024 * 1024) {
+    log += CallRecordText("09:00", "OLD CALLER", "YESTERVILLE", "2400", DaysAgoText(30), "",
+                          "09:30", "5");
+  }
+  log += kSep + "\r\n09:40 NO BRACKET x TOWN at 2400 bps on " + TodayText() + "\r\n";
+  log += CallRecordText("10:00", "NODE CALLER", "TOWN", "2400", TodayText(), "", "10:10", "10");
+  dir.Write("ACTIVITY.001", log);
+  for (int i = 2; i <= 60; ++i) {
+    const std::string name = "ACTIVITY." + std::to_string(1000 + i).substr(1);
+    ASSERT_EQ(link((dir / "ACTIVITY.001").c_str(), (dir / name).c_str()), 0);
+  }
+  dir.Write("vespholo.cfg", PaddedConfig(dir / "HELLO1.BBS", dir / "ACTIVITY.*", "Gullmere"));
+  dir.Write("noshow.lst", "nobody hidden");
+  const BinaryResult result = RunBinary("/bin/sh",
+                                        {"-c", "ulimit -n 16 && exec \"$0\" \"$@\"",
+                                         VESPHOLO_STATS_BINARY_PATH, "--json", "-", "vespholo.cfg"},
+                                        dir.path());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Lines(result.out).size(), 60u);
+  EXPECT_EQ(result.err,
+            "vespholo-stats: 60 records could not be read; the first: ACTIVITY.001 line " +
+                std::to_string(Lines(log, "\r\n").size() - 3) +
+                ": the header has no \"[\" after the caller's name\n");
 }
 
 TEST(StatsCommandLineTest, BadCommandLinesAndFailuresEndWithOneLine) {

@@ -88,7 +88,7 @@ TEST_F(StatsRunTest, TheWindowAcrossTheYearEndInDayOrder) {
                  Call("16:00", "EVE", "01/02/27", "x7"));
   const StatsOutcome outcome = Run({"--json", "-"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
-  EXPECT_EQ(outcome.note, "");
+  EXPECT_EQ(outcome.notes, std::vector<std::string>{});
   EXPECT_EQ(JsonLines(), (std::vector<std::string>{
                              Json("2026-12-27", "ACTIVITY.001", "11:00", "ANN"),
                              Json("2026-12-31", "ACTIVITY.001", "14:00", "CAROL"),
@@ -124,17 +124,17 @@ TEST_F(StatsRunTest, MalformedRecordsAreLeftOutAndCounted) {
                                  "\r\n09:30 OLD x TOWN at 2400 bps on 01/02/25\r\n");
   StatsOutcome outcome = Run({"--json", "-", "--daily", dir_ / "daily.bbs"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
-  EXPECT_EQ(outcome.note,
-            "3 records could not be read; the first: ACTIVITY.002 line 5: the header has no \"[\" "
-            "after the caller's name");
+  EXPECT_EQ(outcome.notes,
+            std::vector<std::string>{"3 records could not be read; the first: ACTIVITY.002 line 5: "
+                                     "the header has no \"[\" after the caller's name"});
   EXPECT_EQ(JsonLines().size(), 3u);
   EXPECT_TRUE(Exists(dir_ / "daily.bbs"));
   dir_.Write("ACTIVITY.002", Call("08:00", "BOB", "01/02/27"));
   dir_.Write("ACTIVITY.003", Call("09:00", "CAROL", "01/02/27") + broken);
   outcome = Run({"--json", "-"});
-  EXPECT_EQ(outcome.note,
-            "1 record could not be read: ACTIVITY.003 line 5: the header has no \"[\" after the "
-            "caller's name");
+  EXPECT_EQ(outcome.notes,
+            std::vector<std::string>{"1 record could not be read: ACTIVITY.003 line 5: the header "
+                                     "has no \"[\" after the caller's name"});
 }
 
 TEST_F(StatsRunTest, EveryOutputIsWrittenAndAWindowWithoutCallsToo) {

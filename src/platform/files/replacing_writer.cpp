@@ -19,22 +19,6 @@
 namespace vh::files {
 namespace {
 
-std::string_view KindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) {
-    return "a FIFO";
-  }
-  if (S_ISCHR(mode)) {
-    return "a character device";
-  }
-  if (S_ISBLK(mode)) {
-    return "a block device";
-  }
-  if (S_ISSOCK(mode)) {
-    return "a socket";
-  }
-  return "a special file";
-}
-
 // The process's umask without changing it where the kernel reports it.
 mode_t CurrentUmask() {
   std::ifstream status("/proc/self/status");
@@ -56,7 +40,7 @@ mode_t CurrentUmask() {
 
 // The place a writer on path may replace, or what stops it: no name, a link
 // that is not followed, a directory or special file, a step that failed.
-WritePlace PlaceOrThrow(WritePlaceResult located, const std::string& path, std::string_view role) {
+FilePlace PlaceOrThrow(FilePlaceResult located, const std::string& path, std::string_view role) {
   if (path.empty()) {
     throw RunError(ErrorKind::kFileNotFound,
                    "cannot write " + QuotedFileName(role, path) + ": no file name given");
@@ -73,7 +57,7 @@ WritePlace PlaceOrThrow(WritePlaceResult located, const std::string& path, std::
 
 }  // namespace
 
-std::string ReplaceRefusal(const WritePlaceResult& result) {
+std::string ReplaceRefusal(const FilePlaceResult& result) {
   if (!result.refusal.empty()) {
     return result.refusal;
   }
@@ -81,7 +65,8 @@ std::string ReplaceRefusal(const WritePlaceResult& result) {
     return std::strerror(EISDIR);
   }
   if (result.place && result.place->exists && !S_ISREG(result.place->info.st_mode)) {
-    return "it is " + std::string(KindOf(result.place->info.st_mode)) + ", not a regular file";
+    return "it is " + std::string(SpecialFileKind(result.place->info.st_mode)) +
+           ", not a regular file";
   }
   return {};
 }
@@ -89,18 +74,18 @@ std::string ReplaceRefusal(const WritePlaceResult& result) {
 ReplacingWriter::ReplacingWriter(const std::string& path,
                                  std::string_view role,
                                  const ReplaceOptions& options)
-    : ReplacingWriter(path.empty() ? WritePlaceResult{} : LocateWritePlace(path),
-                      path,
-                      role,
-                      options) {}
+    : ReplacingWriter(path.empty() ? FilePlaceResult{} : LocateFile(path), path, role, options) {}
 
-ReplacingWriter::ReplacingWriter(WritePlaceResult located,
+ReplacingWriter::ReplacingWriter(FilePlaceResult located,
                                  const std::string& path,
                                  std::string_view role,
                                  const ReplaceOptions& options)
-    : path_(path), role_(role), place_(PlaceOrThrow(std::move(located), path, role)) {
+    : path_(path),
+      role_(role),
+      disk_(options.disk != nullptr ? *options.disk : RealReplaceDisk()),
+      place_(PlaceOrThrow(std::move(located), path, role)) {
   RemoveStaleTemporaries(place_.dir.get(), place_.name);
-  if (const int error = temp_.Open(place_.dir.get(), place_.name, options.unnamed_temporary);
+  if (const int error = temp_.Open(disk_, place_.dir.get(), place_.name, options.unnamed_temporary);
       error != 0) {
     Fail(error);
   }
@@ -137,7 +122,7 @@ void ReplacingWriter::FlushBuffer() {
   int error = 0;
   try {
     system::ThrowIfInterrupted();
-    error = WriteAll(temp_.fd(), buffer_, OnSignal::kStopWhenAsked);
+    error = disk_.Write(temp_.fd(), buffer_);
   } catch (...) {
     Abort();
     throw;
@@ -157,8 +142,8 @@ void ReplacingWriter::Commit() {
   const int fd = temp_.fd();
   // The bulletin is what callers see next: get it onto the disk before the
   // old one goes (one fsync a run). File systems that cannot sync say EINVAL.
-  if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-    Fail(errno);
+  if (const int error = disk_.Sync(fd); error != 0 && error != EINVAL && error != EROFS) {
+    Fail(error);
   }
   // The entry as it is now, never through a link: whatever is there is
   // what the rename replaces.
@@ -182,7 +167,7 @@ void ReplacingWriter::Commit() {
 }
 
 std::string ReplacementTarget(const std::string& path) {
-  WritePlaceResult located = LocateWritePlace(path);
+  FilePlaceResult located = LocateFile(path);
   if (!located.place || !located.place->dir.valid()) {
     return path;
   }
@@ -193,8 +178,8 @@ std::string ReplacementTarget(const std::string& path) {
 }
 
 void CheckReplaceable(const std::string& path, std::string_view role) {
-  const WritePlace place =
-      PlaceOrThrow(path.empty() ? WritePlaceResult{} : LocateWritePlace(path), path, role);
+  const FilePlace place =
+      PlaceOrThrow(path.empty() ? FilePlaceResult{} : LocateFile(path), path, role);
   // What making the temporary file there would meet.
   if (place.dir.valid() && faccessat(place.dir.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
     ThrowWriteError(role, path, errno);
