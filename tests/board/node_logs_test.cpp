@@ -179,7 +179,8 @@ TEST(NodeScanTest, HandlersTakeEachLogsCallsAndMalformedRecords) {
              const std::lock_guard<std::mutex> lock(mutex);
              malformed.push_back(std::to_string(node) + " line " + std::to_string(record.line) +
                                  ": " + record.cause);
-           }});
+           },
+       .on_restart = [](std::size_t) {}});
   ThrowFirstNodeError(logs);
   std::sort(calls.begin(), calls.end());
   std::sort(malformed.begin(), malformed.end());
