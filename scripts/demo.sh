@@ -2,12 +2,13 @@
 # Builds vespholo and runs it on a sample board whose activity log holds
 # calls of today: the screens show on this terminal, and the bulletin is
 # left in demo/run/HELLO1.BBS, then shown by vespholo-view as a caller sees
-# it (and written as demo/run/callers.html, a web page of it).
+# it (and written as demo/run/callers.html, a web page of it); then the
+# board's statistics of the last two days are printed by vespholo-stats.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build
 cmake --preset demo >/dev/null
-cmake --build --preset demo --target vespholo vespholo-view -j "$(nproc)"
+cmake --build --preset demo --target vespholo vespholo-view vespholo-stats -j "$(nproc)"
 
 run=demo/run
 mkdir -p "$run"
@@ -29,4 +30,6 @@ if [ -f "$run/HELLO1.BBS" ]; then
     "$view" --text "$run/HELLO1.BBS"
   fi
 fi
+echo
+(cd "$run" && ../../build-demo/src/stats/vespholo-stats --days 2 vespholo.cfg) || status=$?
 exit "$status"

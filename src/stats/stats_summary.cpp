@@ -39,6 +39,13 @@ std::string Line(const char* format, ...) {
 
 constexpr std::size_t kShownName = 30;
 
+// "    12 calls       340 minutes", the words for one call or minute in
+// their place.
+std::string Counted(long long calls, long long minutes) {
+  return Line("%6lld %-5s %8lld %s", calls, calls == 1 ? "call" : "calls", minutes,
+              minutes == 1 ? "minute" : "minutes");
+}
+
 }  // namespace
 
 std::string SummaryText(std::string_view bbs_name,
@@ -57,11 +64,10 @@ std::string SummaryText(std::string_view bbs_name,
             ? WeekdayName(window.days[span.first]) + " " + system::DateText(window.days[span.first])
             : system::DateText(window.days[span.first]) + " to " +
                   system::DateText(window.days[span.last]);
-    lines.push_back(
-        Line("  %-20s %7lld calls %8lld minutes", label.c_str(), sum.calls, sum.minutes));
+    lines.push_back(Line("  %-20s ", label.c_str()) + Counted(sum.calls, sum.minutes));
   }
   const DayTally total = tally.Total();
-  lines.push_back(Line("  %-20s %7lld calls %8lld minutes", "Total", total.calls, total.minutes));
+  lines.push_back(Line("  %-20s ", "Total") + Counted(total.calls, total.minutes));
   const auto& hours = tally.hours();
   std::size_t busiest = 0;
   for (std::size_t h = 1; h < hours.size(); ++h) {
@@ -69,18 +75,18 @@ std::string SummaryText(std::string_view bbs_name,
       busiest = h;
     }
   }
-  lines.push_back(hours[busiest] == 0 ? std::string("Busiest hour: none, no calls")
-                                      : Line("Busiest hour: %02zu:00 to %02zu:59, %lld calls",
-                                             busiest, busiest, hours[busiest]));
+  lines.push_back(hours[busiest] == 0
+                      ? std::string("Busiest hour: none, no calls")
+                      : Line("Busiest hour: %02zu:00 to %02zu:59, %lld %s", busiest, busiest,
+                             hours[busiest], hours[busiest] == 1 ? "call" : "calls"));
   const std::vector<TopCaller> top = tally.Top(5);
   lines.push_back(top.empty() ? "Top callers: none" : "Top callers:");
   for (std::size_t rank = 0; rank < top.size(); ++rank) {
     // Cut, as the top list cuts it: the summary is for a glance.
     const str::Text name = str::LeftBytes(top[rank].name, kShownName);
-    lines.push_back(
-        Line("  %2zu. ", rank + 1) + ForTerminal(name, charset) +
-        std::string(kShownName - name.size(), ' ') +
-        Line(" %6lld calls %8lld minutes", top[rank].tally.calls, top[rank].tally.minutes));
+    lines.push_back(Line("  %2zu. ", rank + 1) + ForTerminal(name, charset) +
+                    std::string(kShownName - name.size(), ' ') + " " +
+                    Counted(top[rank].tally.calls, top[rank].tally.minutes));
   }
   std::string text;
   for (const std::string& line : lines) {

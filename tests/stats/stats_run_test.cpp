@@ -160,13 +160,13 @@ TEST_F(StatsRunTest, NoOutputAskedPrintsTheSummary) {
   ASSERT_EQ(outcome.status, 0) << outcome.message;
   EXPECT_EQ(out_.bytes(),
             "Gullmere: calls of the last 2 days, 01/01/27 to 01/02/27\n"
-            "  Fri 01/01/27               1 calls       10 minutes\n"
-            "  Sat 01/02/27               2 calls       40 minutes\n"
-            "  Total                      3 calls       50 minutes\n"
+            "  Fri 01/01/27              1 call        10 minutes\n"
+            "  Sat 01/02/27              2 calls       40 minutes\n"
+            "  Total                     3 calls       50 minutes\n"
             "Busiest hour: 20:00 to 20:59, 2 calls\n"
             "Top callers:\n"
             "   1. ANN                                 2 calls       40 minutes\n"
-            "   2. BOB                                 1 calls       10 minutes\n");
+            "   2. BOB                                 1 call        10 minutes\n");
 }
 
 // Each failure writes nothing: the old files stay as they were, and no
