@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -136,15 +136,47 @@ bool Has(const std::string& line, const std::string& what) {
   return line.find(what) != std::string::npos;
 }
 
+// A header as the generator writes it: "HH:MM NAME [LEVEL] x PLACE at
+// SPEED bps on DATE", or "... x PLACE locally on DATE" for a local call.
+struct Header {
+  std::string on, name, location, speed;
+};
+
+std::optional<Header> ReadHeader(const std::string& line) {
+  const std::size_t close = line.rfind("] x ");
+  const std::size_t open = close == std::string::npos ? close : line.rfind(" [", close);
+  if (open == std::string::npos || open < 6 || line.size() < 8 + 4) {
+    return std::nullopt;
+  }
+  const std::string level = line.substr(open + 2, close - open - 2);
+  if (level.empty() || level.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  Header header{
+      .on = line.substr(0, 5), .name = line.substr(6, open - 6), .location = {}, .speed = "LOCAL"};
+  const std::string place = line.substr(close + 4, line.size() - 8 - close - 4);  // "... on "
+  if (Has(place, "locally")) {
+    if (!place.ends_with(" on ")) {
+      return std::nullopt;
+    }
+    header.location = place.substr(0, place.size() - 4);
+    return header;
+  }
+  const std::size_t at = place.rfind(" at ");
+  if (at == std::string::npos || !place.ends_with(" bps on ")) {
+    return std::nullopt;
+  }
+  header.location = place.substr(0, at);
+  header.speed = place.substr(at + 4, place.size() - 8 - at - 4);
+  return header;
+}
+
 // The calls of the week in the logs, read here on their own: a record is a
 // separator, then the first line that ends with a date of the week (unless
-// "READY FOR CALLS" comes first), its events, and its sign-off line.
-// Headers are read by regular expressions; the hide list is "SYSOP".
+// "READY FOR CALLS" comes first), its events, and its sign-off line. The
+// hide list is "SYSOP".
 std::vector<JsonObject> ReadTheWeek(const std::vector<std::pair<std::string, std::string>>& logs,
                                     int& malformed) {
-  const std::regex remote(R"(^(.{5}) (.*) \[[0-9]+\] x (.*) at (\S+) bps on ../../..$)");
-  const std::regex local(R"(^(.{5}) (.*) \[[0-9]+\] x (.*locally.*) on ../../..$)");
-  const std::regex sign_off(R"(^(.{5}) .*Time Logged: (.*) with .*$)");
   struct Row {
     std::size_t log;
     std::size_t order;
@@ -171,24 +203,23 @@ std::vector<JsonObject> ReadTheWeek(const std::vector<std::pair<std::string, std
         if (day == kWeek.end()) {
           continue;
         }
-        std::smatch m;
-        const bool is_local = Has(line, "locally");
-        if (!std::regex_match(line, m, is_local ? local : remote)) {
+        const std::optional<Header> header = ReadHeader(line);
+        if (!header) {
           ++malformed;
           state = kSeek;
           continue;
         }
-        const std::string name = Trimmed(m[2]);
+        const std::string name = Trimmed(header->name);
         if (name.starts_with("SYSOP")) {
           state = kSeek;
           continue;
         }
         call = {{"date", day->second},
                 {"log", logs[n].first},
-                {"on", m[1].str()},
+                {"on", header->on},
                 {"name", name},
-                {"location", Trimmed(m[3])},
-                {"speed", is_local ? std::string("LOCAL") : m[4].str()},
+                {"location", Trimmed(header->location)},
+                {"speed", header->speed},
                 {"uploads", 0LL},
                 {"downloads", 0LL},
                 {"messages", 0LL},
@@ -213,10 +244,12 @@ std::vector<JsonObject> ReadTheWeek(const std::vector<std::pair<std::string, std
         }
         continue;
       }
-      std::smatch m;
-      EXPECT_TRUE(std::regex_match(line, m, sign_off)) << line;
-      call["off"] = m[1].str();
-      call["minutes"] = std::stoll(m[2].str());
+      const std::size_t logged = line.rfind("Time Logged: ");
+      const std::size_t with = line.rfind(" with ");
+      EXPECT_TRUE(logged != std::string::npos && with != std::string::npos && with > logged)
+          << line;
+      call["off"] = line.substr(0, 5);
+      call["minutes"] = std::stoll(line.substr(logged + 13, with - logged - 13));
       call["ended"] = std::string(normal ? "normal" : "carrier");
       rows.push_back({n, rows.size(), call});
       state = kSeek;
@@ -320,9 +353,13 @@ TEST_F(StatsBinaryTest, TheJsonIsWhatAnIndependentReadingOfTheLogsFinds) {
   int malformed = 0;
   const std::vector<JsonObject> expected = ReadTheWeek(Logs(), malformed);
   EXPECT_EQ(malformed, 1);
-  EXPECT_TRUE(std::regex_match(
-      result.err, std::regex("vespholo-stats: 1 record could not be read: ACTIVITY.002 line "
-                             "[0-9]+: the header has no \"\\[\" after the caller's name\n")))
+  const std::string said = "vespholo-stats: 1 record could not be read: ACTIVITY.002 line ";
+  const std::string cause = ": the header has no \"[\" after the caller's name\n";
+  ASSERT_TRUE(result.err.starts_with(said) && result.err.ends_with(cause)) << result.err;
+  const std::string line_number =
+      result.err.substr(said.size(), result.err.size() - said.size() - cause.size());
+  EXPECT_FALSE(line_number.empty() ||
+               line_number.find_first_not_of("0123456789") != std::string::npos)
       << result.err;
   const std::vector<std::string> lines = Lines(ReadFile(dir_ / "calls.json"));
   ASSERT_EQ(lines.size(), expected.size());
