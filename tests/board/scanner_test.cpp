@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -266,7 +267,8 @@ TEST(ScannerTest, MalformedRecordOfTodayIsARunError) {
       cause.replace(at, 14, "the header");
     }
     EXPECT_EQ(malformed, std::vector<std::string>{cause}) << c.what;
-    EXPECT_EQ(days.size(), c.log[2] == kSignOff ? 2u : 1u) << c.what;
+    // The calls before the malformed record, and the one appended after it.
+    EXPECT_EQ(days.size(), std::count(c.log.begin(), c.log.end(), kSignOff) + 1u) << c.what;
   }
 }
 
