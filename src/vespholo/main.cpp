@@ -12,6 +12,7 @@
 #include "platform/terminal/ncursesw/open_screen.h"
 #include "platform/terminal/ncursesw/terminal_backend.h"
 #include "platform/text/byte_text.h"
+#include "platform/text/printable_text.h"
 #include "vespholo/check.h"
 #include "vespholo/command_tail.h"
 #include "vespholo/startup.h"
@@ -61,6 +62,11 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto option = vh::app::UnknownOption(argc, argv)) {
+    std::fprintf(stderr, "vespholo: unknown option '%s'\nTry 'vespholo --help'.\n",
+                 vh::PrintableCause(*option, vh::LocaleCharset()).c_str());
+    return vh::system::kExitUsage;
+  }
   const bool check = argc >= 2 && vh::str::UpperCaseAscii(argv[1]) == "--CHECK";
   if (argc == 2 && !check) {
     const std::string flag = vh::str::UpperCaseAscii(argv[1]);
