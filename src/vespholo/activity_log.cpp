@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "platform/files/open_for_reading.h"
 #include "platform/system/process.h"
 #include "platform/text/run_error.h"
+#include "vespholo/log_pattern.h"
 
 namespace vh::app {
 namespace {
@@ -132,6 +134,61 @@ class CopiedSource : public files::ByteSource {
   std::unique_ptr<files::ByteSource> inner_;
 };
 
+// Opens the log, or says which file is there when its name differs only
+// in case: a board moved from DOS often has its names in upper case.
+int OpenLogFile(const std::string& path, files::FileKinds kinds) {
+  try {
+    return files::OpenReadableFile(path, "activity log", kinds);
+  } catch (const RunError& error) {
+    if (error.kind() == ErrorKind::kFileNotFound) {
+      ThrowIfLogInOtherCase(path, false);
+    }
+    throw;
+  }
+}
+
+// True when an LF stands in the data (before any 1Ah) without a CR right
+// before it. Only then can a line reader keep an LF as data: an LF after a
+// CR is data only when that CR is, and a CR is data only right after an
+// LF that is.
+bool HoldsLfWithoutCr(files::ByteSource& source) {
+  std::vector<char> block;
+  bool lends = true;
+  char before = '\0';  // an LF that starts the file has no CR before it
+  for (;;) {
+    std::string_view bytes;
+    if (lends) {
+      const std::optional<std::string_view> lent = source.Lend();
+      lends = lent.has_value();
+      bytes = lent.value_or(std::string_view());
+    }
+    if (!lends) {
+      block.resize(kLaterLook);
+      bytes = std::string_view(block.data(), source.Read(block.data(), block.size()));
+    }
+    if (bytes.empty()) {
+      return false;
+    }
+    const auto* ctrl_z = static_cast<const char*>(std::memchr(bytes.data(), kCtrlZ, bytes.size()));
+    if (ctrl_z != nullptr) {
+      bytes = bytes.substr(0, static_cast<std::size_t>(ctrl_z - bytes.data()));
+    }
+    for (std::size_t lf = bytes.find('\n'); lf != std::string_view::npos;
+         lf = bytes.find('\n', lf + 1)) {
+      if ((lf == 0 ? before : bytes[lf - 1]) != '\r') {
+        return true;
+      }
+    }
+    if (ctrl_z != nullptr) {
+      return false;
+    }
+    if (!bytes.empty()) {
+      before = bytes.back();
+    }
+    system::ThrowIfInterrupted();
+  }
+}
+
 }  // namespace
 
 std::size_t LfAsCrLfSource::Read(char* buffer, std::size_t cap) {
@@ -173,9 +230,8 @@ std::size_t LfAsCrLfSource::Read(char* buffer, std::size_t cap) {
 
 ActivityLog OpenActivityLog(const std::string& path, LogReading reading) {
   const std::string description = files::QuotedFileName("activity log", path);
-  const int fd = files::OpenReadableFile(
-      path, "activity log",
-      reading == LogReading::kCopied ? files::FileKinds::kRegularOnly : files::FileKinds::kAny);
+  const int fd = OpenLogFile(path, reading == LogReading::kCopied ? files::FileKinds::kRegularOnly
+                                                                  : files::FileKinds::kAny);
   std::unique_ptr<files::ByteSource> file =
       std::make_unique<files::FdSource>(fd, true, description);
   if (reading == LogReading::kCopied) {
@@ -195,6 +251,28 @@ ActivityLog OpenActivityLog(const std::string& path, LogReading reading) {
     source = std::make_unique<LfAsCrLfSource>(std::move(source));
   }
   return {std::make_unique<files::TextReader>(std::move(source)), line_ends};
+}
+
+long CountLfsReadAsData(const std::string& path) {
+  const int fd = files::OpenReadableFile(path, "activity log", files::FileKinds::kRegularOnly);
+  files::FdSource quick_look(fd, true, files::QuotedFileName("activity log", path));
+  if (!HoldsLfWithoutCr(quick_look)) {
+    return 0;
+  }
+  // The line reader itself says which LFs it keeps, NULs and 1Ah and all.
+  files::TextReader reader(std::make_unique<files::FdSource>(
+      files::OpenReadableFile(path, "activity log", files::FileKinds::kRegularOnly), true,
+      files::QuotedFileName("activity log", path)));
+  long count = 0;
+  str::Text line;
+  for (std::size_t lines = 1; !reader.AtEnd(); ++lines) {
+    reader.ReadLine(line);
+    count += static_cast<long>(std::count(line.begin(), line.end(), '\n'));
+    if (lines % 65536 == 0) {
+      system::ThrowIfInterrupted();
+    }
+  }
+  return count;
 }
 
 }  // namespace vh::app

@@ -24,7 +24,6 @@ void WriteNodeLogs(ProgramState& state,
   }
   facts.log_opened = true;
   facts.nodes = ScanNodeLogs(paths, *state.env.clock, hide);
-  facts.hidden = hide.hidden();
   ThrowFirstNodeError(facts.nodes);
   for (const NodeLog& node : facts.nodes) {
     facts.call_on_line = facts.call_on_line || node.summary.call_on_line;
@@ -35,11 +34,39 @@ void WriteNodeLogs(ProgramState& state,
   }
 }
 
+// The calls of today of the one log, each written as the scan meets it.
+void WriteOneLog(ProgramState& state,
+                 HideList& hide,
+                 BulletinWriter& writer,
+                 BulletinRunFacts& facts) {
+  ActivityLog log = OpenActivityLog(facts.config.log_path);
+  facts.log_opened = true;
+  facts.line_ends = log.line_ends;
+  const auto write_row = [&](const CallRecord& record) {
+    writer.WriteCallRow(record);
+    ++facts.calls;
+  };
+  facts.call_on_line = ScanActivityLog(*log.reader, *state.env.clock, hide, write_row).call_on_line;
+}
+
+// The footer, and the bulletin in place of the old one.
+void FinishBulletin(ProgramState& state, BulletinWriter& writer) {
+  try {
+    writer.WriteBulletinFooter();
+  } catch (...) {
+    // An interruption while the meter runs to its end comes after the new
+    // bulletin is in place: what the sysop is told says so.
+    state.bulletin_written = writer.finished();
+    throw;
+  }
+  state.bulletin_written = true;
+}
+
 }  // namespace
 
 void RunBulletinSteps(ProgramState& state,
                       const std::string& config_path,
-                      const BulletinOpener& open_bulletin,
+                      const BulletinRunWay& way,
                       BulletinRunFacts& facts) {
   kit::Kit& kit = state.kit;
   facts.config = ReadRunConfig(config_path);
@@ -48,34 +75,30 @@ void RunBulletinSteps(ProgramState& state,
   facts.log_pattern = logs.pattern;
   CheckBulletinPath(facts.config, config_path, state.env.working_dir,
                     logs.pattern ? logs.paths : std::vector<std::string>{});
-  HideList hide(state.env.working_dir);
+  HideList hide(state.env.working_dir, way.unreadable_hide_list);
   const std::string bulletin_path = facts.config.bulletin_path;
-  BulletinWriter writer(kit, facts.config.bbs_name, [&] { return open_bulletin(bulletin_path); });
-  if (logs.pattern) {
-    WriteNodeLogs(state, logs.paths, hide, writer, facts);
-  } else {
-    ActivityLog log = OpenActivityLog(facts.config.log_path);
-    facts.log_opened = true;
-    facts.line_ends = log.line_ends;
-    const auto write_row = [&](const CallRecord& record) {
-      writer.WriteCallRow(record);
-      ++facts.calls;
-    };
-    try {
-      facts.call_on_line =
-          ScanActivityLog(*log.reader, *state.env.clock, hide, write_row).call_on_line;
-    } catch (...) {
-      facts.hidden = hide.hidden();
-      throw;
-    }
+  BulletinWriter writer(kit, facts.config.bbs_name,
+                        [&] { return way.open_bulletin(bulletin_path); });
+  const auto note_hide_list = [&] {
     facts.hidden = hide.hidden();
+    facts.hide_list_cause = hide.unread_cause();
+  };
+  try {
+    if (logs.pattern) {
+      WriteNodeLogs(state, logs.paths, hide, writer, facts);
+    } else {
+      WriteOneLog(state, hide, writer, facts);
+    }
+  } catch (...) {
+    note_hide_list();
+    throw;
   }
+  note_hide_list();
   facts.scanned = true;
   // A day whose callers were all hidden, or whose only call is still on
   // line, has nothing to show: the old bulletin stays, as on a quiet day.
   if (writer.rows_written()) {
-    writer.WriteBulletinFooter();
-    facts.bulletin_written = true;
+    FinishBulletin(state, writer);
   } else {
     ShowNoCallsScreen(kit);
   }

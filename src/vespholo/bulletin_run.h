@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/files/byte_sink.h"
 #include "vespholo/activity_log.h"
+#include "vespholo/hide_list.h"
 #include "vespholo/node_logs.h"
 #include "vespholo/program_state.h"
 #include "vespholo/run_config.h"
@@ -17,6 +19,14 @@ namespace vh::app {
 /// first row. A run replaces the file; a check only looks.
 using BulletinOpener = std::function<std::unique_ptr<files::ByteSink>(const std::string& path)>;
 
+/// How the steps meet the board's files. A run replaces the bulletin and
+/// ends at a hide list it cannot read; a check writes nothing and reads on
+/// past such a hide list as if it hid nobody, to count every call of today.
+struct BulletinRunWay {
+  BulletinOpener open_bulletin;
+  UnreadableHideList unreadable_hide_list = UnreadableHideList::kEndsTheRun;
+};
+
 /// What a bulletin run has learned, as far as it got.
 struct BulletinRunFacts {
   bool config_read = false;  // `config` holds the configuration
@@ -25,11 +35,13 @@ struct BulletinRunFacts {
   bool log_pattern = false;    // the log path is a pattern: the logs are in `nodes`
   std::vector<NodeLog> nodes;  // each node's log, as far as it was scanned
   LogLineEnds line_ends = LogLineEnds::kCrLf;
-  bool scanned = false;           // the scan reached the end of the log
-  long calls = 0;                 // calls written to the bulletin
-  long hidden = 0;                // calls of today the hide list kept out
-  bool call_on_line = false;      // a call of today, not hidden, is still on line
-  bool bulletin_written = false;  // the footer is written and the bulletin committed
+  bool scanned = false;       // the scan reached the end of the log
+  long calls = 0;             // calls written to the bulletin
+  long hidden = 0;            // calls of today the hide list kept out
+  bool call_on_line = false;  // a call of today, not hidden, is still on line
+  // Why the hide list could not be read when a call of today asked it
+  // (what ends a run; under kHidesNobody the scan read on).
+  std::optional<std::string> hide_list_cause;
 };
 
 /// A bulletin run after its title windows: reads the configuration at
@@ -41,10 +53,12 @@ struct BulletinRunFacts {
 /// multi-node board: they are scanned at once (ScanNodeLogs) and, when all
 /// have ended without error, their calls are written in the order of
 /// MergeByLogOnTime. Failures are RunErrors, with `facts` holding what was
-/// learned before them; an error in any node log writes nothing.
+/// learned before them; an error in any node log writes nothing. Once the
+/// bulletin is in place, state.bulletin_written says so, also when what
+/// comes after it fails.
 void RunBulletinSteps(ProgramState& state,
                       const std::string& config_path,
-                      const BulletinOpener& open_bulletin,
+                      const BulletinRunWay& way,
                       BulletinRunFacts& facts);
 
 }  // namespace vh::app

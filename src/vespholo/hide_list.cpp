@@ -39,9 +39,21 @@ str::Text FirstLine(files::TextReader& reader) {
   return str::UpperCaseAscii(line);
 }
 
+std::unique_ptr<files::TextReader> OpenHideList(const std::string& path) {
+  try {
+    return files::OpenForReading(path, "hide list");
+  } catch (const RunError& error) {
+    if (error.kind() == ErrorKind::kInterrupted) {
+      throw;
+    }
+    throw RunError(error.kind(), std::string(error.what()) + " (an empty noshow.lst hides nobody)");
+  }
+}
+
 }  // namespace
 
-HideList::HideList(std::string dir) : dir_(std::move(dir)) {}
+HideList::HideList(std::string dir, UnreadableHideList unreadable)
+    : dir_(std::move(dir)), unreadable_(unreadable) {}
 
 HideList::HideList(std::string dir, str::Text entry)
     : dir_(std::move(dir)), entry_(std::move(entry)) {}
@@ -52,14 +64,23 @@ HideList HideList::FromBytes(std::string_view bytes) {
 }
 
 void HideList::Load() {
-  const std::string path = files::FindFileAnyCase(dir_, kHideListName);
-  std::unique_ptr<files::TextReader> reader;
   try {
-    reader = files::OpenForReading(path, "hide list");
+    entry_ = FirstLine(*OpenHideList(files::FindFileAnyCase(dir_, kHideListName)));
   } catch (const RunError& error) {
-    throw RunError(error.kind(), std::string(error.what()) + " (an empty noshow.lst hides nobody)");
+    if (error.kind() == ErrorKind::kInterrupted) {
+      throw;
+    }
+    unread_cause_ = error.what();
+    if (unreadable_ == UnreadableHideList::kEndsTheRun) {
+      throw;
+    }
+    entry_ = str::Text();
   }
-  entry_ = FirstLine(*reader);
+}
+
+std::optional<std::string> HideList::unread_cause() const {
+  const std::lock_guard<std::mutex> lock(load_mutex_);
+  return unread_cause_;
 }
 
 std::optional<std::string> CreateEmptyHideList(const std::string& dir) {

@@ -19,6 +19,7 @@ struct ProgramState {
   const Environment& env;
   kit::Kit kit;
   std::vector<std::string> report;  // lines for stdout once the screens are gone
+  bool bulletin_written = false;    // the new bulletin is in place: a stop now loses nothing
 };
 
 }  // namespace vh::app
