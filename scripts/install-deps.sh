@@ -9,6 +9,8 @@
 #   scripts/install-deps.sh package + what making and checking the Debian package takes:
 #                                   dpkg-dev and file (CPack's dependency list),
 #                                   lintian, man-db, systemd (systemd-analyze)
+#   scripts/install-deps.sh container + debootstrap and systemd-nspawn, for the test of
+#                                   the package in a booted Debian (test-systemd.sh)
 set -euo pipefail
 
 want=(g++ cmake ninja-build pkg-config libncurses-dev)
@@ -18,7 +20,8 @@ case "${1:-build}" in
                ansilove chromium fonts-dejavu-core libpng-dev) ;;
   bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time tmux) ;;
   package) want+=(dpkg-dev file lintian man-db systemd) ;;
-  *) echo "usage: $0 [build|test|bench|package]" >&2; exit 2 ;;
+  container) want+=(dpkg-dev file debootstrap systemd-container) ;;
+  *) echo "usage: $0 [build|test|bench|package|container]" >&2; exit 2 ;;
 esac
 
 missing=()

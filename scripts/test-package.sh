@@ -12,7 +12,6 @@
 # what it installed whatever happens. VESPHOLO_WERROR=ON makes a warning an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 
 fail() {
   echo "test-package: $*" >&2
@@ -35,13 +34,7 @@ if [ "$(dpkg-query -W -f='${db:Status-Status}' vespholo 2>/dev/null || true)" = 
   fail "vespholo is installed on this machine already; the test installs and removes its own"
 fi
 
-cmake --preset package -DVESPHOLO_WERROR="${VESPHOLO_WERROR:-OFF}" >/dev/null
-cmake --build --preset package -j "$(nproc)"
-rm -f build-package/vespholo_*.deb
-cpack --preset package >/dev/null
-debs=(build-package/vespholo_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one package in build-package"
-deb=$root/${debs[0]}
+deb=$(scripts/build-package.sh) || fail "the package could not be built"
 version=$(dpkg-deb -f "$deb" Version)
 upstream=${version%-*}
 echo "== $(basename "$deb")"
@@ -102,10 +95,13 @@ echo "the example board's bulletin: $(grep -c . <<<"$shown") rows"
 echo "== systemd-analyze verify"
 unit_dir=$(dpkg -L vespholo | grep -m1 '/systemd/system$') || fail "no systemd units in the package"
 units=()
-for kind in service path timer; do
-  [ -f "$unit_dir/vespholo@.$kind" ] || fail "no vespholo@.$kind in $unit_dir"
-  units+=("$unit_dir/$(systemd-escape --path --template="vespholo@.$kind" "$board")")
+for unit in vespholo@.service vespholo@.path vespholo@.timer vespholo-publish@.service; do
+  [ -f "$unit_dir/$unit" ] || fail "no $unit in $unit_dir"
+  units+=("$unit_dir/$(systemd-escape --path --template="$unit" "$board")")
 done
+# vespholo-publish@.path names no path of its own: --install-units gives it
+# the bulletin's (scripts/test-systemd.sh verifies it with its drop-in).
+[ -f "$unit_dir/vespholo-publish@.path" ] || fail "no vespholo-publish@.path in $unit_dir"
 systemd-analyze verify "${units[@]}"
 systemd-analyze security --offline=yes "${units[0]}" 2>/dev/null | tail -1 || true
 

@@ -3,7 +3,8 @@
 # the binary (with and without a terminal, in tmux) and, under CI or with
 # --all, the check that every C++ file is as clang-format leaves it
 # (scripts/check-format.sh), a build with clang, the sanitizer build of the whole suite, the
-# Debian package and a short fuzzing run.
+# Debian package, the package in a booted Debian with systemd (scripts/test-systemd.sh; where
+# this machine cannot boot one it is reported as skipped) and a short fuzzing run.
 #
 #   scripts/test.sh [--all] [--werror] [--fuzz-seconds N]
 #
@@ -38,6 +39,7 @@ fi
 scripts/install-deps.sh test
 
 jobs=$(nproc)
+skipped=()
 cmake --preset release -DVESPHOLO_WERROR="$werror" >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
@@ -61,6 +63,20 @@ if [ "$all" -eq 1 ]; then
   echo "== the Debian package"
   VESPHOLO_WERROR="$werror" scripts/test-package.sh
 
+  echo "== the package in a booted Debian with systemd"
+  systemd_status=0
+  VESPHOLO_WERROR="$werror" scripts/test-systemd.sh || systemd_status=$?
+  case "$systemd_status" in
+    0) ;;
+    77) skipped+=("the package in a booted Debian with systemd (see its SKIPPED line above)") ;;
+    *) echo "test.sh: the test in a booted Debian failed" >&2; exit 1 ;;
+  esac
+
   echo "== fuzzing, $fuzz_seconds s a target"
   VESPHOLO_WERROR="$werror" fuzz/run-fuzz.sh "$fuzz_seconds"
 fi
+
+for what in "${skipped[@]}"; do
+  echo "SKIPPED, not passed: $what"
+done
+echo "test.sh: all passed${skipped[*]:+, but for what was skipped}"

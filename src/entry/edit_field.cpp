@@ -41,7 +41,7 @@ EditResult EditField(kit::Kit& kit, const EditOptions& options) {
     if (outcome.effect == KeyEffect::kBell) {
       console.Beep();
     } else if (outcome.effect == KeyEffect::kHelp) {
-      kit.ShowHelp(0, "", options.help_topic_direct, options.help_topic);
+      kit.ShowHelp({.topic = options.help_topic, .direct = options.help_topic_direct});
     }
     ShowField(console, state, place);
     if (outcome.effect == KeyEffect::kEnd) {

@@ -1,21 +1,13 @@
 #include "entry/edit_state.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/display/keys.h"
 
 namespace vh::entry {
 namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  const auto last = s.find_last_not_of(' ');
-  return s.substr(first, last - first + 1);
-}
 
 KeyOutcome End(EditEnd end) {
   return {KeyEffect::kEnd, end};
@@ -31,7 +23,97 @@ EditEnd EnterEnd(int extra_key) {
   return EditEnd::kEnter;
 }
 
-void TypeCharacter(EditState& s, char c) {
+// The keys that end editing, each with its ending (Enter's depends on the
+// extra key).
+struct KeyEnding {
+  int key;
+  EditEnd end;
+};
+constexpr KeyEnding kKeyEndings[] = {
+    {keys::kEscape, EditEnd::kEscape}, {keys::kF2, EditEnd::kF2},
+    {keys::kUp, EditEnd::kPrevious},   {keys::kShiftTab, EditEnd::kPrevious},
+    {keys::kDown, EditEnd::kNext},     {keys::kTab, EditEnd::kNext},
+    {keys::kPgUp, EditEnd::kPgUp},     {keys::kPgDn, EditEnd::kPgDn},
+};
+
+std::optional<EditEnd> EndingOf(int key) {
+  for (const KeyEnding& ending : kKeyEndings) {
+    if (ending.key == key) {
+      return ending.end;
+    }
+  }
+  return std::nullopt;
+}
+
+// Home, End, Left and Right: true when the key was one of them.
+bool MoveCursor(EditState& s, int key) {
+  switch (key) {
+    case keys::kHome:
+      s.cursor = 1;
+      return true;
+    case keys::kEnd:  // just past the last non-blank
+      s.cursor = s.field_length;
+      while (s.cursor >= 2 && s.text[static_cast<std::size_t>(s.cursor - 2)] == ' ') {
+        --s.cursor;
+      }
+      return true;
+    case keys::kLeft:
+      if (s.cursor > 1) {
+        --s.cursor;
+      }
+      return true;
+    case keys::kRight:
+      if (s.cursor < s.field_length) {
+        ++s.cursor;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Ctrl+End (blanks from the cursor on), Del and Ins: true when the key was
+// one of them. The text keeps its length.
+bool EditInPlace(EditState& s, int key) {
+  const auto at = static_cast<std::size_t>(s.cursor - 1);
+  switch (key) {
+    case keys::kCtrlEnd:
+      s.text.replace(at, str::Text::npos, s.text.size() - at, ' ');
+      return true;
+    case keys::kDel:
+      s.text.erase(at, 1);
+      s.text.push_back(' ');
+      return true;
+    case keys::kIns:
+      s.insert = !s.insert;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Backspace blanks the byte left of the cursor and moves onto it; at the
+// first position there is none.
+KeyOutcome RubOut(EditState& s) {
+  if (s.cursor == 1) {
+    return {KeyEffect::kBell};
+  }
+  --s.cursor;
+  s.text[static_cast<std::size_t>(s.cursor - 1)] = ' ';
+  return {};
+}
+
+// Any other key types its character, inserted or over the one at the
+// cursor, when it is one the field takes.
+KeyOutcome TypeKey(EditState& s, int key) {
+  // Extended keys are 65536 minus a scan code: never a typed character.
+  if (key < 32 || key > 255) {
+    return {KeyEffect::kBell};
+  }
+  const char c = static_cast<char>(key);
+  if (!s.allowed.empty() && s.allowed.find(c) == str::Text::npos) {
+    return {KeyEffect::kBell};
+  }
   const auto at = static_cast<std::size_t>(s.cursor - 1);
   if (s.insert) {
     s.text.insert(at, 1, c);
@@ -42,6 +124,7 @@ void TypeCharacter(EditState& s, char c) {
   if (s.cursor < s.field_length) {
     ++s.cursor;
   }
+  return {};
 }
 
 }  // namespace
@@ -59,7 +142,7 @@ EditState StartEdit(const EditOptions& options) {
                         ? s.field_length
                         : options.display_width;
   s.text = PadToField(options.default_text, s.field_length);
-  s.allowed = str::Text(TrimBlanks(options.allowed));
+  s.allowed = str::Trim(options.allowed);
   s.mask = options.mask;
   s.extra_key = options.extra_key;
   s.cursor = 1;
@@ -72,75 +155,22 @@ KeyOutcome ApplyKey(EditState& s, int key) {
   if (s.extra_key != 0 && key == s.extra_key) {
     return End(EditEnd::kExtraKey);
   }
-  const auto at = static_cast<std::size_t>(s.cursor - 1);
-  switch (key) {
-    case keys::kCtrlEnd:
-      s.text.replace(at, str::Text::npos, s.text.size() - at, ' ');
-      return {};
-    case keys::kDel:
-      s.text.erase(at, 1);
-      s.text.push_back(' ');
-      return {};
-    case keys::kIns:
-      s.insert = !s.insert;
-      return {};
-    case keys::kPgDn:
-      return End(EditEnd::kPgDn);
-    case keys::kDown:
-    case keys::kTab:
-      return End(EditEnd::kNext);
-    case keys::kEnd:
-      s.cursor = s.field_length;
-      while (s.cursor >= 2 && s.text[static_cast<std::size_t>(s.cursor - 2)] == ' ') {
-        --s.cursor;
-      }
-      return {};
-    case keys::kRight:
-      if (s.cursor < s.field_length) {
-        ++s.cursor;
-      }
-      return {};
-    case keys::kLeft:
-      if (s.cursor > 1) {
-        --s.cursor;
-      }
-      return {};
-    case keys::kPgUp:
-      return End(EditEnd::kPgUp);
-    case keys::kUp:
-    case keys::kShiftTab:
-      return End(EditEnd::kPrevious);
-    case keys::kHome:
-      s.cursor = 1;
-      return {};
-    case keys::kF2:
-      return End(EditEnd::kF2);
-    case keys::kF1:
-      return {KeyEffect::kHelp};
-    case keys::kBackspace:
-      if (s.cursor == 1) {
-        return {KeyEffect::kBell};
-      }
-      --s.cursor;
-      s.text[static_cast<std::size_t>(s.cursor - 1)] = ' ';
-      return {};
-    case keys::kEscape:
-      return End(EditEnd::kEscape);
-    case keys::kEnter:
-      return End(EnterEnd(s.extra_key));
-    default:
-      break;
+  if (key == keys::kEnter) {
+    return End(EnterEnd(s.extra_key));
   }
-  // Extended keys are 65536 minus a scan code: never a typed character.
-  if (key >= 32 && key <= 255) {
-    const char c = static_cast<char>(key);
-    if (!s.allowed.empty() && s.allowed.find(c) == str::Text::npos) {
-      return {KeyEffect::kBell};
-    }
-    TypeCharacter(s, c);
+  if (const std::optional<EditEnd> end = EndingOf(key)) {
+    return End(*end);
+  }
+  if (key == keys::kF1) {
+    return {KeyEffect::kHelp};
+  }
+  if (MoveCursor(s, key) || EditInPlace(s, key)) {
     return {};
   }
-  return {KeyEffect::kBell};
+  if (key == keys::kBackspace) {
+    return RubOut(s);
+  }
+  return TypeKey(s, key);
 }
 
 void FollowCursor(EditState& s) {

@@ -17,9 +17,11 @@ namespace {
 constexpr int kIdlePollMs = 10;
 constexpr int kArrowRepeatMs = 75;
 
-// DrawFrame's single-line styles, raised and sunken.
-constexpr int kRaisedFrame = 5;
-constexpr int kSunkenFrame = 9;
+// The dialog's frames: single lines, raised or sunken.
+constexpr screen::FrameStyle kRaisedFrame{.line = kit::Line::kSingle,
+                                          .shade = screen::Shade::kRaised};
+constexpr screen::FrameStyle kSunkenFrame{.line = kit::Line::kSingle,
+                                          .shade = screen::Shade::kSunken};
 
 constexpr int kTrackAttr = 112;
 constexpr int kArrowAttr = 15;
@@ -47,8 +49,10 @@ class PickDrawer {
   void Open(std::string_view heading) {
     const kit::Area window{
         .top = 5, .left = layout_.x0, .height = 16, .width = layout_.window_width};
-    kit_.OpenWindow(
-        window, {.attr = colour_, .frame = 4, .shadow = 4, .grow_delay_ms = kit::kEffectStepMs});
+    kit_.OpenWindow(window, {.attr = colour_,
+                             .frame = kit::Line::kDoubleSides,
+                             .shadow = kit::Shadow::kSeeThroughRight,
+                             .grow_delay_ms = kit::kEffectStepMs});
     screen::DrawFrame(kit_, window, kRaisedFrame, colour_);
     screen::DrawFrame(kit_,
                       {.top = 9, .left = layout_.x0 + 3, .height = 11, .width = layout_.width + 4},
@@ -57,13 +61,13 @@ class PickDrawer {
                       kRaisedFrame, colour_);
     screen::DrawFrame(kit_, {.top = 16, .left = layout_.button_col, .height = 3, .width = 10},
                       kRaisedFrame, colour_);
-    kit_.PrintAt(5, 36, " PickList ", colour_);
-    kit_.PrintAt(7, 40 - static_cast<int>(heading.size()) / 2, heading, colour_);
-    kit_.PrintAt(kOkRow, layout_.button_col + 4, "OK", colour_);
-    kit_.PrintAt(kCancelRow, layout_.button_col + 2, "Cancel", colour_);
-    kit_.PrintAt(kListTop, layout_.bar_col, "\x18", kArrowAttr);
+    kit_.PrintAt({.row = window.top, .col = 36}, " PickList ", colour_);
+    kit_.PrintAt({.row = 7, .col = 40 - static_cast<int>(heading.size()) / 2}, heading, colour_);
+    kit_.PrintAt({.row = kOkRow, .col = layout_.button_col + 4}, "OK", colour_);
+    kit_.PrintAt({.row = kCancelRow, .col = layout_.button_col + 2}, "Cancel", colour_);
+    kit_.PrintAt({.row = kListTop, .col = layout_.bar_col}, "\x18", kArrowAttr);
     DrawTrack(kTrackTop);
-    kit_.PrintAt(kListTop + kListRows - 1, layout_.bar_col, "\x19", kArrowAttr);
+    kit_.PrintAt({.row = kListTop + kListRows - 1, .col = layout_.bar_col}, "\x19", kArrowAttr);
   }
 
   void FillList(const PickState& s) {
@@ -100,7 +104,7 @@ class PickDrawer {
       text = items_[static_cast<std::size_t>(index - s.lb)];
     }
     text.resize(static_cast<std::size_t>(layout_.width), ' ');
-    kit_.PrintAt(kListTop + visible_row, layout_.text_col, text, colour_);
+    kit_.PrintAt({.row = kListTop + visible_row, .col = layout_.text_col}, text, colour_);
   }
 
   void Scroll(const PickState& s, int delta) {
@@ -129,9 +133,9 @@ class PickDrawer {
 
   void DrawTrack(int thumb_row) {
     for (int r = kTrackTop; r <= kTrackBottom; ++r) {
-      kit_.PrintAt(r, layout_.bar_col, "\xB0", kTrackAttr);  // ░
+      kit_.PrintAt({.row = r, .col = layout_.bar_col}, "\xB0", kTrackAttr);  // ░
     }
-    kit_.PrintAt(thumb_row, layout_.bar_col, "\xDB", kTrackAttr);  // █
+    kit_.PrintAt({.row = thumb_row, .col = layout_.bar_col}, "\xDB", kTrackAttr);  // █
   }
 
   void Bar(int visible_row, int attr) {

@@ -1,89 +1,82 @@
 #include "screen/draw_frame.h"
 
-#include <array>
 #include <string>
 
 namespace vh::screen {
-namespace {
-
-// The six glyphs of a line style, in code page 437.
-struct FrameGlyphs {
-  char top_left, horizontal, top_right, vertical, bottom_left, bottom_right;
-};
-
-constexpr std::array<FrameGlyphs, 5> kLineStyles = {{
-    {' ', ' ', ' ', ' ', ' ', ' '},                    // blank
-    {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9'},  // ┌─┐│└┘
-    {'\xC9', '\xCD', '\xBB', '\xBA', '\xC8', '\xBC'},  // ╔═╗║╚╝
-    {'\xD6', '\xC4', '\xB7', '\xBA', '\xD3', '\xBD'},  // ╓─╖║╙╜
-    {'\xD5', '\xCD', '\xB8', '\xB3', '\xD4', '\xBE'},  // ╒═╕│╘╛
-}};
-
-}  // namespace
 
 int ShadeAttribute(int attr) {
   return attr == 112 ? (attr | 15) : (attr | 7);
 }
 
-void DrawFrame(kit::Kit& kit, const kit::Area& area, int style, int attr) {
-  const auto [row, col, height, width] = area;
+void DrawFrame(kit::Kit& kit, const kit::Area& area, const FrameStyle& style, int attr) {
+  const int row = area.top;
+  const int col = area.left;
+  const int height = area.height;
+  const int width = area.width;
   if (width <= 2 || height <= 1) {
     return;
   }
-  int line_style = 0;
-  int shade_kind = 0;
-  if (style >= 1) {
-    line_style = (style - 1) % 4 + 1;
-    shade_kind = (style - 1) / 4;
-  }
-  const FrameGlyphs& g = kLineStyles[static_cast<std::size_t>(line_style)];
+  const kit::FrameGlyphs g = kit::GlyphsOf(style.line);
+  auto glyph = [](std::uint8_t code) { return static_cast<char>(code); };
   const auto inner = static_cast<std::size_t>(width - 2);
-  const std::string top = g.top_left + std::string(inner, g.horizontal) + g.top_right;
-  const std::string middle = g.vertical + std::string(inner, ' ') + g.vertical;
-  const std::string bottom = g.bottom_left + std::string(inner, g.horizontal) + g.bottom_right;
+  const std::string top =
+      glyph(g.top_left) + std::string(inner, glyph(g.horizontal)) + glyph(g.top_right);
+  const std::string middle = glyph(g.vertical) + std::string(inner, ' ') + glyph(g.vertical);
+  const std::string bottom =
+      glyph(g.bottom_left) + std::string(inner, glyph(g.horizontal)) + glyph(g.bottom_right);
 
   const int bottom_row = row + height - 1;
   const int right_col = col + width - 1;
-  kit.PrintAt(row, col, top, attr);
+  kit.PrintAt({.row = row, .col = col}, top, attr);
   for (int r = row + 1; r < bottom_row; ++r) {
-    kit.PrintAt(r, col, middle, attr);
+    kit.PrintAt({.row = r, .col = col}, middle, attr);
   }
-  kit.PrintAt(bottom_row, col, bottom, attr);
+  kit.PrintAt({.row = bottom_row, .col = col}, bottom, attr);
 
-  const int shade = ShadeAttribute(attr);
+  // The shaded edges: a piece of the top row, one border cell of each
+  // middle row (the left or the right one) and a piece of the bottom row,
+  // each as a first column and a length.
+  struct Piece {
+    int col;
+    std::size_t length;
+  };
   const auto last = static_cast<std::size_t>(width - 1);
-  switch (shade_kind) {
-    case 1:  // raised: light from the top left
-      kit.PrintAt(row, col, top.substr(0, last), shade);
-      for (int r = row + 1; r < bottom_row; ++r) {
-        kit.PrintAt(r, col, middle.substr(0, 1), shade);
-      }
-      kit.PrintAt(bottom_row, col, bottom.substr(0, 1), shade);
+  const Piece left{.col = col, .length = 1};
+  const Piece right{.col = right_col, .length = 1};
+  const Piece but_last{.col = col, .length = last};
+  const Piece but_first{.col = col + 1, .length = last};
+  struct Edges {
+    Piece top;
+    Piece border;
+    Piece bottom;
+  };
+  Edges edges{};
+  switch (style.shade) {
+    case Shade::kRaised:  // light from the top left
+      edges = {.top = but_last, .border = left, .bottom = left};
       break;
-    case 2:  // sunken: light on the bottom right
-      kit.PrintAt(row, right_col, top.substr(last), shade);
-      for (int r = row + 1; r < bottom_row; ++r) {
-        kit.PrintAt(r, right_col, middle.substr(last), shade);
-      }
-      kit.PrintAt(bottom_row, col + 1, bottom.substr(1), shade);
+    case Shade::kSunken:  // light on the bottom right
+      edges = {.top = right, .border = right, .bottom = but_first};
       break;
-    case 3:
-      kit.PrintAt(row, col + 1, top.substr(1), shade);
-      for (int r = row + 1; r < bottom_row; ++r) {
-        kit.PrintAt(r, right_col, middle.substr(last), shade);
-      }
-      kit.PrintAt(bottom_row, right_col, bottom.substr(last), shade);
+    case Shade::kLitTopRight:
+      edges = {.top = but_first, .border = right, .bottom = right};
       break;
-    case 4:
-      kit.PrintAt(row, col, top.substr(0, 1), shade);
-      for (int r = row + 1; r < bottom_row; ++r) {
-        kit.PrintAt(r, col, middle.substr(0, 1), shade);
-      }
-      kit.PrintAt(bottom_row, col, bottom.substr(0, last), shade);
+    case Shade::kLitBottomLeft:
+      edges = {.top = left, .border = left, .bottom = but_last};
       break;
-    default:  // flat
-      break;
+    case Shade::kFlat:
+      return;
   }
+  const int shade = ShadeAttribute(attr);
+  auto redraw = [&](int at_row, const std::string& text, const Piece& piece) {
+    kit.PrintAt({.row = at_row, .col = piece.col},
+                text.substr(static_cast<std::size_t>(piece.col - col), piece.length), shade);
+  };
+  redraw(row, top, edges.top);
+  for (int r = row + 1; r < bottom_row; ++r) {
+    redraw(r, middle, edges.border);
+  }
+  redraw(bottom_row, bottom, edges.bottom);
 }
 
 }  // namespace vh::screen

@@ -49,8 +49,8 @@ void CheckBulletinPath(const RunConfig& config,
     // is one the BBS shows.
     Refuse(path, "holds a control character; give the path of the file without it");
   }
-  if (files::LooksLikeDosPath(path)) {
-    Refuse(path, "looks like a DOS path; give the Linux path of the file");
+  if (const auto hint = files::DosPathHint(path)) {
+    Refuse(path, std::string(*hint));
   }
   // A bulletin path that names the activity log, the configuration file or
   // the hide list would replace the BBS's log, our own configuration or

@@ -69,6 +69,9 @@ Text MinutesText(const Text& minutes) {
 
 constexpr std::string_view kMeterText = "Workin....";
 constexpr int kMeterAttr = 6;
+// Each caller's name shows in the caller window (screens.h), cyan on black.
+constexpr kit::Place kCallerNamePlace{.row = 20, .col = 10};
+constexpr int kCallerNameAttr = 3;
 
 }  // namespace
 
@@ -150,7 +153,7 @@ BulletinWriter::BulletinWriter(kit::Kit& kit, Text bbs_name, SinkOpener open_bul
     : kit_(kit), bbs_name_(std::move(bbs_name)), open_bulletin_(std::move(open_bulletin)) {}
 
 void BulletinWriter::WriteCallRow(const CallRecord& record) {
-  kit_.PrintAt(20, 10, record.name, 3);
+  kit_.PrintAt(kCallerNamePlace, record.name, kCallerNameAttr);
   kit_.OpenProgress(kMeterText, kMeterAttr);
   progress_ = 10;
   kit_.SetProgress(static_cast<int>(progress_) + 10);

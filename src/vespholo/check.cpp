@@ -110,10 +110,9 @@ std::string PathLine(const char* label, const std::string& value) {
   if (value.empty()) {
     return std::string(label) + ": empty";
   }
+  const auto hint = files::DosPathHint(value);
   return std::string(label) + ": " + Quote(value) +
-         (files::LooksLikeDosPath(value)
-              ? ", which looks like a DOS path: give the Linux path of that file"
-              : ", a Linux path");
+         (hint ? ", which " + std::string(*hint) : std::string(", a Linux path"));
 }
 
 std::vector<std::string> ConfigurationLines(const std::string& config_path,

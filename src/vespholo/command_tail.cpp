@@ -25,8 +25,8 @@ bool IsSetupTail(std::string_view tail) {
 }
 
 bool IsLongOption(std::string_view argument) {
-  static constexpr std::array<std::string_view, 3> kLongOptions = {"--HELP", "--VERSION",
-                                                                   "--CHECK"};
+  static constexpr std::array<std::string_view, 5> kLongOptions = {
+      "--HELP", "--VERSION", "--CHECK", "--INSTALL-UNITS", "--REMOVE-UNITS"};
   return std::find(kLongOptions.begin(), kLongOptions.end(), str::UpperCaseAscii(argument)) !=
          kLongOptions.end();
 }

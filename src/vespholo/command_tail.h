@@ -13,7 +13,8 @@ std::string CommandTail(int argc, const char* const* argv);
 bool IsSetupTail(std::string_view tail);
 
 /// True when the argument, in any case, is one of the program's options
-/// that start with "--" (--help, --version, --check).
+/// that start with "--" (--help, --version, --check, --install-units,
+/// --remove-units).
 bool IsLongOption(std::string_view argument);
 
 /// The first argument (leading blanks removed) when it reads as an option

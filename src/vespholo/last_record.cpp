@@ -123,8 +123,7 @@ std::optional<long> DaysBefore(const std::string& log_date, const system::Date& 
   using namespace std::chrono;
   const year_month_day date{std::chrono::year(year), month(static_cast<unsigned>(number(0))),
                             day(static_cast<unsigned>(number(3)))};
-  const year_month_day now{std::chrono::year(today.year),
-                           month(static_cast<unsigned>(today.month)),
+  const year_month_day now{std::chrono::year(today.year), month(static_cast<unsigned>(today.month)),
                            day(static_cast<unsigned>(today.day))};
   if (!date.ok() || !now.ok()) {
     return std::nullopt;

@@ -55,8 +55,8 @@ void ThrowNoLogMatches(const std::string& pattern) {
   // As for one log that is not there: the sysop may have meant a file.
   std::string cause = "cannot open " + files::QuotedFileName("activity log", pattern) + ": " +
                       std::strerror(ENOENT);
-  if (files::LooksLikeDosPath(pattern)) {
-    cause += " (this looks like a DOS path; give the Linux path of the file)";
+  if (const auto hint = files::DosPathHint(pattern)) {
+    cause += " (this " + std::string(*hint) + ")";
   }
   throw RunError(ErrorKind::kFileNotFound, cause);
 }

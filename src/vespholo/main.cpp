@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/system/clock.h"
 #include "platform/system/exit_status.h"
@@ -15,6 +17,7 @@
 #include "platform/text/printable_text.h"
 #include "vespholo/check.h"
 #include "vespholo/command_tail.h"
+#include "vespholo/install_units.h"
 #include "vespholo/startup.h"
 #include "vespholo/usage.h"
 
@@ -59,9 +62,28 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
   return outcome;
 }
 
+// vespholo --install-units / --remove-units.
+int RunUnits(int argc, char** argv) {
+  std::string error;
+  const std::optional<vh::app::UnitsCommand> command =
+      vh::app::ParseUnitsCommand(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!command) {
+    std::fprintf(stderr, "vespholo: %s\nTry 'vespholo --help'.\n",
+                 vh::PrintableCause(error).c_str());
+    return vh::system::kExitUsage;
+  }
+  vh::app::SystemSystemctl systemctl;
+  const RunOutcome outcome = vh::app::RunUnitsCommand(*command, vh::app::ThisHost(systemctl));
+  Report(outcome);
+  return outcome.status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && vh::app::IsUnitsCommand(argv[1])) {
+    return RunUnits(argc, argv);
+  }
   if (const auto option = vh::app::UnknownOption(argc, argv)) {
     std::fprintf(stderr, "vespholo: unknown option '%s'\nTry 'vespholo --help'.\n",
                  vh::PrintableCause(*option, vh::LocaleCharset()).c_str());

@@ -10,10 +10,10 @@ constexpr int kText = 3;  // cyan on black
 
 void ShowTitleWindows(kit::Kit& kit) {
   kit.OpenWindow({.top = 1, .left = 16, .height = 6, .width = 40}, kScreenWindow);
-  kit.PrintAt(2, 18, "WILDCAT VESPERHOLLOW  VERSION 2.00", kText);
-  kit.PrintAt(3, 19, "Today's last callers, made from", kText);
-  kit.PrintAt(4, 19, "your BBS activity log.", kText);
-  kit.PrintAt(5, 19, "Run \"vespholo setup\" to configure.", kText);
+  kit.PrintAt({.row = 2, .col = 18}, "WILDCAT VESPERHOLLOW  VERSION 2.00", kText);
+  kit.PrintAt({.row = 3, .col = 19}, "Today's last callers, made from", kText);
+  kit.PrintAt({.row = 4, .col = 19}, "your BBS activity log.", kText);
+  kit.PrintAt({.row = 5, .col = 19}, "Run \"vespholo setup\" to configure.", kText);
   kit.OpenWindow({.top = 18, .left = 1, .height = 6, .width = 30}, kScreenWindow);
 }
 
@@ -22,9 +22,9 @@ void ShowExitScreen(kit::Kit& kit) {
     kit.CloseWindow(kit::kEffectStepMs);
   }
   kit.OpenWindow({.top = 9, .left = 9, .height = 8, .width = 55}, kScreenWindow);
-  kit.PrintAt(11, 12, "Thank you for trying VESPHOLLER 2.00", kText);
-  kit.PrintAt(12, 12, "A last-callers bulletin for your board, every day.", kText);
-  kit.PrintAt(13, 12, "Questions and ideas are welcome from any sysop.", kText);
+  kit.PrintAt({.row = 11, .col = 12}, "Thank you for trying VESPHOLLER 2.00", kText);
+  kit.PrintAt({.row = 12, .col = 12}, "A last-callers bulletin for your board, every day.", kText);
+  kit.PrintAt({.row = 13, .col = 12}, "Questions and ideas are welcome from any sysop.", kText);
   kit.Pause(kShortPauseMs);
   kit.console().Color(4, 3);
   kit::WipeScreen(kit, 65, 0);
@@ -35,9 +35,9 @@ void ShowExitScreen(kit::Kit& kit) {
 
 void ShowNoCallsScreen(kit::Kit& kit) {
   kit.OpenWindow({.top = 9, .left = 9, .height = 8, .width = 55}, kScreenWindow);
-  kit.PrintAt(11, 12, "Well, it doesn't seem that anyone is", kText);
-  kit.PrintAt(12, 12, "willing to call yet today so I  ", kText);
-  kit.PrintAt(13, 12, "gotta exit back to DOS!", kText);
+  kit.PrintAt({.row = 11, .col = 12}, "Well, it doesn't seem that anyone is", kText);
+  kit.PrintAt({.row = 12, .col = 12}, "willing to call yet today so I  ", kText);
+  kit.PrintAt({.row = 13, .col = 12}, "gotta exit back to DOS!", kText);
   kit.Pause(kLongPauseMs);
 }
 
@@ -46,10 +46,10 @@ void ShowErrorScreen(kit::Kit& kit) {
     kit.console().Beep();
   }
   kit.OpenWindow({.top = 1, .left = 16, .height = 6, .width = 40}, kScreenWindow);
-  kit.PrintAt(2, 18, "An Error Has Occured, it is most", kText);
-  kit.PrintAt(3, 19, "likely that your activity log", kText);
-  kit.PrintAt(4, 19, "has not been created yet!", kText);
-  kit.PrintAt(5, 19, "RETURNING TO DOS!", kText);
+  kit.PrintAt({.row = 2, .col = 18}, "An Error Has Occured, it is most", kText);
+  kit.PrintAt({.row = 3, .col = 19}, "likely that your activity log", kText);
+  kit.PrintAt({.row = 4, .col = 19}, "has not been created yet!", kText);
+  kit.PrintAt({.row = 5, .col = 19}, "RETURNING TO DOS!", kText);
   kit.Pause(kShortPauseMs);
 }
 

@@ -9,11 +9,11 @@ namespace vh::app {
 inline constexpr int kShortPauseMs = 1000;
 inline constexpr int kLongPauseMs = 1300;
 
-/// The program's own windows: light grey, frame 3 (╒═╕ │ ╘═╛), a solid
+/// The program's own windows: light grey, framed ╒═╕ │ ╘═╛, a solid
 /// shadow on the left and below, opened at once.
 inline constexpr kit::WindowStyle kScreenWindow{.attr = 7,
-                                                .frame = 3,
-                                                .shadow = 1,
+                                                .frame = kit::Line::kDoubleTopAndBottom,
+                                                .shadow = kit::Shadow::kSolidLeft,
                                                 .grow_delay_ms = 0};
 
 /// Opens the title window (program name and credits) and the caller window

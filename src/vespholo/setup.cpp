@@ -45,7 +45,7 @@ constexpr Dialog kDialogs[] = {
 // is refused and asked again with the typed text.
 entry::EditEnd AskDialog(kit::Kit& kit, RunConfig& config, const Dialog& dialog) {
   kit.OpenWindow({.top = 10, .left = 10, .height = 5, .width = 45}, kScreenWindow);
-  kit.PrintAt(11, 12, dialog.prompt, kPromptAttr);
+  kit.PrintAt({.row = 11, .col = 12}, dialog.prompt, kPromptAttr);
   str::Text start = dialog.default_text;
   entry::EditResult answer;
   for (;;) {
@@ -63,7 +63,7 @@ entry::EditEnd AskDialog(kit::Kit& kit, RunConfig& config, const Dialog& dialog)
       break;
     }
     kit.console().Beep();
-    kit.PrintAt(13, 12, "No \" at the start, nor \" with a comma.", kPromptAttr);
+    kit.PrintAt({.row = 13, .col = 12}, "No \" at the start, nor \" with a comma.", kPromptAttr);
     start = answer.text;
   }
   kit.CloseWindow(kit::kEffectStepMs);
@@ -113,10 +113,9 @@ void WriteFiles(ProgramState& state, const RunConfig& config) {
   } paths[] = {{"bulletin path", config.bulletin_path}, {"activity log's path", config.log_path}};
   for (const auto& path : paths) {
     const str::Text value = str::Trim(path.value);
-    if (files::LooksLikeDosPath(value)) {
-      state.report.push_back("The " + std::string(path.what) + " \"" + value +
-                             "\" looks like a DOS path: a run needs the Linux path of that "
-                             "file (run \"vespholo setup\" again, or edit " +
+    if (const auto hint = files::DosPathHint(value)) {
+      state.report.push_back("The " + std::string(path.what) + " \"" + value + "\" " +
+                             std::string(*hint) + " (run \"vespholo setup\" again, or edit " +
                              config_path + ")");
     }
   }

@@ -6,6 +6,9 @@ const char* UsageText() {
   return "Usage: vespholo CONFIG-FILE           write today's last-callers bulletin\n"
          "       vespholo setup                 ask three questions, write vespholo.cfg\n"
          "       vespholo --check CONFIG-FILE   tell what a run would meet, write nothing\n"
+         "       vespholo --install-units CONFIG-FILE [--html FILE]\n"
+         "                                as root: a bulletin after every call\n"
+         "       vespholo --remove-units CONFIG-FILE   as root: take those units away\n"
          "\n"
          "A bulletin run reads the configuration file (four lines: a reserved line, the\n"
          "bulletin path, the activity-log path, the BBS name), scans the BBS's activity\n"
@@ -25,6 +28,16 @@ const char* UsageText() {
          "today's calls and how many are hidden, the hide list, and the bulletin's\n"
          "directory, then what a run would do; when something goes wrong, run it first.\n"
          "\n"
+         "--install-units writes systemd drop-ins for vespholo@BOARD (BOARD the escaped\n"
+         "directory of CONFIG-FILE, srv-bbs for /srv/bbs): the run as the owner of the\n"
+         "bulletin's directory, allowed to write there only; the path unit watching\n"
+         "each log the configuration names (for a pattern, the directories new node\n"
+         "logs appear in too); then enables and starts the path unit and the timer\n"
+         "(every ten minutes) and runs the bulletin once. --html FILE also writes the\n"
+         "web page (vespholo-view --html) after each run that wrote a bulletin. Run it\n"
+         "again after changing the configuration. --remove-units disables the units\n"
+         "and removes the drop-ins; the board's files stay.\n"
+         "\n"
          "Files: CONFIG-FILE (read), the activity log (read), noshow.lst (read),\n"
          "       the bulletin (replaced whole), vespholo.cfg (written by setup),\n"
          "       help files OUTPUT.HLP, BBSNAM.HLP, PATH.HLP (in $HELP, ./HELP or the\n"
@@ -34,10 +47,14 @@ const char* UsageText() {
          "on stderr), 2 an unknown option or setup without a usable terminal, 128+N\n"
          "stopped by signal N (130 for Ctrl-C). --check: 0 a run would write the\n"
          "bulletin or find no calls, 1 it would fail (the cause is the last line).\n"
+         "--install-units, --remove-units: 0 done, 1 not root, no systemd running, or a\n"
+         "failure (the cause is on stderr), 2 a bad command line.\n"
          "\n"
          "  -h, --help        show this text\n"
          "      --version     show the version\n"
-         "      --check FILE  check a configuration and what a run would meet\n";
+         "      --check FILE  check a configuration and what a run would meet\n"
+         "      --install-units FILE [--html PAGE]  install the units of FILE's board\n"
+         "      --remove-units FILE                 remove them\n";
 }
 
 const char* VersionText() {

@@ -2,64 +2,103 @@
 
 namespace vh::view {
 
-std::string ParseViewArgs(const std::vector<std::string>& args, ViewOptions& options) {
-  bool format_given = false;
-  bool options_end = false;
-  bool input_given = false;
-  auto set_format = [&](Format format, const std::string& name) -> std::string {
-    if (format_given && options.format != format) {
-      return "choose one of --ansi, --html and --text (" + name + " given after another)";
+namespace {
+
+// Reads the arguments one at a time into the options, remembering what it
+// has seen; each step returns the problem, or an empty string.
+class ArgReader {
+ public:
+  ArgReader(const std::vector<std::string>& args, ViewOptions& options)
+      : args_(args), options_(options) {}
+
+  std::string ReadAll() {
+    for (next_ = 0; next_ < args_.size();) {
+      const std::string& arg = args_[next_++];
+      if (std::string problem = Read(arg); !problem.empty()) {
+        return problem;
+      }
     }
-    format_given = true;
-    options.format = format;
     return {};
-  };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::string problem;
-    if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
-      if (input_given) {
-        return "one display file at a time (\"" + options.input + "\" and \"" + arg + "\" given)";
-      }
-      options.input = arg;
-      input_given = true;
-    } else if (arg == "--") {
-      options_end = true;
+  }
+
+  bool input_given() const { return input_given_; }
+
+ private:
+  std::string Read(const std::string& arg) {
+    if (options_end_ || arg == "-" || arg.empty() || arg[0] != '-') {
+      return TakeInput(arg);
+    }
+    if (arg == "--") {
+      options_end_ = true;
     } else if (arg == "-h" || arg == "--help") {
-      options.help = true;
+      options_.help = true;
     } else if (arg == "--version") {
-      options.version = true;
+      options_.version = true;
     } else if (arg == "--ansi") {
-      problem = set_format(Format::kAnsi, arg);
+      return TakeFormat(Format::kAnsi, arg);
     } else if (arg == "--html") {
-      problem = set_format(Format::kHtml, arg);
+      return TakeFormat(Format::kHtml, arg);
     } else if (arg == "--text") {
-      problem = set_format(Format::kText, arg);
-    } else if (arg == "-o" || arg == "--output" || arg == "--title") {
-      if (i + 1 >= args.size()) {
-        return arg + " needs a value";
-      }
-      (arg == "--title" ? options.title : options.output) = args[++i];
-      if (arg != "--title" && options.output.empty()) {
-        return arg + " needs a file name";
-      }
-    } else if (arg.rfind("--output=", 0) == 0) {
-      options.output = arg.substr(9);
-      if (options.output.empty()) {
-        return "--output needs a file name";
-      }
-    } else if (arg.rfind("--title=", 0) == 0) {
-      options.title = arg.substr(8);
+      return TakeFormat(Format::kText, arg);
+    } else if (arg == "-o" || arg == "--output" || arg == "--title" ||
+               arg.starts_with("--output=") || arg.starts_with("--title=")) {
+      return TakeValue(arg);
     } else {
       return "unknown option " + arg;
     }
-    if (!problem.empty()) {
-      return problem;
-    }
-  }
-  if (options.help || options.version) {
     return {};
   }
+
+  std::string TakeInput(const std::string& arg) {
+    if (input_given_) {
+      return "one display file at a time (\"" + options_.input + "\" and \"" + arg + "\" given)";
+    }
+    options_.input = arg;
+    input_given_ = true;
+    return {};
+  }
+
+  std::string TakeFormat(Format format, const std::string& name) {
+    if (format_given_ && options_.format != format) {
+      return "choose one of --ansi, --html and --text (" + name + " given after another)";
+    }
+    format_given_ = true;
+    options_.format = format;
+    return {};
+  }
+
+  // -o, --output and --title with their value in the next argument, or
+  // --output= and --title= with it after the sign.
+  std::string TakeValue(const std::string& arg) {
+    const std::size_t sign = arg.find('=');
+    const bool title = arg.starts_with("--title");
+    const std::string name = sign == std::string::npos ? arg : arg.substr(0, sign);
+    std::string value;
+    if (sign != std::string::npos) {
+      value = arg.substr(sign + 1);
+    } else if (next_ < args_.size()) {
+      value = args_[next_++];
+    } else {
+      return name + " needs a value";
+    }
+    (title ? options_.title : options_.output) = value;
+    if (!title && value.empty()) {
+      return name + " needs a file name";
+    }
+    return {};
+  }
+
+  const std::vector<std::string>& args_;
+  ViewOptions& options_;
+  std::size_t next_ = 0;  // the argument after the one being read
+  bool format_given_ = false;
+  bool options_end_ = false;
+  bool input_given_ = false;
+};
+
+// What the options ask for together: a file to read, and with the screen
+// view neither an output file nor standard input (its keys come from there).
+std::string CheckTogether(const ViewOptions& options, bool input_given) {
   if (!input_given) {
     return "no display file given";
   }
@@ -71,6 +110,22 @@ std::string ParseViewArgs(const std::vector<std::string>& args, ViewOptions& opt
       return "standard input can be read with --ansi, --html or --text only: the screen view "
              "reads its keys there";
     }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string ParseViewArgs(const std::vector<std::string>& args, ViewOptions& options) {
+  ArgReader reader(args, options);
+  if (std::string problem = reader.ReadAll(); !problem.empty()) {
+    return problem;
+  }
+  if (options.help || options.version) {
+    return {};
+  }
+  if (std::string problem = CheckTogether(options, reader.input_given()); !problem.empty()) {
+    return problem;
   }
   if (options.output.empty() && options.format != Format::kScreen) {
     // assign(1, '-'), not = "-": GCC 12 takes a one-character literal assigned

@@ -105,8 +105,10 @@ class ScreenViewer : public PauseHost {
     ShowLive();
     const int width = static_cast<int>(prompt.size());
     const bool fits = live_->cursor_col() + width <= kScreenCols;
-    kit_.PrintAt(fits ? live_->cursor_row() + 1 : kScreenRows, fits ? live_->cursor_col() + 1 : 1,
-                 prompt, kPromptAttr);
+    const kit::Place at =
+        fits ? kit::Place{.row = live_->cursor_row() + 1, .col = live_->cursor_col() + 1}
+             : kit::Place{.row = kScreenRows, .col = 1};
+    kit_.PrintAt(at, prompt, kPromptAttr);
     const int key = kit_.ReadKey();
     if (IsLeaveKey(key)) {
       return AfterPause::kStop;
@@ -168,7 +170,7 @@ class ScreenViewer : public PauseHost {
     std::string name = room > 0 ? name_.substr(0, static_cast<std::size_t>(room)) : std::string();
     std::string line = " " + name + where;
     line.resize(kScreenCols, ' ');
-    kit_.PrintAt(kScreenRows, 1, line, kPromptAttr);
+    kit_.PrintAt({.row = kScreenRows, .col = 1}, line, kPromptAttr);
   }
 
   kit::Kit& kit_;

@@ -116,8 +116,8 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
          d.Write("noshow.lst", "");
        },
        1,
-       {"activity log path: \"C:\\WC30\\ACTIVITY.001\", which looks like a DOS path: give the "
-        "Linux path of that file",
+       {"activity log path: \"C:\\WC30\\ACTIVITY.001\", which looks like a DOS path; give the "
+        "Linux path of the file",
         "activity log: not found (No such file or directory)",
         "calls of today: not counted (see the last line)",
         "result: a run would fail: cannot open activity log \"C:\\WC30\\ACTIVITY.001\": No such "
@@ -140,8 +140,8 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
          d.Write("noshow.lst", "");
        },
        1,
-       {"bulletin path: \"C:\\WC30\\DISP\\HELLO1.BBS\", which looks like a DOS path: give the "
-        "Linux path of that file",
+       {"bulletin path: \"C:\\WC30\\DISP\\HELLO1.BBS\", which looks like a DOS path; give the "
+        "Linux path of the file",
         "result: a run would fail: the bulletin path \"C:\\WC30\\DISP\\HELLO1.BBS\" looks like a "
         "DOS path; give the Linux path of the file"},
        {"bulletin directory: ", "bulletin: "}},

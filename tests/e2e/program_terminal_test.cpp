@@ -43,7 +43,7 @@ TEST_F(ProgramInTerminalTest, DayWithoutCallsShowsTitleAndNoCallsWindows) {
   const std::string screen = tmux->Capture();
   EXPECT_NE(screen.find("WILDCAT VESPERHOLLOW  VERSION 2.00"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Well, it doesn't seem that anyone is"), std::string::npos);
-  // The kit's frame style 3 around the windows.
+  // The program's windows are framed in double top and bottom lines.
   EXPECT_NE(screen.find("╒═"), std::string::npos) << screen;
   EXPECT_NE(screen.find("╘═"), std::string::npos) << screen;
   // Cyan text (attribute 3) on black.

@@ -36,10 +36,10 @@ TEST(SetupFilesTest, SetupWritesTheConfigurationAndAHideListAndSaysWhere) {
        "",
        "",
        {"Wrote @/vespholo.cfg", "Wrote @/noshow.lst (empty, so it hides nobody)",
-        "The bulletin path \"C:\\WC30\\DISP\\HELLO1.BBS\" looks like a DOS path: a run needs the "
-        "Linux path of that file (run \"vespholo setup\" again, or edit @/vespholo.cfg)",
-        "The activity log's path \"C:\\WC30\\ACTIVITY.001\" looks like a DOS path: a run needs "
-        "the Linux path of that file (run \"vespholo setup\" again, or edit @/vespholo.cfg)"},
+        "The bulletin path \"C:\\WC30\\DISP\\HELLO1.BBS\" looks like a DOS path; give the Linux "
+        "path of the file (run \"vespholo setup\" again, or edit @/vespholo.cfg)",
+        "The activity log's path \"C:\\WC30\\ACTIVITY.001\" looks like a DOS path; give the "
+        "Linux path of the file (run \"vespholo setup\" again, or edit @/vespholo.cfg)"},
        {}},
       {"Linux paths, a hide list from a DOS board",
        "NOSHOW.LST",

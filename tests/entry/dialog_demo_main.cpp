@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     mouse = backend.MouseAvailable();
     picked = vh::entry::PickList(
         kit, items, {.heading = "DEMO MENU", .first_index = 0, .attr = 0, .mouse = true});
-    kit.PrintAt(21, 1, "NOW I NEED THE NAME OF YOUR BBS SYSTEM", 3);
+    kit.PrintAt({.row = 21, .col = 1}, "NOW I NEED THE NAME OF YOUR BBS SYSTEM", 3);
     kit.console().Locate(22, 1);
     vh::entry::EditOptions options;
     options.field_length = 140;

@@ -165,7 +165,7 @@ TEST_F(EditFieldTest, TheMaskShowsStars) {
 }
 
 TEST_F(EditFieldTest, TheFieldStaysInItsCells) {
-  kit_.PrintAt(4, 1, std::string(20, '#'), 0x1E);
+  kit_.PrintAt({.row = 4, .col = 1}, std::string(20, '#'), 0x1E);
   Run(4, 6, {'Q', kEnd, kEnter}, Field(5, 0, "ab"));
   EXPECT_EQ(kit_.screen().TextRow(4).substr(0, 20), "#####Qb   ##########");
   EXPECT_EQ(AttrLines(kit_.screen().AttrSnapshot(), 4, 4, 1, 12)[0], "1E1E1E1E1E70707070701E1E");

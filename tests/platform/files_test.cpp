@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files/byte_sink.h"
+#include "platform/files/dos_path.h"
 #include "platform/files/file_id.h"
 #include "platform/files/find_any_case.h"
 #include "platform/files/open_for_reading.h"
@@ -102,6 +103,34 @@ TEST(OpenForReadingTest, UnreadableFileCannotBeAccessed) {
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), ErrorKind::kCannotAccess);
+  }
+}
+
+TEST(DosPathHintTest, DriveLetterWithColonOrAnyBackslash) {
+  struct Case {
+    const char* path;
+    bool hinted;
+  };
+  static constexpr Case kCases[] = {
+      {"C:\\WC30\\ACTIVITY.001", true},
+      {"c:hello1.bbs", true},
+      {"z:", true},
+      {"DISP\\HELLO1.BBS", true},
+      {"/srv/bbs/a\\b", true},
+      {"/srv/bbs/activity.001", false},
+      {"1:\\", true},
+      {"1:x", false},
+      {"C", false},
+      {":C", false},
+      {"", false},
+      {"./c:x", false},
+  };
+  for (const Case& c : kCases) {
+    const std::optional<std::string_view> hint = DosPathHint(c.path);
+    EXPECT_EQ(hint.has_value(), c.hinted) << c.path;
+    if (hint) {
+      EXPECT_EQ(*hint, "looks like a DOS path; give the Linux path of the file") << c.path;
+    }
   }
 }
 

@@ -65,11 +65,11 @@ class HelpTest : public ::testing::Test {
 TEST_F(HelpTest, DirectTopicShowsItsFileWhateverItsCaseAndRestoresTheScreen) {
   Write("second", "output.hlp", "THE BULLETIN FILE\r\n\tis written\r\nwhere you say.\r\n");
   Write("first", "OUTPUT.TXT", "not a help file");
-  kit_.PrintAt(5, 10, "under the window", 0x24);
+  kit_.PrintAt({.row = 5, .col = 10}, "under the window", 0x24);
   kit_.console().Locate(22, 30);
   const std::string before = Screen();
   backend_.ScriptKeys({keys::kEscape});
-  kit_.ShowHelp(0, "", true, "OUTPUT");
+  kit_.ShowHelp({.topic = "OUTPUT", .direct = true});
   ASSERT_EQ(backend_.shots().size(), 1u);
   const std::string& shown = Shown(0);
   EXPECT_EQ(Row(shown, 4), std::string(7, ' ') + "║ THE BULLETIN FILE" + std::string(44, ' ') +
@@ -89,7 +89,7 @@ TEST_F(HelpTest, FirstDirectoryHoldingTheTopicWinsAndTheTitleIsShown) {
   Write("first", "Path.Hlp", "from the first\n");
   Write("second", "PATH.HLP", "from the second\n");
   backend_.ScriptKeys({keys::kEscape});
-  kit_.ShowHelp(0x70, "ACTIVITY LOG", true, "path");
+  kit_.ShowHelp({.attr = 0x70, .title = "ACTIVITY LOG", .topic = "path", .direct = true});
   ASSERT_EQ(backend_.shots().size(), 1u);
   EXPECT_TRUE(Shows(Row(Shown(0), 4), "from the first"));
   EXPECT_TRUE(Shows(Row(Shown(0), 3), " ACTIVITY LOG "));
@@ -98,7 +98,7 @@ TEST_F(HelpTest, FirstDirectoryHoldingTheTopicWinsAndTheTitleIsShown) {
 TEST_F(HelpTest, MissingTopicShowsAShortMessageAndReturns) {
   backend_.ScriptKeys({keys::kEscape});
   const std::string before = Screen();
-  kit_.ShowHelp(0, "", true, "BBSNAM");
+  kit_.ShowHelp({.topic = "BBSNAM", .direct = true});
   ASSERT_EQ(backend_.shots().size(), 1u);
   EXPECT_TRUE(Shows(Row(Shown(0), 4), "There is no help on \"BBSNAM\" here."));
   EXPECT_TRUE(Shows(Row(Shown(0), 6), "BBSNAM.HLP was not found in:"));
@@ -110,7 +110,7 @@ TEST_F(HelpTest, TopicThatIsNoFileNameIsMissing) {
   for (const char* topic : {"../first", "..", "a/b"}) {
     backend_.ClearShots();
     backend_.ScriptKeys({keys::kEscape});
-    kit_.ShowHelp(0, "", true, topic);
+    kit_.ShowHelp({.topic = topic, .direct = true});
     ASSERT_EQ(backend_.shots().size(), 1u) << topic;
     EXPECT_TRUE(Shows(Shown(0), "There is no help on")) << topic;
   }
@@ -124,7 +124,7 @@ TEST_F(HelpTest, LongTextScrollsAndStopsAtItsEnds) {
   Write("first", "LONG.HLP", text);
   backend_.ScriptKeys({keys::kUp, keys::kDown, keys::kPgDn, keys::kEnd, keys::kDown, keys::kPgUp,
                        keys::kHome, keys::kEscape});
-  kit_.ShowHelp(0, "", true, "LONG");
+  kit_.ShowHelp({.topic = "LONG", .direct = true});
   std::vector<std::string> tops;  // first and last shown line of each screen
   for (const auto& shot : backend_.shots()) {
     const std::string& screen = shot.text;
@@ -147,7 +147,7 @@ TEST_F(HelpTest, LongLinesBreakAtABlankAndCtrlZEndsTheText) {
   Write("first", "WRAP.HLP",
         std::string(50, 'a') + " " + std::string(20, 'b') + "\nlast\x1Ahidden\n");
   backend_.ScriptKeys({keys::kEscape});
-  kit_.ShowHelp(0, "", true, "WRAP");
+  kit_.ShowHelp({.topic = "WRAP", .direct = true});
   ASSERT_EQ(backend_.shots().size(), 1u);
   EXPECT_EQ(Row(Shown(0), 4).substr(11, 60), std::string(50, 'a') + std::string(10, ' '));
   EXPECT_EQ(Row(Shown(0), 5).substr(11, 21), std::string(20, 'b') + " ");
@@ -161,7 +161,7 @@ TEST_F(HelpTest, WithoutTheDirectFlagTheTopicsAreListedToChooseFrom) {
   Write("second", "PATH.HLP", "shadowed\n");
   backend_.ScriptKeys({keys::kDown, keys::kEnter, keys::kEscape, keys::kEscape});
   const std::string before = Screen();
-  kit_.ShowHelp(0, "", false, "PATH");
+  kit_.ShowHelp({.topic = "PATH"});
   ASSERT_EQ(backend_.shots().size(), 4u);
   EXPECT_TRUE(Shows(Row(Shown(0), 6), "BBSNAM"));
   EXPECT_TRUE(Shows(Row(Shown(0), 7), "PATH"));
@@ -176,7 +176,7 @@ TEST_F(HelpTest, ListOpensOnTheTopicAskedFor) {
   Write("first", "A.HLP", "a\n");
   Write("first", "B.HLP", "about b\n");
   backend_.ScriptKeys({keys::kEnter, keys::kEscape, keys::kEscape});
-  kit_.ShowHelp(0, "", false, "b");
+  kit_.ShowHelp({.topic = "b"});
   ASSERT_EQ(backend_.shots().size(), 3u);
   EXPECT_TRUE(Shows(Row(Shown(1), 4), "about b"));
 }
@@ -185,7 +185,7 @@ TEST_F(HelpTest, ListingHighlightsTheChosenTopic) {
   Write("first", "A.HLP", "a\n");
   Write("first", "B.HLP", "b\n");
   backend_.ScriptKeys({keys::kDown, keys::kEscape});
-  kit_.ShowHelp(0x1F, "", false, "");
+  kit_.ShowHelp({.attr = 0x1F});
   ASSERT_EQ(backend_.shots().size(), 2u);
   // Columns 10..21 of rows 6 and 7: the bar is blue on light grey.
   auto bar = [&](int shown, int row) {
@@ -199,7 +199,7 @@ TEST_F(HelpTest, ListingHighlightsTheChosenTopic) {
 
 TEST_F(HelpTest, NoTopicsAtAllSaysSo) {
   backend_.ScriptKeys({keys::kEscape});
-  kit_.ShowHelp(0, "", false, "");
+  kit_.ShowHelp({});
   ASSERT_EQ(backend_.shots().size(), 1u);
   EXPECT_TRUE(Shows(Shown(0), "No help topics were found."));
 }

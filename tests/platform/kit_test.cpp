@@ -48,8 +48,11 @@ TEST_F(KitTest, WindowAtColumnOneIsPlacedAtColumnTwoWithASolidShadowOnTheLeft) {
   const Cell above_shadow = At(18, 1);
   const Cell past_shadow = At(24, 31);
   ASSERT_TRUE(kit_.OpenWindow({.top = 18, .left = 1, .height = 6, .width = 30},
-                              {.attr = 7, .frame = 3, .shadow = 1, .grow_delay_ms = 0}));
-  // Frame style 3: double top and bottom, single sides.
+                              {.attr = 7,
+                               .frame = Line::kDoubleTopAndBottom,
+                               .shadow = Shadow::kSolidLeft,
+                               .grow_delay_ms = 0}));
+  // Double top and bottom, single sides.
   EXPECT_EQ(kit_.screen().RowBytes(18).substr(1, 30), "\xD5" + std::string(28, '\xCD') + "\xB8");
   EXPECT_EQ(kit_.screen().RowBytes(20).substr(1, 30), "\xB3" + std::string(28, ' ') + "\xB3");
   EXPECT_EQ(kit_.screen().RowBytes(23).substr(1, 30), "\xD4" + std::string(28, '\xCD') + "\xBE");
@@ -70,8 +73,11 @@ TEST_F(KitTest, SeeThroughShadowKeepsTheCharactersOnTheRight) {
   FillPattern();
   const std::string row16 = kit_.screen().RowBytes(21);
   ASSERT_TRUE(kit_.OpenWindow({.top = 5, .left = 14, .height = 16, .width = 51},
-                              {.attr = 0x70, .frame = 4, .shadow = 4, .grow_delay_ms = 0}));
-  // Frame style 4: single top and bottom, double sides.
+                              {.attr = 0x70,
+                               .frame = Line::kDoubleSides,
+                               .shadow = Shadow::kSeeThroughRight,
+                               .grow_delay_ms = 0}));
+  // Single top and bottom, double sides.
   EXPECT_EQ(At(5, 14).glyph, 0xD6);
   EXPECT_EQ(At(5, 15).glyph, 0xC4);
   EXPECT_EQ(At(5, 64).glyph, 0xB7);
@@ -91,23 +97,24 @@ TEST_F(KitTest, SeeThroughShadowKeepsTheCharactersOnTheRight) {
 
 TEST_F(KitTest, FrameStyles) {
   struct Case {
-    int frame;
+    Line frame;
     const char* corners_and_lines;  // top left, top, top right, side, bottom left, bottom right
   };
   static constexpr Case kCases[] = {
-      {0, "      "},
-      {1, "\xDA\xC4\xBF\xB3\xC0\xD9"},
-      {2, "\xC9\xCD\xBB\xBA\xC8\xBC"},
-      {3, "\xD5\xCD\xB8\xB3\xD4\xBE"},
-      {4, "\xD6\xC4\xB7\xBA\xD3\xBD"},
+      {Line::kNone, "      "},
+      {Line::kSingle, "\xDA\xC4\xBF\xB3\xC0\xD9"},
+      {Line::kDouble, "\xC9\xCD\xBB\xBA\xC8\xBC"},
+      {Line::kDoubleTopAndBottom, "\xD5\xCD\xB8\xB3\xD4\xBE"},
+      {Line::kDoubleSides, "\xD6\xC4\xB7\xBA\xD3\xBD"},
   };
   for (const Case& c : kCases) {
-    ASSERT_TRUE(kit_.OpenWindow({.top = 2, .left = 3, .height = 4, .width = 5},
-                                {.attr = 0x1F, .frame = c.frame, .shadow = 0, .grow_delay_ms = 0}));
+    ASSERT_TRUE(kit_.OpenWindow(
+        {.top = 2, .left = 3, .height = 4, .width = 5},
+        {.attr = 0x1F, .frame = c.frame, .shadow = Shadow::kNone, .grow_delay_ms = 0}));
     const std::string got{static_cast<char>(At(2, 3).glyph), static_cast<char>(At(2, 4).glyph),
                           static_cast<char>(At(2, 7).glyph), static_cast<char>(At(3, 3).glyph),
                           static_cast<char>(At(5, 3).glyph), static_cast<char>(At(5, 7).glyph)};
-    EXPECT_EQ(got, c.corners_and_lines) << "frame style " << c.frame;
+    EXPECT_EQ(got, c.corners_and_lines) << "frame line " << static_cast<int>(c.frame);
     kit_.CloseWindow(0);
   }
 }
@@ -131,7 +138,10 @@ TEST_F(KitTest, WindowReachingTheLastRowOrColumnIsRefused) {
     const std::string before = Snapshot();
     const bool opened =
         kit_.OpenWindow({.top = c.row, .left = c.col, .height = c.height, .width = c.width},
-                        {.attr = 0x1F, .frame = 3, .shadow = 1, .grow_delay_ms = 0});
+                        {.attr = 0x1F,
+                         .frame = Line::kDoubleTopAndBottom,
+                         .shadow = Shadow::kSolidLeft,
+                         .grow_delay_ms = 0});
     EXPECT_EQ(opened, c.opens) << "window " << c.row << "," << c.col << " " << c.height << "x"
                                << c.width;
     if (opened) {
@@ -147,12 +157,17 @@ TEST_F(KitTest, ClosingInReverseOrderRestoresEachScreen) {
   FillPattern();
   const std::string empty = Snapshot();
   ASSERT_TRUE(kit_.OpenWindow({.top = 1, .left = 16, .height = 6, .width = 40},
-                              {.attr = 7, .frame = 3, .shadow = 1, .grow_delay_ms = 0}));
-  kit_.PrintAt(2, 18, "WILDCAT VESPERHOLLOW  VERSION 2.00", 3);
+                              {.attr = 7,
+                               .frame = Line::kDoubleTopAndBottom,
+                               .shadow = Shadow::kSolidLeft,
+                               .grow_delay_ms = 0}));
+  kit_.PrintAt({.row = 2, .col = 18}, "WILDCAT VESPERHOLLOW  VERSION 2.00", 3);
   const std::string one = Snapshot();
-  ASSERT_TRUE(
-      kit_.OpenWindow({.top = 3, .left = 30, .height = 10, .width = 30},
-                      {.attr = 0x70, .frame = 4, .shadow = 4, .grow_delay_ms = kEffectStepMs}));
+  ASSERT_TRUE(kit_.OpenWindow({.top = 3, .left = 30, .height = 10, .width = 30},
+                              {.attr = 0x70,
+                               .frame = Line::kDoubleSides,
+                               .shadow = Shadow::kSeeThroughRight,
+                               .grow_delay_ms = kEffectStepMs}));
   kit_.CloseWindow(kEffectStepMs);
   EXPECT_EQ(Snapshot(), one);
   kit_.CloseWindow(kEffectStepMs);
@@ -164,8 +179,9 @@ TEST_F(KitTest, ClosingInReverseOrderRestoresEachScreen) {
 TEST_F(KitTest, ClosingRestoresRingByRingFromTheOutsideIn) {
   FillPattern();
   const Cell outer = At(3, 3);
-  ASSERT_TRUE(kit_.OpenWindow({.top = 3, .left = 3, .height = 5, .width = 9},
-                              {.attr = 0x1F, .frame = 1, .shadow = 0, .grow_delay_ms = 0}));
+  ASSERT_TRUE(kit_.OpenWindow(
+      {.top = 3, .left = 3, .height = 5, .width = 9},
+      {.attr = 0x1F, .frame = Line::kSingle, .shadow = Shadow::kNone, .grow_delay_ms = 0}));
   std::vector<std::pair<bool, bool>> seen;  // (outer ring restored, centre restored)
   const Cell centre = {' ', 0x1F};
   backend_.on_present = [&](display::CellScreen& screen) {
@@ -194,30 +210,32 @@ TEST_F(KitTest, OpeningGrowsFromTheCentreWithTheDelayAsked) {
       EXPECT_NE(screen.At(5, 20).attr, 0x1F) << "the corner comes last";
     }
   };
-  ASSERT_TRUE(kit_.OpenWindow({.top = 5, .left = 20, .height = 10, .width = 40},
-                              {.attr = 0x1F, .frame = 2, .shadow = 0, .grow_delay_ms = 30}));
+  ASSERT_TRUE(kit_.OpenWindow(
+      {.top = 5, .left = 20, .height = 10, .width = 40},
+      {.attr = 0x1F, .frame = Line::kDouble, .shadow = Shadow::kNone, .grow_delay_ms = 30}));
   EXPECT_GT(first_step_cells, 0);
   EXPECT_LT(first_step_cells, 400);
   EXPECT_GT(backend_.slept_ms(), 0);
   EXPECT_EQ(backend_.slept_ms() % 30, 0);
   const long slept = backend_.slept_ms();
-  ASSERT_TRUE(kit_.OpenWindow({.top = 5, .left = 20, .height = 10, .width = 40},
-                              {.attr = 0x1F, .frame = 2, .shadow = 0, .grow_delay_ms = 0}));
+  ASSERT_TRUE(kit_.OpenWindow(
+      {.top = 5, .left = 20, .height = 10, .width = 40},
+      {.attr = 0x1F, .frame = Line::kDouble, .shadow = Shadow::kNone, .grow_delay_ms = 0}));
   EXPECT_EQ(backend_.slept_ms(), slept) << "delay 0 opens at once";
 }
 
 TEST_F(KitTest, PrintAtRunsOnAndStopsAtTheLastCell) {
   FillPattern();
-  kit_.PrintAt(1, 78, "ABCDE", 0x1E);
+  kit_.PrintAt({.row = 1, .col = 78}, "ABCDE", 0x1E);
   EXPECT_EQ(kit_.screen().RowBytes(1).substr(77), "ABC");
   EXPECT_EQ(kit_.screen().RowBytes(2).substr(0, 2), "DE");
   EXPECT_EQ(At(2, 2).attr, 0x1E);
   const std::string before = Snapshot();
-  kit_.PrintAt(25, 79, std::string(5000, 'z'), 0x1E);
+  kit_.PrintAt({.row = 25, .col = 79}, std::string(5000, 'z'), 0x1E);
   EXPECT_EQ(kit_.screen().RowBytes(25).substr(78), "zz");
   EXPECT_EQ(kit_.screen().RowBytes(24), before.substr(23 * 81, 80));
-  kit_.PrintAt(30, 1, "off", 0x1E);
-  kit_.PrintAt(-3, 1, "off", 0x1E);
+  kit_.PrintAt({.row = 30, .col = 1}, "off", 0x1E);
+  kit_.PrintAt({.row = -3, .col = 1}, "off", 0x1E);
   EXPECT_EQ(kit_.screen().RowBytes(1).substr(0, 3), before.substr(0, 3));
 }
 
@@ -225,7 +243,7 @@ TEST_F(KitTest, PrintAtDrawsBytesAsGlyphsAndCanKeepAttributes) {
   FillPattern();
   const std::uint8_t attr = At(10, 5).attr;
   kit_.console().Locate(3, 3);
-  kit_.PrintAt(10, 5, std::string("\r\n\x1B[2J\0", 7), -1);
+  kit_.PrintAt({.row = 10, .col = 5}, std::string("\r\n\x1B[2J\0", 7), -1);
   EXPECT_EQ(kit_.screen().RowBytes(10).substr(4, 7), std::string("\r\n\x1B[2J\0", 7));
   EXPECT_EQ(At(10, 5).attr, attr);
   EXPECT_EQ(kit_.console().CursorRow(), 3);
@@ -261,9 +279,9 @@ TEST_F(KitTest, ScrollArea) {
   };
   for (const Case& c : kCases) {
     for (int row = 1; row <= 5; ++row) {
-      kit_.PrintAt(row, 10, std::string(3, static_cast<char>('A' + row - 1)), 7);
+      kit_.PrintAt({.row = row, .col = 10}, std::string(3, static_cast<char>('A' + row - 1)), 7);
     }
-    kit_.PrintAt(6, 10, "FFF", 7);
+    kit_.PrintAt({.row = 6, .col = 10}, "FFF", 7);
     kit_.ScrollArea({.top = 1, .left = 10, .height = 5, .width = 2}, c.direction, c.lines, 0x1F);
     std::string got;
     for (int row = 1; row <= 5; ++row) {
@@ -277,7 +295,7 @@ TEST_F(KitTest, ScrollArea) {
 }
 
 TEST_F(KitTest, ScrollAreaIsCutAtTheEdges) {
-  kit_.PrintAt(25, 1, "bottom", 7);
+  kit_.PrintAt({.row = 25, .col = 1}, "bottom", 7);
   kit_.ScrollArea({.top = 20, .left = 70, .height = 21, .width = 51}, ScrollDirection::kUp, 2,
                   0x1F);
   EXPECT_EQ(At(25, 80).attr, 0x1F);
@@ -362,7 +380,7 @@ TEST_F(KitTest, KeyWaitingPeeksWithoutTakingTheKey) {
 
 TEST_F(KitTest, ReadKeyShowsTheScreenFirstAndAnEmptyScriptEndsTheWait) {
   backend_.set_idle_limit(50);
-  kit_.PrintAt(1, 1, "x", 7);
+  kit_.PrintAt({.row = 1, .col = 1}, "x", 7);
   EXPECT_THROW(kit_.ReadKey(), terminal::ScriptExhausted);
   EXPECT_FALSE(kit_.screen().dirty());
   EXPECT_GE(backend_.presents(), 1);
@@ -383,9 +401,11 @@ TEST_F(KitTest, MouseResetSwitchesReportingOnUntilTheStateIsRestored) {
   kit_.MouseShow();
   kit_.MouseShow();
   EXPECT_TRUE(kit_.MouseShown());
-  ASSERT_TRUE(
-      kit_.OpenWindow({.top = 5, .left = 5, .height = 5, .width = 5},
-                      {.attr = 7, .frame = 1, .shadow = 0, .grow_delay_ms = kEffectStepMs}));
+  ASSERT_TRUE(kit_.OpenWindow({.top = 5, .left = 5, .height = 5, .width = 5},
+                              {.attr = 7,
+                               .frame = Line::kSingle,
+                               .shadow = Shadow::kNone,
+                               .grow_delay_ms = kEffectStepMs}));
   kit_.FillAttribute({.top = 1, .left = 1, .height = 2, .width = 2}, 0x70);
   EXPECT_TRUE(kit_.MouseShown()) << "drawing shows the pointer again";
   kit_.MouseHide();
@@ -404,9 +424,11 @@ TEST_F(KitTest, PointerIsHiddenWhileAWindowIsDrawn) {
   kit_.MouseShow();
   std::vector<bool> shown;
   backend_.on_present = [&](display::CellScreen&) { shown.push_back(kit_.MouseShown()); };
-  ASSERT_TRUE(
-      kit_.OpenWindow({.top = 5, .left = 5, .height = 8, .width = 20},
-                      {.attr = 7, .frame = 1, .shadow = 0, .grow_delay_ms = kEffectStepMs}));
+  ASSERT_TRUE(kit_.OpenWindow({.top = 5, .left = 5, .height = 8, .width = 20},
+                              {.attr = 7,
+                               .frame = Line::kSingle,
+                               .shadow = Shadow::kNone,
+                               .grow_delay_ms = kEffectStepMs}));
   kit_.CloseWindow(kEffectStepMs);
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 0);
@@ -417,7 +439,7 @@ TEST_F(KitTest, DisplayTypeAndPausesComeFromTheBackend) {
   EXPECT_EQ(kit::DisplayType(kit_), 0x1008);
   backend_.set_display_code(0x9008);
   EXPECT_EQ(kit::DisplayType(kit_), 0x9008);
-  kit_.PrintAt(1, 1, "x", 7);
+  kit_.PrintAt({.row = 1, .col = 1}, "x", 7);
   kit_.Pause(1000);
   kit_.Pause(1300);
   EXPECT_EQ(backend_.slept_ms(), 2300);
@@ -455,7 +477,7 @@ TEST(KitFramesTest, PausesWaitsAndTheEndShowTheScreenAFrameRateHeldBack) {
     backend.ScriptKeys({'k'});
     {
       Kit kit(backend);
-      kit.PrintAt(1, 1, "SHOWN", 7);
+      kit.PrintAt({.row = 1, .col = 1}, "SHOWN", 7);
       kit.Flush();
       EXPECT_EQ(backend.shown, "") << c.what << ": Flush may be held back";
       c.step(kit);

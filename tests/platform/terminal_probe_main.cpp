@@ -33,21 +33,24 @@ int Run(bool with_mouse, std::string& keys_seen) {
   kit.console().Color(7, 1);
   kit.console().Cls();
   kit.OpenWindow({.top = 2, .left = 5, .height = 8, .width = 40},
-                 {.attr = 0x1F, .frame = 3, .shadow = 1, .grow_delay_ms = 0});
-  kit.PrintAt(3, 7, "\x01\x03\xB2\xDB\xB0 glyphs", 0x1E);
-  kit.PrintAt(4, 7, "BRIGHT", 0x4F);
-  kit.PrintAt(5, 7, "BLINK", 0x8E);
-  kit.PrintAt(6, 7, "GREY ON CYAN", 0x37);
-  kit.PrintAt(7, 7, "pgid " + std::to_string(::getpgrp()), 0x1F);
+                 {.attr = 0x1F,
+                  .frame = vh::kit::Line::kDoubleTopAndBottom,
+                  .shadow = vh::kit::Shadow::kSolidLeft,
+                  .grow_delay_ms = 0});
+  kit.PrintAt({.row = 3, .col = 7}, "\x01\x03\xB2\xDB\xB0 glyphs", 0x1E);
+  kit.PrintAt({.row = 4, .col = 7}, "BRIGHT", 0x4F);
+  kit.PrintAt({.row = 5, .col = 7}, "BLINK", 0x8E);
+  kit.PrintAt({.row = 6, .col = 7}, "GREY ON CYAN", 0x37);
+  kit.PrintAt({.row = 7, .col = 7}, "pgid " + std::to_string(::getpgrp()), 0x1F);
   char display[16];
   std::snprintf(display, sizeof display, "DISPLAY %04X", vh::kit::DisplayType(kit));
-  kit.PrintAt(20, 1, display, 7);
-  kit.PrintAt(25, 1, "READY", 0x70);
+  kit.PrintAt({.row = 20, .col = 1}, display, 7);
+  kit.PrintAt({.row = 25, .col = 1}, "READY", 0x70);
   kit.console().Locate(8, 10);
   kit.console().CursorShape(1, 12);
   if (with_mouse) {
     kit.MouseSaveState();
-    kit.PrintAt(24, 1, kit.MouseReset() ? "MOUSE ON" : "NO MOUSE", 7);
+    kit.PrintAt({.row = 24, .col = 1}, kit.MouseReset() ? "MOUSE ON" : "NO MOUSE", 7);
     kit.MouseShow();
   }
   vh::display::MouseState last{false, false, -1, -1};
@@ -56,7 +59,7 @@ int Run(bool with_mouse, std::string& keys_seen) {
       const vh::display::MouseState mouse = kit.MouseStatus();
       if (mouse.left != last.left || mouse.x != last.x || mouse.y != last.y) {
         last = mouse;
-        kit.PrintAt(23, 1,
+        kit.PrintAt({.row = 23, .col = 1},
                     "MOUSE " + std::string(mouse.left ? "DOWN" : "UP") + " " +
                         std::to_string(mouse.x) + "," + std::to_string(mouse.y) + "     ",
                     7);
@@ -79,7 +82,7 @@ int Run(bool with_mouse, std::string& keys_seen) {
       kit.backend().Resume(kit.screen());
     }
     keys_seen += (keys_seen.empty() ? "" : " ") + std::to_string(key);
-    kit.PrintAt(12, 1, "KEYS " + keys_seen + " END", 7);
+    kit.PrintAt({.row = 12, .col = 1}, "KEYS " + keys_seen + " END", 7);
   }
   if (with_mouse) {
     kit.MouseRestoreState();

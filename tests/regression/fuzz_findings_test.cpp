@@ -66,8 +66,8 @@ TEST(FuzzFindingsTest, HeldClickWithAKeyNextEndsTheWait) {
 TEST(FuzzFindingsTest, FieldEndingInTheLastCellOfTheScreenDoesNotScrollIt) {
   HeadlessBackend backend;
   kit::Kit kit(backend);
-  kit.PrintAt(1, 1, "TOP ROW", 7);
-  kit.PrintAt(24, 1, "ROW 24", 7);
+  kit.PrintAt({.row = 1, .col = 1}, "TOP ROW", 7);
+  kit.PrintAt({.row = 24, .col = 1}, "ROW 24", 7);
   backend.ScriptKeys({'x', 13});
   kit.console().Locate(25, 1);
   entry::EditOptions options;

@@ -12,6 +12,8 @@
 namespace vh::screen {
 namespace {
 
+using kit::Line;
+
 // Columns col..col+width-1 of each snapshot line from top to bottom; the
 // text snapshot is UTF-8, so it is cut by code points.
 std::vector<std::string> TextRegion(const display::CellScreen& screen,
@@ -46,7 +48,9 @@ std::vector<std::string> AttrRegion(const display::CellScreen& screen,
 
 struct FrameCase {
   const char* name;
-  int height, width, style, attr;
+  int height, width;
+  FrameStyle style;
+  int attr;
   std::vector<std::string> text;   // rows 1..5, columns 1..12 (the frame at row 2, column 2)
   std::vector<std::string> attrs;  // the same cells' attributes
 };
@@ -57,7 +61,7 @@ const FrameCase kCases[] = {
     {"single, flat",
      3,
      5,
-     1,
+     {Line::kSingle, Shade::kFlat},
      0x07,
      {"............", ".┌───┐......", ".│   │......", ".└───┘......", "............"},
      {"444444444444444444444444", "440707070707444444444444", "440707070707444444444444",
@@ -65,7 +69,7 @@ const FrameCase kCases[] = {
     {"double",
      3,
      4,
-     2,
+     {Line::kDouble, Shade::kFlat},
      0x07,
      {"............", ".╔══╗.......", ".║  ║.......", ".╚══╝.......", "............"},
      {"444444444444444444444444", "440707070744444444444444", "440707070744444444444444",
@@ -73,7 +77,7 @@ const FrameCase kCases[] = {
     {"double sides",
      4,
      4,
-     3,
+     {Line::kDoubleSides, Shade::kFlat},
      0x07,
      {"............", ".╓──╖.......", ".║  ║.......", ".║  ║.......", ".╙──╜......."},
      {"444444444444444444444444", "440707070744444444444444", "440707070744444444444444",
@@ -81,55 +85,55 @@ const FrameCase kCases[] = {
     {"double top and bottom",
      3,
      4,
-     4,
+     {Line::kDoubleTopAndBottom, Shade::kFlat},
      0x07,
      {"............", ".╒══╕.......", ".│  │.......", ".╘══╛.......", "............"},
      {"444444444444444444444444", "440707070744444444444444", "440707070744444444444444",
       "440707070744444444444444", "444444444444444444444444"}},
-    {"style 0 is a blank rectangle, unshaded",
+    {"no line is a blank rectangle, unshaded",
      3,
      5,
-     0,
+     {Line::kNone, Shade::kFlat},
      0x70,
      {"............", ".     ......", ".     ......", ".     ......", "............"},
      {"444444444444444444444444", "447070707070444444444444", "447070707070444444444444",
       "447070707070444444444444", "444444444444444444444444"}},
-    {"style 5 in 112 is raised in 127",
+    {"raised in 112 is lit in 127",
      3,
      10,
-     5,
+     {Line::kSingle, Shade::kRaised},
      112,
      {"............", ".┌────────┐.", ".│        │.", ".└────────┘.", "............"},
      {"444444444444444444444444", "447F7F7F7F7F7F7F7F7F7044", "447F70707070707070707044",
       "447F70707070707070707044", "444444444444444444444444"}},
-    {"style 9 in 112 is sunken in 127",
+    {"sunken in 112 is lit in 127",
      3,
      10,
-     9,
+     {Line::kSingle, Shade::kSunken},
      112,
      {"............", ".┌────────┐.", ".│        │.", ".└────────┘.", "............"},
      {"444444444444444444444444", "447070707070707070707F44", "447070707070707070707F44",
       "44707F7F7F7F7F7F7F7F7F44", "444444444444444444444444"}},
-    {"style 13: top from the second cell, right border, bottom-right corner",
+    {"lit top right: top from the second cell, right border, bottom-right corner",
      4,
      5,
-     13,
+     {Line::kSingle, Shade::kLitTopRight},
      0x10,
      {"............", ".┌───┐......", ".│   │......", ".│   │......", ".└───┘......"},
      {"444444444444444444444444", "441017171717444444444444", "441010101017444444444444",
       "441010101017444444444444", "441010101017444444444444"}},
-    {"style 17: top-left corner, left border, bottom up to the corner",
+    {"lit bottom left: top-left corner, left border, bottom up to the corner",
      4,
      5,
-     17,
+     {Line::kSingle, Shade::kLitBottomLeft},
      0x10,
      {"............", ".┌───┐......", ".│   │......", ".│   │......", ".└───┘......"},
      {"444444444444444444444444", "441710101010444444444444", "441710101010444444444444",
       "441710101010444444444444", "441717171710444444444444"}},
-    {"style 21 is single and flat",
+    {"flat in 10h shows no cell in the shade attribute",
      3,
      5,
-     21,
+     {Line::kSingle, Shade::kFlat},
      0x10,
      {"............", ".┌───┐......", ".│   │......", ".└───┘......", "............"},
      {"444444444444444444444444", "441010101010444444444444", "441010101010444444444444",
@@ -137,7 +141,7 @@ const FrameCase kCases[] = {
     {"width 3 and height 2: two rows, one of each glyph",
      2,
      3,
-     1,
+     {Line::kSingle, Shade::kFlat},
      0x07,
      {"............", ".┌─┐........", ".└─┘........", "............", "............"},
      {"444444444444444444444444", "440707074444444444444444", "440707074444444444444444",
@@ -145,7 +149,7 @@ const FrameCase kCases[] = {
     {"width 2 draws nothing",
      3,
      2,
-     1,
+     {Line::kSingle, Shade::kFlat},
      0x07,
      {"............", "............", "............", "............", "............"},
      {"444444444444444444444444", "444444444444444444444444", "444444444444444444444444",
@@ -153,15 +157,23 @@ const FrameCase kCases[] = {
     {"height 1 draws nothing",
      1,
      5,
-     1,
+     {Line::kSingle, Shade::kFlat},
      0x07,
      {"............", "............", "............", "............", "............"},
      {"444444444444444444444444", "444444444444444444444444", "444444444444444444444444",
       "444444444444444444444444", "444444444444444444444444"}},
+    {"double and sunken: the shaded cells keep the double line's glyphs",
+     3,
+     5,
+     {Line::kDouble, Shade::kSunken},
+     0x10,
+     {"............", ".╔═══╗......", ".║   ║......", ".╚═══╝......", "............"},
+     {"444444444444444444444444", "441010101017444444444444", "441010101017444444444444",
+      "441017171717444444444444", "444444444444444444444444"}},
     {"a negative attribute keeps the colours",
      3,
      5,
-     5,
+     {Line::kSingle, Shade::kRaised},
      -1,
      {"............", ".┌───┐......", ".│   │......", ".└───┘......", "............"},
      {"444444444444444444444444", "444444444444444444444444", "444444444444444444444444",
@@ -173,7 +185,7 @@ TEST(DrawFrameTest, StylesShadesAndSizes) {
     terminal::HeadlessBackend backend;
     kit::Kit kit(backend);
     for (int r = 1; r <= 5; ++r) {
-      kit.PrintAt(r, 1, "............", 0x44);
+      kit.PrintAt({.row = r, .col = 1}, "............", 0x44);
     }
     DrawFrame(kit, {.top = 2, .left = 2, .height = c.height, .width = c.width}, c.style, c.attr);
     EXPECT_EQ(TextRegion(kit.screen(), 1, 5, 1, 12), c.text) << c.name;

@@ -296,7 +296,7 @@ TEST(BulletinWriterTest, ShowsTheCallerAndTheMeter) {
   EXPECT_FALSE(f.writer.open());
   EXPECT_TRUE(f.writer.rows_written());
   // The box is closed: only the caller's name is left on the screen.
-  f.kit.PrintAt(20, 10, "       ", 7);
+  f.kit.PrintAt({.row = 20, .col = 10}, "       ", 7);
   EXPECT_EQ(f.kit.screen().TextSnapshot(), screen_before);
 }
 

@@ -14,12 +14,15 @@ TEST(DaysBeforeTest, TwoDigitYearsInTheNearestCenturyAndNoImpossibleDays) {
   } kCases[] = {
       {"12/26/26", 0},
       {"12/20/26", 6},
-      {"12/28/26", -2},   // the board's clock runs ahead
+      {"12/28/26", -2},  // the board's clock runs ahead
       {"12/26/25", 365},
-      {"03/01/24", 1030}, {"02/29/24", 1031},  // a leap day
-      {"12/31/99", 9857},                      // 1999, not 2099
-      {"01/01/76", -17903},                    // 2076, not 1976
-      {"02/29/25", std::nullopt}, {"13/01/26", std::nullopt}, {"00/10/26", std::nullopt},
+      {"03/01/24", 1030},
+      {"02/29/24", 1031},    // a leap day
+      {"12/31/99", 9857},    // 1999, not 2099
+      {"01/01/76", -17903},  // 2076, not 1976
+      {"02/29/25", std::nullopt},
+      {"13/01/26", std::nullopt},
+      {"00/10/26", std::nullopt},
       {"12/26/2", std::nullopt},
   };
   for (const auto& c : kCases) {

@@ -8,4 +8,11 @@ bool LooksLikeDosPath(std::string_view path) {
   return drive || path.find('\\') != std::string_view::npos;
 }
 
+std::optional<std::string_view> DosPathHint(std::string_view path) {
+  if (!LooksLikeDosPath(path)) {
+    return std::nullopt;
+  }
+  return "looks like a DOS path; give the Linux path of the file";
+}
+
 }  // namespace vh::files

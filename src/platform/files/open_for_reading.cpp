@@ -27,8 +27,8 @@ int OpenReadableFile(const std::string& path, std::string_view role, FileKinds k
   }
   auto fail = [&](ErrorKind kind, std::string_view reason) {
     std::string cause = "cannot open " + QuotedFileName(role, path) + ": " + std::string(reason);
-    if (LooksLikeDosPath(path)) {
-      cause += " (this looks like a DOS path; give the Linux path of the file)";
+    if (const auto hint = DosPathHint(path)) {
+      cause += " (this " + std::string(*hint) + ")";
     }
     throw RunError(kind, cause);
   };

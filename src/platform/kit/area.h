@@ -2,6 +2,12 @@
 
 namespace vh::kit {
 
+/// One cell of the screen: its row and column, from 1.
+struct Place {
+  int row = 1;
+  int col = 1;
+};
+
 /// A rectangle of the screen: its top row and left column (from 1), its
 /// rows and columns.
 struct Area {

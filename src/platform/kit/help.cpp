@@ -15,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The help window: rows 3..21, columns 8..71, with a see-through shadow.
+// The help window: rows 3..21, columns 8..71, framed in double lines, with
+// a see-through shadow.
+constexpr Line kFrame = Line::kDouble;
 constexpr int kTop = 3;
 constexpr int kLeft = 8;
 constexpr int kHeight = 19;
@@ -158,14 +160,15 @@ class HelpWindow {
     const int count = static_cast<int>(topics.size());
     const int highlight = ((attr_ & 0x07) << 4) | ((attr_ >> 4) & 0x0F);
     DrawBorderTexts(" \x18\x19 choose   Enter: show   Esc: close ");
-    kit_.PrintAt(kTextTop, kTextLeft, Padded("Help topics:", kTextCols), attr_);
+    kit_.PrintAt({.row = kTextTop, .col = kTextLeft}, Padded("Help topics:", kTextCols), attr_);
     constexpr int kListTop = kTextTop + 2;
     constexpr int kListRows = kTextRows - 2;
     int top = std::max(0, current - kListRows + 1);
     for (;;) {
       for (int r = 0; r < kListRows; ++r) {
         const int i = top + r;
-        kit_.PrintAt(kListTop + r, kTextLeft, Padded(i < count ? topics[i] : "", kTextCols), attr_);
+        kit_.PrintAt({.row = kListTop + r, .col = kTextLeft},
+                     Padded(i < count ? topics[i] : "", kTextCols), attr_);
         if (i == current) {
           kit_.FillAttribute({.top = kListTop + r, .left = kTextLeft, .height = 1, .width = 12},
                              highlight);
@@ -199,17 +202,20 @@ class HelpWindow {
   void DrawText(const std::vector<std::string>& lines, int top) {
     for (int r = 0; r < kTextRows; ++r) {
       const auto i = static_cast<std::size_t>(top + r);
-      kit_.PrintAt(kTextTop + r, kTextLeft, Padded(i < lines.size() ? lines[i] : "", kTextCols),
-                   attr_);
+      kit_.PrintAt({.row = kTextTop + r, .col = kTextLeft},
+                   Padded(i < lines.size() ? lines[i] : "", kTextCols), attr_);
     }
   }
 
   void DrawBorderTexts(std::string_view hint) {
     const std::string title = " " + title_ + " ";
-    kit_.PrintAt(kTop, kLeft + 1, std::string(kWidth - 2, '\xCD'), attr_);
-    kit_.PrintAt(kTop, kLeft + (kWidth - static_cast<int>(title.size())) / 2, title, attr_);
-    kit_.PrintAt(kBottom, kLeft + 1, std::string(kWidth - 2, '\xCD'), attr_);
-    kit_.PrintAt(kBottom, kLeft + (kWidth - static_cast<int>(hint.size())) / 2, hint, attr_);
+    const std::string line(kWidth - 2, static_cast<char>(GlyphsOf(kFrame).horizontal));
+    kit_.PrintAt({.row = kTop, .col = kLeft + 1}, line, attr_);
+    kit_.PrintAt({.row = kTop, .col = kLeft + (kWidth - static_cast<int>(title.size())) / 2}, title,
+                 attr_);
+    kit_.PrintAt({.row = kBottom, .col = kLeft + 1}, line, attr_);
+    kit_.PrintAt({.row = kBottom, .col = kLeft + (kWidth - static_cast<int>(hint.size())) / 2},
+                 hint, attr_);
   }
 
  private:
@@ -238,14 +244,16 @@ bool UsableTopicName(std::string_view topic) {
 
 }  // namespace
 
-void Kit::ShowHelp(int attr, std::string_view title, bool direct, std::string_view topic) {
-  attr = attr == 0 ? kDefaultAttr : (attr & 0xFF);
-  const std::string window_title(title.empty() ? kDefaultTitle : title);
+void Kit::ShowHelp(const HelpOptions& options) {
+  const int attr = options.attr == 0 ? kDefaultAttr : (options.attr & 0xFF);
+  const std::string window_title(options.title.empty() ? kDefaultTitle : options.title);
+  const std::string_view topic = options.topic;
   PointerHidden hidden(*this);
   const display::Cursor cursor = screen_.cursor();
   console_.ShowCursor(false);
-  OpenWindow({.top = kTop, .left = kLeft, .height = kHeight, .width = kWidth},
-             {.attr = attr, .frame = 2, .shadow = 4, .grow_delay_ms = 0});
+  OpenWindow(
+      {.top = kTop, .left = kLeft, .height = kHeight, .width = kWidth},
+      {.attr = attr, .frame = kFrame, .shadow = Shadow::kSeeThroughRight, .grow_delay_ms = 0});
   HelpWindow window(*this, attr, window_title);
 
   auto show_topic = [&](const std::string& name) {
@@ -258,7 +266,7 @@ void Kit::ShowHelp(int attr, std::string_view title, bool direct, std::string_vi
     }
   };
 
-  if (direct && !topic.empty() && topic.size() <= 8) {
+  if (options.direct && !topic.empty() && topic.size() <= 8) {
     show_topic(str::UpperCaseAscii(topic));
   } else {
     const std::vector<std::string> topics = ListTopics(help_dirs_);

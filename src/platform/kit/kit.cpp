@@ -16,21 +16,13 @@ constexpr int kGrowSteps = 5;
 
 // The progress box and its bar.
 constexpr Area kProgressBox{.top = 10, .left = 15, .height = 6, .width = 50};
-constexpr WindowStyle kProgressStyle{.frame = 1, .shadow = 0, .grow_delay_ms = 0};
+constexpr WindowStyle kProgressStyle{.frame = Line::kSingle,
+                                     .shadow = Shadow::kNone,
+                                     .grow_delay_ms = 0};
 constexpr int kBarRow = 13;
 constexpr int kBarLeft = 20;
 constexpr int kBarCells = 40;
 constexpr int kBarAttr = 112;
-
-struct FrameGlyphs {
-  std::uint8_t top_left, horizontal, top_right, vertical, bottom_left, bottom_right;
-};
-constexpr FrameGlyphs kFrames[] = {
-    {' ', ' ', ' ', ' ', ' ', ' '},       {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9},  // 1 single
-    {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC},                                        // 2 double
-    {0xD5, 0xCD, 0xB8, 0xB3, 0xD4, 0xBE},  // 3 double top and bottom, single sides
-    {0xD6, 0xC4, 0xB7, 0xBA, 0xD3, 0xBD},  // 4 single top and bottom, double sides
-};
 
 int EffectDelay(int delay) {
   return delay < 0 ? kEffectStepMs : delay;
@@ -94,10 +86,10 @@ void Kit::Blank(const Bounds& bounds, int attr) {
   screen_.MarkDirty();
 }
 
-void Kit::PrintAt(int row, int col, std::string_view text, int attr) {
+void Kit::PrintAt(Place at, std::string_view text, int attr) {
   // The screen is one run of cells, row after row: a text runs on into the
   // next row and stops at the last cell.
-  long index = (static_cast<long>(row) - 1) * kCols + (col - 1);
+  long index = (static_cast<long>(at.row) - 1) * kCols + (at.col - 1);
   for (const char byte : text) {
     if (index >= kRows * kCols) {
       break;
@@ -156,10 +148,10 @@ void Kit::ScrollArea(const Area& area, ScrollDirection direction, int lines, int
 
 void Kit::DrawWindowFrame(const Bounds& bounds, const WindowStyle& style) {
   const auto [top, left, bottom, right] = bounds;
-  if (style.frame < 1 || style.frame > 4 || bottom <= top || right <= left) {
+  if (style.frame == Line::kNone || bottom <= top || right <= left) {
     return;
   }
-  const FrameGlyphs& glyphs = kFrames[style.frame];
+  const FrameGlyphs glyphs = GlyphsOf(style.frame);
   const int attr = style.attr;
   Put(top, left, glyphs.top_left, attr);
   Put(top, right, glyphs.top_right, attr);
@@ -175,14 +167,13 @@ void Kit::DrawWindowFrame(const Bounds& bounds, const WindowStyle& style) {
   }
 }
 
-std::vector<Kit::CellPlace> Kit::ShadowCells(const Bounds& bounds, int shadow) {
-  // Styles 1 and 3 fall on the left, 2 and 4 on the right; both run along
-  // the row below.
-  std::vector<CellPlace> cells;
-  if (shadow < 1 || shadow > 4) {
+std::vector<Place> Kit::ShadowCells(const Bounds& bounds, Shadow shadow) {
+  // Every shadow runs along the row below; its column is on the side named.
+  std::vector<Place> cells;
+  if (shadow == Shadow::kNone) {
     return cells;
   }
-  const bool on_left = shadow == 1 || shadow == 3;
+  const bool on_left = shadow == Shadow::kSolidLeft || shadow == Shadow::kSeeThroughLeft;
   const int side = on_left ? bounds.left - 1 : bounds.right + 1;
   for (int row = bounds.top + 1; row <= bounds.bottom + 1; ++row) {
     cells.push_back({row, side});
@@ -197,11 +188,11 @@ std::vector<Kit::CellPlace> Kit::ShadowCells(const Bounds& bounds, int shadow) {
   return cells;
 }
 
-Kit::SavedWindow Kit::SaveCells(const Bounds& bounds, const std::vector<CellPlace>& shadow) const {
+Kit::SavedWindow Kit::SaveCells(const Bounds& bounds, const std::vector<Place>& shadow) const {
   // The rings count from the edge of the rectangle that holds the window
   // and its shadow, so that closing takes both down from the outside in.
   Bounds box = bounds;
-  for (const CellPlace& place : shadow) {
+  for (const Place& place : shadow) {
     box.left = std::min(box.left, place.col);
     box.right = std::max(box.right, place.col);
     box.bottom = std::max(box.bottom, place.row);
@@ -219,7 +210,7 @@ Kit::SavedWindow Kit::SaveCells(const Bounds& bounds, const std::vector<CellPlac
       save(row, col);
     }
   }
-  for (const CellPlace& place : shadow) {
+  for (const Place& place : shadow) {
     save(place.row, place.col);
   }
   std::stable_sort(saved.cells.begin(), saved.cells.end(),
@@ -257,14 +248,14 @@ bool Kit::OpenWindow(const Area& area, const WindowStyle& style) {
   }
   WindowStyle drawn = style;
   drawn.attr &= 0xFF;
-  const std::vector<CellPlace> shadow = ShadowCells(bounds, style.shadow);
+  const std::vector<Place> shadow = ShadowCells(bounds, style.shadow);
   windows_.push_back(SaveCells(bounds, shadow));
 
   PointerHidden hidden(*this);
   Grow(bounds, drawn);
   Blank(bounds, drawn.attr);
   DrawWindowFrame(bounds, drawn);
-  const bool solid = style.shadow == 1 || style.shadow == 2;
+  const bool solid = style.shadow == Shadow::kSolidLeft || style.shadow == Shadow::kSolidRight;
   for (const auto [row, col] : shadow) {
     if (solid) {
       Put(row, col, ' ', 7);
@@ -313,7 +304,7 @@ void Kit::OpenProgress(std::string_view text, int attr) {
   progress_attr_ = attr & 0xFF;
   const std::string_view shown = text.substr(0, kBarCells);
   const int col = kProgressBox.left + (kProgressBox.width - static_cast<int>(shown.size())) / 2;
-  PrintAt(kProgressBox.top + 1, col, shown, progress_attr_);
+  PrintAt({.row = kProgressBox.top + 1, .col = col}, shown, progress_attr_);
 }
 
 void Kit::SetProgress(int percent) {

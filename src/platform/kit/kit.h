@@ -12,6 +12,7 @@
 #include "platform/display/cell_screen.h"
 #include "platform/kit/area.h"
 #include "platform/kit/help_dirs.h"
+#include "platform/kit/help_options.h"
 #include "platform/kit/window_style.h"
 
 namespace vh::kit {
@@ -41,10 +42,10 @@ class Kit {
   /// screen first).
   bool KeyWaiting();
 
-  /// Writes text from (row, col) on, one cell a byte, running on into the
-  /// next row, stopping at row 25 column 80. attr < 0 keeps each cell's
+  /// Writes text from the cell `at` on, one cell a byte, running on into
+  /// the next row, stopping at row 25 column 80. attr < 0 keeps each cell's
   /// attribute. The cursor does not move.
-  void PrintAt(int row, int col, std::string_view text, int attr);
+  void PrintAt(Place at, std::string_view text, int attr);
   /// Sets the attribute of every cell of the area (cut at the edges).
   void FillAttribute(const Area& area, int attr);
   /// Moves the area's contents by `lines` rows up or down (cut at the
@@ -71,16 +72,16 @@ class Kit {
   /// the window on top.
   void CloseProgress();
   /// A modal help window (rows 3..21, columns 8..71, on the window stack).
-  /// With direct and a topic of 1 to 8 characters it shows that topic's
-  /// file; otherwise a list of the topics found (Up, Down, Enter to show
-  /// one, Escape from a topic back to the list). A missing topic shows a
+  /// With options.direct and a topic of 1 to 8 characters it shows that
+  /// topic's file; otherwise a list of the topics found (Up, Down, Enter to
+  /// show one, Escape from a topic back to the list). A missing topic shows a
   /// short message; it never fails. Escape closes it; the text scrolls with
   /// the arrows, PgUp, PgDn, Home and End when it is longer than the window.
   /// A help file is CP437 text with CR LF or LF lines, read up to a Ctrl-Z;
   /// long lines are broken at a blank. attr 0 (bright white on blue) and an
   /// empty title ("Help") select the defaults. The cursor is hidden while
   /// it is up and restored afterwards.
-  void ShowHelp(int attr, std::string_view title, bool direct, std::string_view topic);
+  void ShowHelp(const HelpOptions& options);
 
   /// Switches mouse reporting on, the pointer hidden; true when a mouse can
   /// be had (false leaves reporting as it was).
@@ -110,10 +111,6 @@ class Kit {
     int left;
     int bottom;
     int right;
-  };
-  struct CellPlace {
-    int row;
-    int col;
   };
   struct SavedCell {
     int row;
@@ -148,9 +145,9 @@ class Kit {
   void Blank(const Bounds& bounds, int attr);
   void DrawWindowFrame(const Bounds& bounds, const WindowStyle& style);
   // The cells the shadow of a window over `bounds` covers, on the screen or not.
-  static std::vector<CellPlace> ShadowCells(const Bounds& bounds, int shadow);
+  static std::vector<Place> ShadowCells(const Bounds& bounds, Shadow shadow);
   // Saves every cell of the window and its shadow, each with its ring.
-  SavedWindow SaveCells(const Bounds& bounds, const std::vector<CellPlace>& shadow) const;
+  SavedWindow SaveCells(const Bounds& bounds, const std::vector<Place>& shadow) const;
   // The window growing from its centre in a few steps (none with a grow
   // delay of 0).
   void Grow(const Bounds& bounds, const WindowStyle& style);

@@ -1,0 +1,452 @@
+#include "vespholo/unit_texts.h"
+
+#include <algorithm>
+
+#include "platform/text/utf8.h"
+
+namespace vh::app {
+namespace {
+
+constexpr unsigned kOthersWrite = 0002;
+constexpr unsigned kGroupWrite = 0020;
+constexpr unsigned kSticky = 01000;
+// The longest unit name systemd takes.
+constexpr std::size_t kMaxUnitName = 255;
+
+bool IsAsciiAlnum(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+void AppendHexEscape(std::string& out, unsigned char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\x";
+  out += kHex[c >> 4];
+  out += kHex[c & 0xF];
+}
+
+// A value after a key: "%" is systemd's specifier character, so it is
+// doubled; in a command line "$" would start a variable, so it is doubled
+// too.
+std::string EscapeSpecifiers(std::string_view value, bool in_command) {
+  std::string out;
+  for (const char c : value) {
+    if (c == '%' || (in_command && c == '$')) {
+      out += c;
+    }
+    out += c;
+  }
+  return out;
+}
+
+// One word of a command line or of a list of paths: in double quotes
+// unless it is made of characters that need none. Callers have refused
+// double quotes, backslashes and control bytes (UnitPathProblem).
+std::string UnitWord(std::string_view word, bool in_command) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return IsAsciiAlnum(byte) || std::string_view("/._+:@=,-").find(c) != std::string_view::npos;
+  });
+  const std::string escaped = EscapeSpecifiers(word, in_command);
+  return plain ? escaped : "\"" + escaped + "\"";
+}
+
+std::string CommandLine(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) {
+    if (!line.empty()) {
+      line += ' ';
+    }
+    line += UnitWord(word, true);
+  }
+  return line;
+}
+
+std::string Header(const std::string& config_path) {
+  return std::string(kDropInMarker) + config_path +
+         "\n"
+         "# Written by the command above, which writes it again when run again (after\n"
+         "# the configuration changed, say); \"vespholo --remove-units\" with the same\n"
+         "# file removes it. A drop-in of your own beside it (systemctl edit) is read\n"
+         "# after this one, so its settings win.\n";
+}
+
+// "a", "a or b", "a, b or c".
+std::string OrList(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) {
+      text += i + 1 == items.size() ? " or " : ", ";
+    }
+    text += items[i];
+  }
+  return text;
+}
+
+// A name systemd takes for User= or Group= as it stands; others go by number.
+bool PlainAccountName(std::string_view name) {
+  if (name.empty() || name.size() > 31 || name[0] == '-' || (name[0] >= '0' && name[0] <= '9')) {
+    return false;
+  }
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return IsAsciiAlnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+  });
+}
+
+std::string GroupName(const BoardFacts& facts, unsigned gid) {
+  const auto found = facts.group_names.find(gid);
+  return found != facts.group_names.end() && PlainAccountName(found->second) ? found->second
+                                                                             : std::to_string(gid);
+}
+
+bool WritableByOthers(const FoundFile& file, bool is_dir) {
+  return (file.mode & kOthersWrite) != 0 && !(is_dir && (file.mode & kSticky) != 0);
+}
+
+void RefuseUnnamable(const std::string& what, const std::string& path) {
+  const std::string problem = UnitPathProblem(path);
+  if (!problem.empty()) {
+    throw UnitsError(what + " \"" + path + "\" " + problem + ", which a unit file cannot name");
+  }
+}
+
+std::string OwnerName(const Account& account) {
+  return PlainAccountName(account.name) ? account.name : std::to_string(account.uid);
+}
+
+struct RunsAs {
+  std::string user;
+  std::string group;
+  unsigned uid = 0;
+  unsigned gid = 0;
+};
+
+// The user and group the runs run as: the owner of the bulletin's
+// directory, provided that whoever may change the configuration is that
+// user or root (else one user's configuration would decide what is done
+// as another).
+RunsAs RunsAccount(const BoardFacts& facts) {
+  const FoundFile& dir = facts.bulletin_dir;
+  if (!facts.bulletin_dir_owner) {
+    throw UnitsError("the bulletin's directory " + dir.path + " belongs to user id " +
+                     std::to_string(dir.uid) +
+                     ", which is no user of this system: give it to the board's user "
+                     "(chown USER " +
+                     dir.path + ")");
+  }
+  const Account& owner = *facts.bulletin_dir_owner;
+  const std::string owner_name = OwnerName(owner);
+  const struct {
+    const FoundFile& file;
+    bool is_dir;
+    const char* what;
+  } deciders[] = {{facts.config, false, "the configuration"},
+                  {facts.board_dir, true, "the board's directory"}};
+  for (const auto& decider : deciders) {
+    const FoundFile& file = decider.file;
+    const std::string where = std::string(decider.what) + " " + file.path;
+    if (owner.uid == 0 && (file.uid != 0 || (file.mode & (kGroupWrite | kOthersWrite)) != 0)) {
+      throw UnitsError("the runs would run as root, who owns the bulletin's directory " + dir.path +
+                       ", but " + where +
+                       " may be changed by another user: give the bulletin's directory to the "
+                       "board's user");
+    }
+    if (file.uid != 0 && file.uid != owner.uid) {
+      throw UnitsError(where + " belongs to user id " + std::to_string(file.uid) +
+                       ", the bulletin's directory " + dir.path + " to " + owner_name +
+                       ": the runs would do as " + owner_name +
+                       " what another user wrote; give both to the board's user");
+    }
+    if (WritableByOthers(file, decider.is_dir)) {
+      throw UnitsError(where +
+                       " may be changed by every user of this system: "
+                       "chmod o-w " +
+                       file.path);
+    }
+  }
+  const bool in_dir_group =
+      std::find(owner.groups.begin(), owner.groups.end(), dir.gid) != owner.groups.end();
+  const unsigned gid = in_dir_group ? dir.gid : owner.gid;
+  return {.user = owner_name, .group = GroupName(facts, gid), .uid = owner.uid, .gid = gid};
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Which of the board's files the page would be written over, or empty.
+std::string PageClash(const BoardFacts& facts, const PageFacts& page) {
+  const auto same = [&](const std::string& path, const std::optional<FoundFile>& file) {
+    return page.path == path || (page.existing && file && page.existing->SameFileAs(*file));
+  };
+  if (same(facts.bulletin_path, facts.bulletin)) {
+    return "the bulletin";
+  }
+  if (same(facts.config.path, facts.config)) {
+    return "the configuration";
+  }
+  if (facts.hide_list && same(facts.hide_list->path, facts.hide_list)) {
+    return "the hide list";
+  }
+  for (const WatchedPlace& log : facts.logs) {
+    if (same(log.path, log.file)) {
+      return "an activity log";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string EscapeUnitPath(std::string_view path) {
+  while (!path.empty() && path.front() == '/') {
+    path.remove_prefix(1);
+  }
+  while (!path.empty() && path.back() == '/') {
+    path.remove_suffix(1);
+  }
+  if (path.empty()) {
+    return "-";
+  }
+  std::string out;
+  bool after_slash = false;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (c == '/') {
+      after_slash = true;
+      continue;
+    }
+    if (after_slash) {
+      out += '-';
+      after_slash = false;
+    }
+    if (IsAsciiAlnum(c) || c == ':' || c == '_' || (c == '.' && i > 0)) {
+      out += static_cast<char>(c);
+    } else {
+      AppendHexEscape(out, c);
+    }
+  }
+  return out;
+}
+
+BoardUnits UnitsOfInstance(const std::string& instance) {
+  return {.service = "vespholo@" + instance + ".service",
+          .path = "vespholo@" + instance + ".path",
+          .timer = "vespholo@" + instance + ".timer",
+          .publish_service = "vespholo-publish@" + instance + ".service",
+          .publish_path = "vespholo-publish@" + instance + ".path"};
+}
+
+bool FoundFile::SameFileAs(const FoundFile& other) const {
+  return device == other.device && inode == other.inode;
+}
+
+std::vector<std::string> DropInPaths(const BoardUnits& units, const std::string& unit_dir) {
+  std::vector<std::string> paths;
+  for (const std::string* unit :
+       {&units.service, &units.path, &units.publish_service, &units.publish_path}) {
+    paths.push_back(unit_dir + "/" + *unit + ".d/" + kDropInName);
+  }
+  return paths;
+}
+
+std::string InstalledConfig(std::string_view drop_in_text) {
+  if (drop_in_text.substr(0, kDropInMarker.size()) != kDropInMarker) {
+    return {};
+  }
+  drop_in_text.remove_prefix(kDropInMarker.size());
+  return std::string(drop_in_text.substr(0, drop_in_text.find('\n')));
+}
+
+std::string UnitPathProblem(std::string_view path) {
+  for (std::size_t i = 0; i < path.size();) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (c < 0x20 || c == 0x7F) {
+      return "holds a control byte";
+    }
+    if (c == '"' || c == '\\') {
+      return std::string("holds a ") + (c == '"' ? "double quote" : "backslash");
+    }
+    const Utf8Char decoded = DecodeUtf8(path.substr(i));
+    if (decoded.status != Utf8Status::kCharacter) {
+      return "is not UTF-8";
+    }
+    i += decoded.length;
+  }
+  if (!path.empty() && (path.back() == ' ' || path.back() == '\t')) {
+    return "ends in a blank";
+  }
+  return {};
+}
+
+UnitPlan PlanUnits(const BoardFacts& facts) {
+  UnitPlan plan;
+  plan.instance = EscapeUnitPath(facts.board_dir.path);
+  plan.units = UnitsOfInstance(plan.instance);
+  if (plan.units.publish_service.size() > kMaxUnitName) {
+    throw UnitsError("the board's directory " + facts.board_dir.path +
+                     " is too long a path for the name of a systemd unit");
+  }
+  RefuseUnnamable("the configuration's path", facts.config.path);
+  RefuseUnnamable("the bulletin's path", facts.bulletin_path);
+  RefuseUnnamable("the bulletin's directory", facts.bulletin_dir.path);
+  RefuseUnnamable("the program's directory", facts.bin_dir);
+  for (const WatchedPlace& log : facts.logs) {
+    RefuseUnnamable("the activity log's path", log.path);
+  }
+  const RunsAs runs_as = RunsAccount(facts);
+  const std::string& user = runs_as.user;
+  const std::string& group = runs_as.group;
+  plan.account = user + ":" + group;
+  plan.uid = runs_as.uid;
+  plan.gid = runs_as.gid;
+  if (facts.bulletin_dir.uid == 0) {
+    plan.notes.push_back("the runs run as root, who owns the bulletin's directory " +
+                         facts.bulletin_dir.path);
+  }
+  const std::string header = Header(facts.config.path);
+  const std::string config_name = facts.config.path.substr(facts.config.path.rfind('/') + 1);
+
+  // The page's step, and the directories nothing may watch: a write there
+  // would start the next run.
+  std::vector<PublishStep> steps;
+  std::vector<FoundFile> written_dirs = {facts.bulletin_dir};
+  if (facts.page) {
+    const PageFacts& page = *facts.page;
+    RefuseUnnamable("the page's path", page.path);
+    const std::string clash = PageClash(facts, page);
+    if (!clash.empty()) {
+      throw UnitsError("the page " + page.path + " would be written over " + clash +
+                       ": choose another --html");
+    }
+    const std::string page_dir = page.dir ? page.dir->path : DirectoryOf(page.path);
+    if (page.dir) {
+      if (!page.dir_writable) {
+        throw UnitsError("the page's directory " + page_dir + " may not be written by " + user +
+                         ", who runs the page: let them (chown " + user + " " + page_dir +
+                         ") or choose another --html");
+      }
+      written_dirs.push_back(*page.dir);
+    } else {
+      plan.make_page_dir = page_dir;
+    }
+    steps.push_back({.command = {facts.bin_dir + "/vespholo-view", "--html", "--title",
+                                 "Today's callers", "-o", page.path, facts.bulletin_path},
+                     .writes = {page_dir},
+                     .summary = "writes the web page " + page.path});
+  }
+
+  // What the path unit watches.
+  std::vector<std::string> watched;
+  std::vector<std::string> watched_names;  // for the sysop
+  for (const WatchedPlace& log : facts.logs) {
+    watched.push_back(log.path);
+    watched_names.push_back(log.path);
+    if (!log.file && !facts.log_pattern) {
+      plan.notes.push_back("the activity log " + log.path +
+                           " is not there yet: the first call the BBS logs there starts a run");
+    }
+  }
+  for (const WatchedPlace& dir : facts.log_dirs) {
+    RefuseUnnamable("the activity log's directory", dir.path);
+    const bool written = dir.file && std::any_of(written_dirs.begin(), written_dirs.end(),
+                                                 [&](const FoundFile& written_dir) {
+                                                   return written_dir.SameFileAs(*dir.file);
+                                                 });
+    if (written) {
+      plan.notes.push_back("new node logs in " + dir.path +
+                           " are taken in by the timer: the bulletin or the page is written "
+                           "there, and watching it would start a run at each of their writes");
+      continue;
+    }
+    watched.push_back(dir.path);
+    watched_names.push_back("the directory " + dir.path);
+  }
+  if (watched.empty()) {
+    throw UnitsError(
+        "the activity log pattern matches no file, and no directory it names exists: "
+        "nothing to watch");
+  }
+
+  const std::string service_text =
+      header +
+      "[Service]\n"
+      "# The owner of the bulletin's directory.\n"
+      "User=" +
+      user + "\nGroup=" + group +
+      "\n"
+      "ExecStartPre=\n"
+      "ExecStart=\n"
+      "ExecStart=" +
+      CommandLine({facts.bin_dir + "/vespholo", config_name}) +
+      "\n"
+      "# The bulletin is replaced in its own directory; a run writes nowhere else.\n"
+      "ReadWritePaths=\n"
+      "ReadWritePaths=" +
+      UnitWord(facts.bulletin_dir.path, false) + "\n";
+  plan.drop_ins.push_back({.unit = plan.units.service,
+                           .path = "",
+                           .text = service_text,
+                           .summary = "runs vespholo " + config_name + " in " +
+                                      facts.board_dir.path + " as " + plan.account +
+                                      ", writing only in " + facts.bulletin_dir.path});
+
+  std::string path_text = header +
+                          "[Path]\n"
+                          "# Each log the configuration names";
+  path_text += facts.log_pattern ? ", and the directories new node logs appear in.\n" : ".\n";
+  path_text += "PathChanged=\n";
+  for (const std::string& path : watched) {
+    path_text += "PathChanged=" + EscapeSpecifiers(path, false) + "\n";
+  }
+  plan.drop_ins.push_back({.unit = plan.units.path,
+                           .path = "",
+                           .text = path_text,
+                           .summary = "starts a run when " + OrList(watched_names) + " changes"});
+  plan.enable = {plan.units.path, plan.units.timer};
+
+  if (!steps.empty()) {
+    std::string publish_text = header +
+                               "[Service]\n"
+                               "User=" +
+                               user + "\nGroup=" + group +
+                               "\n"
+                               "ExecStart=\n";
+    std::vector<std::string> summaries;
+    std::vector<std::string> writes;
+    for (const PublishStep& step : steps) {
+      publish_text += "ExecStart=" + CommandLine(step.command) + "\n";
+      summaries.push_back(step.summary);
+      writes.insert(writes.end(), step.writes.begin(), step.writes.end());
+    }
+    publish_text += "# Each step writes in its own directory and nowhere else.\n";
+    for (const std::string& dir : writes) {
+      RefuseUnnamable("the directory", dir);
+      publish_text += "ReadWritePaths=" + UnitWord(dir, false) + "\n";
+    }
+    std::string all_summaries;
+    for (const std::string& summary : summaries) {
+      all_summaries += (all_summaries.empty() ? "" : "; ") + summary;
+    }
+    plan.drop_ins.push_back({.unit = plan.units.publish_service,
+                             .path = "",
+                             .text = publish_text,
+                             .summary = all_summaries + " as " + plan.account});
+    plan.drop_ins.push_back({.unit = plan.units.publish_path,
+                             .path = "",
+                             .text = header +
+                                     "[Path]\n"
+                                     "# The bulletin: a run that wrote it has replaced it.\n"
+                                     "PathChanged=" +
+                                     EscapeSpecifiers(facts.bulletin_path, false) + "\n",
+                             .summary = "starts " + plan.units.publish_service +
+                                        " when a run has written " + facts.bulletin_path});
+    plan.enable.push_back(plan.units.publish_path);
+  }
+  for (DropIn& drop_in : plan.drop_ins) {
+    drop_in.path = facts.unit_dir + "/" + drop_in.unit + ".d/" + kDropInName;
+  }
+  return plan;
+}
+
+}  // namespace vh::app
