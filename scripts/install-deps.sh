@@ -11,6 +11,8 @@
 #                                   lintian, man-db, systemd (systemd-analyze)
 #   scripts/install-deps.sh container + debootstrap and systemd-nspawn, for the test of
 #                                   the package in a booted Debian (test-systemd.sh)
+# While another apt or dpkg holds the package manager's lock (an unattended
+# upgrade, say), it waits for it, up to APT_LOCK_WAIT seconds (default 600).
 set -euo pipefail
 
 want=(g++ cmake ninja-build pkg-config libncurses-dev)
@@ -35,6 +37,20 @@ if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || { echo "need root or sudo to install: ${missing[*]}" >&2; exit 1; }
   sudo=(sudo)
 fi
+lock_wait=${APT_LOCK_WAIT:-600}
 echo "installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# apt-get update has no lock timeout of its own: while another apt holds
+# the package lists it fails at once, so it is tried again.
+waited=0
+until out=$("${sudo[@]}" env LC_ALL=C apt-get update -qq 2>&1); do
+  if ! grep -q "Could not get lock" <<<"$out" || [ "$waited" -ge "$lock_wait" ]; then
+    printf '%s\n' "$out" >&2
+    exit 1
+  fi
+  [ "$waited" -eq 0 ] && echo "waiting for another package manager to finish (apt's lock is held)"
+  sleep 5
+  waited=$((waited + 5))
+done
+[ -z "$out" ] || printf '%s\n' "$out"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  -o DPkg::Lock::Timeout="$lock_wait" "${missing[@]}"

@@ -1,5 +1,5 @@
 // The built program stopped by a signal in the middle of its work: Ctrl-C
-// on its terminal, SIGTERM, and SIGHUP when the terminal goes away. Each
+// or Ctrl-\ on its terminal, SIGTERM, and SIGHUP when the terminal goes away. Each
 // run ends with 128 + the signal, gives the terminal back in its normal
 // mode, and leaves the old bulletin whole with no temporary file. The log
 // is a named pipe the test feeds, so the run is certain to be mid-way.
@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +25,7 @@
 namespace vh::testing {
 namespace {
 
+using vh::test::OwnProcess;
 using vh::test::ShellQuote;
 using vh::test::TmuxSession;
 
@@ -39,6 +40,19 @@ const std::string kShowModes =
 void Sleep(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+// The ways a sysop stops a run in a terminal: a key the terminal turns into
+// a signal, or a signal sent from elsewhere.
+struct Stop {
+  const char* key;  // tmux's name of the key, or nullptr to send the signal
+  int signal_number;
+  const char* message;
+};
+const Stop kStops[] = {
+    {"C-c", SIGINT, "vespholo: interrupted by SIGINT"},
+    {"C-\\", SIGQUIT, "vespholo: interrupted by SIGQUIT"},
+    {nullptr, SIGTERM, "vespholo: interrupted by SIGTERM"},
+};
 
 class InterruptTest : public ::testing::Test {
  protected:
@@ -96,13 +110,18 @@ class InterruptTest : public ::testing::Test {
     options.cwd = dir_.path();
     return std::make_unique<TmuxSession>(command, options);
   }
-  // The program's process: the child of the pane's shell.
-  static int ProgramPid(TmuxSession& tmux) {
-    std::string shell = tmux.Tmux({"display-message", "-p", "-t", "0", "#{pane_pid}"});
-    shell.erase(shell.find_last_not_of("\n") + 1);
-    int pid = 0;
-    std::ifstream(("/proc/" + shell + "/task/" + shell + "/children").c_str()) >> pid;
-    return pid;
+  // The program's process: the pane's shell's child running vespholo.
+  static std::optional<OwnProcess> ProgramIn(TmuxSession& tmux) {
+    return tmux.PaneProgram(VESPHOLO_BINARY_PATH);
+  }
+  static void StopProgram(TmuxSession& tmux, const Stop& stop) {
+    if (stop.key != nullptr) {
+      tmux.SendKeys({stop.key});
+      return;
+    }
+    const std::optional<OwnProcess> program = ProgramIn(tmux);
+    ASSERT_TRUE(program) << "the program is not running: " << tmux.Capture();
+    ASSERT_TRUE(program->Signal(stop.signal_number));
   }
   static std::string Program() { return ShellQuote(VESPHOLO_BINARY_PATH); }
 
@@ -117,6 +136,7 @@ TEST_F(InterruptTest, SignalDuringABulletinRunWithoutATerminal) {
   } kCases[] = {
       {SIGTERM, "vespholo: interrupted by SIGTERM\n"},
       {SIGINT, "vespholo: interrupted by SIGINT\n"},
+      {SIGQUIT, "vespholo: interrupted by SIGQUIT\n"},
       {SIGHUP, "vespholo: interrupted by SIGHUP\n"},
   };
   for (const auto& c : kCases) {
@@ -131,25 +151,21 @@ TEST_F(InterruptTest, SignalDuringABulletinRunWithoutATerminal) {
   }
 }
 
-TEST_F(InterruptTest, CtrlCOrSigtermDuringABulletinRunInATerminal) {
-  for (const bool ctrl_c : {true, false}) {
+TEST_F(InterruptTest, CtrlCCtrlBackslashOrSigtermDuringABulletinRunInATerminal) {
+  for (const Stop& stop : kStops) {
     auto tmux = StartInTerminal(Program() + " vespholo.cfg; " + kShowModes);
     FeedCallsUntilTheBulletinIsBeingWritten();
-    if (ctrl_c) {
-      tmux->SendKeys({"C-c"});
-    } else {
-      kill(ProgramPid(*tmux), SIGTERM);
-    }
+    StopProgram(*tmux, stop);
     EndTheLog();
-    EXPECT_EQ(tmux->WaitForExit(10000), ctrl_c ? 130 : 143);
+    EXPECT_EQ(tmux->WaitForExit(10000), 128 + stop.signal_number) << stop.message;
     ASSERT_TRUE(tmux->WaitFor("modes: ")) << tmux->Capture();
     const std::string after = tmux->Capture();
     EXPECT_NE(after.find("modes: isig icanon echo"), std::string::npos) << after;
-    EXPECT_NE(
-        after.find(ctrl_c ? "vespholo: interrupted by SIGINT" : "vespholo: interrupted by SIGTERM"),
-        std::string::npos)
-        << after;
-    EXPECT_EQ(after.find("WILDCAT VESPERHOLLOW"), std::string::npos) << "screen not restored";
+    EXPECT_NE(after.find(stop.message), std::string::npos) << after;
+    EXPECT_EQ(after.find("WILDCAT VESPERHOLLOW"), std::string::npos)
+        << stop.message << ": screen not restored";
+    EXPECT_EQ(tmux->Tmux({"display-message", "-p", "-t", "0", "#{alternate_on}"}), "0\n")
+        << stop.message << ": still in the alternate screen";
     ExpectNothingLost();
   }
 }
@@ -161,9 +177,10 @@ TEST_F(InterruptTest, TerminalGoingAwayDuringABulletinRun) {
   {
     auto tmux = StartInTerminal("trap true HUP; " + Program() + " vespholo.cfg");
     FeedCallsUntilTheBulletinIsBeingWritten();
-    const int pid = ProgramPid(*tmux);
+    const std::optional<OwnProcess> program = ProgramIn(*tmux);
+    ASSERT_TRUE(program) << "the program is not running: " << tmux->Capture();
     tmux->Tmux({"kill-session"});
-    kill(pid, SIGHUP);
+    program->Signal(SIGHUP);  // false if the hangup of the session came first
     EndTheLog();
     EXPECT_EQ(tmux->WaitForExit(10000), 128 + SIGHUP);
     ExpectNothingLost();
@@ -185,24 +202,24 @@ TEST_F(InterruptTest, TerminalGoingAwayDuringABulletinRun) {
   }
 }
 
-TEST_F(InterruptTest, CtrlCOrSigtermDuringSetup) {
+TEST_F(InterruptTest, CtrlCCtrlBackslashOrSigtermDuringSetup) {
   const std::string old_config = ReadFile(dir_ / "vespholo.cfg");
-  for (const bool ctrl_c : {true, false}) {
+  for (const Stop& stop : kStops) {
     auto tmux = StartInTerminal(Program() + " setup; " + kShowModes);
     ASSERT_TRUE(tmux->WaitFor("MAIN MENU")) << tmux->Capture();
     tmux->SendKeys({"Down", "Enter"});
     ASSERT_TRUE(tmux->WaitFor("Enter Path To Your Hellox.bbs FILE")) << tmux->Capture();
     tmux->SendText("half typed");
-    if (ctrl_c) {
-      tmux->SendKeys({"C-c"});
-    } else {
-      kill(ProgramPid(*tmux), SIGTERM);
-    }
-    EXPECT_EQ(tmux->WaitForExit(10000), ctrl_c ? 130 : 143);
+    StopProgram(*tmux, stop);
+    EXPECT_EQ(tmux->WaitForExit(10000), 128 + stop.signal_number) << stop.message;
     ASSERT_TRUE(tmux->WaitFor("modes: ")) << tmux->Capture();
     const std::string after = tmux->Capture();
     EXPECT_NE(after.find("modes: isig icanon echo"), std::string::npos) << after;
-    EXPECT_EQ(after.find("MAIN MENU"), std::string::npos) << "screen not restored";
+    EXPECT_NE(after.find(stop.message), std::string::npos) << after;
+    EXPECT_EQ(after.find("MAIN MENU"), std::string::npos)
+        << stop.message << ": screen not restored";
+    EXPECT_EQ(tmux->Tmux({"display-message", "-p", "-t", "0", "#{alternate_on}"}), "0\n")
+        << stop.message << ": still in the alternate screen";
     EXPECT_EQ(ReadFile(dir_ / "vespholo.cfg"), old_config);
     ExpectNothingLost();
   }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/binary_runner.h"
@@ -193,6 +194,63 @@ TEST_F(ScreenFaultsTest, TerminalThatCannotPlaceTheCursorOrClearIsNoTerminal) {
     EXPECT_EQ(setup->WaitForExit(5000), 2);
     EXPECT_TRUE(setup->WaitFor("vespholo: setup needs a terminal")) << setup->Capture();
   }
+}
+
+// The runs of the meter's bar ("▓" on row 13) in the bytes written to the
+// terminal, in order: the column each run starts at and how many cells it
+// fills.
+std::vector<std::pair<int, int>> BarRuns(const std::string& written) {
+  const std::string move = "\x1b[13;";
+  const std::string bar = "\xe2\x96\x93";
+  std::vector<std::pair<int, int>> runs;
+  for (std::size_t at = written.find(move); at != std::string::npos;
+       at = written.find(move, at + 1)) {
+    std::size_t pos = at + move.size();
+    const std::size_t digits = written.find_first_not_of("0123456789", pos);
+    if (digits == pos || digits == std::string::npos || written[digits] != 'H') {
+      continue;
+    }
+    const int column = std::stoi(written.substr(pos, digits - pos));
+    pos = digits + 1;
+    while (written.compare(pos, 2, "\x1b[") == 0) {  // colours before the cells
+      const std::size_t end = written.find_first_not_of("0123456789;", pos + 2);
+      if (end == std::string::npos || written[end] != 'm') {
+        break;
+      }
+      pos = end + 1;
+    }
+    int cells = 0;
+    for (; written.compare(pos, bar.size(), bar) == 0; pos += bar.size()) {
+      ++cells;
+    }
+    if (cells > 0) {
+      runs.emplace_back(column, cells);
+    }
+  }
+  return runs;
+}
+
+// An ordinary day's scan takes less than a frame, yet the meter is drawn
+// open (its text with the first caller), then at each of its steps, 20 %
+// to 100 %, each in a frame of its own, and the last caller's name is
+// drawn while it is still open.
+TEST_F(ScreenFaultsTest, OrdinaryDayShowsTheMeterAtEachStepAndTheLastCaller) {
+  auto tmux = Start("vespholo.cfg", {}, "read -r _; ");
+  tmux->RecordOutput();
+  tmux->SendKeys({"Enter"});
+  ASSERT_EQ(tmux->WaitForExit(10000), 0) << tmux->Capture();
+  const std::string written = tmux->RecordedOutput();
+  const std::vector<std::pair<int, int>> kSteps = {{20, 8}, {28, 4}, {32, 4}, {36, 4}, {40, 4},
+                                                   {44, 4}, {48, 4}, {52, 4}, {56, 4}};
+  EXPECT_EQ(BarRuns(written), kSteps);
+  const std::size_t meter = written.find("Workin....");
+  const std::size_t full = written.find("\x1b[13;56H");
+  const std::size_t last_caller = written.find("Dave Miller");
+  ASSERT_NE(meter, std::string::npos) << "the meter was never drawn";
+  EXPECT_LT(written.find("MARY JONES"), written.find("\x1b[13;20H")) << "the first caller at 20 %";
+  ASSERT_NE(last_caller, std::string::npos) << "the last caller was never drawn";
+  EXPECT_LT(last_caller, full) << "the last caller is drawn before the meter is full";
+  EXPECT_LT(full, written.find("Thank you for trying VESPHOLLER 2.00"));
 }
 
 // Drawing keeps up with a busy day: the callers' names are drawn at most

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/display/keys.h"
 #include "platform/terminal/headless/headless_backend.h"
@@ -340,6 +343,40 @@ TEST_F(KitTest, ProgressBoxOpensOnceShowsTheBarAndCloses) {
   EXPECT_EQ(Snapshot(), before) << "one close takes the one box down: a second open did nothing";
   kit_.SetProgress(50);
   EXPECT_EQ(Snapshot(), before) << "no bar without a box";
+}
+
+// A terminal that draws so many frames a second: within one frame only
+// what must be seen at once is shown. It keeps, for each screen it shows,
+// how many cells of the meter's bar are filled (-1 without the box).
+class OneFrameBackend : public HeadlessBackend {
+ public:
+  void Present(display::CellScreen&) override {}
+  void PresentNow(display::CellScreen& screen) override {
+    HeadlessBackend::Present(screen);
+    int filled = -1;
+    if (screen.RowBytes(11).find("Workin....") != std::string::npos) {
+      const std::string bar = screen.RowBytes(13);
+      filled = static_cast<int>(std::count(bar.begin(), bar.end(), static_cast<char>(0xB2)));
+    }
+    shown.push_back(filled);
+  }
+  std::vector<int> shown;
+};
+
+// A day whose scan fits in one frame still shows the meter open and each
+// of its steps; a step that shows the same percentage again draws no frame
+// of its own (a busy day sets 20 % for every caller).
+TEST(KitProgressTest, TheOpenMeterAndEachNewPercentageAreShownAtOnce) {
+  OneFrameBackend backend;
+  Kit kit(backend);
+  kit.OpenProgress("Workin....", 6);
+  for (int caller = 0; caller < 3; ++caller) {
+    kit.SetProgress(20);
+  }
+  for (int percent = 30; percent <= 100; percent += 10) {
+    kit.SetProgress(percent);
+  }
+  EXPECT_EQ(backend.shown, (std::vector<int>{0, 8, 12, 16, 20, 24, 28, 32, 36, 40}));
 }
 
 TEST_F(KitTest, ProgressBoxTextIsCutToFortyAndCentred) {

@@ -12,13 +12,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/files/replace_disk.h"
 #include "platform/files/replacement_file.h"
 #include "platform/files/replacing_writer.h"
 #include "platform/files/unique_fd.h"
+#include "platform/text/run_error.h"
 #include "support/temp_dir.h"
 
 namespace vh::files {
@@ -127,6 +132,147 @@ TEST_F(ReplacementFileTest, WritersAtWorkTogetherEachLeaveAWholeFile) {
     struct stat info {};
     ASSERT_EQ(stat((*this / "HELLO1.BBS").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u) << "unnamed: " << unnamed;
+  }
+}
+
+// The file system, with a record of each operation a replacement makes
+// and the descriptor it was made on, and any of them failing on request.
+class RecordingDisk : public ReplaceDisk {
+ public:
+  struct Step {
+    std::string operation;
+    int fd;
+    bool operator==(const Step&) const = default;
+  };
+
+  explicit RecordingDisk(std::map<std::string, int> failures = {})
+      : failures_(std::move(failures)) {}
+
+  OpenedFile OpenUnnamed(int dir) override {
+    if (const int error = Take("open unnamed", -1); error != 0) {
+      return {UniqueFd(), error};
+    }
+    OpenedFile opened = real_.OpenUnnamed(dir);
+    steps_.back().fd = opened.fd.get();
+    return opened;
+  }
+  OpenedFile CreateNamed(int dir, const std::string& name) override {
+    if (const int error = Take("create named", -1); error != 0) {
+      return {UniqueFd(), error};
+    }
+    OpenedFile opened = real_.CreateNamed(dir, name);
+    steps_.back().fd = opened.fd.get();
+    return opened;
+  }
+  int Write(int fd, std::string_view bytes) override {
+    return Or(Take("write", fd), [&] { return real_.Write(fd, bytes); });
+  }
+  int Sync(int fd) override {
+    return Or(Take("sync", fd), [&] { return real_.Sync(fd); });
+  }
+  int Link(int fd, int dir, const std::string& name) override {
+    return Or(Take("link", fd), [&] { return real_.Link(fd, dir, name); });
+  }
+  int Rename(int dir, const std::string& from, const std::string& to) override {
+    return Or(Take("rename", -1), [&] { return real_.Rename(dir, from, to); });
+  }
+
+  const std::vector<Step>& steps() const { return steps_; }
+
+ private:
+  // Records the step; the errno it is to fail with, or 0.
+  int Take(const std::string& operation, int fd) {
+    steps_.push_back({operation, fd});
+    const auto failure = failures_.find(operation);
+    return failure == failures_.end() ? 0 : failure->second;
+  }
+  template <typename Real>
+  static int Or(int failure, Real real) {
+    return failure != 0 ? failure : real();
+  }
+
+  ReplaceDisk& real_ = RealReplaceDisk();
+  std::map<std::string, int> failures_;
+  std::vector<Step> steps_;
+};
+
+// What callers see next is on the disk before the old file goes: the new
+// bytes are synced, on the very file written, before it is linked in and
+// renamed over the old one.
+TEST_F(ReplacementFileTest, NewFileIsWrittenSyncedThenPutInPlace) {
+  const struct {
+    bool unnamed;
+    std::vector<std::string> operations;
+  } kCases[] = {
+      {true, {"open unnamed", "write", "sync", "link", "rename"}},
+      {false, {"create named", "write", "sync", "rename"}},
+  };
+  for (const auto& c : kCases) {
+    RecordingDisk disk;
+    ReplacingWriter writer(*this / "HELLO1.BBS", "bulletin",
+                           {.unnamed_temporary = c.unnamed, .disk = &disk});
+    writer.Write("new");
+    writer.Commit();
+    EXPECT_EQ(Slurp("HELLO1.BBS"), "new");
+    std::vector<std::string> operations;
+    for (const auto& step : disk.steps()) {
+      operations.push_back(step.operation);
+    }
+    EXPECT_EQ(operations, c.operations) << "unnamed: " << c.unnamed;
+    ASSERT_GE(disk.steps().size(), 3u);
+    const int file = disk.steps()[0].fd;
+    EXPECT_GE(file, 0);
+    EXPECT_EQ(disk.steps()[1].fd, file) << "written to the file opened";
+    EXPECT_EQ(disk.steps()[2].fd, file) << "the file written is the one synced";
+    Spit("HELLO1.BBS", "old");
+  }
+}
+
+// Any step that fails leaves the old file as it was and nothing beside
+// it, with the cause in the error; a file system that cannot sync at all
+// is no failure.
+TEST_F(ReplacementFileTest, FailedStepKeepsTheOldFile) {
+  const struct {
+    const char* operation;
+    int error;
+    bool unnamed;
+    ErrorKind kind;
+  } kCases[] = {
+      {"write", ENOSPC, true, ErrorKind::kDiskFull},
+      {"sync", EIO, true, ErrorKind::kIoFailed},
+      {"sync", EIO, false, ErrorKind::kIoFailed},
+      {"sync", EDQUOT, false, ErrorKind::kDiskFull},
+      {"link", EIO, true, ErrorKind::kIoFailed},
+      {"rename", EIO, true, ErrorKind::kIoFailed},
+      {"rename", EIO, false, ErrorKind::kIoFailed},
+      {"create named", EACCES, false, ErrorKind::kCannotAccess},
+  };
+  for (const auto& c : kCases) {
+    const std::string what =
+        std::string(c.operation) + " fails, unnamed: " + (c.unnamed ? "yes" : "no");
+    RecordingDisk disk({{c.operation, c.error}});
+    try {
+      ReplacingWriter writer(*this / "HELLO1.BBS", "bulletin",
+                             {.unnamed_temporary = c.unnamed, .disk = &disk});
+      writer.Write("new");
+      writer.Commit();
+      ADD_FAILURE() << what << ": no error";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.kind(), c.kind) << what;
+      EXPECT_EQ(std::string(error.what()), "cannot write bulletin \"" + (*this / "HELLO1.BBS") +
+                                               "\": " + std::strerror(c.error))
+          << what;
+    }
+    EXPECT_EQ(Slurp("HELLO1.BBS"), "old") << what;
+    EXPECT_EQ(Names(), std::vector<std::string>{"HELLO1.BBS"}) << what;
+  }
+  for (const int cannot_sync : {EINVAL, EROFS}) {
+    RecordingDisk disk({{"sync", cannot_sync}});
+    ReplacingWriter writer(*this / "HELLO1.BBS", "bulletin", {.disk = &disk});
+    writer.Write("new");
+    writer.Commit();
+    EXPECT_EQ(Slurp("HELLO1.BBS"), "new") << std::strerror(cannot_sync);
+    Spit("HELLO1.BBS", "old");
   }
 }
 

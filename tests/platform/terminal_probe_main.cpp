@@ -45,6 +45,8 @@ int Run(bool with_mouse, std::string& keys_seen) {
   char display[16];
   std::snprintf(display, sizeof display, "DISPLAY %04X", vh::kit::DisplayType(kit));
   kit.PrintAt({.row = 20, .col = 1}, display, 7);
+  kit.PrintAt({.row = 21, .col = 1}, "DARK GREY", 0x08);
+  kit.PrintAt({.row = 21, .col = 11}, "ON GREY", 0x78);
   kit.PrintAt({.row = 25, .col = 1}, "READY", 0x70);
   kit.console().Locate(8, 10);
   kit.console().CursorShape(1, 12);

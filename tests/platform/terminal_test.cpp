@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "support/pane.h"
 #include "support/tmux_session.h"
@@ -105,6 +106,33 @@ TEST_F(TerminalTest, EightColourTerminalShowsBrightColoursAsBold) {
   EXPECT_EQ(ColoursAt(colours, 3, "☺♥▓█░"), "33/44+bold");
   EXPECT_EQ(ColoursAt(colours, 6, "GREY ON CYAN"), "37/46");
   EXPECT_EQ(CaptureLine(tmux.Capture(), 20).substr(0, 12), "DISPLAY 1008");
+}
+
+// Dark grey (the see-through shadow's colour) is the terminal's bright
+// black: colour 8 where there are sixteen, bold black where there are eight,
+// never bold grey, which shows as bright white.
+TEST_F(TerminalTest, DarkGreyIsBrightBlackWithSixteenColoursOrEight) {
+  const struct {
+    const char* term;
+    const char* on_black;  // 08h
+    const char* on_grey;   // 78h
+  } kCases[] = {
+      {"tmux-256color", "90/40", "90/47"},
+      {"screen", "30/40+bold", "30/47+bold"},
+      {"xterm", "30/40+bold", "30/47+bold"},
+  };
+  for (const auto& c : kCases) {
+    TmuxSession::Options options = Utf8();
+    options.env.emplace_back("TERM", c.term);
+    TmuxSession tmux(kProbe, options);
+    ASSERT_TRUE(tmux.WaitFor("READY")) << c.term;
+    const std::string colours = tmux.CaptureEscapes();
+    EXPECT_EQ(ColoursAt(colours, 21, "DARK GREY"), c.on_black) << c.term;
+    EXPECT_EQ(ColoursAt(colours, 21, "ON GREY"), c.on_grey) << c.term;
+    EXPECT_EQ(ColoursAt(colours, 6, "GREY ON CYAN"), "37/46") << c.term;
+    tmux.SendKeys({"Escape"});
+    EXPECT_EQ(tmux.WaitForExit(), 0) << c.term;
+  }
 }
 
 TEST_F(TerminalTest, TypedKeysArriveAsTheirCodes) {
@@ -224,12 +252,16 @@ TEST_F(TerminalTest, NoColorOrAColourlessTerminalGivesAMonochromeDisplay) {
 TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndRedrawsOnResume) {
   TmuxSession tmux(kProbe, Utf8());
   ASSERT_TRUE(tmux.WaitFor("READY"));
-  const std::string line = CaptureLine(tmux.Capture(), 7);
-  const int pgid = std::stoi(line.substr(line.find("pgid ") + 5));
+  // Ctrl-Z stops the pane's foreground process group: the probe and the
+  // shell that waits for it. Both go on, as after fg.
+  const std::optional<OwnProcess> shell = tmux.PaneShell();
+  const std::optional<OwnProcess> probe = tmux.PaneProgram(kProbe);
+  ASSERT_TRUE(shell && probe) << "the probe is not the pane's shell's child";
   tmux.SendKeys({"C-z"});
   ASSERT_TRUE(WaitUntil([&] { return tmux.Capture().find("READY") == std::string::npos; }))
       << "the screen is handed back while stopped";
-  ::kill(-pgid, SIGCONT);
+  shell->Signal(SIGCONT);
+  probe->Signal(SIGCONT);
   ASSERT_TRUE(tmux.WaitFor("READY")) << "redrawn on resume";
   tmux.SendKeys({"Up"});
   ASSERT_TRUE(tmux.WaitFor("KEYS 65464 END"));
@@ -267,17 +299,17 @@ TEST_F(TerminalTest, ShellGetsTheTerminalInItsNormalModeAndTheScreenComesBack) {
 }
 
 TEST_F(TerminalTest, VanishedTerminalEndsTheRun) {
-  int pgid = 0;
+  std::optional<OwnProcess> probe;
   {
     TmuxSession tmux(kProbe, Utf8());
     ASSERT_TRUE(tmux.WaitFor("READY"));
-    const std::string line = CaptureLine(tmux.Capture(), 7);
-    pgid = std::stoi(line.substr(line.find("pgid ") + 5));
+    probe = tmux.PaneProgram(kProbe);
+    ASSERT_TRUE(probe) << "the probe is not the pane's shell's child";
   }  // the server and its terminal go away here
-  const bool ended = WaitUntil([&] { return ::kill(-pgid, 0) != 0; });
+  const bool ended = WaitUntil([&] { return !probe->Running(); });
   EXPECT_TRUE(ended) << "the probe still runs without its terminal";
   if (!ended) {
-    ::kill(-pgid, SIGKILL);
+    probe->Signal(SIGKILL);
   }
 }
 

@@ -70,10 +70,10 @@ TmuxSession::TmuxSession(const std::string& command, const Options& options) {
   std::filesystem::remove(status_file_);
 
   // The status goes to a file and the pane stays open for capture-pane. The
-  // shell waits out a Ctrl-C meant for the command (a trap with a command is
-  // not inherited, so the command gets the signal as usual).
-  const std::string script =
-      "trap : INT; " + command + "; echo $? > " + ShellQuote(status_file_) + "; exec sleep 100000";
+  // shell waits out a Ctrl-C or Ctrl-\ meant for the command (a trap with a
+  // command is not inherited, so the command gets the signal as usual).
+  const std::string script = "trap : INT QUIT; " + command + "; echo $? > " +
+                             ShellQuote(status_file_) + "; exec sleep 100000";
   std::vector<std::string> args = {"new-session", "-d",
                                    "-x",          std::to_string(options.width),
                                    "-y",          std::to_string(options.height)};
@@ -145,6 +145,24 @@ std::string TmuxSession::RecordedOutput() {
   std::ifstream in(output_file_, std::ios::binary);
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return bytes;
+}
+
+std::optional<OwnProcess> TmuxSession::PaneShell() {
+  const std::string pids = Tmux({"display-message", "-p", "-t", "0", "#{pid} #{pane_pid}"});
+  int server = 0;
+  int shell = 0;
+  if (std::sscanf(pids.c_str(), "%d %d", &server, &shell) != 2) {
+    return std::nullopt;
+  }
+  return OwnProcess::ChildOf(server, shell);
+}
+
+std::optional<OwnProcess> TmuxSession::PaneProgram(const std::string& executable) {
+  const std::optional<OwnProcess> shell = PaneShell();
+  if (!shell) {
+    return std::nullopt;
+  }
+  return OwnProcess::OnlyChildRunning(shell->pid(), executable);
 }
 
 void TmuxSession::Resize(int width, int height) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/own_process.h"
 #include "support/pane.h"
 #include "support/wait_until.h"
 
@@ -58,6 +59,13 @@ class TmuxSession {
   bool WaitFor(std::string_view text, int timeout_ms = 5000);
   /// Waits for the command to end; its exit status, or nullopt after timeout_ms.
   std::optional<int> WaitForExit(int timeout_ms = 5000);
+
+  /// The pane's shell (which runs the command line), checked to be a
+  /// child of this session's own tmux server; nullopt when it has ended.
+  std::optional<OwnProcess> PaneShell();
+  /// The program at path `executable` that the pane's shell runs, checked
+  /// to be that shell's one child running it; nullopt when there is none.
+  std::optional<OwnProcess> PaneProgram(const std::string& executable);
 
   /// Runs tmux with these arguments against this session's server and
   /// returns its standard output.

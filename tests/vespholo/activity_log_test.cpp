@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,9 +88,29 @@ TEST(OpenActivityLogTest, MissingLogFailsAsAnyFileToRead) {
   }
 }
 
+// SIGPIPE ignored while it lives, so that a write to a pipe whose reader
+// has gone fails with EPIPE instead of ending the test.
+class IgnoreSigpipe {
+ public:
+  IgnoreSigpipe() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &before_);
+  }
+  ~IgnoreSigpipe() { sigaction(SIGPIPE, &before_, nullptr); }
+  IgnoreSigpipe(const IgnoreSigpipe&) = delete;
+  IgnoreSigpipe& operator=(const IgnoreSigpipe&) = delete;
+
+ private:
+  struct sigaction before_ {};
+};
+
 // A pipe cannot be read twice: what was read to tell its line ends is
-// given again, and only so much is held.
+// given again, and only so much is held. The reader that gives up closes
+// the pipe with the writer's last bytes still unwritten, and the writer
+// must see EPIPE, however the two threads happen to be scheduled.
 TEST(OpenActivityLogTest, PipeIsReadOnceWithWhatWasReadAheadGivenAgain) {
+  const IgnoreSigpipe ignore_sigpipe;
   const std::string long_lf(kMaxLineEndLookAhead + 1, 'x');
   const struct {
     const char* name;

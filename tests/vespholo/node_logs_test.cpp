@@ -51,6 +51,32 @@ TEST(NodeScanTest, MergeByLogOnTimeComparesBytesAndKeepsLogOrderOnTies) {
             (std::vector<std::string>{"c3", "a2", "d1", "d2", "a1", "a3", "c1", "c2", "c4"}));
 }
 
+// A busy minute: more calls of the same time than a sort that keeps equal
+// elements in place only for short runs would keep in their order.
+TEST(NodeScanTest, MergeByLogOnTimeKeepsEveryTieOfABusyMinuteInLogThenCallOrder) {
+  std::vector<NodeLog> logs;
+  std::vector<std::string> expected;
+  const std::vector<std::string> kLogs = {"a", "b", "c", "d"};
+  for (const std::string& log : kLogs) {
+    std::vector<std::pair<std::string, std::string>> calls;
+    for (int call = 1; call <= 8; ++call) {
+      calls.emplace_back(call % 4 == 0 ? "12:01" : "12:00", log + std::to_string(call));
+    }
+    logs.push_back(Node(calls));
+  }
+  for (const char* minute : {"12:00", "12:01"}) {
+    for (const NodeLog& log : logs) {
+      for (const CallRecord& call : log.calls) {
+        if (call.on_time == minute) {
+          expected.push_back(call.name);
+        }
+      }
+    }
+  }
+  ASSERT_EQ(expected.size(), 32u);  // 24 calls in one minute
+  EXPECT_EQ(Names(MergeByLogOnTime(logs)), expected);
+}
+
 // A board of `count` node logs in dir, each with a call and a hidden
 // call of today, and the extra lines `more` gives for a node.
 std::vector<std::string> Board(const testing::TempDir& dir,

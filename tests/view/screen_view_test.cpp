@@ -219,12 +219,21 @@ TEST_F(ScreenViewTest, TextThatIsNotACodeAndTheLayoutBytes) {
   ExpectLeavesCleanly(*tmux, "Q");
 }
 
-TEST_F(ScreenViewTest, CtrlCAtAPromptLeavesWithStatus130) {
-  auto tmux = Show(dir_.Write("LINES.BBS", NumberedLines(30)));
-  ASSERT_TRUE(tmux->WaitFor("More │")) << tmux->Capture();
-  ExpectLeavesCleanly(*tmux, "C-c", 130);
-  EXPECT_NE(tmux->Capture().find("vespholo-view: interrupted by SIGINT"), std::string::npos)
-      << tmux->Capture();
+TEST_F(ScreenViewTest, CtrlCOrCtrlBackslashAtAPromptLeavesWith128PlusTheSignal) {
+  const struct {
+    const char* key;
+    int status;
+    const char* message;
+  } kCases[] = {
+      {"C-c", 130, "vespholo-view: interrupted by SIGINT"},
+      {"C-\\", 131, "vespholo-view: interrupted by SIGQUIT"},
+  };
+  for (const auto& c : kCases) {
+    auto tmux = Show(dir_.Write("LINES.BBS", NumberedLines(30)));
+    ASSERT_TRUE(tmux->WaitFor("More │")) << tmux->Capture();
+    ExpectLeavesCleanly(*tmux, c.key, c.status);
+    EXPECT_NE(tmux->Capture().find(c.message), std::string::npos) << tmux->Capture();
+  }
 }
 
 TEST_F(ScreenViewTest, SmallTerminalSaysSoAndEscapeLeaves) {

@@ -47,37 +47,38 @@ bool UnnamedUnsupported(int error) {
 
 }  // namespace
 
-int ReplacementFile::Open(int dir, const std::string& name, bool unnamed) {
+int ReplacementFile::Open(ReplaceDisk& disk, int dir, const std::string& name, bool unnamed) {
   Discard();
+  disk_ = &disk;
   dir_ = dir;
   name_ = name;
   // Linking an unnamed file in goes through /proc/self/fd; without it
   // (a chroot, say) the named file is the one that can be installed.
   if (unnamed && access("/proc/self/fd", X_OK) == 0) {
-    UniqueFd fd(openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (fd.valid()) {
+    OpenedFile opened = disk.OpenUnnamed(dir);
+    if (opened.fd.valid()) {
       // A new file no one else can see: the lock cannot be held elsewhere.
       // Where locks are not kept (some network file systems) the file is
       // never taken for a dead run's either, so it goes on without one.
-      flock(fd.get(), LOCK_EX | LOCK_NB);
-      fd_ = std::move(fd);
+      flock(opened.fd.get(), LOCK_EX | LOCK_NB);
+      fd_ = std::move(opened.fd);
       unnamed_ = true;
       return 0;
     }
-    if (!UnnamedUnsupported(errno)) {
-      return errno;
+    if (!UnnamedUnsupported(opened.error)) {
+      return opened.error;
     }
   }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string temp = TemporaryNameFor(name);
-    UniqueFd fd(
-        openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd.valid()) {
-      if (errno == EEXIST) {
+    OpenedFile opened = disk.CreateNamed(dir, temp);
+    if (!opened.fd.valid()) {
+      if (opened.error == EEXIST) {
         continue;
       }
-      return errno;
+      return opened.error;
     }
+    UniqueFd fd = std::move(opened.fd);
     // Between the create and the lock another run may have taken the new
     // file for a dead run's and removed it (or be about to, holding its
     // lock): then the name is no longer ours, and another one is tried.
@@ -95,20 +96,16 @@ int ReplacementFile::Open(int dir, const std::string& name, bool unnamed) {
 }
 
 int ReplacementFile::LinkUnnamed() {
-  const std::string by_proc = "/proc/self/fd/" + std::to_string(fd_.get());
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string temp = TemporaryNameFor(name_);
-    int result = linkat(AT_FDCWD, by_proc.c_str(), dir_, temp.c_str(), AT_SYMLINK_FOLLOW);
-    if (result != 0 && errno != EEXIST) {
-      result = linkat(fd_.get(), "", dir_, temp.c_str(), AT_EMPTY_PATH);
-    }
-    if (result == 0) {
+    const int error = disk_->Link(fd_.get(), dir_, temp);
+    if (error == 0) {
       temp_name_ = temp;
       unnamed_ = false;
       return 0;
     }
-    if (errno != EEXIST) {
-      return errno;
+    if (error != EEXIST) {
+      return error;
     }
   }
   return EEXIST;
@@ -123,8 +120,8 @@ int ReplacementFile::Install() {
       return error;
     }
   }
-  if (renameat(dir_, temp_name_.c_str(), dir_, name_.c_str()) != 0) {
-    return errno;
+  if (const int error = disk_->Rename(dir_, temp_name_, name_); error != 0) {
+    return error;
   }
   temp_name_.clear();
   // The data is on the disk (the writer synced it) and in place: closing

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/replace_disk.h"
 #include "platform/files/unique_fd.h"
 
 namespace vh::files {
@@ -24,9 +25,10 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   /// Opens the temporary file for writing in `dir` (a directory descriptor)
-  /// for the entry `name`, with mode 0600. `unnamed` false takes the named
-  /// file even where an unnamed one would do.
-  int Open(int dir, const std::string& name, bool unnamed);
+  /// for the entry `name`, with mode 0600, through `disk`, which Install
+  /// uses as well. `unnamed` false takes the named file even where an
+  /// unnamed one would do.
+  int Open(ReplaceDisk& disk, int dir, const std::string& name, bool unnamed);
   /// The descriptor to write to, -1 once installed or discarded.
   int fd() const { return fd_.get(); }
   /// True when the file has no name yet.
@@ -42,6 +44,7 @@ class ReplacementFile {
  private:
   int LinkUnnamed();
 
+  ReplaceDisk* disk_ = &RealReplaceDisk();
   int dir_ = -1;
   std::string name_;
   UniqueFd fd_;

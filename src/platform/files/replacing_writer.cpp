@@ -98,9 +98,12 @@ ReplacingWriter::ReplacingWriter(WritePlaceResult located,
                                  const std::string& path,
                                  std::string_view role,
                                  const ReplaceOptions& options)
-    : path_(path), role_(role), place_(PlaceOrThrow(std::move(located), path, role)) {
+    : path_(path),
+      role_(role),
+      disk_(options.disk != nullptr ? *options.disk : RealReplaceDisk()),
+      place_(PlaceOrThrow(std::move(located), path, role)) {
   RemoveStaleTemporaries(place_.dir.get(), place_.name);
-  if (const int error = temp_.Open(place_.dir.get(), place_.name, options.unnamed_temporary);
+  if (const int error = temp_.Open(disk_, place_.dir.get(), place_.name, options.unnamed_temporary);
       error != 0) {
     Fail(error);
   }
@@ -137,7 +140,7 @@ void ReplacingWriter::FlushBuffer() {
   int error = 0;
   try {
     system::ThrowIfInterrupted();
-    error = WriteAll(temp_.fd(), buffer_, OnSignal::kStopWhenAsked);
+    error = disk_.Write(temp_.fd(), buffer_);
   } catch (...) {
     Abort();
     throw;
@@ -157,8 +160,8 @@ void ReplacingWriter::Commit() {
   const int fd = temp_.fd();
   // The bulletin is what callers see next: get it onto the disk before the
   // old one goes (one fsync a run). File systems that cannot sync say EINVAL.
-  if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-    Fail(errno);
+  if (const int error = disk_.Sync(fd); error != 0 && error != EINVAL && error != EROFS) {
+    Fail(error);
   }
   // The entry as it is now, never through a link: whatever is there is
   // what the rename replaces.

@@ -14,6 +14,9 @@ struct ReplaceOptions {
   /// Write to an unnamed temporary file where the file system has them;
   /// false takes the named one everywhere (to test that fallback).
   bool unnamed_temporary = true;
+  /// The file operations it is made of; null for the file system itself
+  /// (a test gives one that records them or fails).
+  ReplaceDisk* disk = nullptr;
 };
 
 /// Why the place located for `path` may not be replaced by a new file: a
@@ -70,6 +73,7 @@ class ReplacingWriter : public ByteSink {
 
   std::string path_;  // as the sysop gave it, for messages
   std::string role_;
+  ReplaceDisk& disk_;
   WritePlace place_;
   ReplacementFile temp_;
   bool open_ = false;

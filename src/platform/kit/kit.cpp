@@ -302,25 +302,36 @@ void Kit::OpenProgress(std::string_view text, int attr) {
   progress_open_ = true;
   progress_depth_ = windows_.size();
   progress_attr_ = attr & 0xFF;
+  progress_shown_ = -1;
   const std::string_view shown = text.substr(0, kBarCells);
   const int col = kProgressBox.left + (kProgressBox.width - static_cast<int>(shown.size())) / 2;
   PrintAt({.row = kProgressBox.top + 1, .col = col}, shown, progress_attr_);
+  // A day's scan mostly takes less than a frame: the box and each of its
+  // steps would otherwise never reach the screen.
+  FlushNow();
 }
 
 void Kit::SetProgress(int percent) {
   if (!progress_open_) {
     return;
   }
-  PointerHidden hidden(*this);
-  const int filled = std::clamp(percent, 0, 100) * 2 / 5;
-  for (int i = 0; i < kBarCells; ++i) {
-    if (i < filled) {
-      Put(kBarRow, kBarLeft + i, 0xB2, kBarAttr);  // ▓
-    } else {
-      Put(kBarRow, kBarLeft + i, ' ', progress_attr_);
+  const int shown = std::clamp(percent, 0, 100);
+  {
+    PointerHidden hidden(*this);
+    const int filled = shown * 2 / 5;
+    for (int i = 0; i < kBarCells; ++i) {
+      if (i < filled) {
+        Put(kBarRow, kBarLeft + i, 0xB2, kBarAttr);  // ▓
+      } else {
+        Put(kBarRow, kBarLeft + i, ' ', progress_attr_);
+      }
     }
+    screen_.MarkDirty();
   }
-  screen_.MarkDirty();
+  if (shown != progress_shown_) {
+    progress_shown_ = shown;
+    FlushNow();
+  }
 }
 
 void Kit::CloseProgress() {

@@ -62,11 +62,15 @@ class Kit {
   void CloseWindow(int ring_delay_ms);
 
   /// Opens the 50 x 6 progress box (rows 10..15, columns 15..64) in attr,
-  /// with the text (up to 40 bytes) centred on its second row. Nothing
-  /// while one is open.
+  /// with the text (up to 40 bytes) centred on its second row, and shows
+  /// the screen at once (however soon after the last frame), so the box
+  /// is seen even when all its work fits in one frame. Nothing while one
+  /// is open.
   void OpenProgress(std::string_view text, int attr);
   /// Shows percent (cut to 0..100) as 40 cells on row 13, columns 20..59,
-  /// percent * 2 / 5 of them "▓" in attribute 112. Nothing without a box.
+  /// percent * 2 / 5 of them "▓" in attribute 112. Each new percentage is
+  /// shown at once, with the rest of the screen; the same one again waits
+  /// for the next frame like any change. Nothing without a box.
   void SetProgress(int percent);
   /// Closes the progress box and restores the screen under it, when it is
   /// the window on top.
@@ -165,6 +169,7 @@ class Kit {
   bool progress_open_ = false;
   std::size_t progress_depth_ = 0;  // windows open with the progress box on top
   int progress_attr_ = 7;
+  int progress_shown_ = -1;  // the percentage the box shows, -1 for none yet
 };
 
 }  // namespace vh::kit

@@ -42,7 +42,9 @@ void SetDisposition(int signal_number, void (*handler)(int), struct sigaction* o
 }  // namespace
 
 void InstallSignalHandlers() {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  // Ctrl-\ (SIGQUIT) too: its default, a core dump, would leave the
+  // terminal in program mode with the screen on it.
+  for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
     // A signal ignored from the start stays ignored: `nohup vespholo ...`
     // or a run put in the background by a non-interactive shell must not
     // stop on a hangup or on Ctrl-C typed at the shell.
@@ -66,6 +68,8 @@ const char* SignalName(int signal_number) {
   switch (signal_number) {
     case SIGINT:
       return "SIGINT";
+    case SIGQUIT:
+      return "SIGQUIT";
     case SIGTERM:
       return "SIGTERM";
     case SIGHUP:

@@ -2,8 +2,8 @@
 
 namespace vh::system {
 
-/// Installs handlers for SIGINT, SIGTERM and SIGHUP that only record the
-/// signal; SIGPIPE and SIGXFSZ are ignored (a write past the file-size
+/// Installs handlers for SIGINT, SIGQUIT, SIGTERM and SIGHUP that only
+/// record the signal; SIGPIPE and SIGXFSZ are ignored (a write past the file-size
 /// limit then fails with an error instead of ending the program). The
 /// program notices the signal at its next check point and unwinds (removing
 /// temporary files, restoring the terminal). A signal already ignored when
@@ -13,7 +13,7 @@ void InstallSignalHandlers();
 /// The signal that asked the program to stop, or 0.
 int PendingSignal();
 
-/// "SIGINT", "SIGTERM" or "SIGHUP" for the signals the handlers record,
+/// "SIGINT", "SIGQUIT", "SIGTERM" or "SIGHUP" for the signals the handlers record,
 /// else "a signal".
 const char* SignalName(int signal_number);
 /// Throws RunError(kInterrupted) when a signal asked the program to stop.

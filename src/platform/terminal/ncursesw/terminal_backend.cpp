@@ -184,7 +184,8 @@ struct TerminalBackend::State {
   struct sigaction old_tstp {};
   bool utf8 = true;
   bool colour = true;
-  bool sixteen = true;  // sixteen foreground colours; else bright ones are bold
+  bool sixteen = true;       // sixteen foreground colours; else bright ones are bold
+  short black_on_black = 0;  // with eight colours only: the pair of dark grey on black, or 0
   bool mouse_capable = false;
   bool mouse_reporting = false;
   bool shapes = false;
@@ -229,6 +230,13 @@ struct TerminalBackend::State {
         }
       }
     }
+    // With eight colours dark grey is bold black, and black on black has
+    // no pair in the table: its place is pair 0, the terminal's own
+    // colours. ncurses keeps pairs past COLOR_PAIRS - 1 (for default
+    // colours), and the first of them holds it where it will.
+    if (!sixteen && init_pair(static_cast<short>(COLOR_PAIRS), COLOR_BLACK, COLOR_BLACK) == OK) {
+      black_on_black = static_cast<short>(COLOR_PAIRS);
+    }
   }
 
   attr_t Attributes(std::uint8_t attr, short& pair) const {
@@ -239,6 +247,16 @@ struct TerminalBackend::State {
       pair = Pair(fg, bg);
       if (!sixteen && fg >= 8) {
         a |= A_BOLD;
+      }
+      if (!sixteen && fg == 8 && bg == 0) {
+        // Pair(8, 0) is grey on black, bold white: the see-through shadow
+        // would brighten what it covers. Bold black, or plain grey where
+        // there is no pair for it.
+        if (black_on_black != 0) {
+          pair = black_on_black;
+        } else {
+          a &= ~static_cast<attr_t>(A_BOLD);
+        }
       }
     } else {
       pair = 0;
