@@ -147,6 +147,38 @@ int OpenLogFile(const std::string& path, files::FileKinds kinds) {
   }
 }
 
+// True when an LF in the bytes has no CR right before it (`before` is the
+// byte before them). Looked at in steps of a fixed size whose compares the
+// compiler makes vector compares: a log of CR LF lines has an LF every few
+// dozen bytes, too many for a search per LF.
+bool LfWithoutCrIn(std::string_view bytes, char before) {
+  if (bytes.empty()) {
+    return false;
+  }
+  if (bytes[0] == '\n' && before != '\r') {
+    return true;
+  }
+  constexpr std::size_t kStep = 64;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  std::size_t at = 1;
+  for (; at + kStep <= size; at += kStep) {
+    unsigned found = 0;
+    for (std::size_t i = at; i < at + kStep; ++i) {
+      found |= static_cast<unsigned>(p[i] == '\n') & static_cast<unsigned>(p[i - 1] != '\r');
+    }
+    if (found != 0) {
+      return true;
+    }
+  }
+  for (; at < size; ++at) {
+    if (p[at] == '\n' && p[at - 1] != '\r') {
+      return true;
+    }
+  }
+  return false;
+}
+
 // True when an LF stands in the data (before any 1Ah) without a CR right
 // before it. Only then can a line reader keep an LF as data: an LF after a
 // CR is data only when that CR is, and a CR is data only right after an
@@ -173,11 +205,8 @@ bool HoldsLfWithoutCr(files::ByteSource& source) {
     if (ctrl_z != nullptr) {
       bytes = bytes.substr(0, static_cast<std::size_t>(ctrl_z - bytes.data()));
     }
-    for (std::size_t lf = bytes.find('\n'); lf != std::string_view::npos;
-         lf = bytes.find('\n', lf + 1)) {
-      if ((lf == 0 ? before : bytes[lf - 1]) != '\r') {
-        return true;
-      }
+    if (LfWithoutCrIn(bytes, before)) {
+      return true;
     }
     if (ctrl_z != nullptr) {
       return false;

@@ -168,6 +168,8 @@ TEST(CountLfsReadAsDataTest, CountsWhatTheLineReaderKeeps) {
       {"one\n\r\ntwo\r\n", 2},                     // a CR right after a kept LF is data too
       {"one\r\n\x1A\n\n", 0},                      // after a Ctrl-Z nothing is data
       {std::string(1 << 20, 'x') + "\ny\r\n", 1},  // first in the file's second window
+      {std::string(70, 'x') + "\n" + std::string(200, 'y'), 1},  // amid a block of bytes
+      {std::string(70, 'x') + "\r\n" + std::string(200, 'y') + "\n", 1},
   };
   for (const auto& c : kCases) {
     TempDir dir;
