@@ -7,12 +7,14 @@
 # line does the same for a board of 8 node logs of 64 MB each, read through
 # a pattern, against wc -l and grep over the same 8 files, and checks its
 # bulletin against the one-line-at-a-time reading of each log followed by
-# the merge. It prints figures and says which target is met; it never
-# fails on speed.
+# the merge. A line of 100 MB, in one log and in 8 node logs at once,
+# reports the peak memory it costs. It prints figures and says which target
+# is met; it never fails on speed.
 #
 #   bench/run-bench.sh            build (Release) in build-bench and run
 #   RUNS=9 SIZES="10M 100M" bench/run-bench.sh
 #   NODES=4 NODE_SIZE=16M bench/run-bench.sh    another board (NODES=0: none)
+#   LONG_LINE=0 bench/run-bench.sh                 without the 100 MB line
 #   VESPHOLO_BENCH_BUILD=dir      use an existing build directory instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -137,6 +139,32 @@ if [ "$nodes" -gt 0 ]; then
   else
     verdicts+=("$label: only $(nproc) processors for $nodes logs: the time targets need $nodes")
   fi
+fi
+
+# A line of 100 MB in a record of another day, as one log and as each of 8
+# node logs read at once (hard links of one file): the peak memory a planted
+# line costs (LONG_LINE=0: none).
+if [ "${LONG_LINE:-1}" != 0 ]; then
+  dir=$data/board-long-line
+  if [ ! -s "$dir/ACTIVITY.001" ]; then
+    mkdir -p "$dir"
+    { printf -- '----------------------------------------\r\n09:00 OLD CALLER [1] x TOWN at 2400 bps on 01/01/90\r\n09:01 '
+      head -c 100000000 /dev/zero | tr '\0' x
+      printf '\r\n09:30 Signed off NORMALLY. Time Logged: 5 with 0 left\r\n'; } >"$dir/ACTIVITY.001"
+    for n in 2 3 4 5 6 7 8; do ln -f "$dir/ACTIVITY.001" "$dir/ACTIVITY.00$n"; done
+  fi
+  echo
+  for pattern in ACTIVITY.001 'ACTIVITY.00?'; do
+    board "$dir/$pattern" "$dir"
+    rss=$(cd "$dir" && /usr/bin/time -f %M "$vespholo" vespholo.cfg 2>&1 >/dev/null </dev/null | tail -1)
+    t_l=$(cd "$dir" && median "$vespholo" vespholo.cfg)
+    echo "a line of 100 MB, log $pattern: ${t_l} s, peak RSS $rss KB"
+    if [ "$rss" -lt 16384 ]; then
+      verdicts+=("100 MB line, $pattern: peak RSS ${rss} KB < 16384 KB: pass")
+    else
+      verdicts+=("100 MB line, $pattern: peak RSS ${rss} KB < 16384 KB: MISS by $((rss - 16384)) KB")
+    fi
+  done
 fi
 
 # A day's log, the run after every call: start to end.

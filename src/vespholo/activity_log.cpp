@@ -99,12 +99,11 @@ class ReplaySource : public files::ByteSource {
 };
 
 // Reads a stream ahead up to its first CR, the end of its data or the limit.
-LogLineEnds LookAhead(files::ByteSource& stream,
-                      std::string& held,
-                      const std::string& description) {
+LogLineEnds LookAhead(files::ByteSource& stream, std::string& held) {
   std::vector<char> block(kFirstLook);
-  for (;;) {
-    const std::size_t count = stream.Read(block.data(), block.size());
+  while (held.size() < kMaxLineEndLookAhead) {
+    const std::size_t count =
+        stream.Read(block.data(), std::min(block.size(), kMaxLineEndLookAhead - held.size()));
     if (count == 0) {
       return LogLineEnds::kLf;
     }
@@ -112,15 +111,11 @@ LogLineEnds LookAhead(files::ByteSource& stream,
     if (const auto found = LineEndsIn({block.data(), count})) {
       return *found;
     }
-    if (held.size() >= kMaxLineEndLookAhead) {
-      throw RunError(ErrorKind::kCannotAccess,
-                     "cannot tell the line ends of " + description + ": it is no regular file, " +
-                         "so it cannot be read twice, and its first " +
-                         std::to_string(kMaxLineEndLookAhead / (1024 * 1024)) +
-                         " MB hold no CR; give the path of the log file itself");
-    }
     block.resize(kLaterLook);
   }
+  // No CR LF log goes this far without one: read as LF, whose adapter
+  // leaves a CR LF that comes later as it stands.
+  return LogLineEnds::kLf;
 }
 
 // The bytes of `inner`, copied: it lends none.
@@ -218,6 +213,45 @@ bool HoldsLfWithoutCr(files::ByteSource& source) {
   }
 }
 
+// The LFs the line reader keeps as data, the bytes taken as it takes them:
+// NULs dropped wherever they stand, the data ended at the first 1Ah, a CR
+// right after a kept LF itself data, an LF right after a line-ending CR
+// part of that line end. Whatever the length of the lines.
+long CountLfsAsData(files::ByteSource& source) {
+  enum class Last { kOther, kLineEndCr, kDataLf };
+  Last last = Last::kOther;
+  long count = 0;
+  std::vector<char> block(kLaterLook);
+  for (;;) {
+    const std::size_t size = source.Read(block.data(), block.size());
+    if (size == 0) {
+      return count;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+      switch (block[i]) {
+        case '\0':
+          break;
+        case kCtrlZ:
+          return count;
+        case '\r':
+          last = last == Last::kDataLf ? Last::kOther : Last::kLineEndCr;
+          break;
+        case '\n':
+          if (last == Last::kLineEndCr) {
+            last = Last::kOther;
+          } else {
+            ++count;
+            last = Last::kDataLf;
+          }
+          break;
+        default:
+          last = Last::kOther;
+      }
+    }
+    system::ThrowIfInterrupted();
+  }
+}
+
 }  // namespace
 
 std::size_t LfAsCrLfSource::Read(char* buffer, std::size_t cap) {
@@ -243,8 +277,17 @@ std::size_t LfAsCrLfSource::Read(char* buffer, std::size_t cap) {
     const char* run_end = lf == nullptr ? end : lf;
     std::memcpy(buffer + out, from, static_cast<std::size_t>(run_end - from));
     out += static_cast<std::size_t>(run_end - from);
+    if (run_end > from) {
+      after_cr_ = run_end[-1] == '\r';
+    }
     if (lf == nullptr) {
       break;
+    }
+    from = lf + 1;
+    if (after_cr_) {
+      buffer[out++] = '\n';  // a CR LF already
+      after_cr_ = false;
+      continue;
     }
     buffer[out++] = '\r';
     if (out < cap) {
@@ -252,15 +295,14 @@ std::size_t LfAsCrLfSource::Read(char* buffer, std::size_t cap) {
     } else {
       pending_lf_ = true;
     }
-    from = lf + 1;
   }
   return out;
 }
 
-ActivityLog OpenActivityLog(const std::string& path, LogReading reading) {
+ActivityLog OpenActivityLog(const std::string& path, LogReading reading, files::FileKinds kinds) {
   const std::string description = files::QuotedFileName("activity log", path);
-  const int fd = OpenLogFile(path, reading == LogReading::kCopied ? files::FileKinds::kRegularOnly
-                                                                  : files::FileKinds::kAny);
+  const int fd =
+      OpenLogFile(path, reading == LogReading::kCopied ? files::FileKinds::kRegularOnly : kinds);
   std::unique_ptr<files::ByteSource> file =
       std::make_unique<files::FdSource>(fd, true, description);
   if (reading == LogReading::kCopied) {
@@ -273,7 +315,7 @@ ActivityLog OpenActivityLog(const std::string& path, LogReading reading) {
     source = std::move(file);
   } else {
     std::string held;
-    line_ends = LookAhead(*file, held, description);
+    line_ends = LookAhead(*file, held);
     source = std::make_unique<ReplaySource>(std::move(held), std::move(file));
   }
   if (line_ends == LogLineEnds::kLf) {
@@ -283,25 +325,17 @@ ActivityLog OpenActivityLog(const std::string& path, LogReading reading) {
 }
 
 long CountLfsReadAsData(const std::string& path) {
-  const int fd = files::OpenReadableFile(path, "activity log", files::FileKinds::kRegularOnly);
-  files::FdSource quick_look(fd, true, files::QuotedFileName("activity log", path));
+  const std::string description = files::QuotedFileName("activity log", path);
+  files::FdSource quick_look(
+      files::OpenReadableFile(path, "activity log", files::FileKinds::kRegularOnly), true,
+      description);
   if (!HoldsLfWithoutCr(quick_look)) {
     return 0;
   }
-  // The line reader itself says which LFs it keeps, NULs and 1Ah and all.
-  files::TextReader reader(std::make_unique<files::FdSource>(
+  files::FdSource again(
       files::OpenReadableFile(path, "activity log", files::FileKinds::kRegularOnly), true,
-      files::QuotedFileName("activity log", path)));
-  long count = 0;
-  str::Text line;
-  for (std::size_t lines = 1; !reader.AtEnd(); ++lines) {
-    reader.ReadLine(line);
-    count += static_cast<long>(std::count(line.begin(), line.end(), '\n'));
-    if (lines % 65536 == 0) {
-      system::ThrowIfInterrupted();
-    }
-  }
-  return count;
+      description);
+  return CountLfsAsData(again);
 }
 
 }  // namespace vh::app

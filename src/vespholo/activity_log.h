@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/open_for_reading.h"
 #include "platform/files/text_reader.h"
 
 namespace vh::app {
@@ -15,8 +16,10 @@ enum class LogLineEnds {
   kLf,    // no CR at all before the end of the data: each LF ends a line
 };
 
-/// The bytes of `inner` with each LF given as CR LF, so that a log whose
-/// line ends were converted to LF reads exactly as the BBS wrote it.
+/// The bytes of `inner` with each LF that does not follow a CR given as
+/// CR LF, so that a log whose line ends were converted to LF reads exactly
+/// as the BBS wrote it (and one whose later lines still end in CR LF reads
+/// those as they stand).
 class LfAsCrLfSource : public files::ByteSource {
  public:
   explicit LfAsCrLfSource(std::unique_ptr<files::ByteSource> inner) : inner_(std::move(inner)) {}
@@ -27,6 +30,7 @@ class LfAsCrLfSource : public files::ByteSource {
   std::unique_ptr<files::ByteSource> inner_;
   std::vector<char> scratch_;
   bool pending_lf_ = false;  // the LF of a CR LF that did not fit the last read
+  bool after_cr_ = false;    // the last byte read from `inner` was a CR
 };
 
 /// The activity log, opened for the scan.
@@ -36,8 +40,9 @@ struct ActivityLog {
 };
 
 /// The most bytes held in memory to tell the line ends of a log that cannot
-/// be read twice (a pipe).
-inline constexpr std::size_t kMaxLineEndLookAhead = 16 * 1024 * 1024;
+/// be read twice (a pipe): a CR LF log shows a CR in its first line, so
+/// one with none in this many bytes is read as an LF log.
+inline constexpr std::size_t kMaxLineEndLookAhead = 256 * 1024;
 
 /// How a log's bytes reach the reader.
 enum class LogReading {
@@ -53,21 +58,27 @@ enum class LogReading {
 /// exactly as it stands. A regular file is looked at from its start without moving the reading
 /// position: a CR LF log answers in its first line, an LF log is read through once more. A pipe,
 /// which cannot be read twice, has its bytes up to the first CR kept in memory and given again; one
-/// with no CR in its first kMaxLineEndLookAhead bytes is RunError(kCannotAccess). A failed read is
+/// with no CR in its first kMaxLineEndLookAhead bytes is read as an LF log. A failed read is
 /// RunError(kIoFailed). With LogReading::kCopied a regular file is read as a pipe is, block by
 /// block: threads that each map windows of their own log would take turns
 /// at the process's memory map, and every unmapping stops them all. Such a
 /// log was found as a regular file; one that is something else by the time
 /// it is opened (a FIFO put in its place) is RunError(kCannotAccess)
-/// without waiting for a writer.
-ActivityLog OpenActivityLog(const std::string& path, LogReading reading = LogReading::kMapped);
+/// without waiting for a writer. The path is followed by files::LocateFile:
+/// a link planted in a shared directory is files::LinkNotFollowed.
+/// `kinds` kRegularOnly refuses at once, without waiting for a writer,
+/// anything but a regular file (LogReading::kCopied always does).
+ActivityLog OpenActivityLog(const std::string& path,
+                            LogReading reading = LogReading::kMapped,
+                            files::FileKinds kinds = files::FileKinds::kAny);
 
 /// How many LFs of the regular file at path a line reader that ends lines
 /// at CR keeps as data: an LF without a CR that ends a line right before
 /// it. In a log read as CR LF, each such LF joins the line after it to the
 /// line before. The file is read through once at the speed of the disk;
-/// only one that holds an LF without a CR before it is read again, line by
-/// line. Errors are those of OpenForReading and of reading.
+/// only one that holds an LF without a CR before it is read again, byte by
+/// byte, lines of any length whole. Errors are those of OpenForReading and
+/// of reading.
 long CountLfsReadAsData(const std::string& path);
 
 }  // namespace vh::app

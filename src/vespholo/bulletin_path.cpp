@@ -1,15 +1,18 @@
 #include "vespholo/bulletin_path.h"
 
 #include <fnmatch.h>
+#include <glob.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "platform/files/dos_path.h"
 #include "platform/files/file_id.h"
+#include "platform/files/file_place.h"
 #include "platform/files/find_any_case.h"
 #include "platform/files/replacing_writer.h"
-#include "platform/files/write_place.h"
 #include "platform/text/byte_text.h"
 #include "platform/text/run_error.h"
 #include "vespholo/hide_list.h"
@@ -27,13 +30,62 @@ bool SameFile(const files::FileId& a, const files::FileId& b) {
 
 // True when the place is the hide list a run in working_dir would read,
 // also before the file exists: a bulletin there would become the hide list.
-bool IsHideListPlace(const files::WritePlace& place, const std::string& working_dir) {
+bool IsHideListPlace(const files::FilePlace& place, const std::string& working_dir) {
   struct stat here {};
   struct stat there {};
   return !place.object.valid() &&
          str::UpperCaseAscii(place.name) == str::UpperCaseAscii(kHideListName) &&
          stat(working_dir.c_str(), &here) == 0 && fstat(place.dir.get(), &there) == 0 &&
          here.st_dev == there.st_dev && here.st_ino == there.st_ino;
+}
+
+// The directories the directory part of a log pattern names, as a run's
+// matching would reach them (through links).
+std::vector<struct stat> PatternDirectories(const std::string& dir_pattern) {
+  std::vector<struct stat> dirs;
+  glob_t found{};
+  const int result =
+      ::glob(dir_pattern.c_str(), GLOB_NOSORT | GLOB_NOESCAPE | GLOB_ONLYDIR, nullptr, &found);
+  struct FreeAtEnd {
+    glob_t& found;
+    ~FreeAtEnd() { ::globfree(&found); }
+  } free_at_end{found};
+  if (result == GLOB_NOSPACE) {
+    throw std::bad_alloc();
+  }
+  for (std::size_t i = 0; result == 0 && i < found.gl_pathc; ++i) {
+    struct stat info {};
+    if (::stat(found.gl_pathv[i], &info) == 0 && S_ISDIR(info.st_mode)) {
+      dirs.push_back(info);
+    }
+  }
+  return dirs;
+}
+
+// True when the pattern of node logs would match the bulletin's place once
+// it is written: the place's directory, as found, is one the pattern's
+// directory part names (the same device and inode, however the two paths
+// are spelled), and its name matches the pattern's last part.
+bool PatternNames(const std::string& pattern, const files::FilePlace& place) {
+  if (!place.dir.valid()) {
+    return false;  // a pipe or device: never read as a log
+  }
+  const std::size_t slash = pattern.rfind('/');
+  const std::string name_pattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  if (::fnmatch(name_pattern.c_str(), place.name.c_str(), FNM_PERIOD | FNM_NOESCAPE) != 0) {
+    return false;
+  }
+  const std::string dir_pattern = slash == std::string::npos ? "."
+                                  : slash == 0               ? "/"
+                                                             : pattern.substr(0, slash);
+  struct stat here {};
+  if (fstat(place.dir.get(), &here) != 0) {
+    return false;
+  }
+  const std::vector<struct stat> dirs = PatternDirectories(dir_pattern);
+  return std::any_of(dirs.begin(), dirs.end(), [&](const struct stat& dir) {
+    return dir.st_dev == here.st_dev && dir.st_ino == here.st_ino;
+  });
 }
 
 }  // namespace
@@ -66,8 +118,8 @@ void CheckBulletinPath(const RunConfig& config,
     others.push_back({node_log, "activity log"});
   }
   const files::FileId bulletin = files::IdentifyFile(path);
-  const files::WritePlaceResult located =
-      path.empty() ? files::WritePlaceResult{} : files::LocateWritePlace(path);
+  const files::FilePlaceResult located =
+      path.empty() ? files::FilePlaceResult{} : files::LocateFile(path);
   for (const auto& other : others) {
     const bool hide_list = std::string_view(other.role) == "hide list";
     if (path == other.path || SameFile(bulletin, files::IdentifyFile(other.path)) ||
@@ -78,8 +130,7 @@ void CheckBulletinPath(const RunConfig& config,
   }
   // A bulletin not written yet that the pattern of node logs names would be
   // read as a node's log by the next run.
-  if (!node_logs.empty() && ::fnmatch(config.log_path.c_str(), path.c_str(),
-                                      FNM_PATHNAME | FNM_PERIOD | FNM_NOESCAPE) == 0) {
+  if (!node_logs.empty() && located.place && PatternNames(config.log_path, *located.place)) {
     Refuse(path, "matches the activity log's pattern; give the bulletin a file of its own");
   }
   if (const std::string refusal = files::ReplaceRefusal(located); !refusal.empty()) {

@@ -17,7 +17,7 @@ namespace vh::app {
 /// them would be replaced by the bulletin, or read as a log); and where
 /// it exists (after its links) it must be a regular file, reached by no
 /// link that a shared directory's other users could have planted (see
-/// files::LocateWritePlace). A directory on the way that is missing or
+/// files::LocateFile). A directory on the way that is missing or
 /// cannot be searched is left for the writer to report.
 /// Throws RunError(kCannotAccess) with a one-line cause that names the
 /// path and what is wrong.

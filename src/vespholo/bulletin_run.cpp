@@ -1,5 +1,9 @@
 #include "vespholo/bulletin_run.h"
 
+#include <sys/stat.h>
+
+#include "platform/files/file_names.h"
+#include "platform/files/file_place.h"
 #include "vespholo/bulletin_path.h"
 #include "vespholo/bulletin_writer.h"
 #include "vespholo/hide_list.h"
@@ -24,6 +28,12 @@ void WriteNodeLogs(ProgramState& state,
   }
   facts.log_opened = true;
   facts.nodes = ScanNodeLogs(paths, *state.env.clock, hide);
+  for (const NodeLog& node : facts.nodes) {
+    if (!node.left_out.empty()) {
+      state.warnings.push_back(files::QuotedFileName("activity log", node.path) +
+                               " is left out: " + node.left_out);
+    }
+  }
   ThrowFirstNodeError(facts.nodes);
   for (const NodeLog& node : facts.nodes) {
     facts.call_on_line = facts.call_on_line || node.summary.call_on_line;
@@ -34,12 +44,35 @@ void WriteNodeLogs(ProgramState& state,
   }
 }
 
+// What the single log is when it is something a run reads as it comes (a
+// FIFO, a device), else empty; found without opening it.
+std::string StreamKind(const std::string& path) {
+  const files::FilePlaceResult located = files::LocateFile(path);
+  if (!located.place || !located.place->exists) {
+    return {};  // opening it says why
+  }
+  const mode_t mode = located.place->info.st_mode;
+  return S_ISREG(mode) || S_ISDIR(mode) ? std::string() : std::string(files::SpecialFileKind(mode));
+}
+
 // The calls of today of the one log, each written as the scan meets it.
-void WriteOneLog(ProgramState& state,
+// False when the log is a stream that `streams` leaves unread.
+bool WriteOneLog(ProgramState& state,
+                 StreamLogs streams,
                  HideList& hide,
                  BulletinWriter& writer,
                  BulletinRunFacts& facts) {
-  ActivityLog log = OpenActivityLog(facts.config.log_path);
+  if (streams == StreamLogs::kLeave) {
+    facts.log_stream = StreamKind(facts.config.log_path);
+    if (!facts.log_stream.empty()) {
+      return false;  // opening it could wait for a writer, reading it take the writer's data
+    }
+  }
+  // Looked at as a regular file: one swapped for a FIFO since is refused
+  // at once rather than waited for.
+  ActivityLog log = OpenActivityLog(
+      facts.config.log_path, LogReading::kMapped,
+      streams == StreamLogs::kLeave ? files::FileKinds::kRegularOnly : files::FileKinds::kAny);
   facts.log_opened = true;
   facts.line_ends = log.line_ends;
   const auto write_row = [&](const CallRecord& record) {
@@ -47,6 +80,7 @@ void WriteOneLog(ProgramState& state,
     ++facts.calls;
   };
   facts.call_on_line = ScanActivityLog(*log.reader, *state.env.clock, hide, write_row).call_on_line;
+  return true;
 }
 
 // The footer, and the bulletin in place of the old one.
@@ -83,17 +117,21 @@ void RunBulletinSteps(ProgramState& state,
     facts.hidden = hide.hidden();
     facts.hide_list_cause = hide.unread_cause();
   };
+  bool read = true;
   try {
     if (logs.pattern) {
       WriteNodeLogs(state, logs.paths, hide, writer, facts);
     } else {
-      WriteOneLog(state, hide, writer, facts);
+      read = WriteOneLog(state, way.streams, hide, writer, facts);
     }
   } catch (...) {
     note_hide_list();
     throw;
   }
   note_hide_list();
+  if (!read) {
+    return;
+  }
   facts.scanned = true;
   // A day whose callers were all hidden, or whose only call is still on
   // line, has nothing to show: the old bulletin stays, as on a quiet day.

@@ -19,11 +19,20 @@ namespace vh::app {
 /// first row. A run replaces the file; a check only looks.
 using BulletinOpener = std::function<std::unique_ptr<files::ByteSink>(const std::string& path)>;
 
-/// How the steps meet the board's files. A run replaces the bulletin and
-/// ends at a hide list it cannot read; a check writes nothing and reads on
-/// past such a hide list as if it hid nobody, to count every call of today.
+/// What a bulletin run does with a single log that is no regular file (a
+/// FIFO, a device), whose data comes as it is written.
+enum class StreamLogs {
+  kRead,   // reads it as it comes (a run)
+  kLeave,  // leaves it unopened and unread: its data is its writer's (a check)
+};
+
+/// How the steps meet the board's files. A run replaces the bulletin, reads
+/// a stream log as it comes and ends at a hide list it cannot read; a check
+/// writes nothing, leaves a stream log unread, and reads on past such a
+/// hide list as if it hid nobody, to count every call of today.
 struct BulletinRunWay {
   BulletinOpener open_bulletin;
+  StreamLogs streams = StreamLogs::kRead;
   UnreadableHideList unreadable_hide_list = UnreadableHideList::kEndsTheRun;
 };
 
@@ -35,6 +44,7 @@ struct BulletinRunFacts {
   bool log_pattern = false;    // the log path is a pattern: the logs are in `nodes`
   std::vector<NodeLog> nodes;  // each node's log, as far as it was scanned
   LogLineEnds line_ends = LogLineEnds::kCrLf;
+  std::string log_stream;     // StreamLogs::kLeave: what the log is ("a FIFO"), left unread
   bool scanned = false;       // the scan reached the end of the log
   long calls = 0;             // calls written to the bulletin
   long hidden = 0;            // calls of today the hide list kept out
@@ -53,9 +63,11 @@ struct BulletinRunFacts {
 /// multi-node board: they are scanned at once (ScanNodeLogs) and, when all
 /// have ended without error, their calls are written in the order of
 /// MergeByLogOnTime. Failures are RunErrors, with `facts` holding what was
-/// learned before them; an error in any node log writes nothing. Once the
-/// bulletin is in place, state.bulletin_written says so, also when what
-/// comes after it fails.
+/// learned before them; an error in any node log writes nothing. With
+/// StreamLogs::kLeave a single log that is no regular file ends the steps
+/// before it is opened, `log_stream` saying what it is. Once the bulletin
+/// is in place, state.bulletin_written says so, also when what comes after
+/// it fails.
 void RunBulletinSteps(ProgramState& state,
                       const std::string& config_path,
                       const BulletinRunWay& way,

@@ -18,6 +18,7 @@
 #include "platform/files/byte_sink.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/file_names.h"
+#include "platform/files/file_place.h"
 #include "platform/files/find_any_case.h"
 #include "platform/files/replacing_writer.h"
 #include "platform/system/exit_status.h"
@@ -144,24 +145,34 @@ LogLook OnlyFacts(std::string facts) {
 // found, when it opened the log), the date of its last record, and the
 // LFs that a CR LF log holds as data.
 LogLook LookAtLog(const std::string& path, bool opened, LogLineEnds opened_ends) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    LogLook look = OnlyFacts(std::string("not found (") + std::strerror(errno) + ")");
+  // Found as a run finds it, its links followed by the same rule.
+  const files::FilePlaceResult located = files::LocateFile(path);
+  if (!located.refusal.empty()) {
+    return OnlyFacts("not read: " + located.refusal);
+  }
+  if (located.error == EISDIR) {
+    return OnlyFacts(files::AbsolutePath(path) + " is a directory");
+  }
+  if (!located.place || !located.place->exists) {
+    LogLook look = OnlyFacts(std::string("not found (") +
+                             std::strerror(located.place ? ENOENT : located.error) + ")");
     if (const std::optional<std::string> other = LogInOtherCase(path, false)) {
       look.facts += "; " + *other;
     }
     return look;
   }
-  if (S_ISDIR(info.st_mode)) {
-    return OnlyFacts(files::AbsolutePath(path) + " is a directory");
-  }
+  const struct stat& info = located.place->info;
   if (!S_ISREG(info.st_mode)) {
-    return OnlyFacts(std::string("found, not a regular file (a pipe or a device)") +
-                     (opened ? LineEndsText(opened_ends) : ""));
+    // Opening it could wait for a writer, reading it take the writer's data.
+    return OnlyFacts(std::string(files::SpecialFileKind(info.st_mode)) +
+                     ": a run would read it as it comes");
   }
   LogLook look = OnlyFacts("found, " + Plural(info.st_size, "byte", "bytes"));
   try {
-    const LogLineEnds line_ends = opened ? opened_ends : OpenActivityLog(path).line_ends;
+    const LogLineEnds line_ends =
+        opened
+            ? opened_ends
+            : OpenActivityLog(path, LogReading::kMapped, files::FileKinds::kRegularOnly).line_ends;
     look.facts += LineEndsText(line_ends);
     look.newest = LastRecordDate(path, static_cast<std::size_t>(info.st_size), line_ends);
     look.facts += look.newest ? ", last record dated " + *look.newest : ", no call record in it";
@@ -225,6 +236,11 @@ LogsSeen NodeLogLines(const std::string& pattern,
   for (const std::string& path : paths) {
     const auto node = std::find_if(facts.nodes.begin(), facts.nodes.end(),
                                    [&](const NodeLog& log) { return log.path == path; });
+    if (node != facts.nodes.end() && !node->left_out.empty()) {
+      seen.lines.push_back("node log " + Quote(path) +
+                           ": left out of the bulletin: " + node->left_out);
+      continue;
+    }
     const bool opened = node != facts.nodes.end() && node->opened;
     const LogLook look = LookAtLog(path, opened, opened ? node->line_ends : LogLineEnds::kCrLf);
     seen.lines.push_back("node log " + Quote(path) + ": " + look.facts +
@@ -309,6 +325,9 @@ std::optional<std::string> NewestCallLine(const std::vector<std::string>& dates,
 std::string CallsLine(const CheckedRun& run, const CheckedRun* recount) {
   const BulletinRunFacts& facts = recount != nullptr ? recount->facts : run.facts;
   std::string line = "calls of today: ";
+  if (!facts.log_stream.empty()) {
+    return line + "not counted: a run reads the log as it comes";
+  }
   if (!facts.log_opened) {
     return line + "not counted (see the last line)";
   }
@@ -444,6 +463,10 @@ std::string VerdictLine(const CheckedRun& run) {
   if (run.failure) {
     return "result: a run would fail: " + *run.failure;
   }
+  if (!run.facts.log_stream.empty()) {
+    return "result: a run would read the activity log as it comes; what it brings decides the "
+           "bulletin";
+  }
   if (run.bulletin_written) {
     return "result: a run would write the bulletin with " +
            Plural(run.facts.calls, "call", "calls");
@@ -455,8 +478,8 @@ std::string VerdictLine(const CheckedRun& run) {
 
 RunOutcome CheckConfiguration(const std::string& config_path, const Environment& env) {
   try {
-    const CheckedRun run =
-        RunStepsWritingNothing(config_path, env, {.open_bulletin = LookAtBulletin});
+    const CheckedRun run = RunStepsWritingNothing(
+        config_path, env, {.open_bulletin = LookAtBulletin, .streams = StreamLogs::kLeave});
     // A run ends at a hide list it cannot read, at the first call of today:
     // the calls are counted by the same steps reading on without it (and
     // without the bulletin, whose own lines tell what a run meets there).
@@ -465,6 +488,7 @@ RunOutcome CheckConfiguration(const std::string& config_path, const Environment&
       recount = RunStepsWritingNothing(
           config_path, env,
           {.open_bulletin = [](const std::string&) { return std::make_unique<DiscardingSink>(); },
+           .streams = StreamLogs::kLeave,
            .unreadable_hide_list = UnreadableHideList::kHidesNobody});
     }
     std::vector<std::string> lines =

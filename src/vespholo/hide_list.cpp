@@ -39,15 +39,24 @@ str::Text FirstLine(files::TextReader& reader) {
   return str::UpperCaseAscii(line);
 }
 
+// Opens the hide list: only a regular file, opened without waiting (a
+// FIFO put there would hold every run until someone wrote to it).
 std::unique_ptr<files::TextReader> OpenHideList(const std::string& path) {
+  int fd = -1;
   try {
-    return files::OpenForReading(path, "hide list");
+    fd = files::OpenReadableFile(path, "hide list", files::FileKinds::kRegularOnly);
+  } catch (const files::LinkNotFollowed&) {
+    throw;
+  } catch (const files::NoDescriptorLeft&) {
+    throw;
   } catch (const RunError& error) {
     if (error.kind() == ErrorKind::kInterrupted) {
       throw;
     }
     throw RunError(error.kind(), std::string(error.what()) + " (an empty noshow.lst hides nobody)");
   }
+  return std::make_unique<files::TextReader>(
+      std::make_unique<files::FdSource>(fd, true, files::QuotedFileName("hide list", path)));
 }
 
 }  // namespace
@@ -66,6 +75,8 @@ HideList HideList::FromBytes(std::string_view bytes) {
 void HideList::Load() {
   try {
     entry_ = FirstLine(*OpenHideList(files::FindFileAnyCase(dir_, kHideListName)));
+  } catch (const files::NoDescriptorLeft&) {
+    throw;  // the file is there: it opens once another file is closed
   } catch (const RunError& error) {
     if (error.kind() == ErrorKind::kInterrupted) {
       throw;

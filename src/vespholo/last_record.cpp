@@ -69,12 +69,25 @@ std::string ReadAt(int fd, off_t offset, std::size_t count, const std::string& p
   return bytes;
 }
 
+// How many bytes at the start of a tail that begins at `first` (one byte
+// before the tail proper, and the one after it) belong to a line end, so
+// that the tail starts a line; 0 when it may begin inside one.
+std::size_t LineEndAtStart(std::string_view first, LogLineEnds line_ends) {
+  if (first.empty()) {
+    return 0;
+  }
+  if (first[0] == '\r') {
+    return first.size() > 1 && first[1] == '\n' ? 2 : 1;
+  }
+  return line_ends == LogLineEnds::kLf && first[0] == '\n' ? 1 : 0;
+}
+
 }  // namespace
 
 std::optional<std::string> LastRecordDate(const std::string& path,
                                           std::size_t size,
                                           LogLineEnds line_ends) {
-  const int fd = files::OpenReadableFile(path, "activity log");
+  const int fd = files::OpenReadableFile(path, "activity log", files::FileKinds::kRegularOnly);
   struct CloseAtEnd {
     int fd;
     ~CloseAtEnd() { ::close(fd); }
@@ -82,18 +95,18 @@ std::optional<std::string> LastRecordDate(const std::string& path,
   for (std::size_t tail = kFirstTail;; tail *= 4) {
     // One byte more than the tail, to see whether it starts a line.
     const std::size_t start = size > tail ? size - tail - 1 : 0;
-    std::string bytes = ReadAt(fd, static_cast<off_t>(start), size - start, path);
     const bool whole = start == 0;
-    const bool kLf = line_ends == LogLineEnds::kLf;
-    std::size_t skip = 0;
-    if (!whole && !bytes.empty()) {
-      if (bytes[0] == '\r' || (kLf && bytes[0] == '\n')) {
-        skip = (bytes.size() > 1 && bytes[0] == '\r' && bytes[1] == '\n') ? 2 : 1;
-      }
+    const std::size_t skip =
+        whole ? 0 : LineEndAtStart(ReadAt(fd, static_cast<off_t>(start), 2, path), line_ends);
+    if (::lseek(fd, static_cast<off_t>(start + skip), SEEK_SET) < 0) {
+      const int error = errno;
+      throw RunError(ErrorKind::kIoFailed, "cannot read " +
+                                               files::QuotedFileName("activity log", path) + ": " +
+                                               std::strerror(error));
     }
     std::unique_ptr<files::ByteSource> source =
-        std::make_unique<files::MemorySource>(std::string_view(bytes).substr(skip));
-    if (kLf) {
+        std::make_unique<files::FdSource>(fd, false, files::QuotedFileName("activity log", path));
+    if (line_ends == LogLineEnds::kLf) {
       source = std::make_unique<LfAsCrLfSource>(std::move(source));
     }
     files::TextReader reader(std::move(source));

@@ -13,7 +13,8 @@ namespace vh::app {
 /// the regular file at path, a log of `size` bytes read by `line_ends`:
 /// the first dated line after the last separator that has one before
 /// "READY FOR CALLS". Only the end of the file is read (more of it while
-/// none is found, up to 16 MB). Empty when none is found. Errors are those
+/// none is found, up to 16 MB), never holding more of it than one window at
+/// a time. Only a regular file is read. Empty when none is found. Errors are those
 /// of OpenForReading and of reading.
 std::optional<std::string> LastRecordDate(const std::string& path,
                                           std::size_t size,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ using vh::app::RunOutcome;
 void Report(const RunOutcome& outcome) {
   std::fputs(outcome.report.c_str(), stdout);
   std::fflush(stdout);
+  for (const std::string& warning : outcome.warnings) {
+    std::fprintf(stderr, "vespholo: %s\n", warning.c_str());
+  }
   if (!outcome.message.empty()) {
     std::fprintf(stderr, "vespholo: %s\n", outcome.message.c_str());
   }
@@ -78,9 +82,7 @@ int RunUnits(int argc, char** argv) {
   return outcome.status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (argc >= 2 && vh::app::IsUnitsCommand(argv[1])) {
     return RunUnits(argc, argv);
   }
@@ -125,4 +127,22 @@ int main(int argc, char** argv) {
     std::fputs("Try 'vespholo --help'.\n", stderr);
   }
   return outcome.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever fails on the way, the sysop gets one line and status 1, never
+  // an abort.
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("vespholo: out of memory\n", stderr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vespholo: %s\n",
+                 vh::PrintableCause(error.what(), vh::LocaleCharset()).c_str());
+  } catch (...) {
+    std::fputs("vespholo: stopped by an unknown failure\n", stderr);
+  }
+  return vh::system::kExitError;
 }

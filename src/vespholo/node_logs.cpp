@@ -4,29 +4,68 @@
 #include <atomic>
 #include <cstddef>
 #include <limits>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "platform/files/open_for_reading.h"
 #include "platform/system/process.h"
+#include "platform/system/resources.h"
 
 namespace vh::app {
 namespace {
 
-void ScanNodeLog(NodeLog& node, const system::Clock& clock, HideList& hide) {
+// Scans one node's log into `node`; false when it found no descriptor left
+// (its error is then in `node` too).
+bool ScanNodeLog(NodeLog& node, const system::Clock& clock, HideList& hide) {
   try {
-    ActivityLog log = OpenActivityLog(node.path, LogReading::kCopied);
+    ActivityLog log;
+    try {
+      log = OpenActivityLog(node.path, LogReading::kCopied);
+    } catch (const files::LinkNotFollowed& refused) {
+      node.left_out = refused.refusal();
+      return true;
+    }
     node.opened = true;
     node.line_ends = log.line_ends;
     node.summary = ScanActivityLog(*log.reader, clock, hide, [&node](const CallRecord& record) {
       node.calls.push_back(record);
     });
     node.scanned = true;
+  } catch (const files::NoDescriptorLeft&) {
+    node.error = std::current_exception();
+    return false;
   } catch (...) {
     node.error = std::current_exception();
   }
+  return true;
 }
 
+// The logs whose scans found no descriptor left, to be read again.
+class Deferred {
+ public:
+  void Add(std::size_t i) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    logs_.push_back(i);
+  }
+  // In the logs' order; called once the threads have ended.
+  std::vector<std::size_t> Take() {
+    std::sort(logs_.begin(), logs_.end());
+    return std::move(logs_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::size_t> logs_;
+};
+
 }  // namespace
+
+std::size_t NodeScanThreads(std::size_t logs) {
+  const auto processors = static_cast<std::size_t>(system::ProcessorsToRunOn());
+  const std::size_t by_descriptors = system::DescriptorsLeft() / kDescriptorsPerScan;
+  return std::max<std::size_t>(1, std::min({logs, processors, by_descriptors}));
+}
 
 std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
                                   const system::Clock& clock,
@@ -37,21 +76,31 @@ std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
   }
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> first_failed{std::numeric_limits<std::size_t>::max()};
-  const auto work = [&] {
-    for (std::size_t i = next++; i < logs.size(); i = next++) {
-      if (i > first_failed.load()) {
-        continue;
-      }
-      ScanNodeLog(logs[i], clock, hide);
-      if (logs[i].error) {
-        std::size_t failed = first_failed.load();
-        while (i < failed && !first_failed.compare_exchange_weak(failed, i)) {
-        }
+  Deferred deferred;
+  const auto scan = [&](std::size_t i, bool may_defer) {
+    if (i > first_failed.load()) {
+      return;
+    }
+    if (!ScanNodeLog(logs[i], clock, hide) && may_defer) {
+      // Another scan holds the descriptors: this log starts over once they
+      // are given back.
+      logs[i] = NodeLog();
+      logs[i].path = paths[i];
+      deferred.Add(i);
+      return;
+    }
+    if (logs[i].error) {
+      std::size_t failed = first_failed.load();
+      while (i < failed && !first_failed.compare_exchange_weak(failed, i)) {
       }
     }
   };
-  const std::size_t processors = std::max(1U, std::thread::hardware_concurrency());
-  const std::size_t helpers = std::min(processors, logs.size()) - (logs.empty() ? 0 : 1);
+  const auto work = [&] {
+    for (std::size_t i = next++; i < logs.size(); i = next++) {
+      scan(i, true);
+    }
+  };
+  const std::size_t helpers = logs.empty() ? 0 : NodeScanThreads(logs.size()) - 1;
   {
     std::vector<std::jthread> threads;
     threads.reserve(helpers);
@@ -63,6 +112,9 @@ std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
       }
     }
     work();  // this thread takes its share
+  }
+  for (const std::size_t i : deferred.Take()) {
+    scan(i, false);  // alone now: no descriptor left is the log's error
   }
   return logs;
 }

@@ -23,9 +23,14 @@ long LastPos(std::string_view text, std::string_view pattern) {
 
 namespace {
 
-[[noreturn]] void Malformed(long line_number, const char* what) {
-  throw RunError(ErrorKind::kBadCut,
-                 "activity log line " + std::to_string(line_number) + ": " + what);
+// The log as the sysop named it (`activity log "x"`): a board with many
+// logs must be told which one to look at.
+[[noreturn]] void Malformed(const files::TextReader& log, long line_number, const char* what) {
+  std::string where = log.Description();
+  if (where.empty()) {
+    where = "activity log";
+  }
+  throw RunError(ErrorKind::kBadCut, where + " line " + std::to_string(line_number) + ": " + what);
 }
 
 // The word of non-blank bytes that ends right before position b (1-based).
@@ -173,7 +178,7 @@ class Scanner {
     record_.on_time = LeftBytes(header, 5);
     const long bracket = LastPos(rest, "[");
     if (bracket == 0) {
-      Malformed(line_number_, "today's header has no \"[\" after the caller's name");
+      Malformed(log_, line_number_, "today's header has no \"[\" after the caller's name");
     }
     record_.name = LeftBytes(rest, bracket - 1);
     if (hide_.IsHiddenCaller(record_.name)) {
@@ -184,7 +189,7 @@ class Scanner {
     if (Contains(location, "locally")) {
       const long on = LastPos(location, " on ");
       if (on == 0) {
-        Malformed(line_number_, "today's header of a local call has no \" on \"");
+        Malformed(log_, line_number_, "today's header of a local call has no \" on \"");
       }
       record_.location = LeftBytes(location, on - 1);
       record_.speed = "LOCAL";
@@ -192,12 +197,12 @@ class Scanner {
     }
     const long at = LastPos(location, " at ");
     if (at == 0) {
-      Malformed(line_number_, "today's header has no \" at \" after the location");
+      Malformed(log_, line_number_, "today's header has no \" at \" after the location");
     }
     record_.location = LeftBytes(location, at - 1);
     const long bps = LastPos(header, " bps ");
     if (bps == 0) {
-      Malformed(line_number_, "today's header has no \" bps \"");
+      Malformed(log_, line_number_, "today's header has no \" bps \"");
     }
     record_.speed = WordBefore(header, bps);
     return true;
@@ -211,7 +216,7 @@ class Scanner {
     record_.off_time = LeftBytes(sign_off, 5);
     const long with = LastPos(from_minutes, " with ");
     if (with == 0) {
-      Malformed(line_number_, "the sign-off line has no \" with \" after the minutes");
+      Malformed(log_, line_number_, "the sign-off line has no \" with \" after the minutes");
     }
     record_.minutes = LeftBytes(from_minutes, with - 1);
   }

@@ -32,7 +32,8 @@ struct ScanSummary {
 /// Throws RunError(kBadCut) for a header of today without "["
 /// after the time, a remote header without " at " or " bps ", a local one
 /// without " on ", or a sign-off line without " with " after the minutes;
-/// the cause names the log line. Errors of the reader, the hide list and
+/// the cause names the log (its description, `activity log "x"`) and the
+/// line. Errors of the reader, the hide list and
 /// on_call pass through.
 ScanSummary ScanActivityLog(files::TextReader& log,
                             const system::Clock& clock,

@@ -105,6 +105,9 @@ RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const En
     for (const std::string& line : state.report) {
       outcome.report += PrintableCause(line, env.charset) + "\n";
     }
+    for (const std::string& line : state.warnings) {
+      outcome.warnings.push_back(PrintableCause(line, env.charset));
+    }
     return outcome;
   }
 }

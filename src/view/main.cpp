@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -119,15 +120,29 @@ int ShowOnTerminal(const ViewOptions& options, vh::files::TextReader& reader) {
   return kExitOk;
 }
 
-// True when the output file is the display file itself (by another name or
-// through a link too): writing it would replace what is being read.
+// The file standard input reads, when it is a regular one: a file given
+// with "<" is replaced by an output of the same name like a named input.
+vh::files::FileId StandardInputFile() {
+  struct stat info {};
+  if (::fstat(STDIN_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) {
+    return {};
+  }
+  return {static_cast<unsigned long long>(info.st_dev),
+          static_cast<unsigned long long>(info.st_ino), true};
+}
+
+// True when the output file is the display file itself (by another name,
+// through a link, or as standard input): writing it would replace what is
+// being read.
 bool OutputIsInput(const ViewOptions& options) {
-  if (options.input == "-" || options.output == "-") {
+  if (options.output == "-") {
     return false;
   }
-  const vh::files::FileId input = vh::files::IdentifyFile(options.input);
+  const bool from_stdin = options.input == "-";
+  const vh::files::FileId input =
+      from_stdin ? StandardInputFile() : vh::files::IdentifyFile(options.input);
   const vh::files::FileId output = vh::files::IdentifyFile(options.output);
-  return options.input == options.output ||
+  return (!from_stdin && options.input == options.output) ||
          (input.exists && output.exists && input.device == output.device &&
           input.inode == output.inode);
 }
@@ -179,9 +194,7 @@ int Run(const ViewOptions& options) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   ViewOptions options;
   const std::string problem =
       vh::view::ParseViewArgs(std::vector<std::string>(argv + 1, argv + argc), options);
@@ -200,4 +213,21 @@ int main(int argc, char** argv) {
   }
   vh::system::InstallSignalHandlers();
   return Run(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever fails on the way, the user gets one line and status 1, never
+  // an abort.
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("vespholo-view: out of memory\n", stderr);
+  } catch (const std::exception& error) {
+    Fail(kExitError, error.what());
+  } catch (...) {
+    std::fputs("vespholo-view: stopped by an unknown failure\n", stderr);
+  }
+  return kExitError;
 }

@@ -17,16 +17,10 @@ extern char** environ;
 
 namespace vh::testing {
 
-namespace {
-
-// The vespholo the tests run: VESPHOLO_BINARY can point them at an
-// installed program.
 std::string VespholoBinary() {
   const char* binary = std::getenv("VESPHOLO_BINARY");
   return binary != nullptr && *binary != '\0' ? binary : VESPHOLO_BINARY_PATH;
 }
-
-}  // namespace
 
 BinaryProcess::BinaryProcess(const std::string& program,
                              const std::vector<std::string>& args,
@@ -111,10 +105,12 @@ void BinaryProcess::Signal(int signal_number) const {
 
 BinaryResult BinaryProcess::Wait() {
   int wstatus = 0;
-  while (waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  while (wait4(pid_, &wstatus, 0, &usage) < 0 && errno == EINTR) {
   }
   pid_ = -1;
   BinaryResult result;
+  result.peak_rss_kb = usage.ru_maxrss;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   result.out = ReadFile(capture_ / "out");
   result.err = ReadFile(capture_ / "err");

@@ -13,6 +13,7 @@ struct BinaryResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out;
   std::string err;
+  long peak_rss_kb = 0;  // the program's peak resident memory, in KiB
 };
 
 /// Limits the program runs under.
@@ -31,6 +32,10 @@ BinaryResult RunBinary(const std::string& program,
                        const std::string& dir,
                        const std::map<std::string, std::string>& env = {},
                        const RunLimits& limits = {});
+
+/// The vespholo the tests run: the built one, or the one VESPHOLO_BINARY
+/// names (an installed program).
+std::string VespholoBinary();
 
 /// Runs the built vespholo binary (or the one VESPHOLO_BINARY names) as
 /// RunBinary does.

@@ -234,7 +234,8 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
        1,
        {"calls of today: 2, 0 of them hidden by the hide list, before the scan stopped (see the "
         "last line)",
-        "result: a run would fail: activity log line 21: today's header has no \"[\" after the "
+        "result: a run would fail: activity log \"ACTIVITY.001\" line 21: today's header has no "
+        "\"[\" after the "
         "caller's name"}},
       {"a BBS name that would clear the screen",
        [](const TempDir& d) {

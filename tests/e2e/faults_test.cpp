@@ -216,7 +216,8 @@ TEST_F(FaultsTest, MalformedCallAfterGoodRowsKeepsTheOldBulletin) {
   const BinaryResult result = Run();
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
-            "vespholo: activity log line 5: today's header has no \"[\" after the caller's name\n");
+            "vespholo: activity log \"ACTIVITY.001\" line 5: today's header has no \"[\" after the "
+            "caller's name\n");
   ExpectNothingLost();
 }
 

@@ -99,7 +99,8 @@ TEST(NodeLogsTest, APatternMatchingNothingIsTheErrorOfAMissingLog) {
 }
 
 // A malformed record of today in one node's log fails the run before
-// anything is written; of several, the first log by name is reported.
+// anything is written; of several, the first log by name is reported, and
+// the line names the log.
 TEST(NodeLogsTest, AMalformedRecordInAnyNodeLeavesTheOldBulletin) {
   TempDir dir;
   WriteBoard(dir, dir / "ACTIVITY.0??");
@@ -108,17 +109,17 @@ TEST(NodeLogsTest, AMalformedRecordInAnyNodeLeavesTheOldBulletin) {
   dir.Write("ACTIVITY.003", ReadFile(dir / "ACTIVITY.003") + WithoutCr(bad));
   BinaryResult result = RunVespholo({"vespholo.cfg"}, dir.path());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(
-      result.err,
-      "vespholo: activity log line 10: today's header has no \"[\" after the caller's name\n");
+  EXPECT_EQ(result.err, "vespholo: activity log \"" + dir.path() +
+                            "/ACTIVITY.003\" line 10: today's header has no \"[\" after the "
+                            "caller's name\n");
   EXPECT_EQ(ReadFile(dir / "HELLO1.BBS"), "yesterday's bulletin");
 
   dir.Write("ACTIVITY.002", bad + ReadFile(dir / "ACTIVITY.002"));
   for (int run = 0; run < 5; ++run) {
     result = RunVespholo({"vespholo.cfg"}, dir.path());
-    EXPECT_EQ(
-        result.err,
-        "vespholo: activity log line 2: today's header has no \"[\" after the caller's name\n");
+    EXPECT_EQ(result.err, "vespholo: activity log \"" + dir.path() +
+                              "/ACTIVITY.002\" line 2: today's header has no \"[\" after the "
+                              "caller's name\n");
   }
   EXPECT_EQ(ReadFile(dir / "HELLO1.BBS"), "yesterday's bulletin");
 }
@@ -139,6 +140,42 @@ TEST(NodeLogsTest, ABulletinPathThePatternMatchesIsRefused) {
     EXPECT_EQ(ReadFile(dir / "ACTIVITY.002"), node2);
     EXPECT_FALSE(Exists(dir / "ACTIVITY.BBS"));
     EXPECT_EQ(ListDir(dir.path()).size(), 5u) << bulletin;  // the three logs, cfg, noshow
+  }
+}
+
+// Whatever way the bulletin's path spells the pattern's directory (a
+// doubled slash, a detour through "..", a link to it, a relative path), a
+// bulletin the pattern would match once written is refused: the next run
+// would read it as a node's log.
+TEST(NodeLogsTest, ABulletinInThePatternsDirectoryByAnotherNameIsRefused) {
+  TempDir dir;
+  const std::string p = dir / "p";
+  ASSERT_EQ(mkdir(p.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((p + "/sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(p.c_str(), (dir / "to_p").c_str()), 0);
+  dir.Write("p/ACTIVITY.001", Call("10:00", "NODE1 FIRST", "5"));
+  dir.Write("noshow.lst", "");
+  const std::vector<std::string> kBulletins = {p + "//ACTIVITY.002", p + "/sub/../ACTIVITY.002",
+                                               dir / "to_p/ACTIVITY.002", "p/./ACTIVITY.002"};
+  const std::vector<std::string> kPatterns = {p + "/ACTIVITY.00?", "p/ACTIVITY.00?"};
+  for (const std::string& bulletin : kBulletins) {
+    for (const std::string& pattern : kPatterns) {
+      dir.Write("vespholo.cfg", PaddedConfig(bulletin, pattern, "Gullmere"));
+      const BinaryResult result = RunVespholo({"vespholo.cfg"}, dir.path());
+      EXPECT_EQ(result.status, 1) << bulletin << " " << pattern;
+      EXPECT_EQ(result.err, "vespholo: the bulletin path \"" + bulletin +
+                                "\" matches the activity log's pattern; give the bulletin a file "
+                                "of its own\n")
+          << pattern;
+      EXPECT_EQ(ListDir(p), (std::vector<std::string>{"ACTIVITY.001", "sub"})) << bulletin;
+    }
+  }
+  // Elsewhere, or named so that the pattern does not match, it is written.
+  for (const std::string& bulletin : {p + "/sub/ACTIVITY.002", p + "/HELLO1.BBS"}) {
+    dir.Write("vespholo.cfg", PaddedConfig(bulletin, p + "/ACTIVITY.00?", "Gullmere"));
+    const BinaryResult result = RunVespholo({"vespholo.cfg"}, dir.path());
+    EXPECT_EQ(result.status, 0) << bulletin << ": " << result.err;
+    EXPECT_TRUE(Exists(bulletin));
   }
 }
 

@@ -72,7 +72,7 @@ TEST(StderrLineTest, ViewerShowsItsArgumentsEscaped) {
 
 TEST(StderrLineTest, RunawayMinutesTextIsCutToAFewHundredBytes) {
   TempDir dir;
-  const std::string minutes(100000, '9');
+  const std::string minutes(10000, '9');
   dir.Write("ACTIVITY.001", CallRecordText("08:15", "MARY JONES", "SPRINGFIELD, IL", "14400",
                                            TodayText(), "", "08:31", minutes));
   dir.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));

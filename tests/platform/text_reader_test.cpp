@@ -204,12 +204,19 @@ TEST(ReadLineTest, PastEndMessageNamesTheSource) {
   }
 }
 
-TEST(ReadLineTest, LongLineAcrossManyBlocks) {
-  const std::string long_line(100000, 'x');
-  for (std::size_t block : {std::size_t{7}, std::size_t{4096}}) {
-    auto reader = ReaderOver(long_line + "\r\nshort\r\n", block);
-    EXPECT_TRUE(reader->ReadLine() == long_line) << "block " << block;
-    EXPECT_EQ(reader->ReadLine(), "short");
+// A line of any length costs no more than its head: the rest is read past
+// to its line end, with the rule that a CR right after an LF is data kept
+// past the head too.
+TEST(ReadLineTest, LongLinesGiveTheirHeadAcrossManyBlocks) {
+  const std::size_t head = TextReader::kLineHeadSize;
+  const std::string fits(head, 'x');
+  const std::string over = fits + "y\n\r" + std::string(100000, 'z');
+  for (std::size_t block : {std::size_t{7}, std::size_t{4096}, head + 1}) {
+    auto reader = ReaderOver(fits + "\r\n" + over + "\r\nshort\r\n" + over, block);
+    EXPECT_TRUE(reader->ReadLine() == fits) << "block " << block;
+    EXPECT_TRUE(reader->ReadLine() == fits) << "block " << block;
+    EXPECT_EQ(reader->ReadLine(), "short") << "block " << block;
+    EXPECT_TRUE(reader->ReadLine() == fits) << "block " << block;
     EXPECT_TRUE(reader->AtEnd());
   }
 }

@@ -48,7 +48,7 @@ TEST(LfAsCrLfSourceTest, EveryLfBecomesCrLfWhateverTheReadSizes) {
 }
 
 TEST(OpenActivityLogTest, AnyCrKeepsTheLogAsItIsNoCrAtAllReadsLfAsTheLineEnd) {
-  const std::string lf_lines(200000, 'x');  // the first CR far beyond the first look
+  const std::string lf_lines(10000, 'x');  // the first CR far beyond the first look
   const struct {
     const char* name;
     std::string bytes;
@@ -106,24 +106,32 @@ class IgnoreSigpipe {
 };
 
 // A pipe cannot be read twice: what was read to tell its line ends is
-// given again, and only so much is held. The reader that gives up closes
-// the pipe with the writer's last bytes still unwritten, and the writer
-// must see EPIPE, however the two threads happen to be scheduled.
+// given again, and only so much is held: a pipe with no CR in that much is
+// read as LF, and a CR LF that comes after it still ends one line.
 TEST(OpenActivityLogTest, PipeIsReadOnceWithWhatWasReadAheadGivenAgain) {
   const IgnoreSigpipe ignore_sigpipe;
-  const std::string long_lf(kMaxLineEndLookAhead + 1, 'x');
+  std::string lf_lines;
+  std::vector<std::string> lf_lines_read;
+  while (lf_lines.size() <= kMaxLineEndLookAhead) {
+    lf_lines += std::string(99, 'y') + "\n";
+    lf_lines_read.push_back(std::string(99, 'y'));
+  }
+  const auto then = [&](std::vector<std::string> more) {
+    std::vector<std::string> lines = lf_lines_read;
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+  };
   const struct {
     const char* name;
     std::string bytes;
     std::vector<std::string> lines;
-    bool fails;
   } kCases[] = {
-      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}, false},
-      {"LF",
-       "one\ntwo\n" + std::string(300000, 'y') + "\nend",
-       {"one", "two", std::string(300000, 'y'), "end"},
-       false},
-      {"LF beyond what is held", long_lf, {}, true},
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+      {"LF beyond what is held", lf_lines + "end", then({"end"})},
+      {"CR LF after what is held", lf_lines + "cr\r\nlf\n", then({"cr", "lf"})},
+      {"one line beyond what is held",
+       std::string(kMaxLineEndLookAhead + 1, 'x'),
+       {std::string(files::TextReader::kLineHeadSize, 'x')}},
   };
   TempDir dir;
   for (const auto& c : kCases) {
@@ -141,14 +149,8 @@ TEST(OpenActivityLogTest, PipeIsReadOnceWithWhatWasReadAheadGivenAgain) {
       }
       close(fd);
     });
-    try {
-      ActivityLog log = OpenActivityLog(fifo);
-      EXPECT_FALSE(c.fails) << c.name;
-      EXPECT_EQ(Lines(*log.reader), c.lines) << c.name;
-    } catch (const RunError& error) {
-      EXPECT_TRUE(c.fails) << c.name << ": " << error.what();
-      EXPECT_NE(std::string(error.what()).find("hold no CR"), std::string::npos) << error.what();
-    }
+    ActivityLog log = OpenActivityLog(fifo);
+    EXPECT_TRUE(Lines(*log.reader) == c.lines) << c.name;
     writer.join();
     fs::remove(fifo);
   }

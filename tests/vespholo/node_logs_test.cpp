@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,8 +148,8 @@ TEST(NodeScanTest, TheFirstFailedLogInOrderIsReported) {
       FAIL() << "no error";
     } catch (const RunError& error) {
       EXPECT_EQ(error.kind(), ErrorKind::kBadCut);
-      EXPECT_STREQ(error.what(),
-                   "activity log line 8: today's header has no \"[\" after the caller's name");
+      EXPECT_EQ(error.what(), "activity log \"" + paths[5] +
+                                  "\" line 8: today's header has no \"[\" after the caller's name");
     }
   }
 }
@@ -169,8 +172,66 @@ TEST(NodeScanTest, ALogThatIsNoLongerARegularFileFailsWithoutWaiting) {
   } catch (const RunError& error) {
     EXPECT_EQ(error.kind(), ErrorKind::kCannotAccess);
     EXPECT_EQ(std::string(error.what()),
-              "cannot open activity log \"" + fifo + "\": not a regular file");
+              "cannot open activity log \"" + fifo + "\": it is a FIFO, not a regular file");
   }
+}
+
+// A clock that notes which threads ask it.
+class WatchedClock : public system::Clock {
+ public:
+  system::Date Today() const override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    askers_.insert(std::this_thread::get_id());
+    return {1993, 12, 3};
+  }
+  std::size_t askers() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return askers_.size();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::set<std::thread::id> askers_;
+};
+
+// A process tied to processors scans with as many threads as it may run
+// on, however many the machine has.
+TEST(NodeScanTest, ThreadsFollowTheProcessorsTheProcessMayRunOn) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 3) {
+    GTEST_SKIP() << "needs three processors to tie the scan to two";
+  }
+  testing::TempDir dir;
+  // Logs long enough that every thread there is takes some of them.
+  const std::string old_days = [] {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) {
+      text += std::string(40, '-') + "\r\n09:00 OLD CALLER [1] x TOWN at 2400 bps on 12/01/93\r\n";
+    }
+    return text;
+  }();
+  const std::vector<std::string> paths = Board(dir, 12, [&](std::size_t) { return old_days; });
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0, taken = 0; taken < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &two);
+      ++taken;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  EXPECT_EQ(NodeScanThreads(paths.size()), 2u);
+  HideList hide(dir.path());
+  const WatchedClock clock;
+  const std::vector<NodeLog> logs = ScanNodeLogs(paths, clock, hide);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  for (const NodeLog& log : logs) {
+    EXPECT_TRUE(log.scanned) << log.path;
+  }
+  EXPECT_LE(clock.askers(), 2u);
+  EXPECT_EQ(NodeScanThreads(3), 3u);
+  EXPECT_EQ(NodeScanThreads(1), 1u);
 }
 
 }  // namespace

@@ -108,7 +108,20 @@ TEST_F(ViewOutputTest, OutputNamingTheDisplayFileOrNothingIsRefused) {
                               "\" is the display file being read; give the output a file of its "
                               "own\n");
     EXPECT_EQ(ReadFile(input_), before) << output;
+    // The same file as standard input.
+    const BinaryResult piped =
+        RunBinary("/bin/sh", {"-c", "\"$VIEW\" --text -o \"$OUT\" - < HELLO1.BBS"}, dir_.path(),
+                  {{"VIEW", VESPHOLO_VIEW_BINARY_PATH}, {"OUT", output}});
+    EXPECT_EQ(piped.status, 1) << "- < HELLO1.BBS -o " << output;
+    EXPECT_EQ(piped.err, result.err) << "- < HELLO1.BBS -o " << output;
+    EXPECT_EQ(ReadFile(input_), before) << output;
   }
+  // Standard input from a pipe is no file an output can replace.
+  const BinaryResult through_pipe =
+      RunBinary("/bin/sh", {"-c", "cat HELLO1.BBS | \"$VIEW\" --text -o HELLO1.TXT -"}, dir_.path(),
+                {{"VIEW", VESPHOLO_VIEW_BINARY_PATH}});
+  EXPECT_EQ(through_pipe.status, 0) << through_pipe.err;
+  EXPECT_EQ(ReadFile(dir_ / "HELLO1.TXT"), text_);
   const struct {
     std::vector<std::string> args;
     std::string stderr_line;

@@ -1,5 +1,7 @@
 #include "platform/files/file_names.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -23,6 +25,25 @@ std::string AbsolutePath(const std::string& path) {
 
 std::string QuotedFileName(std::string_view role, const std::string& path) {
   return std::string(role) + " \"" + path + "\"";
+}
+
+std::string_view SpecialFileKind(mode_t mode) {
+  if (S_ISFIFO(mode)) {
+    return "a FIFO";
+  }
+  if (S_ISCHR(mode)) {
+    return "a character device";
+  }
+  if (S_ISBLK(mode)) {
+    return "a block device";
+  }
+  if (S_ISSOCK(mode)) {
+    return "a socket";
+  }
+  if (S_ISDIR(mode)) {
+    return "a directory";
+  }
+  return "a special file";
 }
 
 }  // namespace vh::files

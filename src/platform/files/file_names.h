@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -11,5 +13,9 @@ namespace vh::files {
 std::string AbsolutePath(const std::string& path);
 /// `role "path"`, the way error messages name a file.
 std::string QuotedFileName(std::string_view role, const std::string& path);
+/// What a file that is not a regular one is, for messages: "a FIFO", "a
+/// character device", "a block device", "a socket", "a directory", else "a
+/// special file".
+std::string_view SpecialFileKind(mode_t mode);
 
 }  // namespace vh::files

@@ -1,7 +1,6 @@
 #include "platform/files/file_windows.h"
 
 #include <pthread.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -13,6 +12,8 @@
 #include <mutex>
 #include <system_error>
 #include <utility>
+
+#include "platform/system/resources.h"
 
 namespace vh::files {
 namespace {
@@ -115,13 +116,6 @@ std::size_t PageSize() {
   return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// How many processors this process may run on (1 when that is not known).
-int ProcessorsToRunOn() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-}
-
 }  // namespace
 
 FileWindows::FileWindows(int fd, std::size_t window_size) : fd_(fd) {
@@ -217,7 +211,7 @@ void FileWindows::Help() {
 bool FileWindows::HaveHelper() {
   if (!helper_.joinable() && helper_usable_) {
     // On one processor the helper would only take turns with the reader.
-    helper_usable_ = ProcessorsToRunOn() > 1;
+    helper_usable_ = system::ProcessorsToRunOn() > 1;
   }
   if (!helper_.joinable() && helper_usable_) {
     try {

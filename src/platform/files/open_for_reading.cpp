@@ -9,10 +9,61 @@
 
 #include "platform/files/dos_path.h"
 #include "platform/files/file_names.h"
+#include "platform/files/file_place.h"
+#include "platform/files/unique_fd.h"
 #include "platform/system/process.h"
-#include "platform/text/run_error.h"
 
 namespace vh::files {
+namespace {
+
+// Throws the error of a file that cannot be opened as asked.
+class OpenFailure {
+ public:
+  OpenFailure(const std::string& path, std::string_view role) : path_(path), role_(role) {}
+
+  [[noreturn]] void Throw(ErrorKind kind, std::string_view reason) const {
+    throw RunError(kind, Cause(reason));
+  }
+  [[noreturn]] void ThrowErrno(int error) const {
+    if (error == EMFILE || error == ENFILE) {
+      throw NoDescriptorLeft(ErrorKind::kCannotAccess, Cause(std::strerror(error)));
+    }
+    Throw(error == ENOENT ? ErrorKind::kFileNotFound : ErrorKind::kCannotAccess,
+          std::strerror(error));
+  }
+  [[noreturn]] void ThrowRefusal(std::string_view refusal) const {
+    throw LinkNotFollowed(Cause(refusal), std::string(refusal));
+  }
+
+ private:
+  std::string Cause(std::string_view reason) const {
+    std::string cause = "cannot open " + QuotedFileName(role_, path_) + ": " + std::string(reason);
+    if (const auto hint = DosPathHint(path_)) {
+      cause += " (this " + std::string(*hint) + ")";
+    }
+    return cause;
+  }
+
+  const std::string& path_;
+  std::string_view role_;
+};
+
+// Opens the entry the walk found, never through a link: one swapped in
+// since is ELOOP. Opening a FIFO waits for its writer unless `flags` say
+// O_NONBLOCK; a signal that asks us to stop ends the wait as an
+// interruption, not as a file that cannot be opened.
+int OpenPlace(const FilePlace& place, int flags) {
+  int fd = -1;
+  do {
+    system::ThrowIfInterrupted();
+    fd = place.object.valid()
+             ? open(("/proc/self/fd/" + std::to_string(place.object.get())).c_str(), flags)
+             : openat(place.dir.get(), place.name.c_str(), flags | O_NOFOLLOW);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
 
 std::unique_ptr<TextReader> OpenForReading(const std::string& path, std::string_view role) {
   const int fd = OpenReadableFile(path, role);
@@ -21,47 +72,49 @@ std::unique_ptr<TextReader> OpenForReading(const std::string& path, std::string_
 }
 
 int OpenReadableFile(const std::string& path, std::string_view role, FileKinds kinds) {
+  const OpenFailure failure(path, role);
   if (path.empty()) {
-    throw RunError(ErrorKind::kFileNotFound,
-                   "cannot open " + QuotedFileName(role, path) + ": no file name given");
+    failure.Throw(ErrorKind::kFileNotFound, "no file name given");
   }
-  auto fail = [&](ErrorKind kind, std::string_view reason) {
-    std::string cause = "cannot open " + QuotedFileName(role, path) + ": " + std::string(reason);
-    if (const auto hint = DosPathHint(path)) {
-      cause += " (this " + std::string(*hint) + ")";
-    }
-    throw RunError(kind, cause);
-  };
-  // A file that must be regular is opened without waiting: a FIFO opens at
-  // once then, and is refused below.
-  const int flags = O_RDONLY | O_CLOEXEC | (kinds == FileKinds::kRegularOnly ? O_NONBLOCK : 0);
-  int fd = -1;
-  do {
-    // Opening a FIFO waits for its writer; a signal that asks us to stop
-    // ends the wait as an interruption, not as a file that cannot be opened.
-    system::ThrowIfInterrupted();
-    fd = open(path.c_str(), flags);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    const int error = errno;
-    fail(error == ENOENT ? ErrorKind::kFileNotFound : ErrorKind::kCannotAccess,
-         std::strerror(error));
+  const FilePlaceResult located = LocateFile(path);
+  if (!located.refusal.empty()) {
+    failure.ThrowRefusal(located.refusal);
+  }
+  if (!located.place) {
+    failure.ThrowErrno(located.error);
+  }
+  const FilePlace& place = *located.place;
+  if (!place.exists) {
+    failure.ThrowErrno(ENOENT);
+  }
+  const bool regular_only = kinds == FileKinds::kRegularOnly;
+  if (regular_only && !S_ISREG(place.info.st_mode)) {
+    failure.Throw(
+        ErrorKind::kCannotAccess,
+        "it is " + std::string(SpecialFileKind(place.info.st_mode)) + ", not a regular file");
+  }
+  // A file that must be regular is opened without waiting: a FIFO swapped
+  // in since opens at once then, and is refused below.
+  UniqueFd fd(OpenPlace(place, O_RDONLY | O_CLOEXEC | O_NOCTTY | (regular_only ? O_NONBLOCK : 0)));
+  if (!fd.valid()) {
+    failure.ThrowErrno(errno);
   }
   struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    close(fd);
-    fail(ErrorKind::kCannotAccess, std::strerror(error));
+  if (fstat(fd.get(), &info) != 0) {
+    failure.ThrowErrno(errno);
   }
-  if (kinds == FileKinds::kRegularOnly) {
+  if (S_ISDIR(info.st_mode)) {
+    failure.ThrowErrno(EISDIR);
+  }
+  if (regular_only) {
     if (!S_ISREG(info.st_mode)) {
-      close(fd);
-      fail(ErrorKind::kCannotAccess, "not a regular file");
+      failure.Throw(ErrorKind::kCannotAccess,
+                    "it is " + std::string(SpecialFileKind(info.st_mode)) + ", not a regular file");
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   }
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return fd;
+  posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  return fd.Release();
 }
 
 }  // namespace vh::files

@@ -20,7 +20,7 @@ bool WrittenInto(const struct stat& info) {
 
 // Opens the located device or FIFO for writing, without creating or
 // truncating anything; returns the descriptor or -1 with errno set.
-int OpenInPlace(const WritePlace& place) {
+int OpenInPlace(const FilePlace& place) {
   const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
   int fd = -1;
   do {
@@ -37,13 +37,13 @@ int OpenInPlace(const WritePlace& place) {
 std::unique_ptr<ByteSink> OpenOutputFile(const std::string& path,
                                          std::string_view role,
                                          const ReplaceOptions& options) {
-  WritePlaceResult located = LocateWritePlace(path);
+  FilePlaceResult located = LocateFile(path);
   if (path.empty() || !located.place || !located.place->exists ||
       !WrittenInto(located.place->info)) {
     return std::make_unique<ReplacingWriter>(std::move(located), path, role, options);
   }
   const std::string what = "cannot write " + std::string(role) + " \"" + path + "\": ";
-  const WritePlace& place = *located.place;
+  const FilePlace& place = *located.place;
   UniqueFd fd(OpenInPlace(place));
   if (!fd.valid()) {
     const int error = errno;

@@ -16,7 +16,7 @@ namespace vh::files {
 /// the wait (RunError(kInterrupted)). A regular file, or a path where none
 /// exists yet, is replaced whole by a ReplacingWriter with `options`.
 /// Anything else (a socket, a block device, a directory) and a link that is
-/// not followed (see LocateWritePlace) are refused: RunError(kCannotAccess)
+/// not followed (see LocateFile) are refused: RunError(kCannotAccess)
 /// with the cause `cannot write <role> "<path>": <reason>`, nothing written.
 std::unique_ptr<ByteSink> OpenOutputFile(const std::string& path,
                                          std::string_view role,

@@ -19,22 +19,6 @@
 namespace vh::files {
 namespace {
 
-std::string_view KindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) {
-    return "a FIFO";
-  }
-  if (S_ISCHR(mode)) {
-    return "a character device";
-  }
-  if (S_ISBLK(mode)) {
-    return "a block device";
-  }
-  if (S_ISSOCK(mode)) {
-    return "a socket";
-  }
-  return "a special file";
-}
-
 // The process's umask without changing it where the kernel reports it.
 mode_t CurrentUmask() {
   std::ifstream status("/proc/self/status");
@@ -56,7 +40,7 @@ mode_t CurrentUmask() {
 
 // The place a writer on path may replace, or what stops it: no name, a link
 // that is not followed, a directory or special file, a step that failed.
-WritePlace PlaceOrThrow(WritePlaceResult located, const std::string& path, std::string_view role) {
+FilePlace PlaceOrThrow(FilePlaceResult located, const std::string& path, std::string_view role) {
   if (path.empty()) {
     throw RunError(ErrorKind::kFileNotFound,
                    "cannot write " + QuotedFileName(role, path) + ": no file name given");
@@ -73,7 +57,7 @@ WritePlace PlaceOrThrow(WritePlaceResult located, const std::string& path, std::
 
 }  // namespace
 
-std::string ReplaceRefusal(const WritePlaceResult& result) {
+std::string ReplaceRefusal(const FilePlaceResult& result) {
   if (!result.refusal.empty()) {
     return result.refusal;
   }
@@ -81,7 +65,8 @@ std::string ReplaceRefusal(const WritePlaceResult& result) {
     return std::strerror(EISDIR);
   }
   if (result.place && result.place->exists && !S_ISREG(result.place->info.st_mode)) {
-    return "it is " + std::string(KindOf(result.place->info.st_mode)) + ", not a regular file";
+    return "it is " + std::string(SpecialFileKind(result.place->info.st_mode)) +
+           ", not a regular file";
   }
   return {};
 }
@@ -89,12 +74,9 @@ std::string ReplaceRefusal(const WritePlaceResult& result) {
 ReplacingWriter::ReplacingWriter(const std::string& path,
                                  std::string_view role,
                                  const ReplaceOptions& options)
-    : ReplacingWriter(path.empty() ? WritePlaceResult{} : LocateWritePlace(path),
-                      path,
-                      role,
-                      options) {}
+    : ReplacingWriter(path.empty() ? FilePlaceResult{} : LocateFile(path), path, role, options) {}
 
-ReplacingWriter::ReplacingWriter(WritePlaceResult located,
+ReplacingWriter::ReplacingWriter(FilePlaceResult located,
                                  const std::string& path,
                                  std::string_view role,
                                  const ReplaceOptions& options)
@@ -185,7 +167,7 @@ void ReplacingWriter::Commit() {
 }
 
 std::string ReplacementTarget(const std::string& path) {
-  WritePlaceResult located = LocateWritePlace(path);
+  FilePlaceResult located = LocateFile(path);
   if (!located.place || !located.place->dir.valid()) {
     return path;
   }
@@ -196,8 +178,8 @@ std::string ReplacementTarget(const std::string& path) {
 }
 
 void CheckReplaceable(const std::string& path, std::string_view role) {
-  const WritePlace place =
-      PlaceOrThrow(path.empty() ? WritePlaceResult{} : LocateWritePlace(path), path, role);
+  const FilePlace place =
+      PlaceOrThrow(path.empty() ? FilePlaceResult{} : LocateFile(path), path, role);
   // What making the temporary file there would meet.
   if (place.dir.valid() && faccessat(place.dir.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
     ThrowWriteError(role, path, errno);

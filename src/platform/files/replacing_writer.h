@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "platform/files/byte_sink.h"
+#include "platform/files/file_place.h"
 #include "platform/files/replacement_file.h"
-#include "platform/files/write_place.h"
 
 namespace vh::files {
 
@@ -24,7 +24,7 @@ struct ReplaceOptions {
 /// that is not a regular file ("it is a FIFO, not a regular file"), which is
 /// left as it is. Empty when it may be replaced, or when locating failed on
 /// the way (`result.error` says why; writing reports it).
-std::string ReplaceRefusal(const WritePlaceResult& result);
+std::string ReplaceRefusal(const FilePlaceResult& result);
 
 /// Writes a file so that it replaces the old one only when complete: the
 /// bytes go to a temporary file in the target's own directory, and Commit()
@@ -35,7 +35,7 @@ std::string ReplaceRefusal(const WritePlaceResult& result);
 /// (see ReplacementFile); elsewhere the next writer of the same file removes
 /// what a killed one left.
 ///
-/// The path's links are followed as LocateWritePlace does, so a link
+/// The path's links are followed as LocateFile does, so a link
 /// planted in a shared directory is refused; the final target is replaced
 /// and the links stay. The new file keeps the old one's permission bits
 /// (and owner and group where the process may set them); a new file gets
@@ -47,7 +47,7 @@ class ReplacingWriter : public ByteSink {
                   std::string_view role,
                   const ReplaceOptions& options = {});
   /// Writes to the place already located for `path`.
-  ReplacingWriter(WritePlaceResult located,
+  ReplacingWriter(FilePlaceResult located,
                   const std::string& path,
                   std::string_view role,
                   const ReplaceOptions& options = {});
@@ -74,14 +74,14 @@ class ReplacingWriter : public ByteSink {
   std::string path_;  // as the sysop gave it, for messages
   std::string role_;
   ReplaceDisk& disk_;
-  WritePlace place_;
+  FilePlace place_;
   ReplacementFile temp_;
   bool open_ = false;
   std::string buffer_;
 };
 
 /// The file a ReplacingWriter on path would replace: the path with its
-/// symbolic links followed as LocateWritePlace follows them (a dangling one
+/// symbolic links followed as LocateFile follows them (a dangling one
 /// to the path it points to); the path as it stands where they cannot be.
 std::string ReplacementTarget(const std::string& path);
 /// Throws what a ReplacingWriter on path would throw before its first byte

@@ -246,6 +246,12 @@ void TextReader::ReadLine(Text& line) {
     ThrowPastEnd();
   }
   line.clear();
+  char last = '\0';  // the line's last byte read so far, kept or not
+  // Appends what the line's head still has room for.
+  const auto keep = [&line](const char* from, const char* to) {
+    const std::size_t room = kLineHeadSize - std::min(kLineHeadSize, line.size());
+    line.append(from, std::min(room, static_cast<std::size_t>(to - from)));
+  };
   for (;;) {
     const char* base = data_;
     const char* start = base + pos_;
@@ -259,21 +265,22 @@ void TextReader::ReadLine(Text& line) {
         break;
       }
       // A CR right after an LF of this line is data, not a line end.
-      const char before = cr > start ? cr[-1] : (line.empty() ? '\0' : line.back());
+      const char before = cr > start ? cr[-1] : last;
       if (before != '\n') {
         break;
       }
       search = cr + 1;
     }
+    const char* taken = cr == nullptr ? stop : cr;
+    keep(start, taken);
+    last = taken > start ? taken[-1] : last;
     if (cr == nullptr) {
-      line.append(start, stop);
       pos_ = end_;
       if (!Fill()) {
         return;
       }
       continue;
     }
-    line.append(start, cr);
     pos_ = static_cast<std::size_t>(cr - base) + 1;
     if (Peek() == '\n') {
       Skip();

@@ -101,6 +101,15 @@ class TextReader {
   /// the processor's cache between the kernel's copy and the scan, and that
   /// a day-sized log faults in few pages.
   static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
+  /// The most of a line that ReadLine keeps: far more than any line of a
+  /// log or a hide list needs (every field and mark of an activity log's
+  /// line stands in its first few hundred bytes), far less than a line
+  /// planted to exhaust memory.
+  static constexpr std::size_t kLineHeadSize = 16 * 1024;
+
+  /// What the bytes are, as the source describes them (`activity log "x"`),
+  /// empty when the source has no name.
+  std::string Description() const { return source_->Description(); }
 
   /// True when no data is left (no byte, or the next byte is 1Ah).
   /// Consumes nothing.
@@ -109,7 +118,10 @@ class TextReader {
   /// The line reader: the bytes up to the next CR (not stored); an LF right
   /// after that CR is skipped. An LF that does not follow a CR stays in the
   /// line as data, and a CR right after such an LF stays too and does not end
-  /// the line. A last line without CR is returned whole. No length limit.
+  /// the line. A last line without CR is returned whole. A line longer
+  /// than kLineHeadSize bytes gives its first kLineHeadSize bytes and the
+  /// rest of it, up to its line end, is read past without being kept: a
+  /// line of any length costs no more memory than that.
   /// Throws RunError(kReadPastEnd) when no data is left.
   Text ReadLine();
   /// ReadLine into `line`, reusing its storage (the scan of a large log

@@ -1,4 +1,4 @@
-// Following a path to the place a write lands, link by link.
+// Following a path to the file it names, link by link, for reads and writes.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/files/write_place.h"
+#include "platform/files/file_place.h"
 #include "support/temp_dir.h"
 
 namespace vh::files {
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kSomeoneElse = 65533;
 
-class WritePlaceTest : public ::testing::Test {
+class FilePlaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(chdir(dir_.c_str()), 0);  // relative paths, as a configuration has them
@@ -33,7 +33,7 @@ class WritePlaceTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
   }
   // The directory and the entry the place names, as a path.
-  static std::string PlaceText(const WritePlace& place) {
+  static std::string PlaceText(const FilePlace& place) {
     return fs::read_symlink("/proc/self/fd/" + std::to_string(place.dir.get())).string() + "/" +
            place.name;
   }
@@ -42,7 +42,7 @@ class WritePlaceTest : public ::testing::Test {
   const std::string dir_ = temp_.path();
 };
 
-TEST_F(WritePlaceTest, PathsFollowedToTheirEntry) {
+TEST_F(FilePlaceTest, PathsFollowedToTheirEntry) {
   fs::create_directories("disp/sub");
   Spit("disp/HELLO1.BBS", "old");
   fs::create_symlink("disp/HELLO1.BBS", "link.bbs");
@@ -64,14 +64,14 @@ TEST_F(WritePlaceTest, PathsFollowedToTheirEntry) {
       {dir_ + "/link.bbs", "/disp/HELLO1.BBS", true},
   };
   for (const auto& c : kCases) {
-    const WritePlaceResult result = LocateWritePlace(c.path);
+    const FilePlaceResult result = LocateFile(c.path);
     ASSERT_TRUE(result.place) << c.path << ": " << std::strerror(result.error) << result.refusal;
     EXPECT_EQ(PlaceText(*result.place), fs::canonical(dir_).string() + c.place) << c.path;
     EXPECT_EQ(result.place->exists, c.exists) << c.path;
   }
 }
 
-TEST_F(WritePlaceTest, PathsThatLeadNowhereSayWhy) {
+TEST_F(FilePlaceTest, PathsThatLeadNowhereSayWhy) {
   Spit("file", "x");
   fs::create_directory("adir");
   fs::create_symlink("loop_b", "loop_a");
@@ -93,16 +93,16 @@ TEST_F(WritePlaceTest, PathsThatLeadNowhereSayWhy) {
       {"loop_a", ELOOP},
   };
   for (const auto& c : kCases) {
-    const WritePlaceResult result = LocateWritePlace(c.path);
+    const FilePlaceResult result = LocateFile(c.path);
     EXPECT_FALSE(result.place) << c.path;
     EXPECT_EQ(result.error, c.error) << c.path << ": " << std::strerror(result.error);
   }
 }
 
-TEST_F(WritePlaceTest, ProcessDescriptorLinkToAPipeIsTheObjectItself) {
+TEST_F(FilePlaceTest, ProcessDescriptorLinkToAPipeIsTheObjectItself) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  const WritePlaceResult result = LocateWritePlace("/dev/fd/" + std::to_string(ends[1]));
+  const FilePlaceResult result = LocateFile("/dev/fd/" + std::to_string(ends[1]));
   close(ends[0]);
   close(ends[1]);
   ASSERT_TRUE(result.place) << std::strerror(result.error);
@@ -110,7 +110,7 @@ TEST_F(WritePlaceTest, ProcessDescriptorLinkToAPipeIsTheObjectItself) {
   EXPECT_TRUE(S_ISFIFO(result.place->info.st_mode));
 }
 
-TEST_F(WritePlaceTest, LinksInStickyWorldWritableDirectoriesFollowTheKernelsRule) {
+TEST_F(FilePlaceTest, LinksInStickyWorldWritableDirectoriesFollowTheKernelsRule) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "needs root to give links and directories to other users";
   }
@@ -145,7 +145,7 @@ TEST_F(WritePlaceTest, LinksInStickyWorldWritableDirectoriesFollowTheKernelsRule
     ASSERT_EQ(lchown((shared + "/up").c_str(), c.link_owner, c.link_owner), 0);
     ASSERT_EQ(symlink(link.c_str(), through.c_str()), 0);
     for (const std::string& path : {link, shared + "/up/HELLO1.BBS", through}) {
-      const WritePlaceResult result = LocateWritePlace(path);
+      const FilePlaceResult result = LocateFile(path);
       EXPECT_EQ(result.place.has_value(), c.followed) << c.what << ": " << path;
       if (c.followed) {
         continue;
