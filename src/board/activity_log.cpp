@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
+#include "board/log_pattern.h"
 #include "platform/files/file_names.h"
 #include "platform/files/open_for_reading.h"
 #include "platform/system/process.h"
@@ -127,6 +129,129 @@ class CopiedSource : public files::ByteSource {
   std::unique_ptr<files::ByteSource> inner_;
 };
 
+// Opens the log, or says which file is there when its name differs only
+// in case: a board moved from DOS often has its names in upper case.
+int OpenLogFile(const std::string& path, files::FileKinds kinds) {
+  try {
+    return files::OpenReadableFile(path, "activity log", kinds);
+  } catch (const RunError& error) {
+    if (error.kind() == ErrorKind::kFileNotFound) {
+      ThrowIfLogInOtherCase(path, false);
+    }
+    throw;
+  }
+}
+
+// True when an LF in the bytes has no CR right before it (`before` is the
+// byte before them). Looked at in steps of a fixed size whose compares the
+// compiler makes vector compares: a log of CR LF lines has an LF every few
+// dozen bytes, too many for a search per LF.
+bool LfWithoutCrIn(std::string_view bytes, char before) {
+  if (bytes.empty()) {
+    return false;
+  }
+  if (bytes[0] == '\n' && before != '\r') {
+    return true;
+  }
+  constexpr std::size_t kStep = 64;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  std::size_t at = 1;
+  for (; at + kStep <= size; at += kStep) {
+    unsigned found = 0;
+    for (std::size_t i = at; i < at + kStep; ++i) {
+      found |= static_cast<unsigned>(p[i] == '\n') & static_cast<unsigned>(p[i - 1] != '\r');
+    }
+    if (found != 0) {
+      return true;
+    }
+  }
+  for (; at < size; ++at) {
+    if (p[at] == '\n' && p[at - 1] != '\r') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// True when an LF stands in the data (before any 1Ah) without a CR right
+// before it. Only then can a line reader keep an LF as data: an LF after a
+// CR is data only when that CR is, and a CR is data only right after an
+// LF that is.
+bool HoldsLfWithoutCr(files::ByteSource& source) {
+  std::vector<char> block;
+  bool lends = true;
+  char before = '\0';  // an LF that starts the file has no CR before it
+  for (;;) {
+    std::string_view bytes;
+    if (lends) {
+      const std::optional<std::string_view> lent = source.Lend();
+      lends = lent.has_value();
+      bytes = lent.value_or(std::string_view());
+    }
+    if (!lends) {
+      block.resize(kLaterLook);
+      bytes = std::string_view(block.data(), source.Read(block.data(), block.size()));
+    }
+    if (bytes.empty()) {
+      return false;
+    }
+    const auto* ctrl_z = static_cast<const char*>(std::memchr(bytes.data(), kCtrlZ, bytes.size()));
+    if (ctrl_z != nullptr) {
+      bytes = bytes.substr(0, static_cast<std::size_t>(ctrl_z - bytes.data()));
+    }
+    if (LfWithoutCrIn(bytes, before)) {
+      return true;
+    }
+    if (ctrl_z != nullptr) {
+      return false;
+    }
+    if (!bytes.empty()) {
+      before = bytes.back();
+    }
+    system::ThrowIfInterrupted();
+  }
+}
+
+// The LFs the line reader keeps as data, the bytes taken as it takes them:
+// NULs dropped wherever they stand, the data ended at the first 1Ah, a CR
+// right after a kept LF itself data, an LF right after a line-ending CR
+// part of that line end. Whatever the length of the lines.
+long CountLfsAsData(files::ByteSource& source) {
+  enum class Last { kOther, kLineEndCr, kDataLf };
+  Last last = Last::kOther;
+  long count = 0;
+  std::vector<char> block(kLaterLook);
+  for (;;) {
+    const std::size_t size = source.Read(block.data(), block.size());
+    if (size == 0) {
+      return count;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+      switch (block[i]) {
+        case '\0':
+          break;
+        case kCtrlZ:
+          return count;
+        case '\r':
+          last = last == Last::kDataLf ? Last::kOther : Last::kLineEndCr;
+          break;
+        case '\n':
+          if (last == Last::kLineEndCr) {
+            last = Last::kOther;
+          } else {
+            ++count;
+            last = Last::kDataLf;
+          }
+          break;
+        default:
+          last = Last::kOther;
+      }
+    }
+    system::ThrowIfInterrupted();
+  }
+}
+
 }  // namespace
 
 std::size_t LfAsCrLfSource::Read(char* buffer, std::size_t cap) {
@@ -176,9 +301,8 @@ std::size_t LfAsCrLfSource::Read(char* buffer, std::size_t cap) {
 
 ActivityLog OpenActivityLog(const std::string& path, LogReading reading, files::FileKinds kinds) {
   const std::string description = files::QuotedFileName("activity log", path);
-  const int fd = files::OpenReadableFile(
-      path, "activity log",
-      reading == LogReading::kCopied ? files::FileKinds::kRegularOnly : kinds);
+  const int fd =
+      OpenLogFile(path, reading == LogReading::kCopied ? files::FileKinds::kRegularOnly : kinds);
   std::unique_ptr<files::ByteSource> file =
       std::make_unique<files::FdSource>(fd, true, description);
   if (reading == LogReading::kCopied) {
@@ -198,6 +322,20 @@ ActivityLog OpenActivityLog(const std::string& path, LogReading reading, files::
     source = std::make_unique<LfAsCrLfSource>(std::move(source));
   }
   return {std::make_unique<files::TextReader>(std::move(source)), line_ends};
+}
+
+long CountLfsReadAsData(const std::string& path) {
+  const std::string description = files::QuotedFileName("activity log", path);
+  files::FdSource quick_look(
+      files::OpenReadableFile(path, "activity log", files::FileKinds::kRegularOnly), true,
+      description);
+  if (!HoldsLfWithoutCr(quick_look)) {
+    return 0;
+  }
+  files::FdSource again(
+      files::OpenReadableFile(path, "activity log", files::FileKinds::kRegularOnly), true,
+      description);
+  return CountLfsAsData(again);
 }
 
 }  // namespace vh::board

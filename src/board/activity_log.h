@@ -51,16 +51,15 @@ enum class LogReading {
             // read at once by one process)
 };
 
-/// Opens the activity log at path with the errors of OpenForReading, and
-/// reads it by its line ends: a log in which no CR stands before the end of
-/// its data (its physical end or its first 1Ah) is read as if each LF were
-/// CR LF; any other exactly as it stands. A regular file is looked at from
-/// its start without moving the reading position: a CR LF log answers in
-/// its first line, an LF log is read through once more. A pipe, which
-/// cannot be read twice, has its bytes up to the first CR kept in memory
-/// and given again; one with no CR in its first kMaxLineEndLookAhead bytes
-/// is read as an LF log. A failed read is RunError(kIoFailed).
-/// With LogReading::kCopied a regular file is read as a pipe is, block by
+/// Opens the activity log at path with the errors of OpenForReading (a
+/// log not found where a name differing only in case is there: the error
+/// of ThrowIfLogInOtherCase), and reads it by its line ends: a log in which no CR stands before the
+/// end of its data (its physical end or its first 1Ah) is read as if each LF were CR LF; any other
+/// exactly as it stands. A regular file is looked at from its start without moving the reading
+/// position: a CR LF log answers in its first line, an LF log is read through once more. A pipe,
+/// which cannot be read twice, has its bytes up to the first CR kept in memory and given again; one
+/// with no CR in its first kMaxLineEndLookAhead bytes is read as an LF log. A failed read is
+/// RunError(kIoFailed). With LogReading::kCopied a regular file is read as a pipe is, block by
 /// block: threads that each map windows of their own log would take turns
 /// at the process's memory map, and every unmapping stops them all. Such a
 /// log was found as a regular file; one that is something else by the time
@@ -72,5 +71,14 @@ enum class LogReading {
 ActivityLog OpenActivityLog(const std::string& path,
                             LogReading reading = LogReading::kMapped,
                             files::FileKinds kinds = files::FileKinds::kAny);
+
+/// How many LFs of the regular file at path a line reader that ends lines
+/// at CR keeps as data: an LF without a CR that ends a line right before
+/// it. In a log read as CR LF, each such LF joins the line after it to the
+/// line before. The file is read through once at the speed of the disk;
+/// only one that holds an LF without a CR before it is read again, byte by
+/// byte, lines of any length whole. Errors are those of OpenForReading and
+/// of reading.
+long CountLfsReadAsData(const std::string& path);
 
 }  // namespace vh::board

@@ -39,9 +39,30 @@ str::Text FirstLine(files::TextReader& reader) {
   return str::UpperCaseAscii(line);
 }
 
+// Opens the hide list: only a regular file, opened without waiting (a
+// FIFO put there would hold every run until someone wrote to it).
+std::unique_ptr<files::TextReader> OpenHideList(const std::string& path) {
+  int fd = -1;
+  try {
+    fd = files::OpenReadableFile(path, "hide list", files::FileKinds::kRegularOnly);
+  } catch (const files::LinkNotFollowed&) {
+    throw;
+  } catch (const files::NoDescriptorLeft&) {
+    throw;
+  } catch (const RunError& error) {
+    if (error.kind() == ErrorKind::kInterrupted) {
+      throw;
+    }
+    throw RunError(error.kind(), std::string(error.what()) + " (an empty noshow.lst hides nobody)");
+  }
+  return std::make_unique<files::TextReader>(
+      std::make_unique<files::FdSource>(fd, true, files::QuotedFileName("hide list", path)));
+}
+
 }  // namespace
 
-HideList::HideList(std::string dir) : dir_(std::move(dir)) {}
+HideList::HideList(std::string dir, UnreadableHideList unreadable)
+    : dir_(std::move(dir)), unreadable_(unreadable) {}
 
 HideList::HideList(std::string dir, str::Text entry)
     : dir_(std::move(dir)), entry_(std::move(entry)) {}
@@ -52,22 +73,25 @@ HideList HideList::FromBytes(std::string_view bytes) {
 }
 
 void HideList::Load() {
-  const std::string path = files::FindFileAnyCase(dir_, kHideListName);
-  int fd = -1;
   try {
-    // Only a regular file, opened without waiting: a FIFO put there would
-    // hold every run until someone wrote to it.
-    fd = files::OpenReadableFile(path, "hide list", files::FileKinds::kRegularOnly);
-  } catch (const files::LinkNotFollowed&) {
-    throw;
+    entry_ = FirstLine(*OpenHideList(files::FindFileAnyCase(dir_, kHideListName)));
   } catch (const files::NoDescriptorLeft&) {
-    throw;
+    throw;  // the file is there: it opens once another file is closed
   } catch (const RunError& error) {
-    throw RunError(error.kind(), std::string(error.what()) + " (an empty noshow.lst hides nobody)");
+    if (error.kind() == ErrorKind::kInterrupted) {
+      throw;
+    }
+    unread_cause_ = error.what();
+    if (unreadable_ == UnreadableHideList::kEndsTheRun) {
+      throw;
+    }
+    entry_ = str::Text();
   }
-  files::TextReader reader(
-      std::make_unique<files::FdSource>(fd, true, files::QuotedFileName("hide list", path)));
-  entry_ = FirstLine(reader);
+}
+
+std::optional<std::string> HideList::unread_cause() const {
+  const std::lock_guard<std::mutex> lock(load_mutex_);
+  return unread_cause_;
 }
 
 std::optional<std::string> CreateEmptyHideList(const std::string& dir) {

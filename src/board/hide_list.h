@@ -10,6 +10,12 @@
 
 namespace vh::board {
 
+/// What asking a hide list that cannot be read does.
+enum class UnreadableHideList {
+  kEndsTheRun,   // IsHiddenCaller throws the error
+  kHidesNobody,  // IsHiddenCaller hides nobody (unread_cause() says why)
+};
+
 /// The hide list "noshow.lst": its first line names one caller (a prefix,
 /// any case) whose calls never appear in the bulletin. The file is read once,
 /// the first time a caller is checked, so a board without calls today needs
@@ -17,7 +23,8 @@ namespace vh::board {
 class HideList {
  public:
   /// Looks for noshow.lst in `dir` (an exact name first, else any case).
-  explicit HideList(std::string dir = ".");
+  explicit HideList(std::string dir = ".",
+                    UnreadableHideList unreadable = UnreadableHideList::kEndsTheRun);
   /// A hide list whose file holds `bytes` (tests, fuzzing).
   static HideList FromBytes(std::string_view bytes);
 
@@ -27,7 +34,7 @@ class HideList {
   /// byte-order mark at its start is no part of it.
   /// Throws RunError when the file cannot be opened or is not a regular
   /// file, files::LinkNotFollowed when it is reached through a link that
-  /// is not followed.
+  /// is not followed (under kHidesNobody, only an interruption).
   bool IsHiddenCaller(std::string_view name);
 
   /// The upper-cased entry callers are compared with (empty: nobody is
@@ -35,13 +42,18 @@ class HideList {
   const str::Text& Entry();
   /// How many callers IsHiddenCaller has hidden so far.
   long hidden() const { return hidden_.load(); }
+  /// The error that reading the file met once a caller was asked about
+  /// (under kEndsTheRun the cause the run ended with); else empty.
+  std::optional<std::string> unread_cause() const;
 
  private:
   HideList(std::string dir, str::Text entry);
   void Load();
   std::string dir_;
-  std::mutex load_mutex_;           // held while entry_ is tested or loaded
-  std::optional<str::Text> entry_;  // upper-cased first line, once loaded
+  UnreadableHideList unreadable_ = UnreadableHideList::kEndsTheRun;
+  mutable std::mutex load_mutex_;            // held while entry_ is tested or loaded
+  std::optional<str::Text> entry_;           // upper-cased first line, once loaded
+  std::optional<std::string> unread_cause_;  // why the file could not be read
   std::atomic<long> hidden_ = 0;
 };
 

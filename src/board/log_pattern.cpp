@@ -10,6 +10,7 @@
 
 #include "platform/files/dos_path.h"
 #include "platform/files/file_names.h"
+#include "platform/files/find_any_case.h"
 #include "platform/text/run_error.h"
 
 namespace vh::board {
@@ -50,6 +51,7 @@ LogFiles FindActivityLogs(const std::string& path) {
 }
 
 void ThrowNoLogMatches(const std::string& pattern) {
+  ThrowIfLogInOtherCase(pattern, true);
   // As for one log that is not there: the sysop may have meant a file.
   std::string cause = "cannot open " + files::QuotedFileName("activity log", pattern) + ": " +
                       std::strerror(ENOENT);
@@ -57,6 +59,22 @@ void ThrowNoLogMatches(const std::string& pattern) {
     cause += " (this " + std::string(*hint) + ")";
   }
   throw RunError(ErrorKind::kFileNotFound, cause);
+}
+
+std::optional<std::string> LogInOtherCase(const std::string& path, bool pattern) {
+  const std::optional<std::string> found = files::FindPathInOtherCase(
+      path, pattern ? files::PathNames::kWildcards : files::PathNames::kExact);
+  if (!found) {
+    return std::nullopt;
+  }
+  return "\"" + *found + "\" is there (Linux names are case-sensitive)";
+}
+
+void ThrowIfLogInOtherCase(const std::string& path, bool pattern) {
+  if (const std::optional<std::string> note = LogInOtherCase(path, pattern)) {
+    throw RunError(ErrorKind::kFileNotFound,
+                   files::QuotedFileName("activity log", path) + " not found; " + *note);
+  }
 }
 
 }  // namespace vh::board

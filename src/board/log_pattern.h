@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,20 @@ LogFiles FindActivityLogs(const std::string& path);
 
 /// Throws what OpenForReading throws for a log that does not exist:
 /// RunError(kFileNotFound), `cannot open activity log "<pattern>": No such
-/// file or directory`, with its hint for a path that looks like a DOS path.
+/// file or directory`, with its hint for a path that looks like a DOS path;
+/// or, when the pattern matches a file once case is ignored, the error of
+/// ThrowIfLogInOtherCase.
 [[noreturn]] void ThrowNoLogMatches(const std::string& pattern);
+
+/// For a log path (or, with `pattern`, a pattern) under which no log is
+/// found: `"<file>" is there (Linux names are case-sensitive)` when the
+/// path names a file once the case of a to z is ignored in each of its
+/// names (files::FindPathInOtherCase), else empty.
+std::optional<std::string> LogInOtherCase(const std::string& path, bool pattern);
+
+/// Throws RunError(kFileNotFound), `activity log "<path>" not found;
+/// "<file>" is there (Linux names are case-sensitive)`, when LogInOtherCase
+/// finds a file; else returns.
+void ThrowIfLogInOtherCase(const std::string& path, bool pattern);
 
 }  // namespace vh::board

@@ -28,7 +28,6 @@ void WriteNodeLogs(ProgramState& state,
   }
   facts.log_opened = true;
   facts.nodes = board::ScanNodeLogs(paths, *state.env.clock, hide);
-  facts.hidden = hide.hidden();
   for (const board::NodeLog& node : facts.nodes) {
     if (!node.left_out.empty()) {
       state.warnings.push_back(files::QuotedFileName("activity log", node.path) +
@@ -56,13 +55,54 @@ std::string StreamKind(const std::string& path) {
   return S_ISREG(mode) || S_ISDIR(mode) ? std::string() : std::string(files::SpecialFileKind(mode));
 }
 
+// The calls of today of the one log, each written as the scan meets it.
+// False when the log is a stream that `streams` leaves unread.
+bool WriteOneLog(ProgramState& state,
+                 StreamLogs streams,
+                 board::HideList& hide,
+                 BulletinWriter& writer,
+                 BulletinRunFacts& facts) {
+  if (streams == StreamLogs::kLeave) {
+    facts.log_stream = StreamKind(facts.config.log_path);
+    if (!facts.log_stream.empty()) {
+      return false;  // opening it could wait for a writer, reading it take the writer's data
+    }
+  }
+  // Looked at as a regular file: one swapped for a FIFO since is refused
+  // at once rather than waited for.
+  board::ActivityLog log = board::OpenActivityLog(
+      facts.config.log_path, board::LogReading::kMapped,
+      streams == StreamLogs::kLeave ? files::FileKinds::kRegularOnly : files::FileKinds::kAny);
+  facts.log_opened = true;
+  facts.line_ends = log.line_ends;
+  const auto write_row = [&](const board::CallRecord& record) {
+    writer.WriteCallRow(record);
+    ++facts.calls;
+  };
+  facts.call_on_line =
+      board::ScanActivityLog(*log.reader, *state.env.clock, hide, write_row).call_on_line;
+  return true;
+}
+
+// The footer, and the bulletin in place of the old one.
+void FinishBulletin(ProgramState& state, BulletinWriter& writer) {
+  try {
+    writer.WriteBulletinFooter();
+  } catch (...) {
+    // An interruption while the meter runs to its end comes after the new
+    // bulletin is in place: what the sysop is told says so.
+    state.bulletin_written = writer.finished();
+    throw;
+  }
+  state.bulletin_written = true;
+}
+
 }  // namespace
 
 void RunBulletinSteps(ProgramState& state,
                       const std::string& config_path,
-                      const BulletinOpener& open_bulletin,
-                      BulletinRunFacts& facts,
-                      StreamLogs streams) {
+                      const BulletinRunWay& way,
+                      BulletinRunFacts& facts) {
   kit::Kit& kit = state.kit;
   facts.config = board::ReadRunConfig(config_path);
   facts.config_read = true;
@@ -70,44 +110,34 @@ void RunBulletinSteps(ProgramState& state,
   facts.log_pattern = logs.pattern;
   board::CheckBulletinPath(facts.config, config_path, state.env.working_dir,
                            logs.pattern ? logs.paths : std::vector<std::string>{});
-  board::HideList hide(state.env.working_dir);
+  board::HideList hide(state.env.working_dir, way.unreadable_hide_list);
   const std::string bulletin_path = facts.config.bulletin_path;
-  BulletinWriter writer(kit, facts.config.bbs_name, [&] { return open_bulletin(bulletin_path); });
-  if (logs.pattern) {
-    WriteNodeLogs(state, logs.paths, hide, writer, facts);
-  } else {
-    if (streams == StreamLogs::kLeave) {
-      facts.log_stream = StreamKind(facts.config.log_path);
-      if (!facts.log_stream.empty()) {
-        return;  // opening it could wait for a writer, reading it take the writer's data
-      }
-    }
-    // Looked at as a regular file: one swapped for a FIFO since is refused
-    // at once rather than waited for.
-    board::ActivityLog log = board::OpenActivityLog(
-        facts.config.log_path, board::LogReading::kMapped,
-        streams == StreamLogs::kLeave ? files::FileKinds::kRegularOnly : files::FileKinds::kAny);
-    facts.log_opened = true;
-    facts.line_ends = log.line_ends;
-    const auto write_row = [&](const board::CallRecord& record) {
-      writer.WriteCallRow(record);
-      ++facts.calls;
-    };
-    try {
-      facts.call_on_line =
-          board::ScanActivityLog(*log.reader, *state.env.clock, hide, write_row).call_on_line;
-    } catch (...) {
-      facts.hidden = hide.hidden();
-      throw;
-    }
+  BulletinWriter writer(kit, facts.config.bbs_name,
+                        [&] { return way.open_bulletin(bulletin_path); });
+  const auto note_hide_list = [&] {
     facts.hidden = hide.hidden();
+    facts.hide_list_cause = hide.unread_cause();
+  };
+  bool read = true;
+  try {
+    if (logs.pattern) {
+      WriteNodeLogs(state, logs.paths, hide, writer, facts);
+    } else {
+      read = WriteOneLog(state, way.streams, hide, writer, facts);
+    }
+  } catch (...) {
+    note_hide_list();
+    throw;
+  }
+  note_hide_list();
+  if (!read) {
+    return;
   }
   facts.scanned = true;
   // A day whose callers were all hidden, or whose only call is still on
   // line, has nothing to show: the old bulletin stays, as on a quiet day.
   if (writer.rows_written()) {
-    writer.WriteBulletinFooter();
-    facts.bulletin_written = true;
+    FinishBulletin(state, writer);
   } else {
     ShowNoCallsScreen(kit);
   }

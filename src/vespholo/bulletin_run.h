@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/activity_log.h"
+#include "board/hide_list.h"
 #include "board/node_logs.h"
 #include "board/run_config.h"
 #include "platform/files/byte_sink.h"
@@ -24,6 +26,16 @@ enum class StreamLogs {
   kLeave,  // leaves it unopened and unread: its data is its writer's (a check)
 };
 
+/// How the steps meet the board's files. A run replaces the bulletin, reads
+/// a stream log as it comes and ends at a hide list it cannot read; a check
+/// writes nothing, leaves a stream log unread, and reads on past such a
+/// hide list as if it hid nobody, to count every call of today.
+struct BulletinRunWay {
+  BulletinOpener open_bulletin;
+  StreamLogs streams = StreamLogs::kRead;
+  board::UnreadableHideList unreadable_hide_list = board::UnreadableHideList::kEndsTheRun;
+};
+
 /// What a bulletin run has learned, as far as it got.
 struct BulletinRunFacts {
   bool config_read = false;  // `config` holds the configuration
@@ -32,12 +44,14 @@ struct BulletinRunFacts {
   bool log_pattern = false;           // the log path is a pattern: the logs are in `nodes`
   std::vector<board::NodeLog> nodes;  // each node's log, as far as it was scanned
   board::LogLineEnds line_ends = board::LogLineEnds::kCrLf;
-  std::string log_stream;         // StreamLogs::kLeave: what the log is ("a FIFO"), left unread
-  bool scanned = false;           // the scan reached the end of the log
-  long calls = 0;                 // calls written to the bulletin
-  long hidden = 0;                // calls of today the hide list kept out
-  bool call_on_line = false;      // a call of today, not hidden, is still on line
-  bool bulletin_written = false;  // the footer is written and the bulletin committed
+  std::string log_stream;     // StreamLogs::kLeave: what the log is ("a FIFO"), left unread
+  bool scanned = false;       // the scan reached the end of the log
+  long calls = 0;             // calls written to the bulletin
+  long hidden = 0;            // calls of today the hide list kept out
+  bool call_on_line = false;  // a call of today, not hidden, is still on line
+  // Why the hide list could not be read when a call of today asked it
+  // (what ends a run; under kHidesNobody the scan read on).
+  std::optional<std::string> hide_list_cause;
 };
 
 /// A bulletin run after its title windows: reads the configuration at
@@ -51,11 +65,12 @@ struct BulletinRunFacts {
 /// board::MergeByLogOnTime. Failures are RunErrors, with `facts` holding what was
 /// learned before them; an error in any node log writes nothing. With
 /// StreamLogs::kLeave a single log that is no regular file ends the steps
-/// before it is opened, `log_stream` saying what it is.
+/// before it is opened, `log_stream` saying what it is. Once the bulletin
+/// is in place, state.bulletin_written says so, also when what comes after
+/// it fails.
 void RunBulletinSteps(ProgramState& state,
                       const std::string& config_path,
-                      const BulletinOpener& open_bulletin,
-                      BulletinRunFacts& facts,
-                      StreamLogs streams = StreamLogs::kRead);
+                      const BulletinRunWay& way,
+                      BulletinRunFacts& facts);
 
 }  // namespace vh::app

@@ -139,6 +139,7 @@ void BulletinWriter::WriteBulletinFooter() {
   sink_->Write(BulletinFooter(totals_));
   sink_->Commit();
   sink_.reset();
+  finished_ = true;
   while (progress_ < 100) {
     kit_.SetProgress(static_cast<int>(progress_) + 10);
     progress_ += 10;

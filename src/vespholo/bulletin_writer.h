@@ -58,6 +58,9 @@ class BulletinWriter {
   bool rows_written() const { return rows_written_; }
   /// True while the bulletin is open: header written, footer not yet.
   bool open() const { return sink_ != nullptr; }
+  /// True once the footer is written and the sink committed: the new
+  /// bulletin is in place, whatever the meter does after it.
+  bool finished() const { return finished_; }
   /// The totals over the rows written so far.
   const DayTotals& totals() const { return totals_; }
   /// The progress meter's value (0 until the first row, 100 when finished).
@@ -71,6 +74,7 @@ class BulletinWriter {
   SinkOpener open_bulletin_;
   std::unique_ptr<files::ByteSink> sink_;
   bool rows_written_ = false;
+  bool finished_ = false;
   DayTotals totals_;
   str::Single progress_ = 0;
 };

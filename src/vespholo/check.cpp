@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -17,28 +18,22 @@
 #include "board/activity_log.h"
 #include "board/hide_list.h"
 #include "board/log_pattern.h"
-#include "board/log_words.h"
 #include "platform/files/byte_sink.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/file_names.h"
 #include "platform/files/file_place.h"
 #include "platform/files/find_any_case.h"
-#include "platform/files/open_for_reading.h"
 #include "platform/files/replacing_writer.h"
-#include "platform/files/text_reader.h"
 #include "platform/system/exit_status.h"
 #include "platform/system/process.h"
 #include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/run_error.h"
 #include "vespholo/bulletin_run.h"
+#include "vespholo/last_record.h"
 #include "vespholo/program_state.h"
 
 namespace vh::app {
 namespace {
-
-// The most of the log's end read to find its last record.
-constexpr std::size_t kFirstTail = 64 * 1024;
-constexpr std::size_t kMaxTail = 16 * 1024 * 1024;
 
 // Takes the bulletin's bytes and lets them go: the check writes nothing.
 class DiscardingSink : public files::ByteSink {
@@ -47,12 +42,69 @@ class DiscardingSink : public files::ByteSink {
   void Commit() override {}
 };
 
+// What a run's own steps did on the board's files, writing nothing.
+struct CheckedRun {
+  BulletinRunFacts facts;
+  bool bulletin_written = false;       // a run would put a new bulletin in place
+  std::optional<std::string> failure;  // the cause a run would end with
+};
+
+// What was found at the path of one log.
+struct LogLook {
+  std::string facts;                  // the line's text after the log's name
+  std::optional<std::string> newest;  // the date of its last record
+  long lfs_as_data = 0;               // LFs of a CR LF log read as part of a line
+};
+
+// The logs' lines, and the date of each one's last record.
+struct LogsSeen {
+  std::vector<std::string> lines;
+  std::vector<std::string> newest;
+};
+
 std::string Quote(std::string_view value) {
   return "\"" + std::string(value) + "\"";
 }
 
 std::string Plural(long count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+void Append(std::vector<std::string>& lines, std::vector<std::string> more) {
+  lines.insert(lines.end(), std::make_move_iterator(more.begin()),
+               std::make_move_iterator(more.end()));
+}
+
+// The bulletin's sink of a check: the path looked at as a run's writer
+// would, nothing written.
+std::unique_ptr<files::ByteSink> LookAtBulletin(const std::string& path) {
+  files::CheckReplaceable(path, "bulletin");
+  return std::make_unique<DiscardingSink>();
+}
+
+// The run's steps, as a run takes them, writing nothing. Every failure a
+// run would end on is kept as its cause, caught in the same order; an
+// interruption is thrown.
+CheckedRun RunStepsWritingNothing(const std::string& config_path,
+                                  const Environment& env,
+                                  const BulletinRunWay& way) {
+  terminal::HeadlessBackend backend;
+  ProgramState state(backend, env);
+  CheckedRun run;
+  try {
+    RunBulletinSteps(state, config_path, way, run.facts);
+  } catch (const RunError& error) {
+    if (error.kind() == ErrorKind::kInterrupted) {
+      throw;
+    }
+    run.failure = error.what();
+  } catch (const std::bad_alloc&) {
+    run.failure = "out of memory";
+  } catch (const std::exception& error) {
+    run.failure = error.what();
+  }
+  run.bulletin_written = state.bulletin_written;
+  return run;
 }
 
 std::string PathLine(const char* label, const std::string& value) {
@@ -64,207 +116,230 @@ std::string PathLine(const char* label, const std::string& value) {
          (hint ? ", which " + std::string(*hint) : std::string(", a Linux path"));
 }
 
-// The date of the last call record in the lines: that of the first dated
-// line after a separator, before "READY FOR CALLS".
-std::optional<std::string> LastRecordDateIn(files::TextReader& reader) {
-  std::optional<std::string> date;
-  bool after_separator = false;
-  str::Text line;
-  while (!reader.AtEnd()) {
-    reader.ReadLine(line);
-    if (str::Contains(line, board::kRecordSeparator)) {
-      after_separator = true;
-    } else if (after_separator && str::Contains(line, board::kReadyForCalls)) {
-      after_separator = false;
-    } else if (after_separator && board::EndsWithLogDate(line)) {
-      date = line.substr(line.size() - board::kLogDateSize);
-      after_separator = false;
-    }
+std::vector<std::string> ConfigurationLines(const std::string& config_path,
+                                            const BulletinRunFacts& facts) {
+  if (config_path.empty()) {
+    return {"configuration file: no path given"};
   }
-  return date;
-}
-
-// Reads count bytes at offset; fewer only at the end of the file.
-std::string ReadAt(int fd, off_t offset, std::size_t count, const std::string& path) {
-  std::string bytes(count, '\0');
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t got =
-        ::pread(fd, bytes.data() + done, count - done, offset + static_cast<off_t>(done));
-    if (got == 0) {
-      break;
-    }
-    if (got < 0) {
-      if (errno == EINTR) {
-        system::ThrowIfInterrupted();
-        continue;
-      }
-      const int error = errno;
-      throw RunError(ErrorKind::kIoFailed, "cannot read " +
-                                               files::QuotedFileName("activity log", path) + ": " +
-                                               std::strerror(error));
-    }
-    done += static_cast<std::size_t>(got);
-  }
-  bytes.resize(done);
-  return bytes;
-}
-
-// How many bytes at the start of a tail that begins at `first` (one byte
-// before the tail proper, and the one after it) belong to a line end, so
-// that the tail starts a line; 0 when it may begin inside one.
-std::size_t LineEndAtStart(std::string_view first, board::LogLineEnds line_ends) {
-  if (first.empty()) {
-    return 0;
-  }
-  if (first[0] == '\r') {
-    return first.size() > 1 && first[1] == '\n' ? 2 : 1;
-  }
-  return line_ends == board::LogLineEnds::kLf && first[0] == '\n' ? 1 : 0;
-}
-
-// The date of the log's last call record, read from its end (a larger
-// part of it while none is found, up to kMaxTail) without holding more of
-// it than one window at a time.
-std::optional<std::string> LastRecordDate(const std::string& path,
-                                          std::size_t size,
-                                          board::LogLineEnds line_ends) {
-  const int fd = files::OpenReadableFile(path, "activity log", files::FileKinds::kRegularOnly);
-  struct CloseAtEnd {
-    int fd;
-    ~CloseAtEnd() { ::close(fd); }
-  } close_at_end{fd};
-  for (std::size_t tail = kFirstTail;; tail *= 4) {
-    // One byte more than the tail, to see whether it starts a line.
-    const std::size_t start = size > tail ? size - tail - 1 : 0;
-    const bool whole = start == 0;
-    const std::size_t skip =
-        whole ? 0 : LineEndAtStart(ReadAt(fd, static_cast<off_t>(start), 2, path), line_ends);
-    if (::lseek(fd, static_cast<off_t>(start + skip), SEEK_SET) < 0) {
-      const int error = errno;
-      throw RunError(ErrorKind::kIoFailed, "cannot read " +
-                                               files::QuotedFileName("activity log", path) + ": " +
-                                               std::strerror(error));
-    }
-    std::unique_ptr<files::ByteSource> source =
-        std::make_unique<files::FdSource>(fd, false, files::QuotedFileName("activity log", path));
-    if (line_ends == board::LogLineEnds::kLf) {
-      source = std::make_unique<board::LfAsCrLfSource>(std::move(source));
-    }
-    files::TextReader reader(std::move(source));
-    if (!whole && skip == 0 && !reader.AtEnd()) {
-      reader.ReadLine();  // the end of a line cut by the tail's start
-    }
-    const std::optional<std::string> date = LastRecordDateIn(reader);
-    if (date || whole || tail >= kMaxTail) {
-      return date;
-    }
-  }
-}
-
-// What is found at the path of a log, after "activity log: ": its size,
-// line ends (those the run found, when it opened the log) and the date of
-// its last record.
-std::string LogFileFacts(const std::string& path, bool opened, board::LogLineEnds opened_ends) {
-  // Found as a run finds it, its links followed by the same rule.
-  const files::FilePlaceResult located = files::LocateFile(path);
-  if (!located.refusal.empty()) {
-    return "not read: " + located.refusal;
-  }
-  if (located.error == EISDIR) {
-    return files::AbsolutePath(path) + " is a directory";
-  }
-  if (!located.place || !located.place->exists) {
-    return std::string("not found (") + std::strerror(located.place ? ENOENT : located.error) + ")";
-  }
-  const struct stat& info = located.place->info;
-  if (!S_ISREG(info.st_mode)) {
-    // Opening it could wait for a writer, reading it take the writer's data.
-    return std::string(files::SpecialFileKind(info.st_mode)) + ": a run would read it as it comes";
-  }
-  std::string line = "found, " + Plural(info.st_size, "byte", "bytes");
-  try {
-    board::LogLineEnds line_ends = opened_ends;
-    if (!opened) {
-      line_ends =
-          board::OpenActivityLog(path, board::LogReading::kMapped, files::FileKinds::kRegularOnly)
-              .line_ends;
-    }
-    line += line_ends == board::LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
-                                                 : ", CR LF line ends";
-    const auto date = LastRecordDate(path, static_cast<std::size_t>(info.st_size), line_ends);
-    line += date ? ", last record dated " + *date : ", no call record in it";
-  } catch (const RunError& error) {
-    if (error.kind() == ErrorKind::kInterrupted) {
-      throw;
-    }
-    line += std::string(", but ") + error.what();
-  }
-  return line;
-}
-
-// The activity log, or for a pattern each node log it matched with its
-// own calls of today.
-std::vector<std::string> LogLines(const std::string& path, const BulletinRunFacts& facts) {
-  if (path.empty()) {
-    return {"activity log: no path given"};
-  }
-  if (!facts.log_pattern) {
-    return {"activity log: " + LogFileFacts(path, facts.log_opened, facts.line_ends)};
-  }
-  std::vector<std::string> lines;
-  const std::vector<std::string> paths = board::FindActivityLogs(path).paths;
-  lines.push_back(paths.empty() ? std::string("activity log: a pattern of node logs that matches "
-                                              "no regular file")
-                                : "activity log: a pattern of node logs that matches " +
-                                      Plural(static_cast<long>(paths.size()), "file", "files") +
-                                      ", each scanned on its own, the rows merged by log-on time");
-  for (const std::string& node_path : paths) {
-    const auto node =
-        std::find_if(facts.nodes.begin(), facts.nodes.end(),
-                     [&](const board::NodeLog& log) { return log.path == node_path; });
-    const bool opened = node != facts.nodes.end() && node->opened;
-    if (node != facts.nodes.end() && !node->left_out.empty()) {
-      lines.push_back("node log " + Quote(node_path) +
-                      ": left out of the bulletin: " + node->left_out);
-      continue;
-    }
-    std::string line =
-        "node log " + Quote(node_path) + ": " +
-        LogFileFacts(node_path, opened, opened ? node->line_ends : board::LogLineEnds::kCrLf) +
-        "; calls of today: ";
-    if (node == facts.nodes.end() || !node->scanned) {
-      line += "not counted (see the last line)";
-    } else {
-      const long hidden = node->summary.hidden;
-      line += std::to_string(static_cast<long>(node->calls.size()) + hidden) + ", " +
-              std::to_string(hidden) + " of them hidden";
-    }
-    lines.push_back(line);
+  std::vector<std::string> lines = {
+      "configuration file: " + files::AbsolutePath(config_path) +
+      (facts.config_read ? "" : ", cannot be read (see the last line)")};
+  if (facts.config_read) {
+    lines.push_back(PathLine("bulletin path", facts.config.bulletin_path));
+    lines.push_back("BBS name: " + Quote(facts.config.bbs_name));
+    lines.push_back(PathLine("activity log path", facts.config.log_path));
   }
   return lines;
 }
 
-std::string TodayLine(const system::Clock& clock) {
+const char* LineEndsText(board::LogLineEnds line_ends) {
+  return line_ends == board::LogLineEnds::kLf ? ", LF line ends (each read as CR LF)"
+                                              : ", CR LF line ends";
+}
+
+LogLook OnlyFacts(std::string facts) {
+  return {.facts = std::move(facts), .newest = std::nullopt, .lfs_as_data = 0};
+}
+
+// What is found at the path of a log: its size, line ends (those the run
+// found, when it opened the log), the date of its last record, and the
+// LFs that a CR LF log holds as data.
+LogLook LookAtLog(const std::string& path, bool opened, board::LogLineEnds opened_ends) {
+  // Found as a run finds it, its links followed by the same rule.
+  const files::FilePlaceResult located = files::LocateFile(path);
+  if (!located.refusal.empty()) {
+    return OnlyFacts("not read: " + located.refusal);
+  }
+  if (located.error == EISDIR) {
+    return OnlyFacts(files::AbsolutePath(path) + " is a directory");
+  }
+  if (!located.place || !located.place->exists) {
+    LogLook look = OnlyFacts(std::string("not found (") +
+                             std::strerror(located.place ? ENOENT : located.error) + ")");
+    if (const std::optional<std::string> other = board::LogInOtherCase(path, false)) {
+      look.facts += "; " + *other;
+    }
+    return look;
+  }
+  const struct stat& info = located.place->info;
+  if (!S_ISREG(info.st_mode)) {
+    // Opening it could wait for a writer, reading it take the writer's data.
+    return OnlyFacts(std::string(files::SpecialFileKind(info.st_mode)) +
+                     ": a run would read it as it comes");
+  }
+  LogLook look = OnlyFacts("found, " + Plural(info.st_size, "byte", "bytes"));
+  try {
+    const board::LogLineEnds line_ends =
+        opened ? opened_ends
+               : board::OpenActivityLog(path, board::LogReading::kMapped,
+                                        files::FileKinds::kRegularOnly)
+                     .line_ends;
+    look.facts += LineEndsText(line_ends);
+    look.newest = LastRecordDate(path, static_cast<std::size_t>(info.st_size), line_ends);
+    look.facts += look.newest ? ", last record dated " + *look.newest : ", no call record in it";
+    if (line_ends == board::LogLineEnds::kCrLf) {
+      look.lfs_as_data = board::CountLfsReadAsData(path);
+    }
+  } catch (const RunError& error) {
+    if (error.kind() == ErrorKind::kInterrupted) {
+      throw;
+    }
+    look.facts += std::string(", but ") + error.what();
+  }
+  return look;
+}
+
+// The line for a CR LF log with lines that end in LF alone, after `label`.
+std::optional<std::string> MixedLineEndsLine(const std::string& label, long lfs_as_data) {
+  if (lfs_as_data == 0) {
+    return std::nullopt;
+  }
+  return label + ": " + Plural(lfs_as_data, "line ends", "lines end") +
+         " in LF alone, not CR LF; a run ends lines at CR only, so the line after " +
+         (lfs_as_data == 1 ? "it" : "each of them") + " is read as part of the line before";
+}
+
+// A node log's calls of today, as the scan that counted them left them.
+std::string NodeCallsText(const std::vector<board::NodeLog>& nodes,
+                          const std::string& path,
+                          bool hide_list_read) {
+  const auto node = std::find_if(nodes.begin(), nodes.end(),
+                                 [&](const board::NodeLog& log) { return log.path == path; });
+  if (node == nodes.end() || !node->scanned) {
+    return "not counted (see the last line)";
+  }
+  const long hidden = node->summary.hidden;
+  const long calls = static_cast<long>(node->calls.size()) + hidden;
+  return std::to_string(calls) + (hide_list_read
+                                      ? ", " + std::to_string(hidden) + " of them hidden"
+                                      : std::string(", not checked against the hide list"));
+}
+
+// Each node log a pattern matched, with its own calls of today (from
+// `counted`, the scan that counted them).
+LogsSeen NodeLogLines(const std::string& pattern,
+                      const BulletinRunFacts& facts,
+                      const BulletinRunFacts& counted,
+                      bool hide_list_read) {
+  LogsSeen seen;
+  const std::vector<std::string> paths = board::FindActivityLogs(pattern).paths;
+  if (paths.empty()) {
+    std::string line = "activity log: a pattern of node logs that matches no regular file";
+    if (const std::optional<std::string> other = board::LogInOtherCase(pattern, true)) {
+      line += "; " + *other;
+    }
+    seen.lines.push_back(line);
+    return seen;
+  }
+  seen.lines.push_back("activity log: a pattern of node logs that matches " +
+                       Plural(static_cast<long>(paths.size()), "file", "files") +
+                       ", each scanned on its own, the rows merged by log-on time");
+  for (const std::string& path : paths) {
+    const auto node = std::find_if(facts.nodes.begin(), facts.nodes.end(),
+                                   [&](const board::NodeLog& log) { return log.path == path; });
+    if (node != facts.nodes.end() && !node->left_out.empty()) {
+      seen.lines.push_back("node log " + Quote(path) +
+                           ": left out of the bulletin: " + node->left_out);
+      continue;
+    }
+    const bool opened = node != facts.nodes.end() && node->opened;
+    const LogLook look =
+        LookAtLog(path, opened, opened ? node->line_ends : board::LogLineEnds::kCrLf);
+    seen.lines.push_back("node log " + Quote(path) + ": " + look.facts +
+                         "; calls of today: " + NodeCallsText(counted.nodes, path, hide_list_read));
+    if (const auto mixed =
+            MixedLineEndsLine("mixed line ends in " + Quote(path), look.lfs_as_data)) {
+      seen.lines.push_back(*mixed);
+    }
+    if (look.newest) {
+      seen.newest.push_back(*look.newest);
+    }
+  }
+  return seen;
+}
+
+LogsSeen LogLines(const std::string& path,
+                  const BulletinRunFacts& facts,
+                  const BulletinRunFacts& counted,
+                  bool hide_list_read) {
+  if (path.empty()) {
+    return {.lines = {"activity log: no path given"}, .newest = {}};
+  }
+  if (facts.log_pattern) {
+    return NodeLogLines(path, facts, counted, hide_list_read);
+  }
+  const LogLook look = LookAtLog(path, facts.log_opened, facts.line_ends);
+  LogsSeen seen{.lines = {"activity log: " + look.facts}, .newest = {}};
+  if (const auto mixed = MixedLineEndsLine("mixed line ends", look.lfs_as_data)) {
+    seen.lines.push_back(*mixed);
+  }
+  if (look.newest) {
+    seen.newest.push_back(*look.newest);
+  }
+  return seen;
+}
+
+std::string TodayLine(const system::Date& today) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char zone[64] = "";
   std::strftime(zone, sizeof zone, "%Z", &local);
   const char* tz = std::getenv("TZ");
-  return "today: " + system::DateText(clock.Today()) + " by this machine's clock, time zone " +
-         zone + (tz != nullptr ? " (TZ=" + std::string(tz) + ")" : std::string(" (TZ not set)")) +
+  return "today: " + system::DateText(today) + " by this machine's clock, time zone " + zone +
+         (tz != nullptr ? " (TZ=" + std::string(tz) + ")" : std::string(" (TZ not set)")) +
          "; the board's clock must agree";
 }
 
-std::string CallsLine(const BulletinRunFacts& facts) {
-  const long calls = facts.calls + facts.hidden;
+// A line when the newest of the logs' last records is not of today: a log
+// the BBS no longer writes, or a board whose clock or zone is not this
+// machine's, gives a bulletin that never changes.
+std::optional<std::string> NewestCallLine(const std::vector<std::string>& dates,
+                                          const system::Date& today,
+                                          bool pattern) {
+  std::optional<std::string> newest;
+  std::optional<long> newest_days;
+  for (const std::string& date : dates) {
+    const std::optional<long> days = DaysBefore(date, today);
+    if (!newest || (days && (!newest_days || *days < *newest_days))) {
+      newest = date;
+      newest_days = days;
+    }
+  }
+  if (!newest || newest_days == 0) {
+    return std::nullopt;
+  }
+  const std::string line = "newest call: " + *newest + ", ";
+  if (!newest_days) {
+    return line + "no day of the calendar (does the BBS write its dates as MM/DD/YY?)";
+  }
+  if (*newest_days < 0) {
+    return line + Plural(-*newest_days, "day", "days") +
+           " after today (do the BBS's clock and TZ agree with this machine's?)";
+  }
+  return line + Plural(*newest_days, "day", "days") + " ago (is the BBS writing " +
+         (pattern ? "these logs" : "this log") +
+         "? do its clock and TZ agree with this machine's?)";
+}
+
+// The calls of today: those of the run, or, where the run ended at a hide
+// list it could not read, those of the scan that read on.
+std::string CallsLine(const CheckedRun& run, const CheckedRun* recount) {
+  const BulletinRunFacts& facts = recount != nullptr ? recount->facts : run.facts;
   std::string line = "calls of today: ";
   if (!facts.log_stream.empty()) {
     return line + "not counted: a run reads the log as it comes";
   }
   if (!facts.log_opened) {
     return line + "not counted (see the last line)";
+  }
+  const long calls = facts.calls + facts.hidden;
+  if (recount != nullptr) {
+    line += std::to_string(calls) + ", not checked against the hide list (see the last line)";
+    if (recount->failure) {
+      line += ", before the scan stopped: " + *recount->failure;
+    }
+    return line;
   }
   line += std::to_string(calls) + ", " + std::to_string(facts.hidden) +
           " of them hidden by the hide list";
@@ -300,35 +375,52 @@ std::string HideListLine(const std::string& dir) {
   return line;
 }
 
+// The directory the bulletin is written in, and whether a run may make it
+// there.
+std::string BulletinDirectoryLine(const std::string& dir, bool& usable) {
+  std::string line = "bulletin directory: " + files::AbsolutePath(dir);
+  usable = false;
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) != 0) {
+    return line + " cannot be used: " + std::strerror(errno);
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    return line + " is not a directory";
+  }
+  if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return line + " exists, but this user may not write in it: " + std::strerror(errno);
+  }
+  usable = true;
+  return line + " exists and this user may write in it";
+}
+
 std::vector<std::string> BulletinLines(const std::string& path) {
   if (path.empty()) {
     return {"bulletin: no path given"};
+  }
+  // The path line has said what a DOS path needs; what it would name here
+  // means nothing.
+  if (files::LooksLikeDosPath(path)) {
+    return {};
   }
   const std::filesystem::path target = files::ReplacementTarget(path);
   std::string dir = target.parent_path().string();
   if (dir.empty()) {
     dir = ".";
   }
-  std::vector<std::string> lines;
-  std::string line = "bulletin directory: " + files::AbsolutePath(dir);
+  bool usable = false;
+  std::vector<std::string> lines = {BulletinDirectoryLine(dir, usable)};
+  const char* not_there = usable ? " does not exist yet; the first run with calls makes it"
+                                 : " does not exist, and a run cannot make it there (see the "
+                                   "line above)";
+  std::string line = "bulletin: " + files::AbsolutePath(path);
   struct stat info {};
-  if (::stat(dir.c_str(), &info) != 0) {
-    line += std::string(" cannot be used: ") + std::strerror(errno);
-  } else if (!S_ISDIR(info.st_mode)) {
-    line += " is not a directory";
-  } else if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    line += std::string(" exists, but this user may not write in it: ") + std::strerror(errno);
-  } else {
-    line += " exists and this user may write in it";
-  }
-  lines.push_back(line);
-  line = "bulletin: " + files::AbsolutePath(path);
   if (::lstat(path.c_str(), &info) != 0) {
-    line += " does not exist yet; the first run with calls makes it";
+    line += not_there;
   } else if (S_ISLNK(info.st_mode)) {
     line += " is a symbolic link to " + target.string();
     if (::stat(path.c_str(), &info) != 0) {
-      line += ", which does not exist yet";
+      line += std::string(", which") + not_there;
     }
   } else if (S_ISREG(info.st_mode)) {
     line += " is a file of " + Plural(info.st_size, "byte", "bytes") + ", not a link";
@@ -341,80 +433,81 @@ std::vector<std::string> BulletinLines(const std::string& path) {
   return lines;
 }
 
+// The lines before the verdict, one for each thing a run meets.
+std::vector<std::string> ReportLines(const std::string& config_path,
+                                     const Environment& env,
+                                     const CheckedRun& run,
+                                     const CheckedRun* recount) {
+  const BulletinRunFacts& facts = run.facts;
+  std::vector<std::string> lines = ConfigurationLines(config_path, facts);
+  LogsSeen logs;
+  if (facts.config_read) {
+    logs = LogLines(facts.config.log_path, facts, recount != nullptr ? recount->facts : facts,
+                    recount == nullptr);
+    Append(lines, std::move(logs.lines));
+  }
+  const system::Date today = env.clock->Today();
+  lines.push_back(TodayLine(today));
+  if (const auto newest = NewestCallLine(logs.newest, today, facts.log_pattern)) {
+    lines.push_back(*newest);
+  }
+  if (facts.config_read) {
+    lines.push_back(CallsLine(run, recount));
+  }
+  lines.push_back(HideListLine(env.working_dir));
+  if (facts.config_read) {
+    Append(lines, BulletinLines(facts.config.bulletin_path));
+  }
+  return lines;
+}
+
+std::string VerdictLine(const CheckedRun& run) {
+  if (run.failure) {
+    return "result: a run would fail: " + *run.failure;
+  }
+  if (!run.facts.log_stream.empty()) {
+    return "result: a run would read the activity log as it comes; what it brings decides the "
+           "bulletin";
+  }
+  if (run.bulletin_written) {
+    return "result: a run would write the bulletin with " +
+           Plural(run.facts.calls, "call", "calls");
+  }
+  return "result: a run would find no calls of today to show and leave the bulletin as it is";
+}
+
 }  // namespace
 
 RunOutcome CheckConfiguration(const std::string& config_path, const Environment& env) {
-  terminal::HeadlessBackend backend;
-  ProgramState state(backend, env);
-  BulletinRunFacts facts;
-  std::optional<std::string> failure;
-  std::vector<std::string> lines;
   try {
-    try {
-      RunBulletinSteps(
-          state, config_path,
-          [](const std::string& path) {
-            files::CheckReplaceable(path, "bulletin");
-            return std::make_unique<DiscardingSink>();
-          },
-          facts, StreamLogs::kLeave);
-    } catch (const RunError& error) {
-      if (error.kind() == ErrorKind::kInterrupted) {
-        throw;
-      }
-      failure = error.what();
-    } catch (const std::bad_alloc&) {
-      failure = "out of memory";
+    const CheckedRun run = RunStepsWritingNothing(
+        config_path, env, {.open_bulletin = LookAtBulletin, .streams = StreamLogs::kLeave});
+    // A run ends at a hide list it cannot read, at the first call of today:
+    // the calls are counted by the same steps reading on without it (and
+    // without the bulletin, whose own lines tell what a run meets there).
+    std::optional<CheckedRun> recount;
+    if (run.failure && run.facts.hide_list_cause) {
+      recount = RunStepsWritingNothing(
+          config_path, env,
+          {.open_bulletin = [](const std::string&) { return std::make_unique<DiscardingSink>(); },
+           .streams = StreamLogs::kLeave,
+           .unreadable_hide_list = board::UnreadableHideList::kHidesNobody});
     }
-    lines.push_back(config_path.empty()
-                        ? std::string("configuration file: no path given")
-                        : "configuration file: " + files::AbsolutePath(config_path) +
-                              (facts.config_read ? "" : ", cannot be read (see the last line)"));
-    const board::RunConfig& config = facts.config;
-    if (facts.config_read) {
-      lines.push_back(PathLine("bulletin path", config.bulletin_path));
-      lines.push_back("BBS name: " + Quote(config.bbs_name));
-      lines.push_back(PathLine("activity log path", config.log_path));
-      for (std::string& line : LogLines(config.log_path, facts)) {
-        lines.push_back(std::move(line));
-      }
+    std::vector<std::string> lines =
+        ReportLines(config_path, env, run, recount ? &*recount : nullptr);
+    lines.push_back(VerdictLine(run));
+    RunOutcome outcome;
+    outcome.status = run.failure ? system::kExitError : system::kExitOk;
+    for (const std::string& line : lines) {
+      outcome.report += PrintableCause(line, env.charset) + "\n";
     }
-    lines.push_back(TodayLine(*env.clock));
-    if (facts.config_read) {
-      lines.push_back(CallsLine(facts));
-    }
-    lines.push_back(HideListLine(env.working_dir));
-    if (facts.config_read) {
-      for (std::string& line : BulletinLines(config.bulletin_path)) {
-        lines.push_back(std::move(line));
-      }
-    }
+    return outcome;
   } catch (const RunError&) {
     // Only an interruption comes this far.
     system::Interruption interruption = system::PendingInterruption();
     return {
         .status = interruption.status, .message = std::move(interruption.message), .report = {}};
   }
-  RunOutcome outcome;
-  if (failure) {
-    outcome.status = system::kExitError;
-    lines.push_back("result: a run would fail: " + *failure);
-  } else if (!facts.log_stream.empty()) {
-    lines.push_back(
-        "result: a run would read the activity log as it comes; what it brings "
-        "decides the bulletin");
-  } else if (facts.bulletin_written) {
-    lines.push_back("result: a run would write the bulletin with " +
-                    Plural(facts.calls, "call", "calls"));
-  } else {
-    lines.push_back(
-        "result: a run would find no calls of today to show and leave the "
-        "bulletin as it is");
-  }
-  for (const std::string& line : lines) {
-    outcome.report += PrintableCause(line, env.charset) + "\n";
-  }
-  return outcome;
 }
 
 }  // namespace vh::app

@@ -1,5 +1,10 @@
 #include "vespholo/command_tail.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+
 #include "platform/text/byte_text.h"
 
 namespace vh::app {
@@ -17,6 +22,29 @@ std::string CommandTail(int argc, const char* const* argv) {
 
 bool IsSetupTail(std::string_view tail) {
   return str::UpperCaseAscii(tail) == "SETUP";
+}
+
+bool IsLongOption(std::string_view argument) {
+  static constexpr std::array<std::string_view, 5> kLongOptions = {
+      "--HELP", "--VERSION", "--CHECK", "--INSTALL-UNITS", "--REMOVE-UNITS"};
+  return std::find(kLongOptions.begin(), kLongOptions.end(), str::UpperCaseAscii(argument)) !=
+         kLongOptions.end();
+}
+
+std::optional<std::string> UnknownOption(int argc, const char* const* argv) {
+  if (argc < 2) {
+    return std::nullopt;
+  }
+  const std::string first = str::LTrim(argv[1]);
+  if (!first.starts_with("--") || IsLongOption(first)) {
+    return std::nullopt;
+  }
+  // A configuration file that is really named so is still read.
+  struct stat info {};
+  if (::lstat(first.c_str(), &info) == 0 || ::lstat(CommandTail(argc, argv).c_str(), &info) == 0) {
+    return std::nullopt;
+  }
+  return first;
 }
 
 }  // namespace vh::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,16 @@ namespace vh::app {
 std::string CommandTail(int argc, const char* const* argv);
 /// True when the upper-cased tail is exactly "SETUP".
 bool IsSetupTail(std::string_view tail);
+
+/// True when the argument, in any case, is one of the program's options
+/// that start with "--" (--help, --version, --check, --install-units,
+/// --remove-units).
+bool IsLongOption(std::string_view argument);
+
+/// The first argument (leading blanks removed) when it reads as an option
+/// the program does not know: it starts with "--", is no option of the
+/// program, and no file of exactly that name, nor of the whole tail, is
+/// there. Empty otherwise: the tail is the configuration file's path.
+std::optional<std::string> UnknownOption(int argc, const char* const* argv);
 
 }  // namespace vh::app

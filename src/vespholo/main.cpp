@@ -86,6 +86,11 @@ int Main(int argc, char** argv) {
   if (argc >= 2 && vh::app::IsUnitsCommand(argv[1])) {
     return RunUnits(argc, argv);
   }
+  if (const auto option = vh::app::UnknownOption(argc, argv)) {
+    std::fprintf(stderr, "vespholo: unknown option '%s'\nTry 'vespholo --help'.\n",
+                 vh::PrintableCause(*option, vh::LocaleCharset()).c_str());
+    return vh::system::kExitUsage;
+  }
   const bool check = argc >= 2 && vh::str::UpperCaseAscii(argv[1]) == "--CHECK";
   if (argc == 2 && !check) {
     const std::string flag = vh::str::UpperCaseAscii(argv[1]);

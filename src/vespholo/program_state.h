@@ -20,6 +20,7 @@ struct ProgramState {
   kit::Kit kit;
   std::vector<std::string> report;    // lines for stdout once the screens are gone
   std::vector<std::string> warnings;  // lines for stderr then: what a run left out
+  bool bulletin_written = false;      // the new bulletin is in place: a stop now loses nothing
 };
 
 }  // namespace vh::app

@@ -24,8 +24,11 @@ void RunBulletin(ProgramState& state, const std::string& config_path) {
   ShowTitleWindows(state.kit);
   state.kit.Flush();  // a long or slow log should not leave the screen blank
   BulletinRunFacts facts;
-  const auto replace_bulletin = [](const std::string& path) {
-    return std::make_unique<files::ReplacingWriter>(path, "bulletin");
+  const BulletinRunWay replace_bulletin{
+      .open_bulletin =
+          [](const std::string& path) {
+            return std::make_unique<files::ReplacingWriter>(path, "bulletin");
+          },
   };
   RunBulletinSteps(state, config_path, replace_bulletin, facts);
 }
@@ -46,26 +49,33 @@ StartEnd Start(ProgramState& state, std::string_view tail) {
   return StartEnd::kEnded;
 }
 
-RunOutcome Interrupted() {
+// A stop during the closing screens comes after the new bulletin is in
+// place: the sysop need not wonder whether the old one stayed.
+RunOutcome Interrupted(const ProgramState& state) {
   system::Interruption interruption = system::PendingInterruption();
+  if (state.bulletin_written) {
+    interruption.message += " after the bulletin was written";
+  }
   return {.status = interruption.status, .message = std::move(interruption.message), .report = {}};
 }
 
 // The error screen, then the exit screen; the cause goes to stderr.
-RunOutcome ErrorEnding(kit::Kit& kit, const std::string& cause, TerminalCharset charset) {
+RunOutcome ErrorEnding(ProgramState& state, const std::string& cause) {
   try {
-    ShowErrorScreen(kit);
-    ShowExitScreen(kit);
+    ShowErrorScreen(state.kit);
+    ShowExitScreen(state.kit);
   } catch (const RunError& again) {
     if (again.kind() == ErrorKind::kInterrupted) {
-      return Interrupted();
+      return Interrupted(state);
     }
   } catch (const terminal::ScriptExhausted&) {
     throw;
   } catch (const std::exception&) {
     // The screens failed as well: the cause is still the first failure.
   }
-  return {.status = system::kExitError, .message = PrintableCause(cause, charset), .report = {}};
+  return {.status = system::kExitError,
+          .message = PrintableCause(cause, state.env.charset),
+          .report = {}};
 }
 
 }  // namespace
@@ -79,18 +89,17 @@ RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const En
         continue;
       }
     } catch (const RunError& error) {
-      outcome = error.kind() == ErrorKind::kInterrupted
-                    ? Interrupted()
-                    : ErrorEnding(state.kit, error.what(), env.charset);
+      outcome = error.kind() == ErrorKind::kInterrupted ? Interrupted(state)
+                                                        : ErrorEnding(state, error.what());
     } catch (const std::bad_alloc&) {
       // A log line of gigabytes without a line end, say.
-      outcome = ErrorEnding(state.kit, "out of memory", env.charset);
+      outcome = ErrorEnding(state, "out of memory");
     } catch (const terminal::ScriptExhausted&) {
       throw;  // a test's script ran out: the test is told, not the sysop
     } catch (const std::exception& error) {
       // Any other failure ends on the error screen too, so the terminal is
       // given back and the sysop told the cause.
-      outcome = ErrorEnding(state.kit, error.what(), env.charset);
+      outcome = ErrorEnding(state, error.what());
     }
     // What was written stays written, whatever came after: say so.
     for (const std::string& line : state.report) {

@@ -156,5 +156,29 @@ TEST(OpenActivityLogTest, PipeIsReadOnceWithWhatWasReadAheadGivenAgain) {
   }
 }
 
+// A log read as CR LF keeps as data each LF that no line-ending CR comes
+// right before, so the line after it joins the line before.
+TEST(CountLfsReadAsDataTest, CountsWhatTheLineReaderKeeps) {
+  const struct {
+    std::string bytes;
+    long lfs;
+  } kCases[] = {
+      {"one\r\ntwo\r\n", 0},
+      {"one\ntwo\r\nthree\nfour", 2},
+      {"\none\r\n", 1},                            // at the very start
+      {"one\r\0\ntwo\r\n", 0},                     // a NUL between CR and LF is dropped
+      {"one\n\r\ntwo\r\n", 2},                     // a CR right after a kept LF is data too
+      {"one\r\n\x1A\n\n", 0},                      // after a Ctrl-Z nothing is data
+      {std::string(1 << 20, 'x') + "\ny\r\n", 1},  // first in the file's second window
+      {std::string(70, 'x') + "\n" + std::string(200, 'y'), 1},  // amid a block of bytes
+      {std::string(70, 'x') + "\r\n" + std::string(200, 'y') + "\n", 1},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    std::ofstream(dir / "log", std::ios::binary) << c.bytes;
+    EXPECT_EQ(CountLfsReadAsData(dir / "log"), c.lfs) << c.bytes.substr(0, 40);
+  }
+}
+
 }  // namespace
 }  // namespace vh::board

@@ -47,6 +47,22 @@ TEST(HideListTest, MissingFileIsAnErrorOnlyWhenAsked) {
   }
 }
 
+// A check counts the calls of a day whose hide list is missing by reading
+// on as if it hid nobody, and still tells why a run would stop.
+TEST(HideListTest, MissingFileReadOnHidesNobodyAndKeepsTheCause) {
+  const std::string kCause =
+      "cannot open hide list \"/nonexistent-directory-for-vespholo/noshow.lst\": No such file or "
+      "directory (an empty noshow.lst hides nobody)";
+  HideList ends("/nonexistent-directory-for-vespholo");
+  EXPECT_EQ(ends.unread_cause(), std::nullopt) << "nobody asked yet";
+  EXPECT_THROW(ends.IsHiddenCaller("ANYONE"), RunError);
+  EXPECT_EQ(ends.unread_cause(), kCause);
+  HideList reads_on("/nonexistent-directory-for-vespholo", UnreadableHideList::kHidesNobody);
+  EXPECT_FALSE(reads_on.IsHiddenCaller("ANYONE"));
+  EXPECT_FALSE(reads_on.IsHiddenCaller("ANYONE ELSE"));
+  EXPECT_EQ(reads_on.unread_cause(), kCause);
+}
+
 TEST(CreateEmptyHideListTest, MakesOneOnlyWhereNoneIsInAnyCase) {
   const struct {
     const char* name;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
-
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -51,6 +51,8 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
     // Lines of the report, in order; "@" is the directory, a line ending in
     // "*" is the start of one.
     std::vector<std::string> lines;
+    // Starts of lines the report must not hold.
+    std::vector<std::string> absent = {};
   } kCases[] = {
       {"a good board",
        [](const TempDir& d) { d.Write("noshow.lst", "dave\n"); },
@@ -84,6 +86,9 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
        {"activity log: found, " +
             std::to_string(TwoCallLog(DaysAgoText(3), DaysAgoText(4)).size()) +
             " bytes, CR LF line ends, last record dated " + DaysAgoText(3),
+        "newest call: " + DaysAgoText(3) +
+            ", 3 days ago (is the BBS writing this log? do its clock and TZ agree with this "
+            "machine's?)",
         "calls of today: 0, 0 of them hidden by the hide list",
         "hide list: missing: no noshow.lst in @ in any case; a run fails on a day with calls (an "
         "empty one hides nobody)",
@@ -100,7 +105,8 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
       {"calls but no hide list",
        [](const TempDir&) {},
        1,
-       {"hide list: missing: no noshow.lst in @ in any case; a run fails on a day with calls (an "
+       {"calls of today: 2, not checked against the hide list (see the last line)",
+        "hide list: missing: no noshow.lst in @ in any case; a run fails on a day with calls (an "
         "empty one hides nobody)",
         "result: a run would fail: cannot open hide list \"./noshow.lst\": No such file or "
         "directory (an empty noshow.lst hides nobody)"}},
@@ -123,9 +129,81 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
        },
        1,
        {"bulletin directory: @/disp cannot be used: No such file or directory",
-        "bulletin: @/disp/HELLO1.BBS does not exist yet; the first run with calls makes it",
+        "bulletin: @/disp/HELLO1.BBS does not exist, and a run cannot make it there (see the line "
+        "above)",
         "result: a run would fail: cannot write bulletin \"disp/HELLO1.BBS\": No such file or "
         "directory"}},
+      {"a DOS path to the bulletin",
+       [](const TempDir& d) {
+         d.Write("vespholo.cfg",
+                 PaddedConfig("C:\\WC30\\DISP\\HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
+         d.Write("noshow.lst", "");
+       },
+       1,
+       {"bulletin path: \"C:\\WC30\\DISP\\HELLO1.BBS\", which looks like a DOS path; give the "
+        "Linux path of the file",
+        "result: a run would fail: the bulletin path \"C:\\WC30\\DISP\\HELLO1.BBS\" looks like a "
+        "DOS path; give the Linux path of the file"},
+       {"bulletin directory: ", "bulletin: "}},
+      {"the log's name in another case",
+       [](const TempDir& d) {
+         d.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "activity.001", "Gullmere"));
+         d.Write("noshow.lst", "");
+       },
+       1,
+       {"activity log: not found (No such file or directory); \"ACTIVITY.001\" is there (Linux "
+        "names are case-sensitive)",
+        "result: a run would fail: activity log \"activity.001\" not found; \"ACTIVITY.001\" is "
+        "there (Linux names are case-sensitive)"}},
+      {"the log's directory in another case",
+       [&](const TempDir& d) {
+         std::filesystem::create_directory(d / "LOGS");
+         d.Write("LOGS/ACTIVITY.001", today_log);
+         d.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "logs/ACTIVITY.001", "Gullmere"));
+         d.Write("noshow.lst", "");
+       },
+       1,
+       {"result: a run would fail: activity log \"logs/ACTIVITY.001\" not found; "
+        "\"LOGS/ACTIVITY.001\" is there (Linux names are case-sensitive)"}},
+      {"node logs in a directory of another case",
+       [&](const TempDir& d) {
+         std::filesystem::create_directory(d / "NODES");
+         d.Write("NODES/ACTIVITY.001", today_log);
+         d.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "nodes/activity.00?", "Gullmere"));
+         d.Write("noshow.lst", "");
+       },
+       1,
+       {"activity log: a pattern of node logs that matches no regular file; "
+        "\"NODES/ACTIVITY.001\" is there (Linux names are case-sensitive)",
+        "result: a run would fail: activity log \"nodes/activity.00?\" not found; "
+        "\"NODES/ACTIVITY.001\" is there (Linux names are case-sensitive)"}},
+      {"a log dated after today",
+       [](const TempDir& d) {
+         d.Write("ACTIVITY.001", TwoCallLog(DaysAgoText(-2), DaysAgoText(1)));
+         d.Write("noshow.lst", "");
+       },
+       0,
+       {"newest call: " + DaysAgoText(-2) +
+            ", 2 days after today (do the BBS's clock and TZ agree with this machine's?)",
+        "result: a run would find no calls of today to show and leave the bulletin as it is"}},
+      {"a log of today",
+       [](const TempDir& d) { d.Write("noshow.lst", ""); },
+       0,
+       {"result: a run would write the bulletin with 2 calls"},
+       {"newest call: ", "mixed line ends"}},
+      {"a CR LF log with two lines ended by LF alone",
+       [&](const TempDir& d) {
+         std::string mixed = today_log;
+         for (const std::string line : {"23:58 READY FOR CALLS\r\n", "NEWGAME.ZIP\r\n"}) {
+           mixed.erase(mixed.find(line) + line.size() - 2, 1);
+         }
+         d.Write("ACTIVITY.001", mixed);
+         d.Write("noshow.lst", "");
+       },
+       0,
+       {"mixed line ends: 2 lines end in LF alone, not CR LF; a run ends lines at CR only, so "
+        "the line after each of them is read as part of the line before",
+        "result: a run would write the bulletin with 2 calls"}},
       {"the bulletin is a link",
        [](const TempDir& d) {
          d.Write("noshow.lst", "");
@@ -204,6 +282,12 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
       if (found != lines.end()) {
         next = static_cast<std::size_t>(found - lines.begin());
       }
+    }
+    for (const std::string& start : c.absent) {
+      EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                               [&](const std::string& got) { return got.starts_with(start); }))
+          << c.name << ": a line starts with \"" << start << "\"\n"
+          << check.out;
     }
     // What a run on the same files then does.
     ASSERT_FALSE(lines.empty()) << c.name;

@@ -166,6 +166,34 @@ TEST_F(CliTest, HelpAndVersionGoToStdout) {
   EXPECT_EQ(version.out, "vespholo 2.0.0\n");
 }
 
+// A mistyped option is a bad command line, not a configuration file that
+// is not there; a file really named so is still read.
+TEST_F(CliTest, AnUnknownOptionIsABadCommandLine) {
+  dir_.Write("--odd.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string stderr_lines;
+  } kCases[] = {
+      {{"--chek", "x.cfg"}, 2, "vespholo: unknown option '--chek'\nTry 'vespholo --help'.\n"},
+      {{"--Versoin"}, 2, "vespholo: unknown option '--Versoin'\nTry 'vespholo --help'.\n"},
+      {{"--"}, 2, "vespholo: unknown option '--'\nTry 'vespholo --help'.\n"},
+      {{"--\x1b[2J"}, 2, "vespholo: unknown option '--\\x1B[2J'\nTry 'vespholo --help'.\n"},
+      {{"--odd.cfg"}, 0, ""},
+      {{"-x.cfg"},
+       1,
+       "vespholo: cannot open configuration file \"-x.cfg\": No such file or "
+       "directory\n"},
+  };
+  for (const auto& c : kCases) {
+    const BinaryResult result = Run(c.args);
+    EXPECT_EQ(result.status, c.status) << c.args[0];
+    EXPECT_EQ(result.err, c.stderr_lines) << c.args[0];
+    EXPECT_EQ(result.out, "") << c.args[0];
+  }
+  EXPECT_TRUE(Exists(dir_ / "HELLO1.BBS")) << "the file named --odd.cfg was not read";
+}
+
 }  // namespace
 }  // namespace vh::testing
 

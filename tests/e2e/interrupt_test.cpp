@@ -272,5 +272,22 @@ TEST_F(InterruptTest, ResizedTerminalRedrawsTheSetupMenu) {
   EXPECT_EQ(tmux->WaitForExit(10000), 0);
 }
 
+// Ctrl-C on the closing screens comes after the new bulletin is in place:
+// the line says so, and the bulletin stays whole.
+TEST_F(InterruptTest, CtrlCAfterTheBulletinWasWrittenSaysSo) {
+  unlink((dir_ / "ACTIVITY.001").c_str());
+  dir_.Write("ACTIVITY.001", TwoCallLog(TodayText(), DaysAgoText(1)));
+  auto tmux = StartInTerminal(Program() + " vespholo.cfg");
+  ASSERT_TRUE(tmux->WaitFor("Thank you for trying")) << tmux->Capture();
+  tmux->SendKeys({"C-c"});
+  EXPECT_EQ(tmux->WaitForExit(10000), 130);
+  EXPECT_TRUE(tmux->WaitFor("vespholo: interrupted by SIGINT after the bulletin was written"))
+      << tmux->Capture();
+  const std::string bulletin = ReadFile(dir_ / "HELLO1.BBS");
+  EXPECT_NE(bulletin.find("Dave Miller"), std::string::npos) << bulletin;
+  EXPECT_TRUE(bulletin.ends_with("@PAUSE@\r\n")) << bulletin;
+  EXPECT_EQ(ListDir(dir_.path()), kBoardFiles);
+}
+
 }  // namespace
 }  // namespace vh::testing

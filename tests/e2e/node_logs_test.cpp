@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -239,12 +241,29 @@ TEST(NodeLogsTest, CheckListsEveryNodeAndAQuietBoardKeepsTheOldBulletin) {
       "calls of today: 6, 2 of them hidden by the hide list\n",
       "result: a run would write the bulletin with 4 calls\n",
   };
-  std::size_t at = 0;
-  for (const std::string& line : expected) {
-    const std::size_t found = result.out.find(line, at);
-    ASSERT_NE(found, std::string::npos) << line << "\nin\n" << result.out;
-    at = found + line.size();
-  }
+  const auto expect_in_order = [&](const std::vector<std::string>& lines) {
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+      const std::size_t found = result.out.find(line, at);
+      ASSERT_NE(found, std::string::npos) << line << "\nin\n" << result.out;
+      at = found + line.size();
+    }
+  };
+  expect_in_order(expected);
+
+  // Without a hide list a run stops at the first call; the check still
+  // counts every node's calls.
+  std::filesystem::remove(dir / "noshow.lst");
+  result = RunVespholo({"--check", "vespholo.cfg"}, dir.path());
+  EXPECT_EQ(result.status, 1) << result.out;
+  expect_in_order({
+      "/ACTIVITY.001\": found, ",
+      "; calls of today: 2, not checked against the hide list\n",
+      "/ACTIVITY.002\": found, ",
+      "; calls of today: 2, not checked against the hide list\n",
+      "calls of today: 6, not checked against the hide list (see the last line)\n",
+      "result: a run would fail: cannot open hide list \"./noshow.lst\": ",
+  });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,33 @@ TEST(FindFileAnyCaseTest, ExactThenAnyCase) {
   EXPECT_EQ(FindFileAnyCase(dir / "", "NoShow.Lst"), dir / "NOSHOW.LST");  // smallest name
   EXPECT_EQ(FindFileAnyCase(dir / "", "HELP.HLP"), dir / "Help.Hlp");
   EXPECT_EQ(FindFileAnyCase(dir / "", "OUTPUT.HLP"), dir / "OUTPUT.HLP");
+}
+
+// A board moved from DOS has its names in the case the emulator gave them.
+TEST(FindPathInOtherCaseTest, EachNameMatchedIgnoringCaseSpelledAsThePathIs) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "LOGS/SUB.DIR");
+  Spit(dir / "LOGS/ACTIVITY.002", "x");
+  Spit(dir / "LOGS/ACTIVITY.001", "x");
+  const std::string d = dir.path();
+  const struct {
+    std::string path;
+    PathNames names;
+    std::optional<std::string> found;
+  } kCases[] = {
+      {d + "/logs/activity.001", PathNames::kExact, d + "/LOGS/ACTIVITY.001"},
+      {d + "//logs/./Activity.001", PathNames::kExact, d + "//LOGS/./ACTIVITY.001"},
+      {d + "/LOGS/ACTIVITY.001", PathNames::kExact, std::nullopt},  // there as it stands
+      {d + "/logs/activity.003", PathNames::kExact, std::nullopt},
+      {d + "/logs/activity.00?", PathNames::kWildcards, d + "/LOGS/ACTIVITY.001"},  // the first
+      {d + "/*/activity.002", PathNames::kWildcards, d + "/LOGS/ACTIVITY.002"},
+      {d + "/LOGS/ACTIVITY.00?", PathNames::kWildcards, std::nullopt},  // matches as it stands
+      {d + "/logs/*.dir", PathNames::kWildcards, std::nullopt},         // a directory is no log
+      {d + "/logs/activity.00?", PathNames::kExact, std::nullopt},      // "?" as it stands
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(FindPathInOtherCase(c.path, c.names), c.found) << c.path;
+  }
 }
 
 }  // namespace
