@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/text/byte_text.h"
 #include "platform/text/single.h"
 
@@ -21,6 +24,16 @@ struct CallRecord {
   str::Single messages = 0;
   str::Single new_users = 0;
   int day = 0;  // the header's day: its index among the scan's days (0 for today)
+
+  bool operator==(const CallRecord&) const = default;
 };
+
+/// The call as bytes, for a call kept on the disk until its row is due:
+/// each text with its length, the counters and the day.
+std::string EncodeCallRecord(const CallRecord& call);
+
+/// The call EncodeCallRecord made the bytes of. Throws std::length_error
+/// for bytes cut short.
+CallRecord DecodeCallRecord(std::string_view bytes);
 
 }  // namespace vh::board

@@ -16,7 +16,7 @@ namespace vh::board {
 namespace {
 
 // Scans one node's log into `node`; false when it found no descriptor left
-// (its error is then in `node` too).
+// before it handed on a call (its error is then in `node` too).
 bool ScanNodeLog(std::size_t index,
                  NodeLog& node,
                  ScanDays days,
@@ -34,10 +34,9 @@ bool ScanNodeLog(std::size_t index,
     node.line_ends = log.line_ends;
     const CallHandler on_call = [&](const CallRecord& record) {
       if (handlers.on_call) {
-        handlers.on_call(index, record);
-      } else {
-        node.calls.push_back(record);
+        handlers.on_call(index, static_cast<std::uint64_t>(node.calls), record);
       }
+      ++node.calls;
     };
     MalformedHandler on_malformed;
     if (handlers.on_malformed) {
@@ -49,7 +48,9 @@ bool ScanNodeLog(std::size_t index,
     node.scanned = true;
   } catch (const files::NoDescriptorLeft&) {
     node.error = std::current_exception();
-    return false;
+    // Its calls handed on cannot be taken back: read again, they would
+    // come twice.
+    return node.calls > 0;
   } catch (...) {
     node.error = std::current_exception();
   }
@@ -151,20 +152,6 @@ void ThrowFirstNodeError(const std::vector<NodeLog>& logs) {
       std::rethrow_exception(log.error);
     }
   }
-}
-
-std::vector<const CallRecord*> MergeByLogOnTime(const std::vector<NodeLog>& logs) {
-  std::vector<const CallRecord*> rows;
-  for (const NodeLog& log : logs) {
-    for (const CallRecord& call : log.calls) {
-      rows.push_back(&call);
-    }
-  }
-  // Stable: equal times keep the logs' order and each log's own.
-  std::stable_sort(rows.begin(), rows.end(), [](const CallRecord* a, const CallRecord* b) {
-    return std::string_view(a->on_time).substr(0, 5) < std::string_view(b->on_time).substr(0, 5);
-  });
-  return rows;
 }
 
 }  // namespace vh::board

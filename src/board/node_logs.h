@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
@@ -20,23 +21,24 @@ struct NodeLog {
   std::string path;
   bool opened = false;
   LogLineEnds line_ends = LogLineEnds::kCrLf;
-  bool scanned = false;           // the scan reached the end of the log
-  ScanSummary summary;            // valid when scanned
-  std::vector<CallRecord> calls;  // the days' calls that are not hidden, in log order
-  std::exception_ptr error;       // what stopped the scan, when it did not end
-  std::string left_out;           // why the log was not read (a link not followed), else empty
+  bool scanned = false;      // the scan reached the end of the log
+  ScanSummary summary;       // valid when scanned
+  long calls = 0;            // the days' calls that are not hidden, handed on
+  std::exception_ptr error;  // what stopped the scan, when it did not end
+  std::string left_out;      // why the log was not read (a link not followed), else empty
 };
 
 /// What becomes of the calls and the malformed records of each node's log,
 /// called on that log's thread with the log's index in `paths`.
 struct NodeScanHandlers {
-  /// A call of the scan's days, not hidden; none keeps it in NodeLog::calls.
-  std::function<void(std::size_t node, const CallRecord&)> on_call;
+  /// A call of the scan's days, not hidden, and its number among the
+  /// calls of its log, from 0; none only counts it.
+  std::function<void(std::size_t node, std::uint64_t number, const CallRecord&)> on_call;
   /// A malformed record, left out; none makes it the error of its log.
   std::function<void(std::size_t node, const MalformedRecord&)> on_malformed;
-  /// The log's scan starts over (it found no descriptor left, and is read
-  /// again once the others have ended): what the other handlers were given
-  /// of it is to be forgotten.
+  /// The log's scan starts over (it found no descriptor left before it
+  /// handed on a call, and is read again once the others have ended): the
+  /// malformed records it was given of the log are to be forgotten.
   std::function<void(std::size_t node)> on_restart;
 };
 
@@ -54,12 +56,14 @@ inline constexpr std::size_t kDescriptorsPerScan = 4;
 /// Scans the logs at paths at the same time, each on its own by the rules
 /// of ScanActivityLog (opened by OpenActivityLog, so each log's line
 /// ends are its own) with a copy of `days` and the one hide list, on
-/// NodeScanThreads threads. Each log keeps only its calls of the days in
-/// memory (or hands them to the handlers). Returns one NodeLog per path,
-/// in the order of paths. A log reached through a link that is not
-/// followed (files::LinkNotFollowed) is left out: `left_out` says why, and
-/// it has no error. A log that finds no descriptor left is read again once
-/// the other scans have ended, by the calling thread. A log's error stays
+/// NodeScanThreads threads. Each log's calls of the days go to the
+/// handlers as the scan meets them; the scans keep none. Returns one
+/// NodeLog per path, in the order of paths. A log reached through a link
+/// that is not followed (files::LinkNotFollowed) is left out: `left_out`
+/// says why, and it has no error. A log that finds no descriptor left
+/// before it has handed on a call (opening the log, or the hide list for
+/// its first call) is read again once the other scans have ended, by the
+/// calling thread; after a call, it is the log's error. A log's error stays
 /// in its NodeLog; once one has failed, the logs after it in that order are
 /// not started (their errors could not be the one reported).
 std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
@@ -76,11 +80,5 @@ std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
 /// error of the first log in their order that has one. Returns when every
 /// log was scanned.
 void ThrowFirstNodeError(const std::vector<NodeLog>& logs);
-
-/// The calls of all logs in the order of the bulletin's rows: by log-on
-/// time, the first 5 bytes of the call's header compared as bytes; calls
-/// with the same log-on time in the order of the logs, then in their order
-/// within a log. The pointers point into logs.
-std::vector<const CallRecord*> MergeByLogOnTime(const std::vector<NodeLog>& logs);
 
 }  // namespace vh::board

@@ -2,7 +2,6 @@
 
 #include <csignal>
 
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "board/activity_log.h"
+#include "board/call_order.h"
 #include "board/hide_list.h"
 #include "board/log_pattern.h"
 #include "board/node_logs.h"
@@ -22,6 +22,7 @@
 #include "board/scanner.h"
 #include "platform/files/file_names.h"
 #include "platform/files/replacing_writer.h"
+#include "platform/files/spool.h"
 #include "platform/files/stream_writer.h"
 #include "platform/system/exit_status.h"
 #include "platform/text/run_error.h"
@@ -61,25 +62,25 @@ std::vector<Output> OutputsOf(const StatsOptions& options) {
   return outputs;
 }
 
-// A call kept for the JSON until the logs are read: what orders it, and
-// its line.
-struct KeptCall {
-  int day = 0;
-  std::string on;  // the first 5 bytes of the log-on time, compared as bytes
-  std::string json;
+// Where the calls' JSON lines wait for the logs to be read (none when no
+// JSON is asked for), and in what order: by day, within a day in log
+// order, for several logs merged by log-on time as the bulletin's rows.
+struct JsonLines {
+  files::Spool* spool = nullptr;
+  board::CallOrder order = board::CallOrder::kLogOrder;
 };
 
-// What the scan of one log gathered.
+// What the scan of one log gathered. Its calls' JSON lines go to the
+// run's spool, to be written in their order once every log is read.
 struct LogHarvest {
   LogHarvest(std::string log_name, std::size_t days) : name(std::move(log_name)), tally(days) {}
 
-  void Take(const board::CallRecord& call, const StatsWindow& window, bool keep_json) {
+  void Take(const board::CallRecord& call, std::size_t log, std::uint64_t number,
+            const StatsWindow& window, const JsonLines& json) {
     tally.Add(call);
-    if (keep_json) {
-      calls.push_back(
-          {.day = call.day,
-           .on = call.on_time.substr(0, 5),
-           .json = CallJson(call, window.days[static_cast<std::size_t>(call.day)], name)});
+    if (json.spool != nullptr) {
+      json.spool->Add(board::CallOrderKey(json.order, call, log, number),
+                      CallJson(call, window.days[static_cast<std::size_t>(call.day)], name));
     }
   }
   void Malformed(const board::MalformedRecord& record) {
@@ -90,7 +91,6 @@ struct LogHarvest {
 
   std::string name;  // the log's file name, without its directory
   CallTally tally;
-  std::vector<KeptCall> calls;
   long malformed = 0;
   std::optional<board::MalformedRecord> first;
 };
@@ -109,25 +109,6 @@ struct StatsFacts {
   long hidden = 0;
   bool scanned = false;
 };
-
-// The calls of the window for the JSON in the order of the bulletin's rows:
-// by day, within a day in log order; for several logs merged by log-on time
-// (bytes), the same minute in the logs' order.
-std::vector<const KeptCall*> JsonOrder(const std::vector<LogHarvest>& harvests, bool merged) {
-  std::vector<const KeptCall*> order;
-  for (const LogHarvest& harvest : harvests) {
-    for (const KeptCall& call : harvest.calls) {
-      order.push_back(&call);
-    }
-  }
-  std::stable_sort(order.begin(), order.end(), [merged](const KeptCall* a, const KeptCall* b) {
-    if (a->day != b->day) {
-      return a->day < b->day;
-    }
-    return merged && a->on < b->on;
-  });
-  return order;
-}
 
 class StatsRun {
  public:
@@ -181,15 +162,16 @@ class StatsRun {
                       : std::to_string(count) + " records could not be read; the first: " + where;
   }
 
-  // Each output's bytes: the display files whole, the JSON line by line.
-  void WriteOutput(const Output& output, const CallTally& tally, files::ByteSink& sink) const {
+  // Each output's bytes: the display files whole, the JSON line by line
+  // (once: its lines leave the spool as they are written).
+  void WriteOutput(const Output& output, const CallTally& tally, files::ByteSink& sink) {
     const std::string_view bbs_name = facts_.config.bbs_name;
     switch (output.kind) {
       case Output::Kind::kJson:
-        for (const KeptCall* call : JsonOrder(facts_.harvests, facts_.logs.pattern)) {
-          sink.Write(call->json);
+        json_.ForEach([&](std::string_view, std::string_view line) {
+          sink.Write(line);
           sink.Write("\n");
-        }
+        });
         return;
       case Output::Kind::kDaily:
         sink.Write(DailyPage(bbs_name, window_, tally));
@@ -230,7 +212,9 @@ class StatsRun {
   void Scan() {
     const board::ScanDays days = board::ScanDays::Window(window_.days);
     board::HideList hide(env_.working_dir);
-    const bool keep_json = options_.json.has_value();
+    const JsonLines json{.spool = options_.json ? &json_ : nullptr,
+                         .order = facts_.logs.pattern ? board::CallOrder::kByLogOnTime
+                                                      : board::CallOrder::kLogOrder};
     for (const std::string& path : facts_.logs.paths) {
       facts_.harvests.emplace_back(FileName(path), window_.days.size());
     }
@@ -243,19 +227,22 @@ class StatsRun {
       LogHarvest& harvest = facts_.harvests.front();
       board::ActivityLog log = board::OpenActivityLog(facts_.logs.paths.front());
       board::ScanDays scan_days = days;
+      std::uint64_t number = 0;
       board::ScanActivityLog(
           *log.reader, scan_days, hide,
-          [&](const board::CallRecord& call) { harvest.Take(call, window_, keep_json); },
+          [&](const board::CallRecord& call) { harvest.Take(call, 0, number++, window_, json); },
           [&](const board::MalformedRecord& record) { harvest.Malformed(record); });
     } else {
       board::NodeScanHandlers handlers;
-      handlers.on_call = [&](std::size_t node, const board::CallRecord& call) {
-        facts_.harvests[node].Take(call, window_, keep_json);
+      handlers.on_call = [&](std::size_t node, std::uint64_t number,
+                             const board::CallRecord& call) {
+        facts_.harvests[node].Take(call, node, number, window_, json);
       };
       handlers.on_malformed = [&](std::size_t node, const board::MalformedRecord& record) {
         facts_.harvests[node].Malformed(record);
       };
-      // A log read again from its start gathers again from nothing.
+      // A log read again from its start gathers again from nothing (it had
+      // handed on no call yet, so the spool holds none of it).
       handlers.on_restart = [&](std::size_t node) {
         facts_.harvests[node] = LogHarvest(FileName(facts_.logs.paths[node]), window_.days.size());
       };
@@ -277,6 +264,7 @@ class StatsRun {
   StatsWindow window_;
   std::vector<Output> outputs_;
   StatsFacts facts_;
+  files::Spool json_;  // the calls' JSON lines, when asked for
 };
 
 // Replaces the files, each on a thread of its own: every replacement waits
@@ -314,7 +302,7 @@ void CommitAll(const std::vector<std::unique_ptr<files::ReplacingWriter>>& files
 
 // Writes every output, then replaces the files: standard output first, so
 // that a failure there (its reader gone) leaves the files as they were.
-void WriteOutputs(const StatsRun& run,
+void WriteOutputs(StatsRun& run,
                   const StatsOptions& options,
                   const StatsEnvironment& env,
                   files::ByteSink& standard_output) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "board/call_order.h"
 #include "board/hide_list.h"
 #include "board/log_pattern.h"
 #include "board/output_path.h"
@@ -9,6 +10,7 @@
 #include "board/scanner.h"
 #include "platform/files/file_names.h"
 #include "platform/files/file_place.h"
+#include "platform/files/spool.h"
 #include "vespholo/bulletin_writer.h"
 #include "vespholo/screens.h"
 
@@ -17,7 +19,8 @@ namespace vh::app {
 namespace {
 
 // The calls of today of every log the pattern matched, written in their
-// merged order once all scans have ended.
+// merged order once all scans have ended. Until then they wait in a spool,
+// so that a busy board's day costs no more memory than a quiet one's.
 void WriteNodeLogs(ProgramState& state,
                    const std::vector<std::string>& paths,
                    board::HideList& hide,
@@ -27,7 +30,14 @@ void WriteNodeLogs(ProgramState& state,
     board::ThrowNoLogMatches(facts.config.log_path);
   }
   facts.log_opened = true;
-  facts.nodes = board::ScanNodeLogs(paths, *state.env.clock, hide);
+  files::Spool rows;
+  board::NodeScanHandlers handlers;
+  handlers.on_call = [&](std::size_t node, std::uint64_t number, const board::CallRecord& call) {
+    rows.Add(board::CallOrderKey(board::CallOrder::kByLogOnTime, call, node, number),
+             board::EncodeCallRecord(call));
+  };
+  facts.nodes =
+      board::ScanNodeLogs(paths, board::ScanDays::Today(*state.env.clock), hide, handlers);
   for (const board::NodeLog& node : facts.nodes) {
     if (!node.left_out.empty()) {
       state.warnings.push_back(files::QuotedFileName("activity log", node.path) +
@@ -38,10 +48,10 @@ void WriteNodeLogs(ProgramState& state,
   for (const board::NodeLog& node : facts.nodes) {
     facts.call_on_line = facts.call_on_line || node.summary.call_on_line;
   }
-  for (const board::CallRecord* call : board::MergeByLogOnTime(facts.nodes)) {
-    writer.WriteCallRow(*call);
+  rows.ForEach([&](std::string_view, std::string_view call) {
+    writer.WriteCallRow(board::DecodeCallRecord(call));
     ++facts.calls;
-  }
+  });
 }
 
 // What the single log is when it is something a run reads as it comes (a

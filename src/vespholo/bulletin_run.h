@@ -61,8 +61,9 @@ struct BulletinRunFacts {
 /// footer, or shows the no-calls screen when no row was written. A log
 /// path that is a pattern (board::FindActivityLogs) names the logs of a
 /// multi-node board: they are scanned at once (board::ScanNodeLogs) and, when all
-/// have ended without error, their calls are written in the order of
-/// board::MergeByLogOnTime. Failures are RunErrors, with `facts` holding what was
+/// have ended without error, their calls are written merged by log-on time
+/// (board::CallOrder::kByLogOnTime), having waited in a files::Spool (in a
+/// temporary file once they outgrow its memory). Failures are RunErrors, with `facts` holding what was
 /// learned before them; an error in any node log writes nothing. With
 /// StreamLogs::kLeave a single log that is no regular file ends the steps
 /// before it is opened, `log_stream` saying what it is. Once the bulletin

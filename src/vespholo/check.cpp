@@ -209,7 +209,7 @@ std::string NodeCallsText(const std::vector<board::NodeLog>& nodes,
     return "not counted (see the last line)";
   }
   const long hidden = node->summary.hidden;
-  const long calls = static_cast<long>(node->calls.size()) + hidden;
+  const long calls = node->calls + hidden;
   return std::to_string(calls) + (hide_list_read
                                       ? ", " + std::to_string(hidden) + " of them hidden"
                                       : std::string(", not checked against the hide list"));

@@ -19,68 +19,6 @@
 namespace vh::board {
 namespace {
 
-NodeLog Node(const std::vector<std::pair<std::string, std::string>>& calls) {
-  NodeLog node;
-  for (const auto& [on_time, name] : calls) {
-    CallRecord record;
-    record.on_time = on_time;
-    record.name = name;
-    node.calls.push_back(record);
-  }
-  return node;
-}
-
-std::vector<std::string> Names(const std::vector<const CallRecord*>& rows) {
-  std::vector<std::string> names;
-  for (const CallRecord* row : rows) {
-    names.push_back(row->name);
-  }
-  return names;
-}
-
-TEST(NodeScanTest, MergeByLogOnTimeComparesBytesAndKeepsLogOrderOnTies) {
-  std::vector<NodeLog> logs;
-  logs.push_back(Node({{"10:00", "a1"}, {"09:00", "a2"}, {"10:00", "a3"}}));
-  logs.push_back(Node({}));
-  logs.push_back(Node({{"10:00", "c1"},
-                       {"9:59 ", "c2"},
-                       {"08:00", "c3"},
-                       {"\xB0"
-                        "0:00",
-                        "c4"}}));
-  logs.push_back(Node({{"09:00", "d1"}, {"10:0", "d2"}}));
-  // "9:59 " is after "10:00" byte by byte, a short time before a longer one
-  // it begins, a byte above 7Fh after every digit.
-  EXPECT_EQ(Names(MergeByLogOnTime(logs)),
-            (std::vector<std::string>{"c3", "a2", "d1", "d2", "a1", "a3", "c1", "c2", "c4"}));
-}
-
-// A busy minute: more calls of the same time than a sort that keeps equal
-// elements in place only for short runs would keep in their order.
-TEST(NodeScanTest, MergeByLogOnTimeKeepsEveryTieOfABusyMinuteInLogThenCallOrder) {
-  std::vector<NodeLog> logs;
-  std::vector<std::string> expected;
-  const std::vector<std::string> kLogs = {"a", "b", "c", "d"};
-  for (const std::string& log : kLogs) {
-    std::vector<std::pair<std::string, std::string>> calls;
-    for (int call = 1; call <= 8; ++call) {
-      calls.emplace_back(call % 4 == 0 ? "12:01" : "12:00", log + std::to_string(call));
-    }
-    logs.push_back(Node(calls));
-  }
-  for (const char* minute : {"12:00", "12:01"}) {
-    for (const NodeLog& log : logs) {
-      for (const CallRecord& call : log.calls) {
-        if (call.on_time == minute) {
-          expected.push_back(call.name);
-        }
-      }
-    }
-  }
-  ASSERT_EQ(expected.size(), 32u);  // 24 calls in one minute
-  EXPECT_EQ(Names(MergeByLogOnTime(logs)), expected);
-}
-
 // A board of `count` node logs in dir, each with a call and a hidden
 // call of today, and the extra lines `more` gives for a node.
 std::vector<std::string> Board(const testing::TempDir& dir,
@@ -112,14 +50,24 @@ TEST(NodeScanTest, ScanNodeLogsScansEachLogOnItsOwn) {
                : std::string();
   });
   HideList hide(dir.path());
-  const std::vector<NodeLog> logs = ScanNodeLogs(paths, system::FixedClock({1993, 12, 3}), hide);
+  std::mutex mutex;
+  std::vector<std::string> calls(count);
+  const system::FixedClock clock({1993, 12, 3});
+  const std::vector<NodeLog> logs = ScanNodeLogs(
+      paths, ScanDays::Today(clock), hide,
+      {.on_call = [&](std::size_t node, std::uint64_t number, const CallRecord& call) {
+        const std::lock_guard<std::mutex> lock(mutex);
+                       calls[node] += std::to_string(number) + " " + call.name;
+                     },
+       .on_malformed = {},
+       .on_restart = {}});
   ASSERT_EQ(logs.size(), count);
   for (std::size_t i = 0; i < count; ++i) {
     const NodeLog& log = logs[i];
     EXPECT_EQ(log.path, paths[i]);
     EXPECT_TRUE(log.scanned && log.opened && !log.error) << i;
-    ASSERT_EQ(log.calls.size(), 1u) << i;
-    EXPECT_EQ(log.calls[0].name, "CALLER " + std::to_string(i) + " ");
+    EXPECT_EQ(log.calls, 1) << i;
+    EXPECT_EQ(calls[i], "0 CALLER " + std::to_string(i) + " ");
     EXPECT_EQ(log.summary.hidden, 1) << i;
     EXPECT_EQ(log.summary.call_on_line, i == 9) << i;
   }
@@ -170,7 +118,7 @@ TEST(NodeScanTest, HandlersTakeEachLogsCallsAndMalformedRecords) {
   const std::vector<NodeLog> logs = ScanNodeLogs(
       paths, ScanDays::Window({{1993, 12, 2}, {1993, 12, 3}}), hide,
       {.on_call =
-           [&](std::size_t node, const CallRecord& call) {
+           [&](std::size_t node, std::uint64_t, const CallRecord& call) {
              const std::lock_guard<std::mutex> lock(mutex);
              calls.push_back(std::to_string(node) + " " + call.name + std::to_string(call.day));
            },
@@ -189,7 +137,7 @@ TEST(NodeScanTest, HandlersTakeEachLogsCallsAndMalformedRecords) {
   const std::string cause = " line 8: the header has no \"[\" after the caller's name";
   EXPECT_EQ(malformed, (std::vector<std::string>{"1" + cause, "3" + cause, "5" + cause}));
   for (const NodeLog& log : logs) {
-    EXPECT_TRUE(log.scanned && log.calls.empty()) << log.path;
+    EXPECT_TRUE(log.scanned && log.calls == 1) << log.path;
   }
 }
 
