@@ -1,5 +1,8 @@
-# One place for the flags every target of the project gets.
+# One place for the flags every target of the project gets. UNSANITIZED
+# leaves out the sanitizers and the fuzzer's hooks, for a library preloaded
+# into the programs: it must not bring a run-time of its own before theirs.
 function(vespholo_set_options target)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "UNSANITIZED" "" "")
   target_compile_features(${target} PUBLIC cxx_std_20)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
@@ -16,13 +19,13 @@ function(vespholo_set_options target)
       target_compile_options(${target} PRIVATE -Werror)
     endif()
   endif()
-  if(VESPHOLO_SANITIZE)
+  if(VESPHOLO_SANITIZE AND NOT ARG_UNSANITIZED)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined
                                             -fno-sanitize-recover=undefined
                                             -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
-  if(VESPHOLO_BUILD_FUZZ)
+  if(VESPHOLO_BUILD_FUZZ AND NOT ARG_UNSANITIZED)
     # The libraries carry libFuzzer's coverage hooks; only the fuzz targets
     # link the fuzzer's main() (fuzz/CMakeLists.txt).
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)

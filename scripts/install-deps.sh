@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only those missing.
 #   scripts/install-deps.sh build   the program (compiler, CMake, ncursesw)
-#   scripts/install-deps.sh test    + GoogleTest, tmux, faketime, clang for fuzzing,
+#   scripts/install-deps.sh test    + GoogleTest, tmux, faketime, GNU time (a program's own
+#                                   peak memory), clang for fuzzing,
 #                                   clang-format for the layout check, python3-jsonschema
 #                                   for the check of the statistics' JSON against its
 #                                   schema, and
@@ -20,7 +21,7 @@ set -euo pipefail
 want=(g++ cmake ninja-build pkg-config libncurses-dev)
 case "${1:-build}" in
   build) ;;
-  test) want+=(libgtest-dev libgmock-dev tmux faketime clang clang-format libclang-rt-14-dev
+  test) want+=(libgtest-dev libgmock-dev tmux faketime time clang clang-format libclang-rt-14-dev
                python3-jsonschema ansilove chromium fonts-dejavu-core libpng-dev) ;;
   bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time tmux) ;;
   package) want+=(dpkg-dev file lintian man-db systemd) ;;

@@ -45,6 +45,9 @@ bool ScanNodeLog(std::size_t index,
       };
     }
     node.summary = ScanActivityLog(*log.reader, days, hide, on_call, on_malformed);
+    if (handlers.on_log_end) {
+      handlers.on_log_end(index);
+    }
     node.scanned = true;
   } catch (const files::NoDescriptorLeft&) {
     node.error = std::current_exception();

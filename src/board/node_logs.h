@@ -36,6 +36,10 @@ struct NodeScanHandlers {
   std::function<void(std::size_t node, std::uint64_t number, const CallRecord&)> on_call;
   /// A malformed record, left out; none makes it the error of its log.
   std::function<void(std::size_t node, const MalformedRecord&)> on_malformed;
+  /// The log's scan has read it to its end, on its thread, before the
+  /// thread takes another log: what was held back of it is to be handed
+  /// on. An error it throws is the log's.
+  std::function<void(std::size_t node)> on_log_end;
   /// The log's scan starts over (it found no descriptor left before it
   /// handed on a call, and is read again once the others have ended): the
   /// malformed records it was given of the log are to be forgotten.

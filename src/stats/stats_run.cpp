@@ -71,16 +71,30 @@ struct JsonLines {
 };
 
 // What the scan of one log gathered. Its calls' JSON lines go to the
-// run's spool, to be written in their order once every log is read.
+// run's spool some at a time, to be written in their order once every log
+// is read.
 struct LogHarvest {
-  LogHarvest(std::string log_name, std::size_t days) : name(std::move(log_name)), tally(days) {}
-
-  void Take(const board::CallRecord& call, std::size_t log, std::uint64_t number,
-            const StatsWindow& window, const JsonLines& json) {
-    tally.Add(call);
+  LogHarvest(std::string log_name, std::size_t days, const JsonLines& json_lines)
+      : name(std::move(log_name)), tally(days), json(json_lines) {
     if (json.spool != nullptr) {
-      json.spool->Add(board::CallOrderKey(json.order, call, log, number),
-                      CallJson(call, window.days[static_cast<std::size_t>(call.day)], name));
+      batch.emplace(*json.spool);
+    }
+  }
+
+  void Take(const board::CallRecord& call,
+            std::size_t log,
+            std::uint64_t number,
+            const StatsWindow& window) {
+    tally.Add(call);
+    if (batch) {
+      batch->Add(board::CallOrderKey(json.order, call, log, number),
+                 CallJson(call, window.days[static_cast<std::size_t>(call.day)], name));
+    }
+  }
+  // The log is read: the rest of its JSON lines go to the spool.
+  void End() {
+    if (batch) {
+      batch->Flush();
     }
   }
   void Malformed(const board::MalformedRecord& record) {
@@ -93,6 +107,8 @@ struct LogHarvest {
   CallTally tally;
   long malformed = 0;
   std::optional<board::MalformedRecord> first;
+  JsonLines json;
+  std::optional<files::SpoolBatch> batch;  // JSON lines on their way to the spool
 };
 
 std::string FileName(const std::string& path) {
@@ -216,7 +232,7 @@ class StatsRun {
                          .order = facts_.logs.pattern ? board::CallOrder::kByLogOnTime
                                                       : board::CallOrder::kLogOrder};
     for (const std::string& path : facts_.logs.paths) {
-      facts_.harvests.emplace_back(FileName(path), window_.days.size());
+      facts_.harvests.emplace_back(FileName(path), window_.days.size(), json);
     }
     struct HiddenAtEnd {
       StatsFacts& facts;
@@ -230,21 +246,24 @@ class StatsRun {
       std::uint64_t number = 0;
       board::ScanActivityLog(
           *log.reader, scan_days, hide,
-          [&](const board::CallRecord& call) { harvest.Take(call, 0, number++, window_, json); },
+          [&](const board::CallRecord& call) { harvest.Take(call, 0, number++, window_); },
           [&](const board::MalformedRecord& record) { harvest.Malformed(record); });
+      harvest.End();
     } else {
       board::NodeScanHandlers handlers;
       handlers.on_call = [&](std::size_t node, std::uint64_t number,
                              const board::CallRecord& call) {
-        facts_.harvests[node].Take(call, node, number, window_, json);
+        facts_.harvests[node].Take(call, node, number, window_);
       };
+      handlers.on_log_end = [&](std::size_t node) { facts_.harvests[node].End(); };
       handlers.on_malformed = [&](std::size_t node, const board::MalformedRecord& record) {
         facts_.harvests[node].Malformed(record);
       };
       // A log read again from its start gathers again from nothing (it had
       // handed on no call yet, so the spool holds none of it).
       handlers.on_restart = [&](std::size_t node) {
-        facts_.harvests[node] = LogHarvest(FileName(facts_.logs.paths[node]), window_.days.size());
+        facts_.harvests[node] =
+            LogHarvest(FileName(facts_.logs.paths[node]), window_.days.size(), json);
       };
       const std::vector<board::NodeLog> nodes =
           board::ScanNodeLogs(facts_.logs.paths, days, hide, handlers);

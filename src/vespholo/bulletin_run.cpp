@@ -31,11 +31,14 @@ void WriteNodeLogs(ProgramState& state,
   }
   facts.log_opened = true;
   files::Spool rows;
+  // Each log's calls go to the spool some at a time from its own thread.
+  std::vector<files::SpoolBatch> batches(paths.size(), files::SpoolBatch(rows));
   board::NodeScanHandlers handlers;
   handlers.on_call = [&](std::size_t node, std::uint64_t number, const board::CallRecord& call) {
-    rows.Add(board::CallOrderKey(board::CallOrder::kByLogOnTime, call, node, number),
-             board::EncodeCallRecord(call));
+    batches[node].Add(board::CallOrderKey(board::CallOrder::kByLogOnTime, call, node, number),
+                      board::EncodeCallRecord(call));
   };
+  handlers.on_log_end = [&](std::size_t node) { batches[node].Flush(); };
   facts.nodes =
       board::ScanNodeLogs(paths, board::ScanDays::Today(*state.env.clock), hide, handlers);
   for (const board::NodeLog& node : facts.nodes) {

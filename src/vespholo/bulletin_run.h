@@ -63,11 +63,10 @@ struct BulletinRunFacts {
 /// multi-node board: they are scanned at once (board::ScanNodeLogs) and, when all
 /// have ended without error, their calls are written merged by log-on time
 /// (board::CallOrder::kByLogOnTime), having waited in a files::Spool (in a
-/// temporary file once they outgrow its memory). Failures are RunErrors, with `facts` holding what was
-/// learned before them; an error in any node log writes nothing. With
-/// StreamLogs::kLeave a single log that is no regular file ends the steps
-/// before it is opened, `log_stream` saying what it is. Once the bulletin
-/// is in place, state.bulletin_written says so, also when what comes after
+/// temporary file once they outgrow its memory). Failures are RunErrors, with `facts` holding what
+/// was learned before them; an error in any node log writes nothing. With StreamLogs::kLeave a
+/// single log that is no regular file ends the steps before it is opened, `log_stream` saying what
+/// it is. Once the bulletin is in place, state.bulletin_written says so, also when what comes after
 /// it fails.
 void RunBulletinSteps(ProgramState& state,
                       const std::string& config_path,

@@ -39,7 +39,13 @@ TEST(CallOrderTest, LogOnTimesCompareAsBytesAndTiesKeepTheLogsOrder) {
   const std::vector<Log> logs = {
       {{0, "10:00", "a1"}, {0, "09:00", "a2"}, {0, "10:00", "a3"}},
       {},
-      {{0, "10:00", "c1"}, {0, "9:59 ", "c2"}, {0, "08:00", "c3"}, {0, "\xB0" "0:00", "c4"}},
+      {{0, "10:00", "c1"},
+       {0, "9:59 ", "c2"},
+       {0, "08:00", "c3"},
+       {0,
+        "\xB0"
+        "0:00",
+        "c4"}},
       {{0, "09:00", "d1"}, {0, "10:0", "d2"}, {0, std::string("10:0\0", 5), "d3"}},
   };
   // "9:59 " is after "10:00" byte by byte, a short time before a longer one
@@ -75,8 +81,11 @@ TEST(CallOrderTest, EveryTieOfABusyMinuteKeepsLogThenCallOrder) {
 // Days first in both orders; within a day one log keeps its own order,
 // whatever the times say, and logs merged go by the time.
 TEST(CallOrderTest, DaysComeFirst) {
-  const std::vector<Log> one = {{{1, "08:00", "x1"}, {0, "23:00", "x2"}, {1, "07:00", "x3"},
-                                 {300, "00:00", "x4"}, {0, "01:00", "x5"}}};
+  const std::vector<Log> one = {{{1, "08:00", "x1"},
+                                 {0, "23:00", "x2"},
+                                 {1, "07:00", "x3"},
+                                 {300, "00:00", "x4"},
+                                 {0, "01:00", "x5"}}};
   EXPECT_EQ(Ordered(CallOrder::kLogOrder, one),
             (std::vector<std::string>{"x2", "x5", "x1", "x3", "x4"}));
   const std::vector<Log> two = {{{1, "08:00", "a1"}, {0, "23:00", "a2"}},

@@ -11,8 +11,10 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/files/open_for_reading.h"
 #include "platform/text/run_error.h"
 #include "support/temp_dir.h"
 
@@ -53,14 +55,16 @@ TEST(NodeScanTest, ScanNodeLogsScansEachLogOnItsOwn) {
   std::mutex mutex;
   std::vector<std::string> calls(count);
   const system::FixedClock clock({1993, 12, 3});
-  const std::vector<NodeLog> logs = ScanNodeLogs(
-      paths, ScanDays::Today(clock), hide,
-      {.on_call = [&](std::size_t node, std::uint64_t number, const CallRecord& call) {
-        const std::lock_guard<std::mutex> lock(mutex);
-                       calls[node] += std::to_string(number) + " " + call.name;
-                     },
-       .on_malformed = {},
-       .on_restart = {}});
+  const std::vector<NodeLog> logs =
+      ScanNodeLogs(paths, ScanDays::Today(clock), hide,
+                   {.on_call =
+                        [&](std::size_t node, std::uint64_t number, const CallRecord& call) {
+                          const std::lock_guard<std::mutex> lock(mutex);
+                          calls[node] += std::to_string(number) + " " + call.name;
+                        },
+                    .on_malformed = {},
+                    .on_log_end = {},
+                    .on_restart = {}});
   ASSERT_EQ(logs.size(), count);
   for (std::size_t i = 0; i < count; ++i) {
     const NodeLog& log = logs[i];
@@ -128,6 +132,7 @@ TEST(NodeScanTest, HandlersTakeEachLogsCallsAndMalformedRecords) {
              malformed.push_back(std::to_string(node) + " line " + std::to_string(record.line) +
                                  ": " + record.cause);
            },
+       .on_log_end = {},
        .on_restart = [](std::size_t) {}});
   ThrowFirstNodeError(logs);
   std::sort(calls.begin(), calls.end());
@@ -138,6 +143,54 @@ TEST(NodeScanTest, HandlersTakeEachLogsCallsAndMalformedRecords) {
   EXPECT_EQ(malformed, (std::vector<std::string>{"1" + cause, "3" + cause, "5" + cause}));
   for (const NodeLog& log : logs) {
     EXPECT_TRUE(log.scanned && log.calls == 1) << log.path;
+  }
+}
+
+// Handed-on calls cannot be taken back: a log whose scan finds no
+// descriptor left while its first call is handed on is read again, and
+// each call comes once; one that finds none after a call is not read again
+// (its calls would come twice) but fails.
+TEST(NodeScanTest, ALogIsReadAgainOnlyWhenItHasHandedOnNoCall) {
+  testing::TempDir dir;
+  const std::vector<std::string> paths = Board(dir, 4, [](std::size_t i) {
+    return std::string(40, '-') + "\r\n13:00 CALLER " + std::to_string(i) +
+           " LATER [1] x TOWN at 2400 bps on 12/03/93\r\n" +
+           "13:05 Signed off NORMALLY. Time Logged: 5 with 1 left\r\n";
+  });
+  HideList hide(dir.path());
+  const system::FixedClock clock({1993, 12, 3});
+  for (const std::uint64_t failing_call : {0, 1}) {
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    bool failed = false;
+    const auto note = [&](const std::string& what) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      seen.push_back(what);
+    };
+    const NodeScanHandlers handlers{
+        .on_call =
+            [&](std::size_t node, std::uint64_t number, const CallRecord&) {
+              if (node == 2 && number == failing_call && !std::exchange(failed, true)) {
+                throw files::NoDescriptorLeft(ErrorKind::kCannotAccess, "no descriptor left");
+              }
+              note("call " + std::to_string(node) + "/" + std::to_string(number));
+            },
+        .on_malformed = {},
+        .on_log_end = [&](std::size_t node) { note("end " + std::to_string(node)); },
+        .on_restart = [&](std::size_t node) { note("restart " + std::to_string(node)); }};
+    const std::vector<NodeLog> logs = ScanNodeLogs(paths, ScanDays::Today(clock), hide, handlers);
+    std::sort(seen.begin(), seen.end());
+    if (failing_call == 0) {
+      EXPECT_EQ(seen, (std::vector<std::string>{"call 0/0", "call 0/1", "call 1/0", "call 1/1",
+                                                "call 2/0", "call 2/1", "call 3/0", "call 3/1",
+                                                "end 0", "end 1", "end 2", "end 3", "restart 2"}));
+      ThrowFirstNodeError(logs);
+    } else {
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), "call 2/0"), 1);
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), "restart 2"), 0);
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), "end 2"), 0);
+      EXPECT_THROW(ThrowFirstNodeError(logs), files::NoDescriptorLeft);
+    }
   }
 }
 

@@ -90,6 +90,26 @@ BinaryProcess::BinaryProcess(const std::string& program,
   pid_ = pid;
 }
 
+BinaryResult RunMeasuringPeak(const std::string& program,
+                              const std::vector<std::string>& args,
+                              const std::string& dir,
+                              const std::map<std::string, std::string>& env) {
+  const TempDir report;
+  std::vector<std::string> timed = {"-f", "%M", "-o", report / "peak", program};
+  timed.insert(timed.end(), args.begin(), args.end());
+  BinaryResult result = RunBinary("/usr/bin/time", timed, dir, env);
+  const std::string peak = ReadFile(report / "peak");
+  // GNU time's last line is the figure; a line before it tells how the
+  // program ended, when a signal did.
+  const std::size_t last = peak.find_last_of('\n', peak.size() >= 2 ? peak.size() - 2 : 0);
+  const std::string figure = peak.substr(last == std::string::npos ? 0 : last + 1);
+  if (figure.empty() || figure.find_first_not_of("0123456789\n") != std::string::npos) {
+    throw std::runtime_error("GNU time (/usr/bin/time) reports no peak: \"" + peak + "\"");
+  }
+  result.peak_rss_kb = std::stol(figure);
+  return result;
+}
+
 BinaryProcess::~BinaryProcess() {
   if (pid_ > 0) {
     kill(pid_, SIGKILL);

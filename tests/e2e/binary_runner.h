@@ -8,12 +8,30 @@
 
 namespace vh::testing {
 
+/// True when the programs are built with AddressSanitizer, whose memory
+/// comes first: a limit on theirs means nothing then.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 /// The result of running the built program.
 struct BinaryResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out;
   std::string err;
-  long peak_rss_kb = 0;  // the program's peak resident memory, in KiB
+  // The program's peak resident memory, in KiB. The child is spawned
+  // sharing this process's memory until it runs the program, and that
+  // counts too: only RunMeasuringPeak gives the program's own on a test
+  // that holds much.
+  long peak_rss_kb = 0;
 };
 
 /// Limits the program runs under.
@@ -32,6 +50,15 @@ BinaryResult RunBinary(const std::string& program,
                        const std::string& dir,
                        const std::map<std::string, std::string>& env = {},
                        const RunLimits& limits = {});
+
+/// Runs the program as RunBinary does, under GNU time (/usr/bin/time),
+/// which starts it from a small process of its own: `peak_rss_kb` is then
+/// the program's alone, whatever this process holds. Throws
+/// std::runtime_error when GNU time cannot be run or reports nothing.
+BinaryResult RunMeasuringPeak(const std::string& program,
+                              const std::vector<std::string>& args,
+                              const std::string& dir,
+                              const std::map<std::string, std::string>& env = {});
 
 /// The vespholo the tests run: the built one, or the one VESPHOLO_BINARY
 /// names (an installed program).

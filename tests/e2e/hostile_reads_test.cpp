@@ -22,19 +22,6 @@
 namespace vh::testing {
 namespace {
 
-// Under AddressSanitizer the program's memory is the sanitizer's first.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kSomeoneElse = 65533;
 // Longer than any run of these boards takes; a run still going then hangs.

@@ -112,8 +112,8 @@ TEST(SpoolTest, RecordsWithinTheBudgetTouchNoFile) {
   EXPECT_EQ(spool.runs_written(), 0u);
 }
 
-// Threads that add at once, each its own records: every record once, in
-// key order.
+// Threads that add at once, each its own records, one by one or in
+// batches: every record once, in key order.
 TEST(SpoolTest, ThreadsAddAtOnce) {
   TempDir dir;
   Spool spool({.budget = 8 * 1024, .merge_width = 4, .directory = dir.path()});
@@ -121,15 +121,22 @@ TEST(SpoolTest, ThreadsAddAtOnce) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 6; ++t) {
     for (int i = 0; i < 3000; ++i) {
-      expected.emplace_back(std::to_string(i % 50) + "/" + std::to_string(t) + "/" +
-                                std::to_string(i),
-                            "from " + std::to_string(t));
+      expected.emplace_back(
+          std::to_string(i % 50) + "/" + std::to_string(t) + "/" + std::to_string(i),
+          "from " + std::to_string(t));
     }
     threads.emplace_back([&spool, t] {
+      SpoolBatch batch(spool);
       for (int i = 0; i < 3000; ++i) {
-        spool.Add(std::to_string(i % 50) + "/" + std::to_string(t) + "/" + std::to_string(i),
-                  "from " + std::to_string(t));
+        const std::string key =
+            std::to_string(i % 50) + "/" + std::to_string(t) + "/" + std::to_string(i);
+        if (t % 2 == 0) {
+          spool.Add(key, "from " + std::to_string(t));
+        } else {
+          batch.Add(key, "from " + std::to_string(t));
+        }
       }
+      batch.Flush();
     });
   }
   for (std::thread& thread : threads) {

@@ -217,17 +217,58 @@ Spool::Spool(SpoolOptions options) : options_(std::move(options)) {
 
 Spool::~Spool() = default;
 
-void Spool::Add(std::string_view key, std::string_view record) {
+void Spool::Guarded(const std::function<void()>& add) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (failure_) {
     std::rethrow_exception(failure_);
   }
   try {
-    AddLocked(key, record);
+    add();
   } catch (...) {
     failure_ = std::current_exception();
     throw;
   }
+}
+
+void Spool::Add(std::string_view key, std::string_view record) {
+  Guarded([&] { AddLocked(key, record); });
+}
+
+void Spool::Add(SpoolBatch& batch) {
+  Guarded([&] {
+    std::string_view bytes = batch.bytes_;
+    for (const auto& [key_size, record_size] : batch.sizes_) {
+      AddLocked(bytes.substr(0, key_size), bytes.substr(key_size, record_size));
+      bytes.remove_prefix(key_size + record_size);
+    }
+  });
+  batch.bytes_.clear();
+  batch.sizes_.clear();
+}
+
+void SpoolBatch::Add(std::string_view key, std::string_view record) {
+  if (key.size() > UINT32_MAX || record.size() > UINT32_MAX) {
+    throw std::length_error("a spooled record of 4 GB or more");
+  }
+  bytes_.append(key);
+  bytes_.append(record);
+  sizes_.emplace_back(static_cast<std::uint32_t>(key.size()),
+                      static_cast<std::uint32_t>(record.size()));
+  if (bytes_.size() >= kSpoolBatch) {
+    spool_->Add(*this);
+  }
+}
+
+void SpoolBatch::Flush() {
+  if (!sizes_.empty()) {
+    spool_->Add(*this);
+  }
+  Clear();
+}
+
+void SpoolBatch::Clear() {
+  bytes_ = std::string();
+  sizes_ = {};
 }
 
 void Spool::AddLocked(std::string_view key, std::string_view record) {
@@ -319,9 +360,8 @@ void Spool::MergePass() {
     const std::size_t last = std::min(runs_.size(), first + options_.merge_width);
     const std::vector<Run> group(runs_.begin() + static_cast<std::ptrdiff_t>(first),
                                  runs_.begin() + static_cast<std::ptrdiff_t>(last));
-    MergeRuns(*file_, group, [&](std::string_view key, std::string_view record) {
-      merged->Put(key, record);
-    });
+    MergeRuns(*file_, group,
+              [&](std::string_view key, std::string_view record) { merged->Put(key, record); });
     runs.push_back(merged->EndRun());
   }
   file_ = std::move(merged);

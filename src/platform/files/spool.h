@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/files/unique_fd.h"
@@ -24,9 +26,37 @@ struct SpoolOptions {
   std::size_t budget = kSpoolBudget;
   /// How many runs one merge reads at once (at least 2); more are merged
   /// in several passes.
-  std::size_t merge_width = 16;
+  std::size_t merge_width = 64;
   /// Where the temporary file goes; empty: TemporaryDirectory().
   std::string directory;
+};
+
+/// How many bytes of records a SpoolBatch gathers before it hands them on.
+inline constexpr std::size_t kSpoolBatch = 32 * 1024;
+
+class Spool;
+
+/// Records one thread gathers for a spool and adds to it together: one
+/// lock for many records, so threads that add at once seldom wait for
+/// each other. It holds no more than kSpoolBatch bytes (and one record
+/// beyond) before it hands them on.
+class SpoolBatch {
+ public:
+  explicit SpoolBatch(Spool& spool) : spool_(&spool) {}
+
+  /// Adds a record to the batch; the batch goes to the spool once it is
+  /// full, with the errors of Spool::Add.
+  void Add(std::string_view key, std::string_view record);
+  /// Hands what the batch holds to the spool, and gives its memory back.
+  void Flush();
+  /// Forgets what the batch holds.
+  void Clear();
+
+ private:
+  friend class Spool;
+  Spool* spool_;
+  std::string bytes_;  // each record's key, then the record
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes_;  // each record's key and record size
 };
 
 /// The directory for temporary files: $TMPDIR when it is set and not
@@ -57,6 +87,9 @@ class Spool {
   /// call throws that error again. RunError(kInterrupted) when a signal
   /// asks the program to stop while a run is written.
   void Add(std::string_view key, std::string_view record);
+  /// Adds the records of the batch in their order, as Add does, and
+  /// empties it.
+  void Add(SpoolBatch& batch);
 
   /// Hands every record added to `each` in the order of their keys; the
   /// views last until `each` returns. Called once, after the last Add.
@@ -84,6 +117,8 @@ class Spool {
   class RunFile;
   class RunReader;
 
+  // Runs `add` under the lock; its error stops every later Add.
+  void Guarded(const std::function<void()>& add);
   void AddLocked(std::string_view key, std::string_view record);
   void SortEntries();
   void WriteRun();
