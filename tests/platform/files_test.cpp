@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "platform/files/open_for_reading.h"
 #include "platform/files/replacing_writer.h"
 #include "platform/text/run_error.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace vh::files {
@@ -242,16 +242,8 @@ TEST(ReplacingWriterTest, BadPlacesFailCleanly) {
 TEST(ReplacingWriterTest, FileSizeLimitIsIoFailureAndOldFileStays) {
   TempDir dir;
   Spit(dir / "HELLO1.BBS", "old");
-  struct sigaction ignore {};
-  struct sigaction old_action {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old_action);
-  rlimit old_limit{};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  rlimit small = old_limit;
-  small.rlim_cur = 100000;
-  setrlimit(RLIMIT_FSIZE, &small);
   try {
+    const vh::testing::FileSizeLimit limit(100000);
     ReplacingWriter writer(dir / "HELLO1.BBS", "bulletin");
     writer.Write(std::string(300000, 'z'));
     writer.Commit();
@@ -261,8 +253,6 @@ TEST(ReplacingWriterTest, FileSizeLimitIsIoFailureAndOldFileStays) {
     EXPECT_EQ(std::string(e.what()),
               "cannot write bulletin \"" + (dir / "HELLO1.BBS") + "\": File too large");
   }
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  sigaction(SIGXFSZ, &old_action, nullptr);
   EXPECT_EQ(Slurp(dir / "HELLO1.BBS"), "old");
   EXPECT_EQ(vh::testing::ListDir(dir.path()), std::vector<std::string>{"HELLO1.BBS"});
 }

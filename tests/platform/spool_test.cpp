@@ -1,8 +1,6 @@
 #include "platform/files/spool.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <string>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "platform/text/run_error.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace vh::files {
@@ -168,16 +167,8 @@ TEST(SpoolTest, ARunThatCannotBeWrittenIsAnError) {
     EXPECT_THROW(Drain(spool), RunError);
   }
   // A file that may grow no larger than 100 KB, as a full disk would stop it.
-  struct sigaction ignore {};
-  struct sigaction old_action {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old_action);
-  rlimit old_limit{};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  rlimit small = old_limit;
-  small.rlim_cur = 100 * 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
   try {
+    const testing::FileSizeLimit limit(100 * 1024);
     Spool spool({.budget = 1024 * 1024, .directory = dir.path()});
     for (int i = 0; i < 3000; ++i) {
       spool.Add(std::to_string(i), std::string(1000, 'r'));
@@ -188,8 +179,6 @@ TEST(SpoolTest, ARunThatCannotBeWrittenIsAnError) {
     EXPECT_EQ(std::string(error.what()),
               "cannot write temporary file in \"" + dir.path() + "\": File too large");
   }
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  sigaction(SIGXFSZ, &old_action, nullptr);
 }
 
 TEST(SpoolTest, TemporaryDirectoryIsTmpdirElseTmp) {
