@@ -11,13 +11,16 @@
 # a pattern, against wc -l and grep over the same 8 files, and checks its
 # bulletin against the one-line-at-a-time reading of each log followed by
 # the merge. A line of 100 MB, in one log and in 8 node logs at once,
-# reports the peak memory it costs. It prints figures and says which target
-# is met; it never fails on speed.
+# reports the peak memory it costs. A busy board of 8 node logs holding
+# 480,000 calls of today reports the time and peak memory of the bulletin
+# and the statistics, whose calls wait for their order in a temporary file.
+# It prints figures and says which target is met; it never fails on speed.
 #
 #   bench/run-bench.sh            build (Release) in build-bench and run
 #   RUNS=9 SIZES="10M 100M" bench/run-bench.sh
 #   NODES=4 NODE_SIZE=16M bench/run-bench.sh    another board (NODES=0: none)
 #   LONG_LINE=0 bench/run-bench.sh                 without the 100 MB line
+#   BUSY_CALLS=0 bench/run-bench.sh                without the busy board
 #   VESPHOLO_BENCH_BUILD=dir      use an existing build directory instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -203,6 +206,45 @@ if [ "${LONG_LINE:-1}" != 0 ]; then
       verdicts+=("100 MB line, $pattern: peak RSS ${rss} KB < 16384 KB: MISS by $((rss - 16384)) KB")
     fi
   done
+fi
+
+# A busy board: 8 node logs holding BUSY_CALLS calls of today each (60,000:
+# 480,000 in all), which wait for their order in the spool; the bulletin
+# and the statistics' JSON, their time and peak memory against 16 MB
+# (BUSY_CALLS=0: none).
+busy_calls=${BUSY_CALLS:-60000}
+if [ "$busy_calls" -gt 0 ]; then
+  dir=$data/board-busy-$busy_calls-${today//\//}
+  if [ ! -s "$dir/ACTIVITY.008" ]; then
+    "$makelog" --nodes 8 "$dir" --size 1M --calls "$busy_calls" --today "$today" --seed 1
+  fi
+  board "$dir/ACTIVITY.00?" "$dir"
+  node_logs=("$dir"/ACTIVITY.00?)
+  cat "${node_logs[@]}" >/dev/null
+  echo
+  for what in bulletin statistics; do
+    if [ "$what" = bulletin ]; then
+      command=("$vespholo" vespholo.cfg)
+    else
+      command=("$stats" --days 7 --json calls.json --daily daily.bbs --hours hours.bbs --top top.bbs
+               vespholo.cfg)
+    fi
+    t_busy=$(cd "$dir" && median "${command[@]}")
+    rss=$(cd "$dir" && /usr/bin/time -f %M "${command[@]}" 2>&1 >/dev/null </dev/null | tail -1)
+    echo "busy board, 8 node logs of $busy_calls calls of today each, the $what: ${t_busy} s," \
+         "peak RSS $rss KB"
+    if [ "$rss" -lt 16384 ]; then
+      verdicts+=("busy board, the $what: peak RSS ${rss} KB < 16384 KB: pass")
+    else
+      verdicts+=("busy board, the $what: peak RSS ${rss} KB < 16384 KB: MISS by $((rss - 16384)) KB")
+    fi
+  done
+  if "$refbulletin" "${node_logs[0]}" "Benchmark BBS" "$today" "$dir/noshow.lst" "${node_logs[@]:1}" \
+       >"$dir/reference.bbs" && cmp -s "$dir/reference.bbs" "$dir/BULLETIN.BBS"; then
+    verdicts+=("busy board: the bulletin is byte for byte that of reading each log one line at a time, then merging")
+  else
+    verdicts+=("busy board: the bulletin DIFFERS from reading each log one line at a time, then merging")
+  fi
 fi
 
 # A day's log, the run after every call: start to end.
