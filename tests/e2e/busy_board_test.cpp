@@ -171,10 +171,11 @@ TEST_F(BusyBoardTest, TheBulletinIsTheMergeOfEveryNodeInBoundedMemory) {
 
 TEST_F(BusyBoardTest, TheStatisticsAreThoseOfTheMergeInBoundedMemory) {
   const auto run = [&](const std::string& name) {
-    return RunMeasuringPeak(VESPHOLO_STATS_BINARY_PATH,
-                     {"--days", "3", "--json", name + ".json", "--daily", name + "-daily.bbs",
-                      "--hours", name + "-hours.bbs", "--top", name + "-top.bbs", name + ".cfg"},
-                     dir_->path());
+    return RunMeasuringPeak(
+        VESPHOLO_STATS_BINARY_PATH,
+        {"--days", "3", "--json", name + ".json", "--daily", name + "-daily.bbs", "--hours",
+         name + "-hours.bbs", "--top", name + "-top.bbs", name + ".cfg"},
+        dir_->path());
   };
   const BinaryResult nodes = run("nodes");
   ASSERT_EQ(nodes.status, 0) << nodes.err;
@@ -189,8 +190,9 @@ TEST_F(BusyBoardTest, TheStatisticsAreThoseOfTheMergeInBoundedMemory) {
     EXPECT_LT(merged.peak_rss_kb, kMemoryLimitKb + 300 / 4);
   }
   for (const std::string page : {"-daily.bbs", "-hours.bbs", "-top.bbs"}) {
-    EXPECT_EQ(FirstDifference(ReadFile(*dir_ / ("nodes" + page)), ReadFile(*dir_ / ("merged" + page))),
-              "")
+    EXPECT_EQ(
+        FirstDifference(ReadFile(*dir_ / ("nodes" + page)), ReadFile(*dir_ / ("merged" + page))),
+        "")
         << page;
   }
   // Line for line the merged log's calls, each naming its own node's log.
@@ -227,9 +229,13 @@ TEST_F(BusyBoardTest, ATemporaryFileThatCannotBeMadeOrWrittenEndsTheRun) {
     RunLimits limits;
     std::string cause;
   } kCases[] = {
-      {"no such directory", missing, {},
+      {"no such directory",
+       missing,
+       {},
        "cannot make temporary file in \"" + missing + "\": No such file or directory"},
-      {"a file may not grow past 1 MB", out.path(), {.file_size = 1 << 20},
+      {"a file may not grow past 1 MB",
+       out.path(),
+       {.file_size = 1 << 20},
        "cannot write temporary file in \"" + out.path() + "\": File too large"},
   };
   dir_->Write("failing.cfg", PaddedConfig(out / "FAIL.BBS", "ACTIVITY.00?", "Gullmere"));

@@ -34,9 +34,9 @@ void WriteBoard(const TempDir& dir, bool unreadable_record) {
                           "5");
     for (int call = 0; call < 30; ++call) {
       const std::string on = "12:0" + std::to_string((call * 7 + node) % 4);
-      const std::string name = call == 17 ? std::string("HIDDEN ONE")
-                                          : "NODE " + std::to_string(node) + " CALL " +
-                                                std::to_string(call);
+      const std::string name =
+          call == 17 ? std::string("HIDDEN ONE")
+                     : "NODE " + std::to_string(node) + " CALL " + std::to_string(call);
       log += CallRecordText(on, name, "TOWN", "2400", TodayText(), "", "12:30", "3");
     }
     dir.Write("ACTIVITY.00" + std::to_string(node), log);
@@ -85,8 +85,8 @@ TEST(NodeLogRestartTest, TheBulletinOfALogReadAgainIsThatOfARunWithDescriptorsTo
 TEST(NodeLogRestartTest, TheStatisticsOfALogReadAgainCountEachRecordOnce) {
   TempDir dir;
   WriteBoard(dir, true);
-  const std::vector<std::string> args = {"--days", "2", "--json", "calls.json", "--top",
-                                         "top.bbs", "vespholo.cfg"};
+  const std::vector<std::string> args = {"--days", "2",       "--json",      "calls.json",
+                                         "--top",  "top.bbs", "vespholo.cfg"};
   const BinaryResult spare = RunBinary(VESPHOLO_STATS_BINARY_PATH, args, dir.path());
   ASSERT_EQ(spare.status, 0) << spare.err;
   EXPECT_EQ(spare.err,
