@@ -14,15 +14,9 @@ namespace vh::board {
 
 using str::BytesFrom;
 using str::Contains;
+using str::LastPos;
 using str::LeftBytes;
 using str::Text;
-
-long LastPos(std::string_view text, std::string_view pattern) {
-  // The fields of a header are cut at the last mark of each kind, so that a
-  // caller's name or location may hold the same mark ("[", " at ") itself.
-  const auto hit = text.rfind(pattern);
-  return hit == std::string_view::npos ? 0 : static_cast<long>(hit) + 1;
-}
 
 namespace {
 
@@ -204,8 +198,9 @@ class Scanner {
   }
 
   // The bytes of text before the last `mark` in it: where a field of a
-  // header or sign-off line ends. Nothing, with the call counted malformed
-  // for `fault`, when the line holds no such mark.
+  // header or sign-off line ends (the last, so that a caller's name or
+  // location may hold the same mark, "[" or " at ", itself). Nothing, with the call counted
+  // malformed for `fault`, when the line holds no such mark.
   std::optional<Text> BeforeLast(const Text& text, std::string_view mark, Fault fault) {
     const long at = LastPos(text, mark);
     if (at == 0) {

@@ -60,7 +60,7 @@ entry::EditEnd AskDialog(kit::Kit& kit, board::RunConfig& config, const Dialog& 
                                     .help_topic = dialog.help_topic,
                                     .help_topic_direct = true});
     if (answer.end == entry::EditEnd::kEscape ||
-        board::ConfigValueStorable(str::RTrim(answer.text))) {
+        board::ConfigValueStorable(str::TrimTrailingBlanks(answer.text))) {
       config.*dialog.value = answer.text;
       break;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/files/file_names.h"
-#include "platform/text/utf8.h"
+#include "platform/text/byte_text.h"
 
 namespace vh::app {
 namespace {
@@ -13,17 +13,6 @@ constexpr unsigned kGroupWrite = 0020;
 constexpr unsigned kSticky = 01000;
 // The longest unit name systemd takes.
 constexpr std::size_t kMaxUnitName = 255;
-
-bool IsAsciiAlnum(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-void AppendHexEscape(std::string& out, unsigned char c) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += "\\x";
-  out += kHex[c >> 4];
-  out += kHex[c & 0xF];
-}
 
 // A value after a key: "%" is systemd's specifier character, so it is
 // doubled; in a command line "$" would start a variable, so it is doubled
@@ -44,8 +33,8 @@ std::string EscapeSpecifiers(std::string_view value, bool in_command) {
 // double quotes, backslashes and control bytes (UnitPathProblem).
 std::string UnitWord(std::string_view word, bool in_command) {
   const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return IsAsciiAlnum(byte) || std::string_view("/._+:@=,-").find(c) != std::string_view::npos;
+    return str::IsAsciiLetterOrDigit(c) ||
+           std::string_view("/._+:@=,-").find(c) != std::string_view::npos;
   });
   const std::string escaped = EscapeSpecifiers(word, in_command);
   return plain ? escaped : "\"" + escaped + "\"";
@@ -89,7 +78,7 @@ bool PlainAccountName(std::string_view name) {
     return false;
   }
   return std::all_of(name.begin(), name.end(), [](char c) {
-    return IsAsciiAlnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+    return str::IsAsciiLetterOrDigit(c) || c == '_' || c == '-' || c == '.';
   });
 }
 
@@ -433,87 +422,6 @@ StatsFiles StatsFilesBeside(const std::string& bulletin_path, const std::string&
           .hours = file("HOURS.BBS"),
           .top = file("TOPCALLS.BBS"),
           .json = file("CALLS.JSON")};
-}
-
-std::string EscapeUnitPath(std::string_view path) {
-  while (!path.empty() && path.front() == '/') {
-    path.remove_prefix(1);
-  }
-  while (!path.empty() && path.back() == '/') {
-    path.remove_suffix(1);
-  }
-  if (path.empty()) {
-    return "-";
-  }
-  std::string out;
-  bool after_slash = false;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (c == '/') {
-      after_slash = true;
-      continue;
-    }
-    if (after_slash) {
-      out += '-';
-      after_slash = false;
-    }
-    if (IsAsciiAlnum(c) || c == ':' || c == '_' || (c == '.' && i > 0)) {
-      out += static_cast<char>(c);
-    } else {
-      AppendHexEscape(out, c);
-    }
-  }
-  return out;
-}
-
-BoardUnits UnitsOfInstance(const std::string& instance) {
-  return {.service = "vespholo@" + instance + ".service",
-          .path = "vespholo@" + instance + ".path",
-          .timer = "vespholo@" + instance + ".timer",
-          .publish_service = "vespholo-publish@" + instance + ".service",
-          .publish_path = "vespholo-publish@" + instance + ".path"};
-}
-
-bool FoundFile::SameFileAs(const FoundFile& other) const {
-  return device == other.device && inode == other.inode;
-}
-
-std::vector<std::string> DropInPaths(const BoardUnits& units, const std::string& unit_dir) {
-  std::vector<std::string> paths;
-  for (const std::string* unit :
-       {&units.service, &units.path, &units.publish_service, &units.publish_path}) {
-    paths.push_back(unit_dir + "/" + *unit + ".d/" + kDropInName);
-  }
-  return paths;
-}
-
-std::string InstalledConfig(std::string_view drop_in_text) {
-  if (drop_in_text.substr(0, kDropInMarker.size()) != kDropInMarker) {
-    return {};
-  }
-  drop_in_text.remove_prefix(kDropInMarker.size());
-  return std::string(drop_in_text.substr(0, drop_in_text.find('\n')));
-}
-
-std::string UnitPathProblem(std::string_view path) {
-  for (std::size_t i = 0; i < path.size();) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (c < 0x20 || c == 0x7F) {
-      return "holds a control byte";
-    }
-    if (c == '"' || c == '\\') {
-      return std::string("holds a ") + (c == '"' ? "double quote" : "backslash");
-    }
-    const Utf8Char decoded = DecodeUtf8(path.substr(i));
-    if (decoded.status != Utf8Status::kCharacter) {
-      return "is not UTF-8";
-    }
-    i += decoded.length;
-  }
-  if (!path.empty() && (path.back() == ' ' || path.back() == '\t')) {
-    return "ends in a blank";
-  }
-  return {};
 }
 
 UnitPlan PlanUnits(const BoardFacts& facts) {
