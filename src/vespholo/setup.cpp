@@ -50,7 +50,7 @@ entry::EditEnd AskDialog(kit::Kit& kit, board::RunConfig& config, const Dialog& 
   str::Text start = dialog.default_text;
   entry::EditResult answer;
   for (;;) {
-    kit.console().Locate(22, 1);
+    kit.console().MoveCursor(22, 1);
     answer = entry::EditField(kit, {.field_length = kFieldLength,
                                     .display_width = kFieldWidth,
                                     .default_text = start,
@@ -64,7 +64,7 @@ entry::EditEnd AskDialog(kit::Kit& kit, board::RunConfig& config, const Dialog& 
       config.*dialog.value = answer.text;
       break;
     }
-    kit.console().Beep();
+    kit.console().Bell();
     kit.PrintAt({.row = 13, .col = 12}, "No \" at the start, nor \" with a comma.", kPromptAttr);
     start = answer.text;
   }

@@ -37,7 +37,8 @@ std::string EscapeUnitPath(std::string_view path) {
       out += '-';
       after_slash = false;
     }
-    if (str::IsAsciiLetterOrDigit(static_cast<char>(c)) || c == ':' || c == '_' || (c == '.' && i > 0)) {
+    if (str::IsAsciiLetterOrDigit(static_cast<char>(c)) || c == ':' || c == '_' ||
+        (c == '.' && i > 0)) {
       out += static_cast<char>(c);
     } else {
       AppendHexEscape(out, c);
