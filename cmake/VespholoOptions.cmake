@@ -31,3 +31,13 @@ function(vespholo_set_options target)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
 endfunction()
+
+# One of the installed programs: its main.cpp on its libraries, with the
+# version it shows, installed with the other binaries.
+function(vespholo_add_program name)
+  add_executable(${name} main.cpp)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_compile_definitions(${name} PRIVATE VESPHOLO_VERSION="${PROJECT_VERSION}")
+  vespholo_set_options(${name})
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()

@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   vh::kit::Kit kit(backend);
   vh::fuzz::PaintBackground(kit.screen(), seed);
   const CellScreen before = kit.screen();
-  kit.console().Locate(row, col);
+  kit.console().MoveCursor(row, col);
   backend.on_wait = [&] {
     if (HelpWindowUp(kit.screen())) {
       return;

@@ -607,6 +607,80 @@ __attribute__((target("avx2,popcnt"))) inline bool NextLooks(const char* p,
   return found;
 }
 
+// What a position that a round's masks picked out turns out to be: nothing
+// (a byte that only looked like an event, or the LF of a CR LF), a reason
+// to stop, or an event whose line ends at the CR at `end`, after which
+// `next` is awaited.
+struct LookedAt {
+  enum class Kind { kNothing, kStop, kEvent };
+  Kind kind = Kind::kNothing;
+  SkimStop stop = SkimStop::kViewEnd;
+  std::size_t end = 0;
+  LogEventWanted next = LogEventWanted::kSeparator;
+};
+
+inline LookedAt StopAt(SkimStop stop) {
+  return {.kind = LookedAt::Kind::kStop, .stop = stop, .end = 0, .next = {}};
+}
+
+// An event whose pattern ends at from: passed over with its line, unless
+// the line's end says the skim must stop.
+__attribute__((target("avx2"))) inline LookedAt EventLine(std::string_view bytes,
+                                                          std::size_t from,
+                                                          LogEventWanted next) {
+  LookedAt event{.kind = LookedAt::Kind::kEvent,
+                 .stop = SkimStop::kViewEnd,
+                 .end = LineStopAfter(bytes, from),
+                 .next = next};
+  if (!PassableLineEnd(bytes, event.end, event.stop)) {
+    event.kind = LookedAt::Kind::kStop;
+  }
+  return event;
+}
+
+__attribute__((target("avx2"))) inline LookedAt LookAt(std::string_view bytes,
+                                                       std::size_t s,
+                                                       LogEventWanted wanted,
+                                                       ScanDays& days) {
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  const char c = p[s];
+  if (c == '\n') {
+    if (s > 0 && p[s - 1] == '\r') {
+      return {};  // the LF of a CR LF, caught by a pattern's pre-selection
+    }
+    return StopAt(SkimStop::kDataLf);
+  }
+  if (c == '\0' || c == kCtrlZ) {
+    return StopAt(SkimStop::kNulOrCtrlZ);
+  }
+  if (wanted == LogEventWanted::kSeparator) {
+    // One cut off by the end of the bytes is left for the search of the
+    // last bytes, which finds the line not whole.
+    if (n - s < kRecordSeparator.size() || !StartsWith(p + s, kRecordSeparator)) {
+      return {};
+    }
+    return EventLine(bytes, s + kRecordSeparator.size(), LogEventWanted::kReadyOrDate);
+  }
+  if (c == 'R') {
+    if (n - s < kReadyForCalls.size() || !StartsWith(p + s, kReadyForCalls)) {
+      return {};
+    }
+    return EventLine(bytes, s + kReadyForCalls.size(), LogEventWanted::kSeparator);
+  }
+  if (!IsLogDate(p + s)) {
+    return {};
+  }
+  const std::size_t end = s + kLogDateSize;  // the CR the pre-selection found
+  if (end + 1 >= n) {
+    return StopAt(SkimStop::kViewEnd);
+  }
+  if (IsDayHeaderEnd(p + s, days)) {
+    return StopAt(SkimStop::kDayHeader);
+  }
+  return {.kind = LookedAt::Kind::kEvent, .stop = SkimStop::kViewEnd, .end = end, .next = wanted};
+}
+
 // The skim in rounds of 64 positions, events taken from the rounds' masks
 // in place; the last bytes, too few for a round, by SkimFrom. A round is
 // searched again from an event's next line only when what is awaited
@@ -638,55 +712,19 @@ __attribute__((target("avx2,popcnt"))) Skim SkimWide(std::string_view bytes,
       const auto bit = static_cast<unsigned>(__builtin_ctzll(looks));
       looks &= looks - 1;
       const std::size_t s = i + bit;
+      const LookedAt seen = LookAt(bytes, s, wanted, days);
+      if (seen.kind == LookedAt::Kind::kNothing) {
+        continue;
+      }
       // CRs before s, each the end of a line passed over.
       const std::size_t lines =
           crs + static_cast<std::size_t>(__builtin_popcountll(round.crs & ((1ull << bit) - 1)));
-      const char c = p[s];
-      if (c == '\n') {
-        if (s > 0 && p[s - 1] == '\r') {
-          continue;  // the LF of a CR LF, caught by a pattern's pre-selection
-        }
-        return {LineStart(bytes, pos, s), lines, wanted, SkimStop::kDataLf};
+      if (seen.kind == LookedAt::Kind::kStop) {
+        return {LineStart(bytes, pos, s), lines, wanted, seen.stop};
       }
-      if (c == '\0' || c == kCtrlZ) {
-        return {LineStart(bytes, pos, s), lines, wanted, SkimStop::kNulOrCtrlZ};
-      }
-      SkimStop stop = SkimStop::kViewEnd;
-      std::size_t end = std::string_view::npos;
       const LogEventWanted before = wanted;
-      if (wanted == LogEventWanted::kSeparator) {
-        // One cut off by the end of the bytes is left for the search of
-        // the last bytes, which finds the line not whole.
-        if (n - s < kRecordSeparator.size() || !StartsWith(p + s, kRecordSeparator)) {
-          continue;
-        }
-        end = LineStopAfter(bytes, s + kRecordSeparator.size());
-        if (!PassableLineEnd(bytes, end, stop)) {
-          return {LineStart(bytes, pos, s), lines, wanted, stop};
-        }
-        wanted = LogEventWanted::kReadyOrDate;
-      } else if (c == 'R') {
-        if (n - s < kReadyForCalls.size() || !StartsWith(p + s, kReadyForCalls)) {
-          continue;
-        }
-        end = LineStopAfter(bytes, s + kReadyForCalls.size());
-        if (!PassableLineEnd(bytes, end, stop)) {
-          return {LineStart(bytes, pos, s), lines, wanted, stop};
-        }
-        wanted = LogEventWanted::kSeparator;
-      } else {
-        if (!IsLogDate(p + s)) {
-          continue;
-        }
-        end = s + kLogDateSize;  // the CR the pre-selection found
-        if (end + 1 >= n) {
-          return {LineStart(bytes, pos, s), lines, wanted, SkimStop::kViewEnd};
-        }
-        if (IsDayHeaderEnd(p + s, days)) {
-          return {LineStart(bytes, pos, s), lines, wanted, SkimStop::kDayHeader};
-        }
-      }
-      pos = end + 1 + (p[end + 1] == '\n' ? 1 : 0);
+      wanted = seen.next;
+      pos = seen.end + 1 + (p[seen.end + 1] == '\n' ? 1 : 0);
       if (wanted == LogEventWanted::kSeparator && pos + kSeparatorLineSize <= n &&
           IsSeparatorLine(p + pos)) {
         pos += kSeparatorLineSize;

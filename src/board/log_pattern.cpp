@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/files/dos_path.h"
 #include "platform/files/file_names.h"
@@ -19,16 +20,15 @@ bool HoldsWildcard(std::string_view text) {
   return text.find_first_of("*?[") != std::string_view::npos;
 }
 
-LogFiles FindActivityLogs(const std::string& path) {
-  struct stat info {};
-  if (!HoldsWildcard(path) || ::lstat(path.c_str(), &info) == 0) {
-    return {.paths = {path}, .pattern = false};
-  }
-  // A backslash stays a path character, as everywhere else in a path the
-  // sysop gives; glob's own sort follows the locale, so the names are
-  // sorted here.
+namespace {
+
+// Every path glob(3) matches, sorted by its bytes (glob's own sort follows
+// the locale); none when nothing matches or a directory cannot be read. A
+// backslash stays a path character, as everywhere else in a path the sysop
+// gives. Throws std::bad_alloc when the matching runs out of memory.
+std::vector<std::string> Matches(const std::string& pattern, int flags) {
   glob_t found{};
-  const int result = ::glob(path.c_str(), GLOB_NOSORT | GLOB_NOESCAPE, nullptr, &found);
+  const int result = ::glob(pattern.c_str(), flags | GLOB_NOSORT | GLOB_NOESCAPE, nullptr, &found);
   struct FreeAtEnd {
     glob_t& found;
     ~FreeAtEnd() { ::globfree(&found); }
@@ -36,18 +36,44 @@ LogFiles FindActivityLogs(const std::string& path) {
   if (result == GLOB_NOSPACE) {
     throw std::bad_alloc();
   }
-  LogFiles logs{.paths = {}, .pattern = true};
+  std::vector<std::string> paths;
   if (result == 0) {
-    for (std::size_t i = 0; i < found.gl_pathc; ++i) {
-      const char* match = found.gl_pathv[i];
-      if (::stat(match, &info) == 0 && S_ISREG(info.st_mode)) {
-        logs.paths.emplace_back(match);
-      }
-    }
+    paths.assign(found.gl_pathv, found.gl_pathv + found.gl_pathc);
   }
   // std::string compares its bytes as unsigned char.
-  std::sort(logs.paths.begin(), logs.paths.end());
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+LogFiles FindActivityLogs(const std::string& path) {
+  struct stat info {};
+  if (!HoldsWildcard(path) || ::lstat(path.c_str(), &info) == 0) {
+    return {.paths = {path}, .pattern = false};
+  }
+  LogFiles logs{.paths = {}, .pattern = true};
+  for (std::string& match : Matches(path, 0)) {
+    if (::stat(match.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      logs.paths.push_back(std::move(match));
+    }
+  }
   return logs;
+}
+
+std::vector<std::string> PatternDirectories(const std::string& pattern) {
+  const std::string dir = files::DirectoryPart(pattern);
+  if (!HoldsWildcard(dir)) {
+    return IsDirectory(dir) ? std::vector<std::string>{dir} : std::vector<std::string>{};
+  }
+  std::vector<std::string> dirs = Matches(dir, GLOB_ONLYDIR);
+  std::erase_if(dirs, [](const std::string& match) { return !IsDirectory(match); });
+  return dirs;
 }
 
 void ThrowNoLogMatches(const std::string& pattern) {

@@ -29,6 +29,13 @@ bool HoldsWildcard(std::string_view text);
 /// std::bad_alloc when the matching runs out of memory.
 LogFiles FindActivityLogs(const std::string& path);
 
+/// The directories a pattern of node logs has its logs in, or would have
+/// new ones appear in: its directory part (files::DirectoryPart), matched like
+/// the pattern where it holds a wildcard, each one that is a directory
+/// after its links. Sorted by their bytes; empty when none exists. Throws
+/// std::bad_alloc when the matching runs out of memory.
+std::vector<std::string> PatternDirectories(const std::string& pattern);
+
 /// Throws what OpenForReading throws for a log that does not exist:
 /// RunError(kFileNotFound), `cannot open activity log "<pattern>": No such
 /// file or directory`, with its hint for a path that looks like a DOS path;

@@ -1,14 +1,13 @@
 #include "board/output_path.h"
 
 #include <fnmatch.h>
-#include <glob.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <new>
 #include <vector>
 
 #include "board/hide_list.h"
+#include "board/log_pattern.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/file_id.h"
 #include "platform/files/file_place.h"
@@ -40,29 +39,6 @@ bool IsHideListPlace(const files::FilePlace& place, const std::string& working_d
          here.st_dev == there.st_dev && here.st_ino == there.st_ino;
 }
 
-// The directories the directory part of a log pattern names, as a run's
-// matching would reach them (through links).
-std::vector<struct stat> PatternDirectories(const std::string& dir_pattern) {
-  std::vector<struct stat> dirs;
-  glob_t found{};
-  const int result =
-      ::glob(dir_pattern.c_str(), GLOB_NOSORT | GLOB_NOESCAPE | GLOB_ONLYDIR, nullptr, &found);
-  struct FreeAtEnd {
-    glob_t& found;
-    ~FreeAtEnd() { ::globfree(&found); }
-  } free_at_end{found};
-  if (result == GLOB_NOSPACE) {
-    throw std::bad_alloc();
-  }
-  for (std::size_t i = 0; result == 0 && i < found.gl_pathc; ++i) {
-    struct stat info {};
-    if (::stat(found.gl_pathv[i], &info) == 0 && S_ISDIR(info.st_mode)) {
-      dirs.push_back(info);
-    }
-  }
-  return dirs;
-}
-
 // True when the pattern of node logs would match the output's place once
 // it is written: the place's directory, as found, is one the pattern's
 // directory part names (the same device and inode, however the two paths
@@ -76,16 +52,15 @@ bool PatternNames(const std::string& pattern, const files::FilePlace& place) {
   if (::fnmatch(name_pattern.c_str(), place.name.c_str(), FNM_PERIOD | FNM_NOESCAPE) != 0) {
     return false;
   }
-  const std::string dir_pattern = slash == std::string::npos ? "."
-                                  : slash == 0               ? "/"
-                                                             : pattern.substr(0, slash);
   struct stat here {};
   if (fstat(place.dir.get(), &here) != 0) {
     return false;
   }
-  const std::vector<struct stat> dirs = PatternDirectories(dir_pattern);
-  return std::any_of(dirs.begin(), dirs.end(), [&](const struct stat& dir) {
-    return dir.st_dev == here.st_dev && dir.st_ino == here.st_ino;
+  const std::vector<std::string> dirs = PatternDirectories(pattern);
+  return std::any_of(dirs.begin(), dirs.end(), [&](const std::string& dir) {
+    struct stat there {};
+    return ::stat(dir.c_str(), &there) == 0 && there.st_dev == here.st_dev &&
+           there.st_ino == here.st_ino;
   });
 }
 

@@ -18,7 +18,7 @@ Text StoredForm(std::string_view value) {
   if (value.find(',') == std::string_view::npos) {
     return Text(value);
   }
-  Text quoted = "\"" + str::RTrim(value) + "\"";
+  Text quoted = "\"" + str::TrimTrailingBlanks(value) + "\"";
   if (quoted.size() < kFieldLength) {
     quoted.append(kFieldLength - quoted.size(), ' ');
   }
@@ -52,7 +52,7 @@ RunConfig ReadRunConfig(const std::string& path) {
 }
 
 bool ConfigValueStorable(std::string_view value) {
-  const Text trimmed = str::LTrim(value);
+  const Text trimmed = str::TrimLeadingBlanks(value);
   if (!trimmed.empty() && trimmed.front() == '"') {
     return false;
   }

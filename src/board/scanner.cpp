@@ -1,6 +1,9 @@
 #include "board/scanner.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "board/log_skim.h"
 #include "board/log_words.h"
@@ -11,15 +14,9 @@ namespace vh::board {
 
 using str::BytesFrom;
 using str::Contains;
+using str::LastPos;
 using str::LeftBytes;
 using str::Text;
-
-long LastPos(std::string_view text, std::string_view pattern) {
-  // The fields of a header are cut at the last mark of each kind, so that a
-  // caller's name or location may hold the same mark ("[", " at ") itself.
-  const auto hit = text.rfind(pattern);
-  return hit == std::string_view::npos ? 0 : static_cast<long>(hit) + 1;
-}
 
 namespace {
 
@@ -200,38 +197,44 @@ class Scanner {
     return true;
   }
 
+  // The bytes of text before the last `mark` in it: where a field of a
+  // header or sign-off line ends (the last, so that a caller's name or
+  // location may hold the same mark, "[" or " at ", itself). Nothing, with the call counted
+  // malformed for `fault`, when the line holds no such mark.
+  std::optional<Text> BeforeLast(const Text& text, std::string_view mark, Fault fault) {
+    const long at = LastPos(text, mark);
+    if (at == 0) {
+      Malformed(fault);
+      return std::nullopt;
+    }
+    return LeftBytes(text, at - 1);
+  }
+
   // Today's header (or one of the window's) in record_: true when the call
   // goes on to its events, false when it is hidden or malformed.
   bool ParseHeader(const Text& header) {
-    const Text rest = BytesFrom(header, 7);
     record_.on_time = LeftBytes(header, 5);
-    const long bracket = LastPos(rest, "[");
-    if (bracket == 0) {
-      Malformed(Fault::kNoBracket);
+    std::optional<Text> name = BeforeLast(BytesFrom(header, 7), "[", Fault::kNoBracket);
+    if (!name) {
       return false;
     }
-    record_.name = LeftBytes(rest, bracket - 1);
+    record_.name = std::move(*name);
     if (hide_.IsHiddenCaller(record_.name)) {
       ++summary_.hidden;
       return false;
     }
-    Text location = BytesFrom(header, LastPos(header, "]") + 4);
-    if (Contains(location, "locally")) {
-      const long on = LastPos(location, " on ");
-      if (on == 0) {
-        Malformed(Fault::kLocalWithoutOn);
-        return false;
-      }
-      record_.location = LeftBytes(location, on - 1);
+    const Text from_location = BytesFrom(header, LastPos(header, "]") + 4);
+    const bool local = Contains(from_location, "locally");
+    std::optional<Text> location = local ? BeforeLast(from_location, " on ", Fault::kLocalWithoutOn)
+                                         : BeforeLast(from_location, " at ", Fault::kNoAt);
+    if (!location) {
+      return false;
+    }
+    record_.location = std::move(*location);
+    if (local) {
       record_.speed = "LOCAL";
       return true;
     }
-    const long at = LastPos(location, " at ");
-    if (at == 0) {
-      Malformed(Fault::kNoAt);
-      return false;
-    }
-    record_.location = LeftBytes(location, at - 1);
     const long bps = LastPos(header, " bps ");
     if (bps == 0) {
       Malformed(Fault::kNoBps);
@@ -248,12 +251,11 @@ class Scanner {
     const Text from_minutes =
         BytesFrom(str::RightBytes(sign_off, static_cast<long>(sign_off.size()) - logged), 14);
     record_.off_time = LeftBytes(sign_off, 5);
-    const long with = LastPos(from_minutes, " with ");
-    if (with == 0) {
-      Malformed(Fault::kNoWith);
+    std::optional<Text> minutes = BeforeLast(from_minutes, " with ", Fault::kNoWith);
+    if (!minutes) {
       return false;
     }
-    record_.minutes = LeftBytes(from_minutes, with - 1);
+    record_.minutes = std::move(*minutes);
     return true;
   }
 

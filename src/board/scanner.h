@@ -12,10 +12,6 @@
 
 namespace vh::board {
 
-/// Position (1-based) of the last occurrence of pattern in text, overlapping
-/// occurrences included, or 0 when there is none.
-long LastPos(std::string_view text, std::string_view pattern);
-
 /// What the scanner does with each completed, not hidden call of today.
 using CallHandler = std::function<void(const CallRecord&)>;
 

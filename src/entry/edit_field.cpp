@@ -10,9 +10,9 @@ namespace vh::entry {
 void ShowField(console::Console& console, EditState& state, const FieldPlace& place) {
   FollowCursor(state);
   console.ShowCursor(false);
-  console.Locate(place.row, place.col);
+  console.MoveCursor(place.row, place.col);
   console.Print(ShownSlice(state));
-  console.Locate(place.row, place.col + state.cursor - state.view_left);
+  console.MoveCursor(place.row, place.col + state.cursor - state.view_left);
   console.CursorShape(state.insert ? 1 : place.start_line, place.end_line);
   console.ShowCursor(true);
 }
@@ -33,13 +33,13 @@ EditResult EditField(kit::Kit& kit, const EditOptions& options) {
     place.end_line = 7;
   }
 
-  console.Color(0, 7);
+  console.SetColours(0, 7);
   ShowField(console, state, place);
   EditEnd end = EditEnd::kEnter;
   for (;;) {
     const KeyOutcome outcome = ApplyKey(state, kit.ReadKey());
     if (outcome.effect == KeyEffect::kBell) {
-      console.Beep();
+      console.Bell();
     } else if (outcome.effect == KeyEffect::kHelp) {
       kit.ShowHelp({.topic = options.help_topic, .direct = options.help_topic_direct});
     }
@@ -56,9 +56,9 @@ EditResult EditField(kit::Kit& kit, const EditOptions& options) {
   state.cursor = 1;
   ShowField(console, state, place);
   console.ShowCursor(false);
-  console.Locate(place.row, place.col);
+  console.MoveCursor(place.row, place.col);
   console.CursorShape(place.start_line, place.end_line);
-  console.Color(7, 0);
+  console.SetColours(7, 0);
   return {std::move(state.text), end};
 }
 

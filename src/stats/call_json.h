@@ -7,20 +7,9 @@
 #include "board/call_record.h"
 #include "platform/system/clock.h"
 #include "platform/text/byte_text.h"
+#include "stats/call_fields.h"
 
 namespace vh::stats {
-
-/// A call's minutes as a number: the log's text when it is digits only,
-/// blanks around them aside (at most 18 of them); none for any other text.
-std::optional<long long> CallMinutes(std::string_view text);
-
-/// A caller's name or place as the statistics show it: the log's bytes
-/// without the blanks around them.
-str::Text TrimmedField(std::string_view text);
-
-/// The hour of a call's log-on, 0 to 23, from the first two bytes of its
-/// log-on time; none when they are not such an hour.
-std::optional<int> LogOnHour(std::string_view on_time);
 
 /// Appends text in code page 437 as a JSON string, quotes and all: each
 /// byte from 80h on as the character code page 437 shows it, in UTF-8;

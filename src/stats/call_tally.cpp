@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "stats/call_json.h"
+#include "stats/call_fields.h"
 
 namespace vh::stats {
 

@@ -10,12 +10,15 @@
 #include "platform/files/stream_writer.h"
 #include "platform/system/clock.h"
 #include "platform/system/exit_status.h"
+#include "platform/system/guarded_main.h"
 #include "platform/system/process.h"
 #include "platform/text/printable_text.h"
 #include "stats/stats_options.h"
 #include "stats/stats_run.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(int argc, char** argv) {
   const vh::stats::StatsCommand command =
       vh::stats::ParseStatsCommand(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.kind) {
@@ -47,4 +50,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vespholo-stats: %s\n", note.c_str());
   }
   return outcome.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return vh::system::GuardedMain("vespholo-stats", [&] { return Main(argc, argv); });
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "board/scan_days.h"
+#include "platform/system/option_value.h"
 
 namespace vh::stats {
 namespace {
@@ -104,14 +105,11 @@ class Parser {
     if (!seen_.insert(name).second) {
       return Fail(name + " given twice");
     }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = argument.substr(equals + 1);
-    } else if (next_ < arguments_.size()) {
-      value = arguments_[next_++];
-    } else {
+    const std::optional<std::string> given = system::TakeOptionValue(argument, arguments_, next_);
+    if (!given) {
       return Fail(name + " wants a value");
     }
+    const std::string& value = *given;
     if (file != nullptr) {
       if (value.empty()) {
         return Fail(name + " wants a file name");

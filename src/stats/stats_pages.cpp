@@ -4,7 +4,6 @@
 #include <array>
 
 #include "board/display_text.h"
-#include "stats/call_json.h"
 
 namespace vh::stats {
 
@@ -42,10 +41,12 @@ class RowText {
     width_ += text.size();
     return *this;
   }
-  RowText& Right(const std::string& text, std::size_t width) {
+  // The text in a column of `width`, blanks before it.
+  RowText& RightAligned(const std::string& text, std::size_t width) {
     return Add(std::string(width > text.size() ? width - text.size() : 0, ' ') + text);
   }
-  RowText& Left(std::string_view text, std::size_t width) {
+  // The text in a column of `width`, cut to it or blanks after it.
+  RowText& LeftAligned(std::string_view text, std::size_t width) {
     return Add(PadRight(Text(text.substr(0, width)), width));
   }
   RowText& Skip(std::size_t columns) { return Add(std::string(columns, ' ')); }
@@ -128,7 +129,7 @@ void AddCounts(RowText& row, const DayTally& tally) {
   const std::array<long long, 6> counts = {tally.calls,   tally.minutes,   tally.new_users,
                                            tally.uploads, tally.downloads, tally.messages};
   for (std::size_t k = 0; k < counts.size(); ++k) {
-    row.Right(FitNumber(counts[k], kCountWidths[k]), kCountWidths[k]).Skip(1);
+    row.RightAligned(FitNumber(counts[k], kCountWidths[k]), kCountWidths[k]).Skip(1);
   }
 }
 
@@ -189,9 +190,9 @@ Text DailyPage(std::string_view bbs_name, const StatsWindow& window, const CallT
     }
   }
   RowText headings(kHeadingColour);
-  headings.Left("Date", kDateWidth).Skip(1).Left("Day", kDayWidth).Skip(1);
+  headings.LeftAligned("Date", kDateWidth).Skip(1).LeftAligned("Day", kDayWidth).Skip(1);
   for (std::size_t k = 0; k < kCountHeadings.size(); ++k) {
-    headings.Right(kCountHeadings[k], kCountWidths[k]).Skip(1);
+    headings.RightAligned(kCountHeadings[k], kCountWidths[k]).Skip(1);
   }
   const std::size_t bar_cells = kRowWidth - headings.width();
   Text page = PageTop(bbs_name, "Calls of " + WindowText(window), headings);
@@ -206,15 +207,15 @@ Text DailyPage(std::string_view bbs_name, const StatsWindow& window, const CallT
                                                     : WeekdayName(window.days[span.first]) + "-" +
                                                           WeekdayName(window.days[span.last]);
     RowText row(kRowColour);
-    row.Left(span_date(span), kDateWidth).Skip(1).Left(day, kDayWidth).Skip(1);
+    row.LeftAligned(span_date(span), kDateWidth).Skip(1).LeftAligned(day, kDayWidth).Skip(1);
     AddCounts(row, sums[r]);
     row.Bar(sums[r].calls, busiest, bar_cells);
     page += row.Line();
   }
   RowText totals(kHeadingColour);
-  totals.Left("Total", kDateWidth)
+  totals.LeftAligned("Total", kDateWidth)
       .Skip(1)
-      .Left(Plural(static_cast<long long>(window.days.size()), "day", "days"), kDayWidth)
+      .LeftAligned(Plural(static_cast<long long>(window.days.size()), "day", "days"), kDayWidth)
       .Skip(1);
   AddCounts(totals, tally.Total());
   page += totals.Line();
@@ -245,7 +246,7 @@ Text HoursPage(std::string_view bbs_name, const StatsWindow& window, const CallT
   // "HH " the bar, a blank and the count within each half.
   const std::size_t bar_cells = kHalfWidth - 3 - 1 - count_width;
   RowText headings(kHeadingColour);
-  headings.Left("Hour Calls", kHalfWidth).Skip(kGap).Left("Hour Calls", kHalfWidth);
+  headings.LeftAligned("Hour Calls", kHalfWidth).Skip(kGap).LeftAligned("Hour Calls", kHalfWidth);
   Text page = PageTop(bbs_name, "Calls by the hour of log-on, " + WindowText(window), headings);
   const auto half = [&](RowText& row, std::size_t hour) {
     const std::size_t start = row.width();
@@ -283,24 +284,24 @@ Text TopPage(std::string_view bbs_name,
   constexpr std::array<std::size_t, 4> kWidths = {6, 7, 5, 5};
   constexpr std::array<const char*, 4> kHeadings = {"Calls", "Mins", "UPs", "DNs"};
   RowText headings(kHeadingColour);
-  headings.Right("#", 3).Skip(1).Left("Caller's Name", kNameWidth).Skip(1);
+  headings.RightAligned("#", 3).Skip(1).LeftAligned("Caller's Name", kNameWidth).Skip(1);
   for (std::size_t k = 0; k < kHeadings.size(); ++k) {
-    headings.Right(kHeadings[k], kWidths[k]).Skip(1);
+    headings.RightAligned(kHeadings[k], kWidths[k]).Skip(1);
   }
-  headings.Skip(1).Left("Last on", 8);
+  headings.Skip(1).LeftAligned("Last on", 8);
   Text page = PageTop(bbs_name, "Top callers of " + WindowText(window), headings);
   const std::vector<TopCaller> top = tally.Top(std::min(count, kMaxTableRows));
   for (std::size_t rank = 0; rank < top.size(); ++rank) {
     const CallerTally& caller = top[rank].tally;
     RowText row(kRowColour);
-    row.Right(std::to_string(rank + 1) + ".", 3)
+    row.RightAligned(std::to_string(rank + 1) + ".", 3)
         .Skip(1)
-        .Left(board::CleanCallerText(str::LeftBytes(top[rank].name, kNameWidth)), kNameWidth)
+        .LeftAligned(board::CleanCallerText(str::LeftBytes(top[rank].name, kNameWidth)), kNameWidth)
         .Skip(1);
     const std::array<long long, 4> counts = {caller.calls, caller.minutes, caller.uploads,
                                              caller.downloads};
     for (std::size_t k = 0; k < counts.size(); ++k) {
-      row.Right(FitNumber(counts[k], kWidths[k]), kWidths[k]).Skip(1);
+      row.RightAligned(FitNumber(counts[k], kWidths[k]), kWidths[k]).Skip(1);
     }
     row.Skip(1).Add(system::DateText(window.days[static_cast<std::size_t>(caller.last_day)]));
     page += row.Line();

@@ -17,7 +17,7 @@ std::string CommandTail(int argc, const char* const* argv) {
     }
     tail += argv[i];
   }
-  return str::LTrim(tail);
+  return str::TrimLeadingBlanks(tail);
 }
 
 bool IsSetupTail(std::string_view tail) {
@@ -35,7 +35,7 @@ std::optional<std::string> UnknownOption(int argc, const char* const* argv) {
   if (argc < 2) {
     return std::nullopt;
   }
-  const std::string first = str::LTrim(argv[1]);
+  const std::string first = str::TrimLeadingBlanks(argv[1]);
   if (!first.starts_with("--") || IsLongOption(first)) {
     return std::nullopt;
   }

@@ -1,7 +1,6 @@
 #include "vespholo/install_units.h"
 
 #include <fcntl.h>
-#include <glob.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -53,14 +52,6 @@ std::optional<FoundFile> Found(const std::string& path) {
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string Canonical(const std::string& path) {
@@ -123,28 +114,6 @@ std::string ReadWhole(const std::string& path) {
   return bytes.str();
 }
 
-// The directories a pattern's node logs are in, or would appear in: the
-// directory part of the pattern, itself matched where it is a pattern.
-std::vector<std::string> LogDirectories(const std::string& pattern) {
-  const std::string dir = ParentOf(pattern);
-  if (!board::HoldsWildcard(dir)) {
-    return IsDirectory(dir) ? std::vector<std::string>{dir} : std::vector<std::string>{};
-  }
-  glob_t found{};
-  const int result = ::glob(dir.c_str(), GLOB_ONLYDIR | GLOB_NOESCAPE, nullptr, &found);
-  std::vector<std::string> dirs;
-  if (result == 0) {
-    for (std::size_t i = 0; i < found.gl_pathc; ++i) {
-      if (IsDirectory(found.gl_pathv[i])) {
-        dirs.emplace_back(found.gl_pathv[i]);
-      }
-    }
-  }
-  ::globfree(&found);
-  std::sort(dirs.begin(), dirs.end());
-  return dirs;
-}
-
 // The drop-ins of the board's units, or of their templates, that are not
 // ours: the sysop's own settings.
 std::vector<std::string> OtherDropIns(const BoardUnits& units, const std::string& unit_dir) {
@@ -168,7 +137,126 @@ std::vector<std::string> OtherDropIns(const BoardUnits& units, const std::string
   return others;
 }
 
-// What one run of the units command has done so far, for its report.
+// A board as the path of its configuration names it: the directory, after
+// its links, and the configuration's path in it.
+struct BoardPlace {
+  std::string dir;
+  std::string config_path;
+};
+
+BoardPlace PlaceOfBoard(const std::string& config_path) {
+  const std::string given = files::AbsolutePath(config_path);
+  const std::string dir = Canonical(files::DirectoryPart(given));
+  return {.dir = dir,
+          .config_path = dir + (dir == "/" ? "" : "/") + given.substr(given.rfind('/') + 1)};
+}
+
+// Makes the board's directory the working one, as a run's.
+void EnterBoardDir(const std::string& dir) {
+  if (::chdir(dir.c_str()) != 0) {
+    throw UnitsError("cannot work in the board's directory " + dir + ": " + std::strerror(errno));
+  }
+}
+
+// The logs the configuration names, and for a pattern the directories new
+// node logs would appear in; refuses a bulletin path a run would refuse.
+void AddLogs(const board::RunConfig& run_config,
+             const std::string& config_path,
+             BoardFacts& facts) {
+  if (run_config.log_path.empty()) {
+    throw UnitsError("the configuration " + config_path + " gives no activity log path");
+  }
+  if (const auto hint = files::DosPathHint(run_config.log_path)) {
+    throw UnitsError("the activity log path \"" + run_config.log_path + "\" " + std::string(*hint));
+  }
+  const board::LogFiles logs = board::FindActivityLogs(run_config.log_path);
+  facts.log_pattern = logs.pattern;
+  board::CheckBulletinPath(run_config, config_path, ".",
+                           logs.pattern ? logs.paths : std::vector<std::string>{});
+  for (const std::string& log : logs.paths) {
+    const std::string path = files::AbsolutePath(log);
+    facts.logs.push_back({.path = path, .file = Found(path)});
+  }
+  if (logs.pattern) {
+    for (const std::string& dir : board::PatternDirectories(run_config.log_path)) {
+      const std::string path = files::AbsolutePath(dir);
+      facts.log_dirs.push_back({.path = path, .file = Found(path)});
+    }
+  }
+}
+
+// The bulletin, the directory it is replaced in and who owns that, with
+// the names of the groups the runs may run in.
+void AddBulletin(const board::RunConfig& run_config, BoardFacts& facts) {
+  facts.bulletin_path = files::AbsolutePath(run_config.bulletin_path);
+  facts.bulletin = Found(facts.bulletin_path);
+  const std::string target =
+      files::AbsolutePath(files::ReplacementTarget(run_config.bulletin_path));
+  const std::string bulletin_dir = Canonical(files::DirectoryPart(target));
+  const std::optional<FoundFile> found_dir = Found(bulletin_dir);
+  if (!found_dir || !IsDirectory(bulletin_dir)) {
+    throw UnitsError("the bulletin's directory " + bulletin_dir +
+                     " does not exist: make it, owned by the board's user");
+  }
+  facts.bulletin_dir = *found_dir;
+  facts.bulletin_dir_owner = AccountOf(found_dir->uid);
+  std::vector<unsigned> gids = {found_dir->gid};
+  if (facts.bulletin_dir_owner) {
+    gids.push_back(facts.bulletin_dir_owner->gid);
+  }
+  for (const unsigned gid : gids) {
+    facts.group_names[gid] = GroupNameOf(gid);
+  }
+}
+
+// The hide list a run in the working directory reads, when there is one.
+std::optional<FoundFile> FoundHideList() {
+  const std::string hide_list = files::FindFileAnyCase(".", board::kHideListName);
+  std::optional<FoundFile> found = Found(hide_list);
+  if (found) {
+    found->path = files::AbsolutePath(hide_list);
+  }
+  return found;
+}
+
+// Refuses to plan a step whose program is not installed beside this one.
+void RequireBeside(const std::string& bin_dir, const std::string& program, const char* what) {
+  if (!Found(bin_dir + "/" + program)) {
+    throw UnitsError("no " + program + " beside this vespholo in " + bin_dir + ", to write " +
+                     what + " with");
+  }
+}
+
+// The page at `path` (absolute) and its directory, and whether the
+// bulletin's owner may write there.
+PageFacts PageAt(const std::string& path, const std::optional<Account>& owner) {
+  PageFacts page{.path = path, .dir = std::nullopt, .existing = Found(path)};
+  struct stat info {};
+  if (page.existing && ::stat(page.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    throw UnitsError("the page " + page.path + " is there and not a regular file");
+  }
+  const std::string page_dir = files::DirectoryPart(path);
+  if (const std::optional<FoundFile> dir = Found(page_dir)) {
+    if (!IsDirectory(page_dir)) {
+      throw UnitsError("the page's directory " + page_dir + " is not a directory");
+    }
+    page.dir = dir;
+    page.dir_writable = owner && WritableAs(page_dir, *owner);
+  }
+  return page;
+}
+
+// Removes one of the board's drop-ins, and its directory when that is left
+// empty.
+void RemoveDropIn(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) {
+    throw UnitsError("cannot remove " + path + ": " + std::strerror(errno));
+  }
+  ::rmdir(files::DirectoryPart(path).c_str());
+}
+
+// What one run of the units command has done so far, for its report.// What one run of the units
+// command has done so far, for its report.
 class UnitsRun {
  public:
   explicit UnitsRun(const UnitsHost& host) : host_(host) {}
@@ -186,6 +274,9 @@ class UnitsRun {
   int Ask(const std::vector<std::string>& arguments) { return host_.systemctl->Run(arguments); }
   void MustSystemctl(const std::vector<std::string>& arguments);
   BoardFacts Gather(const UnitsCommand& command);
+  void RemoveDropInsNotWanted(const UnitPlan& plan);
+  void EnableUnits(const UnitPlan& plan);
+  RunOutcome FirstRuns(const BoardFacts& facts, const UnitPlan& plan);
   void RefuseOtherConfig(const BoardUnits& units, const std::string& config_path);
   void MakePageDir(const std::string& dir, unsigned uid, unsigned gid);
   void WriteDropIn(const DropIn& drop_in);
@@ -211,99 +302,33 @@ BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
   BoardFacts facts;
   facts.unit_dir = host_.unit_dir;
   facts.bin_dir = host_.bin_dir;
+  // The page's path is read from the caller's working directory, before
+  // the board's takes its place.
   std::optional<std::string> page_path;
   if (command.html) {
     page_path = files::AbsolutePath(*command.html);
   }
-  const std::string given = files::AbsolutePath(command.config_path);
-  const std::string board_dir = Canonical(ParentOf(given));
-  const std::string config_path =
-      board_dir + (board_dir == "/" ? "" : "/") + given.substr(given.rfind('/') + 1);
-  const std::optional<FoundFile> config = Found(config_path);
+  const BoardPlace board = PlaceOfBoard(command.config_path);
+  const std::optional<FoundFile> config = Found(board.config_path);
   if (!config) {
     throw UnitsError("cannot open " +
                      files::QuotedFileName("configuration file", command.config_path) + ": " +
                      std::strerror(errno));
   }
   facts.config = *config;
-  facts.board_dir = Found(board_dir).value_or(FoundFile{.path = board_dir});
-  if (::chdir(board_dir.c_str()) != 0) {
-    throw UnitsError("cannot work in the board's directory " + board_dir + ": " +
-                     std::strerror(errno));
-  }
-  const board::RunConfig run_config = board::ReadRunConfig(config_path);
-  if (run_config.log_path.empty()) {
-    throw UnitsError("the configuration " + config_path + " gives no activity log path");
-  }
-  if (files::LooksLikeDosPath(run_config.log_path)) {
-    throw UnitsError("the activity log path \"" + run_config.log_path +
-                     "\" looks like a DOS path; give the Linux path of the file");
-  }
-  const board::LogFiles logs = board::FindActivityLogs(run_config.log_path);
-  facts.log_pattern = logs.pattern;
-  board::CheckBulletinPath(run_config, config_path, ".",
-                           logs.pattern ? logs.paths : std::vector<std::string>{});
-  for (const std::string& log : logs.paths) {
-    const std::string path = files::AbsolutePath(log);
-    facts.logs.push_back({.path = path, .file = Found(path)});
-  }
-  if (logs.pattern) {
-    for (const std::string& dir : LogDirectories(run_config.log_path)) {
-      const std::string path = files::AbsolutePath(dir);
-      facts.log_dirs.push_back({.path = path, .file = Found(path)});
-    }
-  }
-  facts.bulletin_path = files::AbsolutePath(run_config.bulletin_path);
-  facts.bulletin = Found(facts.bulletin_path);
-  const std::string target =
-      files::AbsolutePath(files::ReplacementTarget(run_config.bulletin_path));
-  const std::string bulletin_dir = Canonical(ParentOf(target));
-  const std::optional<FoundFile> found_dir = Found(bulletin_dir);
-  if (!found_dir || !IsDirectory(bulletin_dir)) {
-    throw UnitsError("the bulletin's directory " + bulletin_dir +
-                     " does not exist: make it, owned by the board's user");
-  }
-  facts.bulletin_dir = *found_dir;
-  facts.bulletin_dir_owner = AccountOf(found_dir->uid);
-  const std::string hide_list = files::FindFileAnyCase(".", board::kHideListName);
-  facts.hide_list = Found(hide_list);
-  if (facts.hide_list) {
-    facts.hide_list->path = files::AbsolutePath(hide_list);
-  }
-  std::vector<unsigned> gids = {found_dir->gid};
-  if (facts.bulletin_dir_owner) {
-    gids.push_back(facts.bulletin_dir_owner->gid);
-  }
-  for (const unsigned gid : gids) {
-    facts.group_names[gid] = GroupNameOf(gid);
-  }
+  facts.board_dir = Found(board.dir).value_or(FoundFile{.path = board.dir});
+  EnterBoardDir(board.dir);
+  const board::RunConfig run_config = board::ReadRunConfig(board.config_path);
+  AddLogs(run_config, board.config_path, facts);
+  AddBulletin(run_config, facts);
+  facts.hide_list = FoundHideList();
   if (command.stats) {
-    if (!Found(host_.bin_dir + "/vespholo-stats")) {
-      throw UnitsError("no vespholo-stats beside this vespholo in " + host_.bin_dir +
-                       ", to write the statistics with");
-    }
+    RequireBeside(host_.bin_dir, "vespholo-stats", "the statistics");
     facts.stats = true;
   }
   if (page_path) {
-    if (!Found(host_.bin_dir + "/vespholo-view")) {
-      throw UnitsError("no vespholo-view beside this vespholo in " + host_.bin_dir +
-                       ", to write the page with");
-    }
-    PageFacts page{.path = *page_path, .dir = std::nullopt, .existing = Found(*page_path)};
-    struct stat info {};
-    if (page.existing && ::stat(page.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-      throw UnitsError("the page " + page.path + " is there and not a regular file");
-    }
-    const std::string page_dir = ParentOf(*page_path);
-    if (const std::optional<FoundFile> dir = Found(page_dir)) {
-      if (!IsDirectory(page_dir)) {
-        throw UnitsError("the page's directory " + page_dir + " is not a directory");
-      }
-      page.dir = dir;
-      page.dir_writable =
-          facts.bulletin_dir_owner && WritableAs(page_dir, *facts.bulletin_dir_owner);
-    }
-    facts.page = page;
+    RequireBeside(host_.bin_dir, "vespholo-view", "the page");
+    facts.page = PageAt(*page_path, facts.bulletin_dir_owner);
   }
   return facts;
 }
@@ -335,7 +360,7 @@ void UnitsRun::MakePageDir(const std::string& dir, unsigned uid, unsigned gid) {
   std::string existing = dir;
   while (!IsDirectory(existing)) {
     missing.push_back(existing.substr(existing.rfind('/') + 1));
-    existing = ParentOf(existing);
+    existing = files::DirectoryPart(existing);
   }
   files::UniqueFd parent(::open(existing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
@@ -352,7 +377,7 @@ void UnitsRun::MakePageDir(const std::string& dir, unsigned uid, unsigned gid) {
 }
 
 void UnitsRun::WriteDropIn(const DropIn& drop_in) {
-  const std::string dir = ParentOf(drop_in.path);
+  const std::string dir = files::DirectoryPart(drop_in.path);
   if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
     throw UnitsError("cannot make " + dir + ": " + std::strerror(errno));
   }
@@ -366,18 +391,9 @@ void UnitsRun::WriteDropIn(const DropIn& drop_in) {
   Say("wrote " + drop_in.path + ": " + drop_in.summary);
 }
 
-RunOutcome UnitsRun::Install(const UnitsCommand& command) {
-  const BoardFacts facts = Gather(command);
-  const UnitPlan plan = PlanUnits(facts);
-  RefuseOtherConfig(plan.units, facts.config.path);
-
-  if (!plan.make_page_dir.empty()) {
-    MakePageDir(plan.make_page_dir, plan.uid, plan.gid);
-    Say("made " + plan.make_page_dir + " for the page, owned by " + plan.account);
-  }
-  for (const DropIn& drop_in : plan.drop_ins) {
-    WriteDropIn(drop_in);
-  }
+// Removes the drop-ins of the board's units that the plan no longer has
+// (a page or statistics no longer asked for).
+void UnitsRun::RemoveDropInsNotWanted(const UnitPlan& plan) {
   std::vector<std::string> wanted_paths;
   for (const DropIn& drop_in : plan.drop_ins) {
     wanted_paths.push_back(drop_in.path);
@@ -385,14 +401,16 @@ RunOutcome UnitsRun::Install(const UnitsCommand& command) {
   for (const std::string& path : DropInPaths(plan.units, host_.unit_dir)) {
     if (std::find(wanted_paths.begin(), wanted_paths.end(), path) == wanted_paths.end() &&
         Found(path)) {
-      if (::unlink(path.c_str()) != 0) {
-        throw UnitsError("cannot remove " + path + ": " + std::strerror(errno));
-      }
-      ::rmdir(ParentOf(path).c_str());
+      RemoveDropIn(path);
       Say("removed " + path + ": no longer asked for");
     }
   }
-  MustSystemctl({"daemon-reload"});
+}
+
+// Disables the board's units the plan does not enable, enables those it
+// does and restarts them, so that a path unit already running watches
+// what its drop-in now names.
+void UnitsRun::EnableUnits(const UnitPlan& plan) {
   for (const std::string& unit : {plan.units.path, plan.units.timer, plan.units.publish_path}) {
     if (std::find(plan.enable.begin(), plan.enable.end(), unit) == plan.enable.end() &&
         Ask({"is-enabled", "--quiet", unit}) == 0) {
@@ -403,22 +421,17 @@ RunOutcome UnitsRun::Install(const UnitsCommand& command) {
   std::vector<std::string> enable = {"enable", "--quiet"};
   enable.insert(enable.end(), plan.enable.begin(), plan.enable.end());
   MustSystemctl(enable);
-  // A restart, so that a path unit already running watches what its
-  // drop-in now names.
   std::vector<std::string> restart = {"restart"};
   restart.insert(restart.end(), plan.enable.begin(), plan.enable.end());
   MustSystemctl(restart);
   for (const std::string& unit : plan.enable) {
     Say("enabled and started " + unit);
   }
-  for (const std::string& note : plan.notes) {
-    Say("note: " + note);
-  }
-  for (const std::string& other : OtherDropIns(plan.units, host_.unit_dir)) {
-    Say("note: " + other + " is read too, after " + kDropInName + ": its settings win");
-  }
+}
 
-  // The first run, at once: the bulletin is up to date when this ends.
+// The first run, at once, so that the bulletin is up to date when the
+// command ends; then the page and the statistics from it.
+RunOutcome UnitsRun::FirstRuns(const BoardFacts& facts, const UnitPlan& plan) {
   struct stat old_info {};
   const bool had_bulletin = ::stat(facts.bulletin_path.c_str(), &old_info) == 0;
   if (Ask({"start", plan.units.service}) != 0) {
@@ -451,12 +464,33 @@ RunOutcome UnitsRun::Install(const UnitsCommand& command) {
   return Done();
 }
 
+RunOutcome UnitsRun::Install(const UnitsCommand& command) {
+  const BoardFacts facts = Gather(command);
+  const UnitPlan plan = PlanUnits(facts);
+  RefuseOtherConfig(plan.units, facts.config.path);
+  if (!plan.make_page_dir.empty()) {
+    MakePageDir(plan.make_page_dir, plan.uid, plan.gid);
+    Say("made " + plan.make_page_dir + " for the page, owned by " + plan.account);
+  }
+  for (const DropIn& drop_in : plan.drop_ins) {
+    WriteDropIn(drop_in);
+  }
+  RemoveDropInsNotWanted(plan);
+  MustSystemctl({"daemon-reload"});
+  EnableUnits(plan);
+  for (const std::string& note : plan.notes) {
+    Say("note: " + note);
+  }
+  for (const std::string& other : OtherDropIns(plan.units, host_.unit_dir)) {
+    Say("note: " + other + " is read too, after " + kDropInName + ": its settings win");
+  }
+  return FirstRuns(facts, plan);
+}
+
 RunOutcome UnitsRun::Remove(const UnitsCommand& command) {
-  const std::string given = files::AbsolutePath(command.config_path);
-  const std::string board_dir = Canonical(ParentOf(given));
-  const std::string config_path =
-      board_dir + (board_dir == "/" ? "" : "/") + given.substr(given.rfind('/') + 1);
-  const BoardUnits units = UnitsOfInstance(EscapeUnitPath(board_dir));
+  const BoardPlace board = PlaceOfBoard(command.config_path);
+  const std::string& config_path = board.config_path;
+  const BoardUnits units = UnitsOfInstance(EscapeUnitPath(board.dir));
   RefuseOtherConfig(units, config_path);
   bool anything = false;
   for (const std::string& unit : {units.path, units.timer, units.publish_path}) {
@@ -471,10 +505,7 @@ RunOutcome UnitsRun::Remove(const UnitsCommand& command) {
     if (!Found(path)) {
       continue;
     }
-    if (::unlink(path.c_str()) != 0) {
-      throw UnitsError("cannot remove " + path + ": " + std::strerror(errno));
-    }
-    ::rmdir(ParentOf(path).c_str());
+    RemoveDropIn(path);
     Say("removed " + path);
     anything = true;
   }

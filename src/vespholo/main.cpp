@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/system/clock.h"
 #include "platform/system/exit_status.h"
+#include "platform/system/guarded_main.h"
 #include "platform/system/process.h"
 #include "platform/terminal/headless/headless_backend.h"
 #include "platform/terminal/ncursesw/open_screen.h"
@@ -132,17 +132,5 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Whatever fails on the way, the sysop gets one line and status 1, never
-  // an abort.
-  try {
-    return Main(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::fputs("vespholo: out of memory\n", stderr);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "vespholo: %s\n",
-                 vh::PrintableCause(error.what(), vh::LocaleCharset()).c_str());
-  } catch (...) {
-    std::fputs("vespholo: stopped by an unknown failure\n", stderr);
-  }
-  return vh::system::kExitError;
+  return vh::system::GuardedMain("vespholo", [&] { return Main(argc, argv); });
 }

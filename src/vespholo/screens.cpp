@@ -26,10 +26,10 @@ void ShowExitScreen(kit::Kit& kit) {
   kit.PrintAt({.row = 12, .col = 12}, "A last-callers bulletin for your board, every day.", kText);
   kit.PrintAt({.row = 13, .col = 12}, "Questions and ideas are welcome from any sysop.", kText);
   kit.Pause(kShortPauseMs);
-  kit.console().Color(4, 3);
+  kit.console().SetColours(4, 3);
   kit::WipeScreen(kit, 65, 0);
-  kit.console().Color(1, 0);
-  kit.console().Cls();
+  kit.console().SetColours(1, 0);
+  kit.console().ClearScreen();
   kit.Flush();
 }
 
@@ -43,7 +43,7 @@ void ShowNoCallsScreen(kit::Kit& kit) {
 
 void ShowErrorScreen(kit::Kit& kit) {
   for (int i = 0; i < 3; ++i) {
-    kit.console().Beep();
+    kit.console().Bell();
   }
   kit.OpenWindow({.top = 1, .left = 16, .height = 6, .width = 40}, kScreenWindow);
   kit.PrintAt({.row = 2, .col = 18}, "An Error Has Occured, it is most", kText);

@@ -50,7 +50,7 @@ entry::EditEnd AskDialog(kit::Kit& kit, board::RunConfig& config, const Dialog& 
   str::Text start = dialog.default_text;
   entry::EditResult answer;
   for (;;) {
-    kit.console().Locate(22, 1);
+    kit.console().MoveCursor(22, 1);
     answer = entry::EditField(kit, {.field_length = kFieldLength,
                                     .display_width = kFieldWidth,
                                     .default_text = start,
@@ -60,11 +60,11 @@ entry::EditEnd AskDialog(kit::Kit& kit, board::RunConfig& config, const Dialog& 
                                     .help_topic = dialog.help_topic,
                                     .help_topic_direct = true});
     if (answer.end == entry::EditEnd::kEscape ||
-        board::ConfigValueStorable(str::RTrim(answer.text))) {
+        board::ConfigValueStorable(str::TrimTrailingBlanks(answer.text))) {
       config.*dialog.value = answer.text;
       break;
     }
-    kit.console().Beep();
+    kit.console().Bell();
     kit.PrintAt({.row = 13, .col = 12}, "No \" at the start, nor \" with a comma.", kPromptAttr);
     start = answer.text;
   }

@@ -36,8 +36,8 @@ void RunBulletin(ProgramState& state, const std::string& config_path) {
 enum class StartEnd { kEnded, kRestart };
 
 StartEnd Start(ProgramState& state, std::string_view tail) {
-  state.kit.console().Color(4, 2);
-  state.kit.console().Cls();
+  state.kit.console().SetColours(4, 2);
+  state.kit.console().ClearScreen();
   if (IsSetupTail(tail)) {
     if (RunSetup(state) == SetupEnd::kRestart) {
       return StartEnd::kRestart;

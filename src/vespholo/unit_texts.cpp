@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/text/utf8.h"
+#include "platform/files/file_names.h"
+#include "platform/text/byte_text.h"
 
 namespace vh::app {
 namespace {
@@ -12,17 +13,6 @@ constexpr unsigned kGroupWrite = 0020;
 constexpr unsigned kSticky = 01000;
 // The longest unit name systemd takes.
 constexpr std::size_t kMaxUnitName = 255;
-
-bool IsAsciiAlnum(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-void AppendHexEscape(std::string& out, unsigned char c) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += "\\x";
-  out += kHex[c >> 4];
-  out += kHex[c & 0xF];
-}
 
 // A value after a key: "%" is systemd's specifier character, so it is
 // doubled; in a command line "$" would start a variable, so it is doubled
@@ -43,8 +33,8 @@ std::string EscapeSpecifiers(std::string_view value, bool in_command) {
 // double quotes, backslashes and control bytes (UnitPathProblem).
 std::string UnitWord(std::string_view word, bool in_command) {
   const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return IsAsciiAlnum(byte) || std::string_view("/._+:@=,-").find(c) != std::string_view::npos;
+    return str::IsAsciiLetterOrDigit(c) ||
+           std::string_view("/._+:@=,-").find(c) != std::string_view::npos;
   });
   const std::string escaped = EscapeSpecifiers(word, in_command);
   return plain ? escaped : "\"" + escaped + "\"";
@@ -88,7 +78,7 @@ bool PlainAccountName(std::string_view name) {
     return false;
   }
   return std::all_of(name.begin(), name.end(), [](char c) {
-    return IsAsciiAlnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+    return str::IsAsciiLetterOrDigit(c) || c == '_' || c == '-' || c == '.';
   });
 }
 
@@ -169,15 +159,14 @@ RunsAs RunsAccount(const BoardFacts& facts) {
   return {.user = owner_name, .group = GroupName(facts, gid), .uid = owner.uid, .gid = gid};
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Which of the board's files the page would be written over, or empty.
-std::string PageClash(const BoardFacts& facts, const PageFacts& page) {
-  const auto same = [&](const std::string& path, const std::optional<FoundFile>& file) {
-    return page.path == path || (page.existing && file && page.existing->SameFileAs(*file));
+// Which of the board's files an output at `path` would be written over,
+// or empty: one of the same path, or the file already there (`existing`)
+// when that is one of them under another name.
+std::string BoardFileAt(const BoardFacts& facts,
+                        const std::string& path,
+                        const std::optional<FoundFile>& existing) {
+  const auto same = [&](const std::string& other, const std::optional<FoundFile>& file) {
+    return path == other || (existing && file && existing->SameFileAs(*file));
   };
   if (same(facts.bulletin_path, facts.bulletin)) {
     return "the bulletin";
@@ -196,24 +185,222 @@ std::string PageClash(const BoardFacts& facts, const PageFacts& page) {
   return {};
 }
 
-// Which of the board's files a statistics file would be written over, or
-// empty.
-std::string StatsClash(const BoardFacts& facts, const std::string& path) {
-  if (path == facts.bulletin_path) {
-    return "the bulletin";
+std::string ConfigName(const BoardFacts& facts) {
+  return facts.config.path.substr(facts.config.path.rfind('/') + 1);
+}
+
+// Refuses a board whose units systemd could not be given: a unit name too
+// long, or a path of the board that a unit file cannot name.
+void RefuseUnnamableBoard(const BoardFacts& facts, const BoardUnits& units) {
+  if (units.publish_service.size() > kMaxUnitName) {
+    throw UnitsError("the board's directory " + facts.board_dir.path +
+                     " is too long a path for the name of a systemd unit");
   }
-  if (path == facts.config.path) {
-    return "the configuration";
-  }
-  if (facts.hide_list && path == facts.hide_list->path) {
-    return "the hide list";
-  }
+  RefuseUnnamable("the configuration's path", facts.config.path);
+  RefuseUnnamable("the bulletin's path", facts.bulletin_path);
+  RefuseUnnamable("the bulletin's directory", facts.bulletin_dir.path);
+  RefuseUnnamable("the program's directory", facts.bin_dir);
   for (const WatchedPlace& log : facts.logs) {
-    if (path == log.path) {
-      return "an activity log";
+    RefuseUnnamable("the activity log's path", log.path);
+  }
+}
+
+// What the publish service does after each run that wrote a bulletin, and
+// the directories written in, which nothing may watch: a write there would
+// start the next run.
+struct Publishing {
+  std::vector<PublishStep> steps;
+  std::vector<FoundFile> written_dirs;
+  std::string make_page_dir;  // the page's directory, when it is still to be made
+};
+
+// The web page's step, written by `user`.
+void AddPageStep(const BoardFacts& facts, const std::string& user, Publishing& publishing) {
+  const PageFacts& page = *facts.page;
+  RefuseUnnamable("the page's path", page.path);
+  const std::string clash = BoardFileAt(facts, page.path, page.existing);
+  if (!clash.empty()) {
+    throw UnitsError("the page " + page.path + " would be written over " + clash +
+                     ": choose another --html");
+  }
+  const std::string page_dir = page.dir ? page.dir->path : files::DirectoryPart(page.path);
+  if (page.dir) {
+    if (!page.dir_writable) {
+      throw UnitsError("the page's directory " + page_dir + " may not be written by " + user +
+                       ", who runs the page: let them (chown " + user + " " + page_dir +
+                       ") or choose another --html");
+    }
+    publishing.written_dirs.push_back(*page.dir);
+  } else {
+    publishing.make_page_dir = page_dir;
+  }
+  publishing.steps.push_back({.command = {facts.bin_dir + "/vespholo-view", "--html", "--title",
+                                          "Today's callers", "-o", page.path, facts.bulletin_path},
+                              .writes = {page_dir},
+                              .summary = "writes the web page " + page.path});
+}
+
+// The statistics' step: a week's, beside the bulletin.
+PublishStep StatsStep(const BoardFacts& facts) {
+  const StatsFiles files = StatsFilesBeside(facts.bulletin_path, facts.bulletin_dir.path);
+  for (const std::string* file : {&files.daily, &files.hours, &files.top, &files.json}) {
+    RefuseUnnamable("the statistics' path", *file);
+    const std::string clash = BoardFileAt(facts, *file, std::nullopt);
+    if (!clash.empty()) {
+      throw UnitsError("the statistics' file " + *file + " would be written over " + clash +
+                       ": leave out --stats, or give that file another name");
     }
   }
-  return {};
+  return {.command = {facts.bin_dir + "/vespholo-stats", "--days", "7", "--daily", files.daily,
+                      "--hours", files.hours, "--top", files.top, "--json", files.json,
+                      ConfigName(facts)},
+          .writes = {facts.bulletin_dir.path},
+          .summary = "writes the week's statistics " + files.daily + ", " + files.hours + ", " +
+                     files.top + " and " + files.json};
+}
+
+Publishing PlanPublishing(const BoardFacts& facts, const std::string& user) {
+  Publishing publishing{.steps = {}, .written_dirs = {facts.bulletin_dir}, .make_page_dir = {}};
+  if (facts.page) {
+    AddPageStep(facts, user, publishing);
+  }
+  if (facts.stats) {
+    publishing.steps.push_back(StatsStep(facts));
+  }
+  return publishing;
+}
+
+// What the path unit watches: the paths, and how the sysop is told of each.
+struct Watched {
+  std::vector<std::string> paths;
+  std::vector<std::string> names;
+};
+
+// The logs, and for a pattern the directories new node logs appear in,
+// but not one that `written_dirs` holds; a line in `notes` for a log not
+// there yet and for each directory left to the timer.
+Watched WatchedPlaces(const BoardFacts& facts,
+                      const std::vector<FoundFile>& written_dirs,
+                      std::vector<std::string>& notes) {
+  Watched watched;
+  for (const WatchedPlace& log : facts.logs) {
+    watched.paths.push_back(log.path);
+    watched.names.push_back(log.path);
+    if (!log.file && !facts.log_pattern) {
+      notes.push_back("the activity log " + log.path +
+                      " is not there yet: the first call the BBS logs there starts a run");
+    }
+  }
+  for (const WatchedPlace& dir : facts.log_dirs) {
+    RefuseUnnamable("the activity log's directory", dir.path);
+    const bool written = dir.file && std::any_of(written_dirs.begin(), written_dirs.end(),
+                                                 [&](const FoundFile& written_dir) {
+                                                   return written_dir.SameFileAs(*dir.file);
+                                                 });
+    if (written) {
+      notes.push_back("new node logs in " + dir.path +
+                      " are taken in by the timer: the bulletin or the page is written "
+                      "there, and watching it would start a run at each of their writes");
+      continue;
+    }
+    watched.paths.push_back(dir.path);
+    watched.names.push_back("the directory " + dir.path);
+  }
+  if (watched.paths.empty()) {
+    throw UnitsError(
+        "the activity log pattern matches no file, and no directory it names exists: "
+        "nothing to watch");
+  }
+  return watched;
+}
+
+// vespholo@I.service: one run of the board, as its user, writing only in
+// the bulletin's directory.
+DropIn ServiceDropIn(const BoardFacts& facts, const RunsAs& runs_as, const std::string& account) {
+  const std::string config_name = ConfigName(facts);
+  const std::string text =
+      Header(facts.config.path) +
+      "[Service]\n"
+      "# The owner of the bulletin's directory.\n"
+      "User=" +
+      runs_as.user + "\nGroup=" + runs_as.group +
+      "\n"
+      "ExecStartPre=\n"
+      "ExecStart=\n"
+      "ExecStart=" +
+      CommandLine({facts.bin_dir + "/vespholo", config_name}) +
+      "\n"
+      "# The bulletin is replaced in its own directory; a run writes nowhere else.\n"
+      "ReadWritePaths=\n"
+      "ReadWritePaths=" +
+      UnitWord(facts.bulletin_dir.path, false) + "\n";
+  return {.unit = "",
+          .path = "",
+          .text = text,
+          .summary = "runs vespholo " + config_name + " in " + facts.board_dir.path + " as " +
+                     account + ", writing only in " + facts.bulletin_dir.path};
+}
+
+// vespholo@I.path: a run at each change of what is watched.
+DropIn PathDropIn(const BoardFacts& facts, const Watched& watched) {
+  std::string text = Header(facts.config.path) +
+                     "[Path]\n"
+                     "# Each log the configuration names";
+  text += facts.log_pattern ? ", and the directories new node logs appear in.\n" : ".\n";
+  text += "PathChanged=\n";
+  for (const std::string& path : watched.paths) {
+    text += "PathChanged=" + EscapeSpecifiers(path, false) + "\n";
+  }
+  return {.unit = "",
+          .path = "",
+          .text = text,
+          .summary = "starts a run when " + OrList(watched.names) + " changes"};
+}
+
+// vespholo-publish@I.service: the steps one after another, each sandboxed
+// to the directories it writes in.
+DropIn PublishServiceDropIn(const BoardFacts& facts,
+                            const RunsAs& runs_as,
+                            const std::string& account,
+                            const std::vector<PublishStep>& steps) {
+  std::string text = Header(facts.config.path) +
+                     "[Service]\n"
+                     "User=" +
+                     runs_as.user + "\nGroup=" + runs_as.group +
+                     "\n"
+                     "ExecStart=\n";
+  std::vector<std::string> summaries;
+  std::vector<std::string> writes;
+  for (const PublishStep& step : steps) {
+    text += "ExecStart=" + CommandLine(step.command) + "\n";
+    summaries.push_back(step.summary);
+    writes.insert(writes.end(), step.writes.begin(), step.writes.end());
+  }
+  text += "# Each step writes in its own directory and nowhere else.\n";
+  std::sort(writes.begin(), writes.end());
+  writes.erase(std::unique(writes.begin(), writes.end()), writes.end());
+  for (const std::string& dir : writes) {
+    RefuseUnnamable("the directory", dir);
+    text += "ReadWritePaths=" + UnitWord(dir, false) + "\n";
+  }
+  std::string all_summaries;
+  for (const std::string& summary : summaries) {
+    all_summaries += (all_summaries.empty() ? "" : "; ") + summary;
+  }
+  return {.unit = "", .path = "", .text = text, .summary = all_summaries + " as " + account};
+}
+
+// vespholo-publish@I.path: the publish service at each new bulletin.
+DropIn PublishPathDropIn(const BoardFacts& facts, const BoardUnits& units) {
+  return {.unit = "",
+          .path = "",
+          .text = Header(facts.config.path) +
+                  "[Path]\n"
+                  "# The bulletin: a run that wrote it has replaced it.\n"
+                  "PathChanged=" +
+                  EscapeSpecifiers(facts.bulletin_path, false) + "\n",
+          .summary =
+              "starts " + units.publish_service + " when a run has written " + facts.bulletin_path};
 }
 
 }  // namespace
@@ -237,273 +424,36 @@ StatsFiles StatsFilesBeside(const std::string& bulletin_path, const std::string&
           .json = file("CALLS.JSON")};
 }
 
-std::string EscapeUnitPath(std::string_view path) {
-  while (!path.empty() && path.front() == '/') {
-    path.remove_prefix(1);
-  }
-  while (!path.empty() && path.back() == '/') {
-    path.remove_suffix(1);
-  }
-  if (path.empty()) {
-    return "-";
-  }
-  std::string out;
-  bool after_slash = false;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (c == '/') {
-      after_slash = true;
-      continue;
-    }
-    if (after_slash) {
-      out += '-';
-      after_slash = false;
-    }
-    if (IsAsciiAlnum(c) || c == ':' || c == '_' || (c == '.' && i > 0)) {
-      out += static_cast<char>(c);
-    } else {
-      AppendHexEscape(out, c);
-    }
-  }
-  return out;
-}
-
-BoardUnits UnitsOfInstance(const std::string& instance) {
-  return {.service = "vespholo@" + instance + ".service",
-          .path = "vespholo@" + instance + ".path",
-          .timer = "vespholo@" + instance + ".timer",
-          .publish_service = "vespholo-publish@" + instance + ".service",
-          .publish_path = "vespholo-publish@" + instance + ".path"};
-}
-
-bool FoundFile::SameFileAs(const FoundFile& other) const {
-  return device == other.device && inode == other.inode;
-}
-
-std::vector<std::string> DropInPaths(const BoardUnits& units, const std::string& unit_dir) {
-  std::vector<std::string> paths;
-  for (const std::string* unit :
-       {&units.service, &units.path, &units.publish_service, &units.publish_path}) {
-    paths.push_back(unit_dir + "/" + *unit + ".d/" + kDropInName);
-  }
-  return paths;
-}
-
-std::string InstalledConfig(std::string_view drop_in_text) {
-  if (drop_in_text.substr(0, kDropInMarker.size()) != kDropInMarker) {
-    return {};
-  }
-  drop_in_text.remove_prefix(kDropInMarker.size());
-  return std::string(drop_in_text.substr(0, drop_in_text.find('\n')));
-}
-
-std::string UnitPathProblem(std::string_view path) {
-  for (std::size_t i = 0; i < path.size();) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (c < 0x20 || c == 0x7F) {
-      return "holds a control byte";
-    }
-    if (c == '"' || c == '\\') {
-      return std::string("holds a ") + (c == '"' ? "double quote" : "backslash");
-    }
-    const Utf8Char decoded = DecodeUtf8(path.substr(i));
-    if (decoded.status != Utf8Status::kCharacter) {
-      return "is not UTF-8";
-    }
-    i += decoded.length;
-  }
-  if (!path.empty() && (path.back() == ' ' || path.back() == '\t')) {
-    return "ends in a blank";
-  }
-  return {};
-}
-
 UnitPlan PlanUnits(const BoardFacts& facts) {
   UnitPlan plan;
   plan.instance = EscapeUnitPath(facts.board_dir.path);
   plan.units = UnitsOfInstance(plan.instance);
-  if (plan.units.publish_service.size() > kMaxUnitName) {
-    throw UnitsError("the board's directory " + facts.board_dir.path +
-                     " is too long a path for the name of a systemd unit");
-  }
-  RefuseUnnamable("the configuration's path", facts.config.path);
-  RefuseUnnamable("the bulletin's path", facts.bulletin_path);
-  RefuseUnnamable("the bulletin's directory", facts.bulletin_dir.path);
-  RefuseUnnamable("the program's directory", facts.bin_dir);
-  for (const WatchedPlace& log : facts.logs) {
-    RefuseUnnamable("the activity log's path", log.path);
-  }
+  RefuseUnnamableBoard(facts, plan.units);
   const RunsAs runs_as = RunsAccount(facts);
-  const std::string& user = runs_as.user;
-  const std::string& group = runs_as.group;
-  plan.account = user + ":" + group;
+  plan.account = runs_as.user + ":" + runs_as.group;
   plan.uid = runs_as.uid;
   plan.gid = runs_as.gid;
   if (facts.bulletin_dir.uid == 0) {
     plan.notes.push_back("the runs run as root, who owns the bulletin's directory " +
                          facts.bulletin_dir.path);
   }
-  const std::string header = Header(facts.config.path);
-  const std::string config_name = facts.config.path.substr(facts.config.path.rfind('/') + 1);
+  Publishing publishing = PlanPublishing(facts, runs_as.user);
+  plan.make_page_dir = std::move(publishing.make_page_dir);
+  const Watched watched = WatchedPlaces(facts, publishing.written_dirs, plan.notes);
 
-  // The page's step, and the directories nothing may watch: a write there
-  // would start the next run.
-  std::vector<PublishStep> steps;
-  std::vector<FoundFile> written_dirs = {facts.bulletin_dir};
-  if (facts.page) {
-    const PageFacts& page = *facts.page;
-    RefuseUnnamable("the page's path", page.path);
-    const std::string clash = PageClash(facts, page);
-    if (!clash.empty()) {
-      throw UnitsError("the page " + page.path + " would be written over " + clash +
-                       ": choose another --html");
-    }
-    const std::string page_dir = page.dir ? page.dir->path : DirectoryOf(page.path);
-    if (page.dir) {
-      if (!page.dir_writable) {
-        throw UnitsError("the page's directory " + page_dir + " may not be written by " + user +
-                         ", who runs the page: let them (chown " + user + " " + page_dir +
-                         ") or choose another --html");
-      }
-      written_dirs.push_back(*page.dir);
-    } else {
-      plan.make_page_dir = page_dir;
-    }
-    steps.push_back({.command = {facts.bin_dir + "/vespholo-view", "--html", "--title",
-                                 "Today's callers", "-o", page.path, facts.bulletin_path},
-                     .writes = {page_dir},
-                     .summary = "writes the web page " + page.path});
-  }
-
-  if (facts.stats) {
-    const StatsFiles files = StatsFilesBeside(facts.bulletin_path, facts.bulletin_dir.path);
-    for (const std::string* file : {&files.daily, &files.hours, &files.top, &files.json}) {
-      RefuseUnnamable("the statistics' path", *file);
-      const std::string clash = StatsClash(facts, *file);
-      if (!clash.empty()) {
-        throw UnitsError("the statistics' file " + *file + " would be written over " + clash +
-                         ": leave out --stats, or give that file another name");
-      }
-    }
-    steps.push_back(
-        {.command = {facts.bin_dir + "/vespholo-stats", "--days", "7", "--daily", files.daily,
-                     "--hours", files.hours, "--top", files.top, "--json", files.json, config_name},
-         .writes = {facts.bulletin_dir.path},
-         .summary = "writes the week's statistics " + files.daily + ", " + files.hours + ", " +
-                    files.top + " and " + files.json});
-  }
-
-  // What the path unit watches.
-  std::vector<std::string> watched;
-  std::vector<std::string> watched_names;  // for the sysop
-  for (const WatchedPlace& log : facts.logs) {
-    watched.push_back(log.path);
-    watched_names.push_back(log.path);
-    if (!log.file && !facts.log_pattern) {
-      plan.notes.push_back("the activity log " + log.path +
-                           " is not there yet: the first call the BBS logs there starts a run");
-    }
-  }
-  for (const WatchedPlace& dir : facts.log_dirs) {
-    RefuseUnnamable("the activity log's directory", dir.path);
-    const bool written = dir.file && std::any_of(written_dirs.begin(), written_dirs.end(),
-                                                 [&](const FoundFile& written_dir) {
-                                                   return written_dir.SameFileAs(*dir.file);
-                                                 });
-    if (written) {
-      plan.notes.push_back("new node logs in " + dir.path +
-                           " are taken in by the timer: the bulletin or the page is written "
-                           "there, and watching it would start a run at each of their writes");
-      continue;
-    }
-    watched.push_back(dir.path);
-    watched_names.push_back("the directory " + dir.path);
-  }
-  if (watched.empty()) {
-    throw UnitsError(
-        "the activity log pattern matches no file, and no directory it names exists: "
-        "nothing to watch");
-  }
-
-  const std::string service_text =
-      header +
-      "[Service]\n"
-      "# The owner of the bulletin's directory.\n"
-      "User=" +
-      user + "\nGroup=" + group +
-      "\n"
-      "ExecStartPre=\n"
-      "ExecStart=\n"
-      "ExecStart=" +
-      CommandLine({facts.bin_dir + "/vespholo", config_name}) +
-      "\n"
-      "# The bulletin is replaced in its own directory; a run writes nowhere else.\n"
-      "ReadWritePaths=\n"
-      "ReadWritePaths=" +
-      UnitWord(facts.bulletin_dir.path, false) + "\n";
-  plan.drop_ins.push_back({.unit = plan.units.service,
-                           .path = "",
-                           .text = service_text,
-                           .summary = "runs vespholo " + config_name + " in " +
-                                      facts.board_dir.path + " as " + plan.account +
-                                      ", writing only in " + facts.bulletin_dir.path});
-
-  std::string path_text = header +
-                          "[Path]\n"
-                          "# Each log the configuration names";
-  path_text += facts.log_pattern ? ", and the directories new node logs appear in.\n" : ".\n";
-  path_text += "PathChanged=\n";
-  for (const std::string& path : watched) {
-    path_text += "PathChanged=" + EscapeSpecifiers(path, false) + "\n";
-  }
-  plan.drop_ins.push_back({.unit = plan.units.path,
-                           .path = "",
-                           .text = path_text,
-                           .summary = "starts a run when " + OrList(watched_names) + " changes"});
+  const auto add = [&](const std::string& unit, DropIn drop_in) {
+    drop_in.unit = unit;
+    drop_in.path = facts.unit_dir + "/" + unit + ".d/" + kDropInName;
+    plan.drop_ins.push_back(std::move(drop_in));
+  };
+  add(plan.units.service, ServiceDropIn(facts, runs_as, plan.account));
+  add(plan.units.path, PathDropIn(facts, watched));
   plan.enable = {plan.units.path, plan.units.timer};
-
-  if (!steps.empty()) {
-    std::string publish_text = header +
-                               "[Service]\n"
-                               "User=" +
-                               user + "\nGroup=" + group +
-                               "\n"
-                               "ExecStart=\n";
-    std::vector<std::string> summaries;
-    std::vector<std::string> writes;
-    for (const PublishStep& step : steps) {
-      publish_text += "ExecStart=" + CommandLine(step.command) + "\n";
-      summaries.push_back(step.summary);
-      writes.insert(writes.end(), step.writes.begin(), step.writes.end());
-    }
-    publish_text += "# Each step writes in its own directory and nowhere else.\n";
-    std::sort(writes.begin(), writes.end());
-    writes.erase(std::unique(writes.begin(), writes.end()), writes.end());
-    for (const std::string& dir : writes) {
-      RefuseUnnamable("the directory", dir);
-      publish_text += "ReadWritePaths=" + UnitWord(dir, false) + "\n";
-    }
-    std::string all_summaries;
-    for (const std::string& summary : summaries) {
-      all_summaries += (all_summaries.empty() ? "" : "; ") + summary;
-    }
-    plan.drop_ins.push_back({.unit = plan.units.publish_service,
-                             .path = "",
-                             .text = publish_text,
-                             .summary = all_summaries + " as " + plan.account});
-    plan.drop_ins.push_back({.unit = plan.units.publish_path,
-                             .path = "",
-                             .text = header +
-                                     "[Path]\n"
-                                     "# The bulletin: a run that wrote it has replaced it.\n"
-                                     "PathChanged=" +
-                                     EscapeSpecifiers(facts.bulletin_path, false) + "\n",
-                             .summary = "starts " + plan.units.publish_service +
-                                        " when a run has written " + facts.bulletin_path});
+  if (!publishing.steps.empty()) {
+    add(plan.units.publish_service,
+        PublishServiceDropIn(facts, runs_as, plan.account, publishing.steps));
+    add(plan.units.publish_path, PublishPathDropIn(facts, plan.units));
     plan.enable.push_back(plan.units.publish_path);
-  }
-  for (DropIn& drop_in : plan.drop_ins) {
-    drop_in.path = facts.unit_dir + "/" + drop_in.unit + ".d/" + kDropInName;
   }
   return plan;
 }

@@ -19,6 +19,7 @@
 #include "platform/files/stream_writer.h"
 #include "platform/kit/kit.h"
 #include "platform/system/exit_status.h"
+#include "platform/system/guarded_main.h"
 #include "platform/system/process.h"
 #include "platform/terminal/ncursesw/open_screen.h"
 #include "platform/text/printable_text.h"
@@ -218,16 +219,5 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Whatever fails on the way, the user gets one line and status 1, never
-  // an abort.
-  try {
-    return Main(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::fputs("vespholo-view: out of memory\n", stderr);
-  } catch (const std::exception& error) {
-    Fail(kExitError, error.what());
-  } catch (...) {
-    std::fputs("vespholo-view: stopped by an unknown failure\n", stderr);
-  }
-  return kExitError;
+  return vh::system::GuardedMain("vespholo-view", [&] { return Main(argc, argv); });
 }

@@ -1,5 +1,7 @@
 #include "view/options.h"
 
+#include "platform/system/option_value.h"
+
 namespace vh::view {
 
 namespace {
@@ -73,16 +75,12 @@ class ArgReader {
     const std::size_t sign = arg.find('=');
     const bool title = arg.starts_with("--title");
     const std::string name = sign == std::string::npos ? arg : arg.substr(0, sign);
-    std::string value;
-    if (sign != std::string::npos) {
-      value = arg.substr(sign + 1);
-    } else if (next_ < args_.size()) {
-      value = args_[next_++];
-    } else {
+    const std::optional<std::string> value = system::TakeOptionValue(arg, args_, next_);
+    if (!value) {
       return name + " needs a value";
     }
-    (title ? options_.title : options_.output) = value;
-    if (!title && value.empty()) {
+    (title ? options_.title : options_.output) = *value;
+    if (!title && value->empty()) {
       return name + " needs a file name";
     }
     return {};

@@ -58,24 +58,6 @@ ScanResult Scan(const std::string& log, std::string_view hide_entry = "NOBODY AT
 const std::string kJohn = "14:22 JOHN SMITH [3] x ANYTOWN, FL at 2400 bps on @TODAY@";
 const std::string kSignOff = "14:40 Signed off NORMALLY. Time Logged: 18 with 42 left";
 
-TEST(LastPosTest, FindsTheLastOccurrenceOverlapsIncluded) {
-  struct Case {
-    const char* text;
-    const char* pattern;
-    long expected;
-  } const kCases[] = {
-      {"a [1] b [2] c", "[", 9},
-      {"no bracket", "[", 0},
-      {"aaaa", "aa", 3},
-      {"", "x", 0},
-      {"x", "x", 1},
-      {" bps  bps ", " bps ", 6},
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(LastPos(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
-  }
-}
-
 TEST(ScannerTest, RecordsOfToday) {
   struct Case {
     const char* what;

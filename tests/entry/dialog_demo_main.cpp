@@ -24,12 +24,12 @@ int main(int argc, char** argv) {
   {
     vh::terminal::TerminalBackend backend("dialog_demo");
     vh::kit::Kit kit(backend);
-    kit.console().Cls();
+    kit.console().ClearScreen();
     mouse = backend.MouseAvailable();
     picked = vh::entry::PickList(
         kit, items, {.heading = "DEMO MENU", .first_index = 0, .attr = 0, .mouse = true});
     kit.PrintAt({.row = 21, .col = 1}, "NOW I NEED THE NAME OF YOUR BBS SYSTEM", 3);
-    kit.console().Locate(22, 1);
+    kit.console().MoveCursor(22, 1);
     vh::entry::EditOptions options;
     options.field_length = 140;
     options.display_width = 80;

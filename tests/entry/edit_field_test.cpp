@@ -28,7 +28,7 @@ class EditFieldTest : public ::testing::Test {
   // Runs a field at (row, col) on the scripted keys, with F1 on the topic OUTPUT.
   EditResult Run(int row, int col, const std::vector<int>& keys, EditOptions options) {
     backend_.ScriptKeys(keys);
-    kit_.console().Locate(row, col);
+    kit_.console().MoveCursor(row, col);
     options.help_topic = "OUTPUT";
     return EditField(kit_, options);
   }
@@ -137,7 +137,7 @@ TEST_F(EditFieldTest, CursorShapeFollowsTheAdapterAndTheMode) {
     backend.Watch(kit.screen());
     backend.set_display_code(c.display_code);
     backend.ScriptKeys({'a', kIns, 'b', kEnter});
-    kit.console().Locate(3, 5);
+    kit.console().MoveCursor(3, 5);
     EditOptions options;
     options.field_length = 8;
     EditField(kit, options);

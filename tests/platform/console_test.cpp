@@ -24,16 +24,16 @@ TEST_F(ConsoleTest, ColoursMakeTheAttribute) {
   static constexpr Case kCases[] = {{4, 2, 0x24}, {7, 0, 0x07}, {15, 7, 0x7F},
                                     {0, 7, 0x70}, {1, 0, 0x01}, {17, 9, 0x11}};
   for (const Case& c : kCases) {
-    console_.Color(c.fg, c.bg);
+    console_.SetColours(c.fg, c.bg);
     EXPECT_EQ(console_.attr(), c.attr) << "foreground " << c.fg << " background " << c.bg;
   }
 }
 
 TEST_F(ConsoleTest, ClsBlanksInTheColoursAndHomesTheCursor) {
   screen_.At(7, 7) = {'x', 0x1F};
-  console_.Locate(10, 10);
-  console_.Color(4, 2);
-  console_.Cls();
+  console_.MoveCursor(10, 10);
+  console_.SetColours(4, 2);
+  console_.ClearScreen();
   for (int row = 1; row <= display::kRows; ++row) {
     EXPECT_EQ(screen_.RowBytes(row), std::string(80, ' ')) << "row " << row;
   }
@@ -47,16 +47,16 @@ TEST_F(ConsoleTest, ClsBlanksInTheColoursAndHomesTheCursor) {
   EXPECT_EQ(console_.CursorCol(), 1);
 }
 
-TEST_F(ConsoleTest, LocateClampsToTheScreen) {
-  console_.Locate(0, 0);
+TEST_F(ConsoleTest, MoveCursorClampsToTheScreen) {
+  console_.MoveCursor(0, 0);
   EXPECT_EQ(std::pair(console_.CursorRow(), console_.CursorCol()), std::pair(1, 1));
-  console_.Locate(30, 99);
+  console_.MoveCursor(30, 99);
   EXPECT_EQ(std::pair(console_.CursorRow(), console_.CursorCol()), std::pair(25, 80));
 }
 
 TEST_F(ConsoleTest, PrintDrawsControlBytesAsGlyphsAndAdvances) {
-  console_.Color(0, 7);
-  console_.Locate(22, 5);
+  console_.SetColours(0, 7);
+  console_.MoveCursor(22, 5);
   console_.Print(std::string("a\r\n\x07\0b", 6));
   EXPECT_EQ(screen_.RowBytes(22).substr(4, 6), std::string("a\r\n\x07\0b", 6));
   EXPECT_EQ(screen_.At(22, 5).attr, 0x70);
@@ -65,7 +65,7 @@ TEST_F(ConsoleTest, PrintDrawsControlBytesAsGlyphsAndAdvances) {
 }
 
 TEST_F(ConsoleTest, PrintWrapsAtColumn80) {
-  console_.Locate(3, 79);
+  console_.MoveCursor(3, 79);
   console_.Print("ABC");
   EXPECT_EQ(screen_.RowBytes(3).substr(78), "AB");
   EXPECT_EQ(screen_.RowBytes(4).substr(0, 2), "C ");
@@ -75,8 +75,8 @@ TEST_F(ConsoleTest, PrintWrapsAtColumn80) {
 TEST_F(ConsoleTest, PrintPastTheLastCellScrollsTheScreenUp) {
   screen_.At(1, 1).glyph = 'T';
   screen_.At(2, 1).glyph = 'S';
-  console_.Color(7, 1);
-  console_.Locate(25, 79);
+  console_.SetColours(7, 1);
+  console_.MoveCursor(25, 79);
   console_.Print("ABC");
   EXPECT_EQ(screen_.At(1, 1).glyph, 'S');
   EXPECT_EQ(screen_.RowBytes(24).substr(78), "AB");
@@ -95,9 +95,9 @@ TEST_F(ConsoleTest, CursorVisibilityAndShapeReachTheScreen) {
   EXPECT_TRUE(screen_.dirty());
 }
 
-TEST_F(ConsoleTest, BeepRingsTheBackendsBell) {
-  console_.Beep();
-  console_.Beep();
+TEST_F(ConsoleTest, BellRingsTheBackendsBell) {
+  console_.Bell();
+  console_.Bell();
   EXPECT_EQ(backend_.bells(), 2);
 }
 

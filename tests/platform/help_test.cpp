@@ -66,7 +66,7 @@ TEST_F(HelpTest, DirectTopicShowsItsFileWhateverItsCaseAndRestoresTheScreen) {
   Write("second", "output.hlp", "THE BULLETIN FILE\r\n\tis written\r\nwhere you say.\r\n");
   Write("first", "OUTPUT.TXT", "not a help file");
   kit_.PrintAt({.row = 5, .col = 10}, "under the window", 0x24);
-  kit_.console().Locate(22, 30);
+  kit_.console().MoveCursor(22, 30);
   const std::string before = Screen();
   backend_.ScriptKeys({keys::kEscape});
   kit_.ShowHelp({.topic = "OUTPUT", .direct = true});

@@ -245,7 +245,7 @@ TEST_F(KitTest, PrintAtRunsOnAndStopsAtTheLastCell) {
 TEST_F(KitTest, PrintAtDrawsBytesAsGlyphsAndCanKeepAttributes) {
   FillPattern();
   const std::uint8_t attr = At(10, 5).attr;
-  kit_.console().Locate(3, 3);
+  kit_.console().MoveCursor(3, 3);
   kit_.PrintAt({.row = 10, .col = 5}, std::string("\r\n\x1B[2J\0", 7), -1);
   EXPECT_EQ(kit_.screen().RowBytes(10).substr(4, 7), std::string("\r\n\x1B[2J\0", 7));
   EXPECT_EQ(At(10, 5).attr, attr);

@@ -30,8 +30,8 @@ int Run(bool with_mouse, std::string& keys_seen) {
     return 3;
   }
   vh::kit::Kit kit(*backend);
-  kit.console().Color(7, 1);
-  kit.console().Cls();
+  kit.console().SetColours(7, 1);
+  kit.console().ClearScreen();
   kit.OpenWindow({.top = 2, .left = 5, .height = 8, .width = 40},
                  {.attr = 0x1F,
                   .frame = vh::kit::Line::kDoubleTopAndBottom,
@@ -48,7 +48,7 @@ int Run(bool with_mouse, std::string& keys_seen) {
   kit.PrintAt({.row = 21, .col = 1}, "DARK GREY", 0x08);
   kit.PrintAt({.row = 21, .col = 11}, "ON GREY", 0x78);
   kit.PrintAt({.row = 25, .col = 1}, "READY", 0x70);
-  kit.console().Locate(8, 10);
+  kit.console().MoveCursor(8, 10);
   kit.console().CursorShape(1, 12);
   if (with_mouse) {
     kit.MouseSaveState();

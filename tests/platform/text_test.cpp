@@ -60,10 +60,28 @@ TEST(ContainsTest, CaseSensitive) {
   EXPECT_FALSE(Contains("uploaded", "UPLOADED"));
 }
 
+TEST(LastPosTest, FindsTheLastOccurrenceOverlapsIncluded) {
+  struct Case {
+    const char* text;
+    const char* pattern;
+    long expected;
+  } const kCases[] = {
+      {"a [1] b [2] c", "[", 9},
+      {"no bracket", "[", 0},
+      {"aaaa", "aa", 3},
+      {"", "x", 0},
+      {"x", "x", 1},
+      {" bps  bps ", " bps ", 6},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(LastPos(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
+  }
+}
+
 TEST(CaseAndTrimTest, OnlyAsciiLettersAndBlanks) {
   EXPECT_EQ(UpperCaseAscii("john sm\x84\xE1{z}"), "JOHN SM\x84\xE1{Z}");
-  EXPECT_EQ(LTrim("  a b  "), "a b  ");
-  EXPECT_EQ(RTrim("  a b  "), "  a b");
+  EXPECT_EQ(TrimLeadingBlanks("  a b  "), "a b  ");
+  EXPECT_EQ(TrimTrailingBlanks("  a b  "), "  a b");
   EXPECT_EQ(Trim("  a b  "), "a b");
   EXPECT_EQ(Trim("\ta\t "), "\ta\t");  // TABs are not blanks
   EXPECT_EQ(Trim("    "), "");

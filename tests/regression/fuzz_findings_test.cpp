@@ -69,7 +69,7 @@ TEST(FuzzFindingsTest, FieldEndingInTheLastCellOfTheScreenDoesNotScrollIt) {
   kit.PrintAt({.row = 1, .col = 1}, "TOP ROW", 7);
   kit.PrintAt({.row = 24, .col = 1}, "ROW 24", 7);
   backend.ScriptKeys({'x', 13});
-  kit.console().Locate(25, 1);
+  kit.console().MoveCursor(25, 1);
   entry::EditOptions options;
   options.field_length = 80;
   options.default_text = "DEFAULT";

@@ -4,11 +4,11 @@
 
 namespace vh::console {
 
-void Console::Color(int foreground, int background) {
+void Console::SetColours(int foreground, int background) {
   attr_ = (background & 7) * 16 + (foreground & 15);
 }
 
-void Console::Cls() {
+void Console::ClearScreen() {
   for (int row = 1; row <= display::kRows; ++row) {
     for (int col = 1; col <= display::kCols; ++col) {
       screen_.At(row, col) = {' ', static_cast<std::uint8_t>(attr_)};
@@ -20,7 +20,7 @@ void Console::Cls() {
   screen_.MarkDirty();
 }
 
-void Console::Locate(int row, int col) {
+void Console::MoveCursor(int row, int col) {
   screen_.cursor().row = std::clamp(row, 1, display::kRows);
   screen_.cursor().col = std::clamp(col, 1, display::kCols);
   wrap_pending_ = false;
@@ -79,7 +79,7 @@ void Console::ScrollUp() {
   }
 }
 
-void Console::Beep() {
+void Console::Bell() {
   backend_.Bell();
 }
 

@@ -17,13 +17,13 @@ class Console {
 
   /// Sets the current colours (foreground 0..15, background 0..7; other
   /// values are taken modulo 16 and 8).
-  void Color(int foreground, int background);
+  void SetColours(int foreground, int background);
   /// The current attribute: background * 16 + foreground.
   int attr() const { return attr_; }
   /// Clears the screen to blanks in the current colours; cursor to 1,1.
-  void Cls();
+  void ClearScreen();
   /// Moves the cursor (clamped to the screen).
-  void Locate(int row, int col);
+  void MoveCursor(int row, int col);
   int CursorRow() const;
   int CursorCol() const;
   void ShowCursor(bool visible);
@@ -37,7 +37,7 @@ class Console {
   /// so text that ends in the last cell does not scroll the screen.
   void Print(std::string_view text);
   /// Sounds the bell.
-  void Beep();
+  void Bell();
 
  private:
   void ScrollUp();  // the whole screen one row up, a blank row at the bottom

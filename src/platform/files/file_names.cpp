@@ -23,6 +23,14 @@ std::string AbsolutePath(const std::string& path) {
   return normal;
 }
 
+std::string DirectoryPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string QuotedFileName(std::string_view role, const std::string& path) {
   return std::string(role) + " \"" + path + "\"";
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/process.h"
+
 namespace vh::files {
 namespace {
 
@@ -230,6 +232,17 @@ FilePlaceResult LocateFile(const std::string& path) {
     return Failed(EISDIR);
   }
   return PathWalk(path).Run(path.front() == '/');
+}
+
+int OpenFoundPlace(const FilePlace& place, int flags) {
+  int fd = -1;
+  do {
+    system::ThrowIfInterrupted();
+    fd = place.object.valid()
+             ? open(("/proc/self/fd/" + std::to_string(place.object.get())).c_str(), flags)
+             : openat(place.dir.get(), place.name.c_str(), flags | O_NOFOLLOW);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
 }  // namespace vh::files

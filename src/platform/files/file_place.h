@@ -41,4 +41,12 @@ struct FilePlaceResult {
 /// in "/", ".", ".." or naming a directory is EISDIR; an empty path ENOENT.
 FilePlaceResult LocateFile(const std::string& path);
 
+/// Opens the entry a place names with open(2)'s `flags`, never through a
+/// link (one swapped in since gives ELOOP), or the place's object anew.
+/// Retries when a signal interrupts the open, so that opening a FIFO waits
+/// for its other end unless `flags` hold O_NONBLOCK; a signal that asks
+/// the run to stop ends the wait by throwing the interruption. Returns the
+/// descriptor, or -1 with errno set.
+int OpenFoundPlace(const FilePlace& place, int flags);
+
 }  // namespace vh::files

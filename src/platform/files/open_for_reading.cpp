@@ -11,7 +11,6 @@
 #include "platform/files/file_names.h"
 #include "platform/files/file_place.h"
 #include "platform/files/unique_fd.h"
-#include "platform/system/process.h"
 
 namespace vh::files {
 namespace {
@@ -48,21 +47,6 @@ class OpenFailure {
   std::string_view role_;
 };
 
-// Opens the entry the walk found, never through a link: one swapped in
-// since is ELOOP. Opening a FIFO waits for its writer unless `flags` say
-// O_NONBLOCK; a signal that asks us to stop ends the wait as an
-// interruption, not as a file that cannot be opened.
-int OpenPlace(const FilePlace& place, int flags) {
-  int fd = -1;
-  do {
-    system::ThrowIfInterrupted();
-    fd = place.object.valid()
-             ? open(("/proc/self/fd/" + std::to_string(place.object.get())).c_str(), flags)
-             : openat(place.dir.get(), place.name.c_str(), flags | O_NOFOLLOW);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 }  // namespace
 
 std::unique_ptr<TextReader> OpenForReading(const std::string& path, std::string_view role) {
@@ -95,7 +79,8 @@ int OpenReadableFile(const std::string& path, std::string_view role, FileKinds k
   }
   // A file that must be regular is opened without waiting: a FIFO swapped
   // in since opens at once then, and is refused below.
-  UniqueFd fd(OpenPlace(place, O_RDONLY | O_CLOEXEC | O_NOCTTY | (regular_only ? O_NONBLOCK : 0)));
+  UniqueFd fd(
+      OpenFoundPlace(place, O_RDONLY | O_CLOEXEC | O_NOCTTY | (regular_only ? O_NONBLOCK : 0)));
   if (!fd.valid()) {
     failure.ThrowErrno(errno);
   }

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/files/stream_writer.h"
-#include "platform/system/process.h"
 #include "platform/text/run_error.h"
 
 namespace vh::files {
@@ -16,20 +15,6 @@ namespace {
 
 bool WrittenInto(const struct stat& info) {
   return S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode);
-}
-
-// Opens the located device or FIFO for writing, without creating or
-// truncating anything; returns the descriptor or -1 with errno set.
-int OpenInPlace(const FilePlace& place) {
-  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
-  int fd = -1;
-  do {
-    system::ThrowIfInterrupted();
-    fd = place.object.valid()
-             ? open(("/proc/self/fd/" + std::to_string(place.object.get())).c_str(), flags)
-             : openat(place.dir.get(), place.name.c_str(), flags | O_NOFOLLOW);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 }  // namespace
@@ -44,7 +29,8 @@ std::unique_ptr<ByteSink> OpenOutputFile(const std::string& path,
   }
   const std::string what = "cannot write " + std::string(role) + " \"" + path + "\": ";
   const FilePlace& place = *located.place;
-  UniqueFd fd(OpenInPlace(place));
+  // Written into as it is: nothing is created or truncated.
+  UniqueFd fd(OpenFoundPlace(place, O_WRONLY | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) {
     const int error = errno;
     throw RunError(ErrorKind::kCannotAccess, what + std::strerror(error));

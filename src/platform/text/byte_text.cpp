@@ -52,6 +52,15 @@ bool Contains(std::string_view s, std::string_view pattern) {
   return s.find(pattern) != std::string_view::npos;
 }
 
+long LastPos(std::string_view s, std::string_view pattern) {
+  const auto hit = s.rfind(pattern);
+  return hit == std::string_view::npos ? 0 : static_cast<long>(hit) + 1;
+}
+
+bool IsAsciiLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 Text UpperCaseAscii(std::string_view s) {
   Text result(s);
   for (char& c : result) {
@@ -62,18 +71,18 @@ Text UpperCaseAscii(std::string_view s) {
   return result;
 }
 
-Text LTrim(std::string_view s) {
+Text TrimLeadingBlanks(std::string_view s) {
   const std::size_t first = s.find_first_not_of(' ');
   return first == std::string_view::npos ? Text() : Text(s.substr(first));
 }
 
-Text RTrim(std::string_view s) {
+Text TrimTrailingBlanks(std::string_view s) {
   const std::size_t last = s.find_last_not_of(' ');
   return last == std::string_view::npos ? Text() : Text(s.substr(0, last + 1));
 }
 
 Text Trim(std::string_view s) {
-  return LTrim(RTrim(s));
+  return TrimLeadingBlanks(TrimTrailingBlanks(s));
 }
 
 Text Repeat(long n, char c) {

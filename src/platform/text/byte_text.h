@@ -24,11 +24,18 @@ Text BytesFrom(std::string_view s, long p);
 Text BytesFrom(std::string_view s, long p, long n);
 /// True when pattern occurs in s (case-sensitive).
 bool Contains(std::string_view s, std::string_view pattern);
+/// Position (1-based) of the last occurrence of pattern in s, overlapping
+/// occurrences included, or 0 when there is none.
+long LastPos(std::string_view s, std::string_view pattern);
+
+/// True for the ASCII letters and digits, A to Z, a to z and 0 to 9.
+bool IsAsciiLetterOrDigit(char c);
+
 /// Upper-cases a to z only; every other byte stays.
 Text UpperCaseAscii(std::string_view s);
-/// Removes blanks (20h only) at the left end, at the right end, or both.
-Text LTrim(std::string_view s);
-Text RTrim(std::string_view s);
+/// Removes blanks (20h only) at the start, at the end, or both.
+Text TrimLeadingBlanks(std::string_view s);
+Text TrimTrailingBlanks(std::string_view s);
 Text Trim(std::string_view s);
 /// n copies of the byte c (n <= 0 gives an empty text).
 Text Repeat(long n, char c);

@@ -75,6 +75,17 @@ void WriteAll(std::string_view bytes) {
   (void)files::WriteAll(STDOUT_FILENO, bytes, files::OnSignal::kWriteOn);
 }
 
+// The signals read from the signal descriptor while the terminal is
+// taken: a resize, Ctrl-Z and the going on after it.
+sigset_t TerminalSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGWINCH);
+  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGCONT);
+  return set;
+}
+
 // A terminfo string capability, or null when the terminal has none.
 const char* Capability(const char* name) {
   char* value = tigetstr(name);
@@ -291,11 +302,7 @@ struct TerminalBackend::State {
   }
 
   void BlockSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGWINCH);
-    sigaddset(&set, SIGTSTP);
-    sigaddset(&set, SIGCONT);
+    const sigset_t set = TerminalSignals();
     sigprocmask(SIG_BLOCK, &set, nullptr);
   }
 
@@ -304,12 +311,15 @@ struct TerminalBackend::State {
     signalfd_siginfo info{};
     while (signal_fd >= 0 && ::read(signal_fd, &info, sizeof info) > 0) {
     }
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGWINCH);
-    sigaddset(&set, SIGTSTP);
-    sigaddset(&set, SIGCONT);
+    const sigset_t set = TerminalSignals();
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  }
+
+  // The handlers and the mask as they were before the terminal was taken.
+  void RestoreSignals() {
+    sigaction(SIGWINCH, &old_winch, nullptr);
+    sigaction(SIGTSTP, &old_tstp, nullptr);
+    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   }
 
   // Gives the terminal back in its normal mode.
@@ -563,11 +573,7 @@ TerminalBackend::TerminalBackend(std::string program) : state_(std::make_unique<
   sigemptyset(&quiet.sa_mask);
   sigaction(SIGWINCH, &quiet, &s.old_winch);
   sigaction(SIGTSTP, &quiet, &s.old_tstp);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGWINCH);
-  sigaddset(&set, SIGTSTP);
-  sigaddset(&set, SIGCONT);
+  const sigset_t set = TerminalSignals();
   sigprocmask(SIG_BLOCK, &set, &s.old_mask);
   s.signal_fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
 
@@ -575,9 +581,7 @@ TerminalBackend::TerminalBackend(std::string program) : state_(std::make_unique<
   s.curses_screen = newterm(term, stdout, stdin);
   if (s.curses_screen == nullptr) {
     ::close(s.signal_fd);
-    sigaction(SIGWINCH, &s.old_winch, nullptr);
-    sigaction(SIGTSTP, &s.old_tstp, nullptr);
-    sigprocmask(SIG_SETMASK, &s.old_mask, nullptr);
+    s.RestoreSignals();
     throw RunError(ErrorKind::kIoFailed,
                    "cannot use the terminal \"" + std::string(term ? term : "") + "\"");
   }
@@ -606,9 +610,7 @@ TerminalBackend::~TerminalBackend() {
   if (s.signal_fd >= 0) {
     ::close(s.signal_fd);
   }
-  sigaction(SIGWINCH, &s.old_winch, nullptr);
-  sigaction(SIGTSTP, &s.old_tstp, nullptr);
-  sigprocmask(SIG_SETMASK, &s.old_mask, nullptr);
+  s.RestoreSignals();
 }
 
 bool TerminalBackend::WaitForSize() {
