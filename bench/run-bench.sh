@@ -45,17 +45,22 @@ today=$(date +%m/%d/%y)
 data=$build/bench-data
 mkdir -p "$data"
 
+# The wall clock in microseconds, read by the shell itself: timing with
+# $(date +%s%N) would count date's own start-up (a millisecond or two) into
+# every figure, more than a day-sized run's margin.
+now_us() { local -n into=$1; into=${EPOCHREALTIME//[!0-9]/}; }
+
 # Median wall time in seconds of a command, run $runs times. Output goes to
 # a file: GNU grep stops at the first hit when it writes to /dev/null.
 median() {
   local times=() start end
   for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
+    now_us start
     "$@" </dev/null >"$data/output" 2>&1 || true
-    end=$(date +%s%N)
+    now_us end
     times+=("$(( end - start ))")
   done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.4f", a[int((NR+1)/2)]/1e9}'
+  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.4f", a[int((NR+1)/2)]/1e6}'
 }
 
 # A board directory for a log: configuration, hide list, bulletin.
@@ -158,12 +163,12 @@ stats_run() {
 for size in $sizes; do largest=$size; done
 dir=$data/board-$largest
 t_pair=$(cd "$dir" && for _ in $(seq "$runs"); do
-  start=$(date +%s%N); "$vespholo" vespholo.cfg </dev/null >/dev/null 2>&1 || true; end=$(date +%s%N)
+  now_us start; "$vespholo" vespholo.cfg </dev/null >/dev/null 2>&1 || true; now_us end
   echo "b $(( end - start ))"
-  start=$(date +%s%N); stats_run </dev/null >/dev/null 2>&1 || true; end=$(date +%s%N)
+  now_us start; stats_run </dev/null >/dev/null 2>&1 || true; now_us end
   echo "s $(( end - start ))"
 done | awk '{t[$1] = t[$1] " " $2} END {print t["b"] "|" t["s"]}')
-med_of() { tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {printf "%.4f", a[int((NR+1)/2)]/1e9}'; }
+med_of() { tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {printf "%.4f", a[int((NR+1)/2)]/1e6}'; }
 t_b=$(cut -d'|' -f1 <<<"$t_pair" | med_of)
 t_s=$(cut -d'|' -f2 <<<"$t_pair" | med_of)
 s_rss=$(cd "$dir" && /usr/bin/time -f %M "$stats" --days 7 --json calls.json --daily daily.bbs \
@@ -252,6 +257,9 @@ log=$(log_for 1M)
 dir=$data/board-1M
 board "$log" "$dir"
 cat "$log" >/dev/null
+# The lines above wrote gigabytes; let the disk take them first, so that
+# each run's fsync waits for its own few kilobytes, as on a board's machine.
+sync
 RUNS=$((runs * 2))
 t_day=$(cd "$dir" && runs=$RUNS median "$vespholo" vespholo.cfg)
 ms=$(awk -v t="$t_day" 'BEGIN {printf "%.1f", t*1000}')

@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/text/byte_text.h"
 #include "platform/text/number_text.h"
@@ -72,9 +74,38 @@ TEST(LastPosTest, FindsTheLastOccurrenceOverlapsIncluded) {
       {"", "x", 0},
       {"x", "x", 1},
       {" bps  bps ", " bps ", 6},
+      {"at the start", "at ", 1},
+      {" at", " at ", 0},
+      {"x at y  atz", " at ", 2},
+      {"abc", "", 4},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(LastPos(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
+  }
+}
+
+// Every text of up to 7 bytes over "a[ " against every pattern of up to 3:
+// the search that skips to each candidate's first byte finds what a plain
+// search from the end finds.
+TEST(LastPosTest, AgreesWithAPlainSearchOverEverySmallText) {
+  const auto all_over = [](std::size_t longest) {
+    std::vector<std::string> texts{""};
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      if (texts[k].size() < longest) {
+        for (const char c : {'a', '[', ' '}) {
+          texts.push_back(texts[k] + c);
+        }
+      }
+    }
+    return texts;
+  };
+  const std::vector<std::string> patterns = all_over(3);
+  for (const std::string& text : all_over(7)) {
+    for (const std::string& pattern : patterns) {
+      const std::size_t hit = std::string_view(text).rfind(pattern);
+      const long expected = hit == std::string_view::npos ? 0 : static_cast<long>(hit) + 1;
+      ASSERT_EQ(LastPos(text, pattern), expected) << '"' << text << "\" / \"" << pattern << '"';
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/text/byte_text.h"
 
+#include <string.h>  // memrchr
+
 #include <string>
 
 #include "platform/text/run_error.h"
@@ -53,8 +55,28 @@ bool Contains(std::string_view s, std::string_view pattern) {
 }
 
 long LastPos(std::string_view s, std::string_view pattern) {
-  const auto hit = s.rfind(pattern);
-  return hit == std::string_view::npos ? 0 : static_cast<long>(hit) + 1;
+  if (pattern.empty() || pattern.size() > s.size()) {
+    const auto hit = s.rfind(pattern);
+    return hit == std::string_view::npos ? 0 : static_cast<long>(hit) + 1;
+  }
+  // Every record's header and sign-off asks for the last mark in the line:
+  // memrchr finds each candidate's first byte, so the rest of the pattern
+  // is compared only there, not at every position from the end.
+  const char first = pattern.front();
+  const std::string_view rest = pattern.substr(1);
+  std::size_t candidates = s.size() - pattern.size() + 1;
+  while (candidates > 0) {
+    const void* found = ::memrchr(s.data(), first, candidates);
+    if (found == nullptr) {
+      return 0;
+    }
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - s.data());
+    if (s.substr(at + 1, rest.size()) == rest) {
+      return static_cast<long>(at) + 1;
+    }
+    candidates = at;
+  }
+  return 0;
 }
 
 bool IsAsciiLetterOrDigit(char c) {
