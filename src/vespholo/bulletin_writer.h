@@ -67,8 +67,6 @@ class BulletinWriter {
   str::Single progress() const { return progress_; }
 
  private:
-  void WriteHeader();
-
   kit::Kit& kit_;
   str::Text bbs_name_;
   SinkOpener open_bulletin_;

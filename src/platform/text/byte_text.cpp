@@ -55,9 +55,11 @@ bool Contains(std::string_view s, std::string_view pattern) {
 }
 
 long LastPos(std::string_view s, std::string_view pattern) {
-  if (pattern.empty() || pattern.size() > s.size()) {
-    const auto hit = s.rfind(pattern);
-    return hit == std::string_view::npos ? 0 : static_cast<long>(hit) + 1;
+  if (pattern.size() > s.size()) {
+    return 0;
+  }
+  if (pattern.empty()) {
+    return static_cast<long>(s.size()) + 1;  // it stands after the last byte
   }
   // Every record's header and sign-off asks for the last mark in the line:
   // memrchr finds each candidate's first byte, so the rest of the pattern
