@@ -1,9 +1,9 @@
-#include "vespholo/unit_names.h"
+#include "units/unit_names.h"
 
 #include "platform/text/byte_text.h"
 #include "platform/text/utf8.h"
 
-namespace vh::app {
+namespace vh::units {
 namespace {
 
 void AppendHexEscape(std::string& out, unsigned char c) {
@@ -93,4 +93,4 @@ std::string UnitPathProblem(std::string_view path) {
   return {};
 }
 
-}  // namespace vh::app
+}  // namespace vh::units

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "vespholo/startup.h"
+#include "platform/system/run_outcome.h"
 
-namespace vh::app {
+namespace vh::units {
 
 /// What the command line asks.
 struct UnitsCommand {
@@ -76,6 +76,6 @@ UnitsHost ThisHost(Systemctl& systemctl);
 /// names cannot be given units, when the units were installed for another
 /// configuration of the same directory, when systemctl fails, or when the
 /// first run or page failed (the units stay installed).
-RunOutcome RunUnitsCommand(const UnitsCommand& command, const UnitsHost& host);
+system::RunOutcome RunUnitsCommand(const UnitsCommand& command, const UnitsHost& host);
 
-}  // namespace vh::app
+}  // namespace vh::units

@@ -1,11 +1,15 @@
-#include "vespholo/unit_texts.h"
+#include "units/unit_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
-namespace vh::app {
+#include "stats/stats_options.h"
+#include "vespholo/command_tail.h"
+#include "view/options.h"
+
+namespace vh::units {
 namespace {
 
 constexpr unsigned kSysop = 1000;
@@ -209,6 +213,87 @@ TEST(UnitTextsTest, StatisticsAreAPublishStepWritingBesideTheBulletin) {
             "leave out --stats, or give that file another name");
 }
 
+// The words systemd makes of an ExecStart= line: split at blanks, a word
+// in double quotes kept whole, "%%" and "$$" read as "%" and "$".
+std::vector<std::string> ExecWords(const std::string& line) {
+  std::vector<std::string> words;
+  const std::string command = line.substr(line.find('=') + 1);
+  std::string word;
+  bool in_word = false;
+  bool quoted = false;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    const char c = command[i];
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if (c == ' ' && !quoted) {
+      if (in_word) {
+        words.push_back(word);
+      }
+      word.clear();
+      in_word = false;
+    } else {
+      if ((c == '%' || c == '$') && i + 1 < command.size() && command[i + 1] == c) {
+        ++i;
+      }
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+// Each command the units run is one its program reads as meant: an option
+// renamed in a program's parser and not in the plan fails here, not in an
+// installed unit.
+TEST(UnitTextsTest, TheProgramsReadTheCommandsTheUnitsRun) {
+  BoardFacts facts = SysopBoard();
+  facts.stats = true;
+  facts.page->path = "/var/www/bbs/100% callers.html";
+  const UnitPlan plan = PlanUnits(facts);
+
+  const std::vector<std::string> run =
+      ExecWords(Lines(Find(plan, "vespholo@srv-bbs.service")->text, "ExecStart=").at(1));
+  ASSERT_EQ(run.size(), 2u);
+  EXPECT_EQ(run[0], "/usr/bin/vespholo");
+  std::vector<const char*> argv;
+  for (const std::string& word : run) {
+    argv.push_back(word.c_str());
+  }
+  const int argc = static_cast<int>(argv.size());
+  EXPECT_EQ(app::UnknownOption(argc, argv.data()), std::nullopt);
+  EXPECT_EQ(app::CommandTail(argc, argv.data()), "vespholo.cfg");
+
+  const std::vector<std::string> publish =
+      Lines(Find(plan, "vespholo-publish@srv-bbs.service")->text, "ExecStart=");
+  ASSERT_EQ(publish.size(), 3u);
+  const std::vector<std::string> page = ExecWords(publish[1]);
+  ASSERT_FALSE(page.empty());
+  EXPECT_EQ(page[0], "/usr/bin/vespholo-view");
+  view::ViewOptions view_options;
+  EXPECT_EQ(view::ParseViewArgs({page.begin() + 1, page.end()}, view_options), "");
+  EXPECT_EQ(view_options.format, view::Format::kHtml);
+  EXPECT_EQ(view_options.title, "Today's callers");
+  EXPECT_EQ(view_options.output, "/var/www/bbs/100% callers.html");
+  EXPECT_EQ(view_options.input, "/srv/bbs/disp/hello1.bbs");
+
+  const std::vector<std::string> stats = ExecWords(publish[2]);
+  ASSERT_FALSE(stats.empty());
+  EXPECT_EQ(stats[0], "/usr/bin/vespholo-stats");
+  const stats::StatsCommand command = stats::ParseStatsCommand({stats.begin() + 1, stats.end()});
+  ASSERT_EQ(command.kind, stats::StatsCommand::Kind::kRun) << command.error;
+  EXPECT_EQ(command.options.days, 7);
+  EXPECT_EQ(command.options.daily, "/srv/bbs/disp/daily.bbs");
+  EXPECT_EQ(command.options.hours, "/srv/bbs/disp/hours.bbs");
+  EXPECT_EQ(command.options.top, "/srv/bbs/disp/topcalls.bbs");
+  EXPECT_EQ(command.options.json, "/srv/bbs/disp/calls.json");
+  EXPECT_FALSE(command.options.check);
+  EXPECT_EQ(command.options.config_path, "vespholo.cfg");
+}
+
 TEST(UnitTextsTest, TheRunsRunAsTheOwnerOfTheBulletinsDirectory) {
   const struct {
     const char* name;
@@ -410,4 +495,4 @@ TEST(UnitTextsTest, OnlyOurDropInsNameTheirConfiguration) {
 }
 
 }  // namespace
-}  // namespace vh::app
+}  // namespace vh::units

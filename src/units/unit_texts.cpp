@@ -1,11 +1,11 @@
-#include "vespholo/unit_texts.h"
+#include "units/unit_texts.h"
 
 #include <algorithm>
 
 #include "platform/files/file_names.h"
 #include "platform/text/byte_text.h"
 
-namespace vh::app {
+namespace vh::units {
 namespace {
 
 constexpr unsigned kOthersWrite = 0002;
@@ -458,4 +458,4 @@ UnitPlan PlanUnits(const BoardFacts& facts) {
   return plan;
 }
 
-}  // namespace vh::app
+}  // namespace vh::units

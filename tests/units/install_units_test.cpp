@@ -1,4 +1,4 @@
-#include "vespholo/install_units.h"
+#include "units/install_units.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -11,11 +11,12 @@
 #include <set>
 
 #include "support/temp_dir.h"
-#include "vespholo/unit_texts.h"
+#include "units/unit_texts.h"
 
-namespace vh::app {
+namespace vh::units {
 namespace {
 
+using system::RunOutcome;
 using testing::Exists;
 using testing::ListDir;
 using testing::ReadFile;
@@ -373,4 +374,4 @@ TEST_F(InstallUnitsTest, WhatARunWouldRefuseIsRefusedBeforeAnythingIsWritten) {
 }
 
 }  // namespace
-}  // namespace vh::app
+}  // namespace vh::units

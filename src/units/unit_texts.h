@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "vespholo/board_facts.h"
-#include "vespholo/unit_names.h"
+#include "units/board_facts.h"
+#include "units/unit_names.h"
 
-namespace vh::app {
+namespace vh::units {
 
 /// Why the units of a board cannot be installed or removed as asked: one
 /// line for stderr, without the "vespholo: " prefix.
@@ -86,4 +86,4 @@ struct UnitPlan {
 /// another of the board's files or that its user may not write.
 UnitPlan PlanUnits(const BoardFacts& facts);
 
-}  // namespace vh::app
+}  // namespace vh::units

@@ -1,4 +1,4 @@
-#include "vespholo/install_units.h"
+#include "units/install_units.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -29,9 +29,9 @@
 #include "platform/text/byte_text.h"
 #include "platform/text/printable_text.h"
 #include "platform/text/run_error.h"
-#include "vespholo/unit_texts.h"
+#include "units/unit_texts.h"
 
-namespace vh::app {
+namespace vh::units {
 namespace {
 
 constexpr const char* kSystemdRunDir = "/run/systemd/system";
@@ -261,22 +261,24 @@ class UnitsRun {
  public:
   explicit UnitsRun(const UnitsHost& host) : host_(host) {}
 
-  RunOutcome Install(const UnitsCommand& command);
-  RunOutcome Remove(const UnitsCommand& command);
+  system::RunOutcome Install(const UnitsCommand& command);
+  system::RunOutcome Remove(const UnitsCommand& command);
   /// Ends on the message, with what was done so far reported.
-  RunOutcome Fail(const std::string& message) const {
+  system::RunOutcome Fail(const std::string& message) const {
     return {.status = system::kExitError, .message = PrintableCause(message), .report = report_};
   }
 
  private:
   void Say(const std::string& line) { report_ += PrintableCause(line) + "\n"; }
-  RunOutcome Done() const { return {.status = system::kExitOk, .message = {}, .report = report_}; }
+  system::RunOutcome Done() const {
+    return {.status = system::kExitOk, .message = {}, .report = report_};
+  }
   int Ask(const std::vector<std::string>& arguments) { return host_.systemctl->Run(arguments); }
   void MustSystemctl(const std::vector<std::string>& arguments);
   BoardFacts Gather(const UnitsCommand& command);
   void RemoveDropInsNotWanted(const UnitPlan& plan);
   void EnableUnits(const UnitPlan& plan);
-  RunOutcome FirstRuns(const BoardFacts& facts, const UnitPlan& plan);
+  system::RunOutcome FirstRuns(const BoardFacts& facts, const UnitPlan& plan);
   void RefuseOtherConfig(const BoardUnits& units, const std::string& config_path);
   void MakePageDir(const std::string& dir, unsigned uid, unsigned gid);
   void WriteDropIn(const DropIn& drop_in);
@@ -431,7 +433,7 @@ void UnitsRun::EnableUnits(const UnitPlan& plan) {
 
 // The first run, at once, so that the bulletin is up to date when the
 // command ends; then the page and the statistics from it.
-RunOutcome UnitsRun::FirstRuns(const BoardFacts& facts, const UnitPlan& plan) {
+system::RunOutcome UnitsRun::FirstRuns(const BoardFacts& facts, const UnitPlan& plan) {
   struct stat old_info {};
   const bool had_bulletin = ::stat(facts.bulletin_path.c_str(), &old_info) == 0;
   if (Ask({"start", plan.units.service}) != 0) {
@@ -464,7 +466,7 @@ RunOutcome UnitsRun::FirstRuns(const BoardFacts& facts, const UnitPlan& plan) {
   return Done();
 }
 
-RunOutcome UnitsRun::Install(const UnitsCommand& command) {
+system::RunOutcome UnitsRun::Install(const UnitsCommand& command) {
   const BoardFacts facts = Gather(command);
   const UnitPlan plan = PlanUnits(facts);
   RefuseOtherConfig(plan.units, facts.config.path);
@@ -487,7 +489,7 @@ RunOutcome UnitsRun::Install(const UnitsCommand& command) {
   return FirstRuns(facts, plan);
 }
 
-RunOutcome UnitsRun::Remove(const UnitsCommand& command) {
+system::RunOutcome UnitsRun::Remove(const UnitsCommand& command) {
   const BoardPlace board = PlaceOfBoard(command.config_path);
   const std::string& config_path = board.config_path;
   const BoardUnits units = UnitsOfInstance(EscapeUnitPath(board.dir));
@@ -606,7 +608,7 @@ UnitsHost ThisHost(Systemctl& systemctl) {
   return host;
 }
 
-RunOutcome RunUnitsCommand(const UnitsCommand& command, const UnitsHost& host) {
+system::RunOutcome RunUnitsCommand(const UnitsCommand& command, const UnitsHost& host) {
   const char* name =
       command.action == UnitsCommand::Action::kInstall ? "--install-units" : "--remove-units";
   if (!host.root) {
@@ -647,4 +649,4 @@ RunOutcome RunUnitsCommand(const UnitsCommand& command, const UnitsHost& host) {
   }
 }
 
-}  // namespace vh::app
+}  // namespace vh::units

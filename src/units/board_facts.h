@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vh::app {
+namespace vh::units {
 
 /// A file or directory as found, after its links.
 struct FoundFile {
@@ -77,4 +77,4 @@ struct BoardFacts {
   std::string unit_dir;  // where drop-ins go: /etc/systemd/system
 };
 
-}  // namespace vh::app
+}  // namespace vh::units

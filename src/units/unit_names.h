@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vh::app {
+namespace vh::units {
 
 /// The instance name systemd gives a path (what `systemd-escape --path`
 /// prints): the path without its leading, trailing and doubled slashes,
@@ -46,4 +46,4 @@ std::string InstalledConfig(std::string_view drop_in_text);
 /// or a blank at its end.
 std::string UnitPathProblem(std::string_view path);
 
-}  // namespace vh::app
+}  // namespace vh::units

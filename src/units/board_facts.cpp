@@ -1,9 +1,9 @@
-#include "vespholo/board_facts.h"
+#include "units/board_facts.h"
 
-namespace vh::app {
+namespace vh::units {
 
 bool FoundFile::SameFileAs(const FoundFile& other) const {
   return device == other.device && inode == other.inode;
 }
 
-}  // namespace vh::app
+}  // namespace vh::units
