@@ -8,11 +8,11 @@
 
 #include "board/hide_list.h"
 #include "board/log_pattern.h"
-#include "platform/files/dos_path.h"
-#include "platform/files/file_id.h"
-#include "platform/files/file_place.h"
-#include "platform/files/find_any_case.h"
-#include "platform/files/replacing_writer.h"
+#include "platform/files/place/dos_path.h"
+#include "platform/files/place/file_id.h"
+#include "platform/files/place/file_place.h"
+#include "platform/files/place/find_any_case.h"
+#include "platform/files/writing/replacing_writer.h"
 #include "platform/text/byte_text.h"
 #include "platform/text/run_error.h"
 

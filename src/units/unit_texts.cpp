@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/files/file_names.h"
+#include "platform/files/place/file_names.h"
 #include "platform/text/byte_text.h"
 
 namespace vh::units {

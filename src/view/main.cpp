@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/file_id.h"
-#include "platform/files/open_for_reading.h"
-#include "platform/files/output_file.h"
-#include "platform/files/stream_writer.h"
+#include "platform/files/place/file_id.h"
+#include "platform/files/reading/open_for_reading.h"
+#include "platform/files/writing/output_file.h"
+#include "platform/files/writing/stream_writer.h"
 #include "platform/kit/kit.h"
 #include "platform/system/exit_status.h"
 #include "platform/system/guarded_main.h"
