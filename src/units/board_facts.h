@@ -9,18 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/place/file_identity.h"
+
 namespace vh::units {
 
 /// A file or directory as found, after its links.
 struct FoundFile {
-  std::string path;  // absolute, as the units name it
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
+  std::string path;          // absolute, as the units name it
+  files::FileIdentity id{};  // which file it is (files::SameFile tells two apart)
   unsigned uid = 0;
   unsigned gid = 0;
   unsigned mode = 0;  // permission bits and the sticky bit (07777)
-  /// True when both are the same file (device and inode).
-  bool SameFileAs(const FoundFile& other) const;
 };
 
 /// A user of this system, by its entry in the user database.

@@ -21,6 +21,7 @@
 #include "board/output_path.h"
 #include "board/run_config.h"
 #include "platform/files/place/dos_path.h"
+#include "platform/files/place/file_identity.h"
 #include "platform/files/place/file_names.h"
 #include "platform/files/place/find_any_case.h"
 #include "platform/files/place/unique_fd.h"
@@ -42,8 +43,7 @@ std::optional<FoundFile> Found(const std::string& path) {
     return std::nullopt;
   }
   return FoundFile{.path = path,
-                   .device = info.st_dev,
-                   .inode = info.st_ino,
+                   .id = files::IdentityOf(info),
                    .uid = info.st_uid,
                    .gid = info.st_gid,
                    .mode = static_cast<unsigned>(info.st_mode & 07777)};
@@ -442,9 +442,11 @@ system::RunOutcome UnitsRun::FirstRuns(const BoardFacts& facts, const UnitPlan& 
   }
   struct stat new_info {};
   const bool has_bulletin = ::stat(facts.bulletin_path.c_str(), &new_info) == 0;
-  const bool written = has_bulletin && (!had_bulletin || new_info.st_ino != old_info.st_ino ||
-                                        new_info.st_mtim.tv_sec != old_info.st_mtim.tv_sec ||
-                                        new_info.st_mtim.tv_nsec != old_info.st_mtim.tv_nsec);
+  const bool written =
+      has_bulletin && (!had_bulletin ||
+                       !files::SameFile(files::IdentityOf(new_info), files::IdentityOf(old_info)) ||
+                       new_info.st_mtim.tv_sec != old_info.st_mtim.tv_sec ||
+                       new_info.st_mtim.tv_nsec != old_info.st_mtim.tv_nsec);
   Say("ran " + plan.units.service + ": " +
       (written ? "wrote the bulletin " + facts.bulletin_path
                : std::string("no calls of today yet, so no new bulletin")));

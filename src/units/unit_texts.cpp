@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/files/place/file_identity.h"
 #include "platform/files/place/file_names.h"
 #include "platform/text/byte_text.h"
 
@@ -166,7 +167,7 @@ std::string BoardFileAt(const BoardFacts& facts,
                         const std::string& path,
                         const std::optional<FoundFile>& existing) {
   const auto same = [&](const std::string& other, const std::optional<FoundFile>& file) {
-    return path == other || (existing && file && existing->SameFileAs(*file));
+    return path == other || (existing && file && files::SameFile(existing->id, file->id));
   };
   if (same(facts.bulletin_path, facts.bulletin)) {
     return "the bulletin";
@@ -293,10 +294,11 @@ Watched WatchedPlaces(const BoardFacts& facts,
   }
   for (const WatchedPlace& dir : facts.log_dirs) {
     RefuseUnnamable("the activity log's directory", dir.path);
-    const bool written = dir.file && std::any_of(written_dirs.begin(), written_dirs.end(),
-                                                 [&](const FoundFile& written_dir) {
-                                                   return written_dir.SameFileAs(*dir.file);
-                                                 });
+    const bool written =
+        dir.file &&
+        std::any_of(written_dirs.begin(), written_dirs.end(), [&](const FoundFile& written_dir) {
+          return files::SameFile(written_dir.id, dir.file->id);
+        });
     if (written) {
       notes.push_back("new node logs in " + dir.path +
                       " are taken in by the timer: the bulletin or the page is written "

@@ -20,11 +20,11 @@ FoundFile Dir(const std::string& path,
               std::uint64_t inode,
               unsigned uid = kSysop,
               unsigned mode = 0755) {
-  return {.path = path, .device = 1, .inode = inode, .uid = uid, .gid = uid, .mode = mode};
+  return {.path = path, .id = {.device = 1, .inode = inode}, .uid = uid, .gid = uid, .mode = mode};
 }
 
 FoundFile File(const std::string& path, std::uint64_t inode, unsigned uid = kSysop) {
-  return {.path = path, .device = 1, .inode = inode, .uid = uid, .gid = uid, .mode = 0644};
+  return {.path = path, .id = {.device = 1, .inode = inode}, .uid = uid, .gid = uid, .mode = 0644};
 }
 
 // The board of the user sysop in /srv/bbs: two node logs in wc/, the

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/files/place/dos_path.h"
-#include "platform/files/place/file_id.h"
+#include "platform/files/place/file_identity.h"
 #include "platform/files/place/find_any_case.h"
 #include "platform/files/reading/open_for_reading.h"
 #include "platform/files/writing/byte_sink.h"
@@ -137,11 +137,18 @@ TEST(DosPathHintTest, DriveLetterWithColonOrAnyBackslash) {
 TEST(IdentifyFileTest, TwoPathsOfOneFile) {
   TempDir dir;
   Spit(dir / "a", "x");
+  Spit(dir / "b", "x");
   fs::create_symlink(dir / "a", dir / "link");
-  EXPECT_TRUE(IdentifyFile(dir / "a").exists);
-  EXPECT_EQ(IdentifyFile(dir / "a").inode, IdentifyFile(dir / "link").inode);
-  EXPECT_EQ(IdentifyFile(dir / "a").device, IdentifyFile(dir / "link").device);
-  EXPECT_FALSE(IdentifyFile(dir / "none").exists);
+  ASSERT_TRUE(IdentifyFile(dir / "a").has_value());
+  EXPECT_TRUE(SameFile(IdentifyFile(dir / "a"), IdentifyFile(dir / "link")));
+  EXPECT_FALSE(SameFile(IdentifyFile(dir / "a"), IdentifyFile(dir / "b")));
+  const int fd = ::open((dir / "link").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(SameFile(IdentifyOpenFile(fd), IdentifyFile(dir / "a")));
+  ::close(fd);
+  // Two files that are not there are not one file.
+  EXPECT_FALSE(IdentifyFile(dir / "none").has_value());
+  EXPECT_FALSE(SameFile(IdentifyFile(dir / "none"), IdentifyFile(dir / "none")));
 }
 
 TEST(ReplacingWriterTest, CommitReplacesAndLeavesNoTemporaryFile) {

@@ -4,8 +4,9 @@
 // link to a FilePlace, a directory held open and the name of an entry in
 // it, and every file a program reads or writes is found by it; OpenFoundPlace
 // opens what it found. Beside it: file names (file_names.h), names in any
-// case (find_any_case.h), the identity of a file (file_id.h), the DOS-path
-// hint (dos_path.h) and the descriptor that closes itself (unique_fd.h).
+// case (find_any_case.h), the identity of a file and the one test of two
+// names being one file (file_identity.h: SameFile), the DOS-path hint
+// (dos_path.h) and the descriptor that closes itself (unique_fd.h).
 
 #include <sys/stat.h>
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files/place/file_identity.h"
 #include "platform/files/writing/stream_writer.h"
 #include "platform/text/run_error.h"
 
@@ -37,8 +38,8 @@ std::unique_ptr<ByteSink> OpenOutputFile(const std::string& path,
   }
   // What was opened must be what was looked at: not a file swapped in since.
   struct stat opened {};
-  if (fstat(fd.get(), &opened) != 0 || opened.st_dev != place.info.st_dev ||
-      opened.st_ino != place.info.st_ino || !WrittenInto(opened)) {
+  if (fstat(fd.get(), &opened) != 0 || !SameFile(IdentityOf(opened), IdentityOf(place.info)) ||
+      !WrittenInto(opened)) {
     throw RunError(ErrorKind::kCannotAccess, what + "it changed while it was being opened");
   }
   return std::make_unique<StreamWriter>(std::move(fd), std::string(role) + " \"" + path + "\"");

@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+#include "platform/files/place/file_identity.h"
+
 namespace vh::files {
 namespace {
 
@@ -28,16 +30,12 @@ std::string TemporaryNameFor(const std::string& name) {
   return temp;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // True when `name` in `dir` is still the file open as `fd`.
 bool NamesFile(int dir, const std::string& name, int fd) {
   struct stat by_name {};
   struct stat by_fd {};
   return fstatat(dir, name.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &by_fd) == 0 &&
-         SameFile(by_name, by_fd);
+         SameFile(IdentityOf(by_name), IdentityOf(by_fd));
 }
 
 bool UnnamedUnsupported(int error) {
