@@ -66,8 +66,8 @@ TEST(OwnProcessTest, ThePaneProgramIsFoundWhileItRunsAndNeverOnceItHasGone) {
   EXPECT_TRUE(tmux.PaneShell());
   ASSERT_TRUE(program->Signal(SIGTERM));
   EXPECT_EQ(tmux.WaitForExit(10000), 128 + SIGTERM);
-  // The pane's shell now runs sleep itself (to keep the pane), with no
-  // child: the program that has ended is not found again.
+  // The pane's shell now reads the terminal itself (to keep the pane), with
+  // no child: the program that has ended is not found again.
   EXPECT_FALSE(tmux.PaneProgram(sleep));
 }
 

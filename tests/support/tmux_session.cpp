@@ -1,14 +1,17 @@
 #include "support/tmux_session.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -28,6 +31,76 @@ std::string RunCommand(const std::string& command) {
   }
   ::pclose(pipe);
   return output;
+}
+
+// Ends a session, $1 its socket and $2 its directory: the server (which
+// hangs up each pane's terminal), then whatever still runs in a pane (each
+// pane's shell leads a process group of its own, which holds all it
+// started), then the directory.
+constexpr char kEndSession[] =
+    "panes=$(tmux -S \"$1\" list-panes -a -F '#{pane_pid}' 2>/dev/null); "
+    "tmux -S \"$1\" kill-server 2>/dev/null; "
+    "for pid in $panes; do kill -KILL \"-$pid\" 2>/dev/null; done; "
+    "rm -rf -- \"$2\"";
+
+// A directory of the session's own for its socket and files, so that
+// nothing of it lands in tmux's shared /tmp/tmux-UID: in the suite's
+// directory, where the check after the suite looks for what is left.
+std::string MakeSessionDir() {
+  const char* suite = std::getenv("VESPHOLO_TEST_SUITE_DIR");
+  const std::filesystem::path root = suite != nullptr && *suite != '\0'
+                                         ? std::filesystem::path(suite)
+                                         : std::filesystem::temp_directory_path();
+  std::string pattern = (root / "tmux-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot make a directory for tmux in " + pattern);
+  }
+  return pattern;
+}
+
+// Starts a process outside the test's own tree (its parent is gone at once)
+// that waits for the returned descriptor to close, then ends the session.
+// The test closes it at the end; when the test is killed instead, its end
+// closes it, so the terminal ends with the test however it ends. The
+// descriptor is closed in every other program the test starts, so only the
+// test holds it open.
+int StartWatcher(const std::string& socket, const std::string& dir) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    throw std::runtime_error("cannot make a pipe for the tmux watcher");
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], 3);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  // The shell leaves the watcher running in the background and ends, so
+  // that the watcher is nobody's child that a test runner would kill.
+  const std::string script = std::string("(read -r _ <&3; ") + kEndSession + ") 3<&3 & exit 0";
+  const std::string argv0 = "vh-tmux-watcher";
+  std::vector<char*> argv = {const_cast<char*>("sh"),
+                             const_cast<char*>("-c"),
+                             const_cast<char*>(script.c_str()),
+                             const_cast<char*>(argv0.c_str()),
+                             const_cast<char*>(socket.c_str()),
+                             const_cast<char*>(dir.c_str()),
+                             nullptr};
+  pid_t shell = 0;
+  const int spawned = ::posix_spawn(&shell, "/bin/sh", &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(ends[0]);
+  int status = 0;
+  if (spawned != 0 || ::waitpid(shell, &status, 0) != shell || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    ::close(ends[1]);
+    throw std::runtime_error("cannot start the tmux watcher");
+  }
+  return ends[1];
 }
 
 std::string Hex(std::string_view bytes) {
@@ -62,21 +135,23 @@ bool TmuxSession::Available() {
   return std::system("tmux -V >/dev/null 2>&1") == 0;
 }
 
-TmuxSession::TmuxSession(const std::string& command, const Options& options) {
-  std::random_device random;
-  socket_ = "vh-test-" + std::to_string(::getpid()) + "-" + std::to_string(random());
-  status_file_ = (std::filesystem::temp_directory_path() / (socket_ + ".status")).string();
-  output_file_ = (std::filesystem::temp_directory_path() / (socket_ + ".output")).string();
-  std::filesystem::remove(status_file_);
-
-  // The status goes to a file and the pane stays open for capture-pane. The
-  // shell waits out a Ctrl-C or Ctrl-\ meant for the command (a trap with a
-  // command is not inherited, so the command gets the signal as usual).
+TmuxSession::TmuxSession(const std::string& command, const Options& options)
+    : dir_(MakeSessionDir()),
+      socket_(dir_ + "/tmux"),
+      status_file_(dir_ + "/status"),
+      output_file_(dir_ + "/output"),
+      watcher_(StartWatcher(socket_, dir_)) {
+  // The status goes to a file. The shell waits out a Ctrl-C or Ctrl-\ meant
+  // for the command (a trap with a command is not inherited, so the command
+  // gets the signal as usual); once the command has ended it reads the
+  // terminal, so the pane and its last screen stay while the server lives,
+  // and ends as soon as the terminal is gone, however the server ended.
   const std::string script = "trap : INT QUIT; " + command + "; echo $? > " +
-                             ShellQuote(status_file_) + "; exec sleep 100000";
-  std::vector<std::string> args = {"new-session", "-d",
-                                   "-x",          std::to_string(options.width),
-                                   "-y",          std::to_string(options.height)};
+                             ShellQuote(status_file_) + "; exec cat >/dev/null";
+  // A word ";" parts tmux's commands: the status line is off from the start.
+  std::vector<std::string> args = {"set-option", "-g", "status", "off", ";"};
+  args.insert(args.end(), {"new-session", "-d", "-x", std::to_string(options.width), "-y",
+                           std::to_string(options.height)});
   if (!options.cwd.empty()) {
     args.insert(args.end(), {"-c", options.cwd});
   }
@@ -87,17 +162,17 @@ TmuxSession::TmuxSession(const std::string& command, const Options& options) {
   }
   args.insert(args.end(), {"sh", "-c", script});
   Tmux(args);
-  Tmux({"set-option", "-g", "status", "off"});
 }
 
 TmuxSession::~TmuxSession() {
-  RunCommand("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
-  std::filesystem::remove(status_file_);
-  std::filesystem::remove(output_file_);
+  RunCommand("sh -c " + ShellQuote(kEndSession) + " sh " + ShellQuote(socket_) + " " +
+             ShellQuote(dir_));
+  // The watcher wakes, finds nothing left to end and is gone.
+  ::close(watcher_);
 }
 
 std::string TmuxSession::Tmux(const std::vector<std::string>& args) {
-  std::string command = "tmux -u -L " + socket_ + " -f /dev/null";
+  std::string command = "tmux -u -S " + ShellQuote(socket_) + " -f /dev/null";
   for (const std::string& arg : args) {
     command += " " + ShellQuote(arg);
   }

@@ -32,7 +32,11 @@ class TmuxSession {
   static bool Available();
 
   /// Starts `command` (a shell command line) in a new detached session. The
-  /// pane stays after the command ends, so its last screen can be read.
+  /// pane stays after the command ends, so its last screen can be read. The
+  /// server, its socket and the session's files are in a directory of the
+  /// session's own (under $VESPHOLO_TEST_SUITE_DIR when set, else the
+  /// temporary directory), and all end with the session, or with the test's
+  /// process when that is killed first.
   explicit TmuxSession(const std::string& command, const Options& options);
   explicit TmuxSession(const std::string& command) : TmuxSession(command, Options{}) {}
   ~TmuxSession();
@@ -78,9 +82,11 @@ class TmuxSession {
   std::string RecordedOutput();
 
  private:
+  std::string dir_;
   std::string socket_;
   std::string status_file_;
   std::string output_file_;
+  int watcher_ = -1;  // closed, it tells the watcher the session has ended
 };
 
 using vh::testing::WaitUntil;
