@@ -3,11 +3,14 @@
 #   scripts/install-deps.sh build   the program (compiler, CMake, ncursesw)
 #   scripts/install-deps.sh test    + GoogleTest, tmux, faketime, GNU time (a program's own
 #                                   peak memory), clang for fuzzing,
-#                                   clang-format for the layout check, python3-jsonschema
+#                                   clang-format for the layout check, clang-tidy,
+#                                   python3-jsonschema
 #                                   for the check of the statistics' JSON against its
 #                                   schema, and
 #                                   ansilove, Chromium, DejaVu fonts and libpng for the
 #                                   tests that look at the viewer's pictures
+#   scripts/install-deps.sh coverage + what the tests need and gcovr, for the
+#                                   coverage report (scripts/coverage.sh)
 #   scripts/install-deps.sh bench   + Google Benchmark, GNU time, tmux
 #   scripts/install-deps.sh package + what making and checking the Debian package takes:
 #                                   dpkg-dev and file (CPack's dependency list),
@@ -21,12 +24,15 @@ set -euo pipefail
 want=(g++ cmake ninja-build pkg-config libncurses-dev)
 case "${1:-build}" in
   build) ;;
-  test) want+=(libgtest-dev libgmock-dev tmux faketime time clang clang-format libclang-rt-14-dev
+  test) want+=(libgtest-dev libgmock-dev tmux faketime time clang clang-format clang-tidy
+               libclang-rt-14-dev
                python3-jsonschema ansilove chromium fonts-dejavu-core libpng-dev) ;;
+  coverage) want+=(libgtest-dev libgmock-dev tmux faketime time python3-jsonschema ansilove
+                   chromium fonts-dejavu-core libpng-dev gcovr) ;;
   bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time tmux) ;;
   package) want+=(dpkg-dev file lintian man-db systemd) ;;
   container) want+=(dpkg-dev file debootstrap systemd-container) ;;
-  *) echo "usage: $0 [build|test|bench|package|container]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build|test|coverage|bench|package|container]" >&2; exit 2 ;;
 esac
 
 missing=()

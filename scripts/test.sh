@@ -2,7 +2,8 @@
 # Builds vespholo and runs every test: the unit tests, the end-to-end tests of
 # the binary (with and without a terminal, in tmux) and, under CI or with
 # --all, the check that every C++ file is as clang-format leaves it
-# (scripts/check-format.sh), a build with clang, the sanitizer build of the whole suite, the
+# (scripts/check-format.sh), a build with clang, clang-tidy's checks over it
+# (scripts/check-tidy.sh), the sanitizer build of the whole suite, the
 # Debian package, the package in a booted Debian with systemd (scripts/test-systemd.sh; where
 # this machine cannot boot one it is reported as skipped) and a short fuzzing run.
 #
@@ -52,6 +53,9 @@ if [ "$all" -eq 1 ]; then
   cmake --preset clang -DVESPHOLO_WERROR="$werror" >/dev/null
   cmake --build --preset clang -j "$jobs"
   ctest --preset clang -j "$jobs"
+
+  echo "== clang-tidy"
+  scripts/check-tidy.sh -j "$jobs"
 
   echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
   cmake --preset asan -DVESPHOLO_WERROR="$werror" >/dev/null

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <string>
 
@@ -75,17 +76,32 @@ TEST(SystemClockTest, EachNewSecondIsTurnedIntoTheLocalDate) {
   }
 }
 
-TEST(SystemClockTest, WithoutASourceItAsksTheSystemTime) {
-  const auto local_date = [] {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return DateText(Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
-  };
-  const std::string before = local_date();
-  const std::string today = DateText(SystemClock().Today());
-  const std::string after = local_date();  // the same, unless midnight came between
-  EXPECT_TRUE(today == before || today == after) << today << " " << before << " " << after;
+// The calendar date `offset` east of UTC at the system's present second,
+// worked out by the standard library's calendar, not by the C library's
+// local time that the clock uses.
+std::string DateAtOffset(std::chrono::hours offset) {
+  const auto day = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now() + offset);
+  const std::chrono::year_month_day date{day};
+  return DateText(Date{static_cast<int>(date.year()), static_cast<int>(unsigned{date.month()}),
+                       static_cast<int>(unsigned{date.day()})});
+}
+
+TEST(SystemClockTest, WithoutASourceItTellsTheLocalDateOfThePresentSecond) {
+  // Zones 14 hours east and 12 hours west of UTC: at any moment their dates
+  // differ, so a clock that ignored TZ or the present could not pass both.
+  const struct {
+    const char* zone;
+    int hours_east;
+  } kZones[] = {{"EAST-14", 14}, {"WEST12", -12}, {"UTC0", 0}};
+  for (const auto& z : kZones) {
+    const ZoneForTest zone(z.zone);
+    const std::chrono::hours offset(z.hours_east);
+    const std::string before = DateAtOffset(offset);
+    const std::string today = DateText(SystemClock().Today());
+    const std::string after = DateAtOffset(offset);  // the same, unless midnight came between
+    EXPECT_TRUE(today == before || today == after)
+        << z.zone << ": " << today << ", not " << before << " or " << after;
+  }
 }
 
 TEST(SignalTest, RecordedSignalInterruptsAtTheNextCheck) {
