@@ -265,7 +265,7 @@ TEST_F(RenderedImagesTest, HtmlDrawnByChromiumShowsTheBulletinsColours) {
                                    "--disable-sync",
                                    "--hide-scrollbars",
                                    "--user-data-dir=" + (dir_ / "profile"),
-                                   "--window-size=900,450",
+                                   "--window-size=900,520",
                                    "--screenshot=" + (dir_ / "b.png"),
                                    "file://" + (dir_ / "b.html")};
   if (geteuid() == 0) {
@@ -274,15 +274,28 @@ TEST_F(RenderedImagesTest, HtmlDrawnByChromiumShowsTheBulletinsColours) {
   const BinaryResult drawn = RunBinary(chromium, args, dir_.path());
   ASSERT_EQ(drawn.status, 0) << drawn.err;
 
-  // The picture is the box of pixels that differ from the page around it
+  // The picture starts with the page's first long run of black (its first
+  // row is blank, on black), which the heading above it has none of; it
+  // ends at the last row of pixels that differ from the page around it
   // (more than the faint edge of a glyph that juts out of its cell).
   const PngImage image = PngImage::Read(dir_ / "b.png");
   Box box{image.width(), image.height(), 0, 0};
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
+  for (int y = 0; y < image.height() && box.x1 == 0; ++y) {
+    for (int x = 0, run = 0; x < image.width(); ++x) {
+      run = image.at(x, y) == kBlack ? run + 1 : 0;
+      if (run > image.width() / 2) {
+        box.y0 = y;
+        box.x0 = x - run + 1;
+        for (box.x1 = x + 1; box.x1 < image.width() && image.at(box.x1, y) == kBlack; ++box.x1) {
+        }
+        break;
+      }
+    }
+  }
+  for (int y = box.y0; y < image.height(); ++y) {
+    for (int x = box.x0; x < box.x1; ++x) {
       if (!Near(image.at(x, y), kPageBackground, 12)) {
-        box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1),
-               std::max(box.y1, y + 1)};
+        box.y1 = y + 1;
       }
     }
   }
