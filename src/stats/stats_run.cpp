@@ -1,6 +1,7 @@
 #include "stats/stats_run.h"
 
 #include <csignal>
+#include <ctime>
 
 #include <exception>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "platform/text/run_error.h"
 #include "stats/call_json.h"
 #include "stats/call_tally.h"
+#include "stats/stats_html.h"
 #include "stats/stats_pages.h"
 #include "stats/stats_summary.h"
 #include "stats/stats_window.h"
@@ -37,7 +39,7 @@ namespace {
 
 // An output the command line asks for.
 struct Output {
-  enum class Kind { kJson, kDaily, kHours, kTop };
+  enum class Kind { kJson, kDaily, kHours, kTop, kHtml };
   Kind kind;
   std::string path;
   const char* role;
@@ -53,7 +55,8 @@ std::vector<Output> OutputsOf(const StatsOptions& options) {
   } kAsked[] = {{options.json, Output::Kind::kJson, kJsonRole},
                 {options.daily, Output::Kind::kDaily, kDailyRole},
                 {options.hours, Output::Kind::kHours, kHoursRole},
-                {options.top, Output::Kind::kTop, kTopRole}};
+                {options.top, Output::Kind::kTop, kTopRole},
+                {options.html, Output::Kind::kHtml, kHtmlRole}};
   for (const auto& asked : kAsked) {
     if (asked.path) {
       outputs.push_back({asked.kind, *asked.path, asked.role});
@@ -62,22 +65,27 @@ std::vector<Output> OutputsOf(const StatsOptions& options) {
   return outputs;
 }
 
-// Where the calls' JSON lines wait for the logs to be read (none when no
-// JSON is asked for), and in what order: by day, within a day in log
-// order, for several logs merged by log-on time as the bulletin's rows.
-struct JsonLines {
-  files::Spool* spool = nullptr;
+// Where the calls' lines wait for the logs to be read, and in what order:
+// by day, within a day in log order, for several logs merged by log-on
+// time as the bulletin's rows. Every call's JSON line, when the JSON is
+// asked for; today's calls' rows of the web page, when that is.
+struct CallLines {
+  files::Spool* json = nullptr;
+  files::Spool* today = nullptr;
   board::CallOrder order = board::CallOrder::kLogOrder;
 };
 
-// What the scan of one log gathered. Its calls' JSON lines go to the
-// run's spool some at a time, to be written in their order once every log
-// is read.
+// What the scan of one log gathered. Its calls' lines go to the run's
+// spools some at a time, to be written in their order once every log is
+// read.
 struct LogHarvest {
-  LogHarvest(std::string log_name, std::size_t days, const JsonLines& json_lines)
-      : name(std::move(log_name)), tally(days), json(json_lines) {
-    if (json.spool != nullptr) {
-      batch.emplace(*json.spool);
+  LogHarvest(std::string log_name, std::size_t days, const CallLines& call_lines)
+      : name(std::move(log_name)), tally(days), lines(call_lines) {
+    if (lines.json != nullptr) {
+      json.emplace(*lines.json);
+    }
+    if (lines.today != nullptr) {
+      today.emplace(*lines.today);
     }
   }
 
@@ -86,15 +94,24 @@ struct LogHarvest {
             std::uint64_t number,
             const StatsWindow& window) {
     tally.Add(call);
-    if (batch) {
-      batch->Add(board::CallOrderKey(json.order, call, log, number),
-                 CallJson(call, window.days[static_cast<std::size_t>(call.day)], name));
+    const bool of_today = today && static_cast<std::size_t>(call.day) + 1 == window.days.size();
+    if (!json && !of_today) {
+      return;
+    }
+    const std::string key = board::CallOrderKey(lines.order, call, log, number);
+    if (json) {
+      json->Add(key, CallJson(call, window.days[static_cast<std::size_t>(call.day)], name));
+    }
+    if (of_today) {
+      today->Add(key, TodayRow(call));
     }
   }
-  // The log is read: the rest of its JSON lines go to the spool.
+  // The log is read: the rest of its lines go to the spools.
   void End() {
-    if (batch) {
-      batch->Flush();
+    for (std::optional<files::SpoolBatch>* batch : {&json, &today}) {
+      if (*batch) {
+        (*batch)->Flush();
+      }
     }
   }
   void Malformed(const board::MalformedRecord& record) {
@@ -107,8 +124,9 @@ struct LogHarvest {
   CallTally tally;
   long malformed = 0;
   std::optional<board::MalformedRecord> first;
-  JsonLines json;
-  std::optional<files::SpoolBatch> batch;  // JSON lines on their way to the spool
+  CallLines lines;
+  std::optional<files::SpoolBatch> json;   // JSON lines on their way to the spool
+  std::optional<files::SpoolBatch> today;  // today's rows of the page on theirs
 };
 
 std::string FileName(const std::string& path) {
@@ -198,6 +216,18 @@ class StatsRun {
       case Output::Kind::kTop:
         sink.Write(TopPage(bbs_name, window_, tally, static_cast<std::size_t>(options_.top_count)));
         return;
+      case Output::Kind::kHtml: {
+        const StatsPageFacts page{.bbs_name = bbs_name,
+                                  .window = window_,
+                                  .tally = tally,
+                                  .top_count = static_cast<std::size_t>(options_.top_count),
+                                  .made = env_.made != 0 ? env_.made : std::time(nullptr),
+                                  .callers_page = options_.callers_page};
+        sink.Write(StatsPageTop(page));
+        today_.ForEach([&](std::string_view, std::string_view row) { sink.Write(row); });
+        sink.Write(StatsPageEnd(page));
+        return;
+      }
     }
   }
 
@@ -228,11 +258,12 @@ class StatsRun {
   void Scan() {
     const board::ScanDays days = board::ScanDays::Window(window_.days);
     board::HideList hide(env_.working_dir);
-    const JsonLines json{.spool = options_.json ? &json_ : nullptr,
+    const CallLines lines{.json = options_.json ? &json_ : nullptr,
+                          .today = options_.html ? &today_ : nullptr,
                          .order = facts_.logs.pattern ? board::CallOrder::kByLogOnTime
                                                       : board::CallOrder::kLogOrder};
     for (const std::string& path : facts_.logs.paths) {
-      facts_.harvests.emplace_back(FileName(path), window_.days.size(), json);
+      facts_.harvests.emplace_back(FileName(path), window_.days.size(), lines);
     }
     struct HiddenAtEnd {
       StatsFacts& facts;
@@ -263,7 +294,7 @@ class StatsRun {
       // handed on no call yet, so the spool holds none of it).
       handlers.on_restart = [&](std::size_t node) {
         facts_.harvests[node] =
-            LogHarvest(FileName(facts_.logs.paths[node]), window_.days.size(), json);
+            LogHarvest(FileName(facts_.logs.paths[node]), window_.days.size(), lines);
       };
       const std::vector<board::NodeLog> nodes =
           board::ScanNodeLogs(facts_.logs.paths, days, hide, handlers);
@@ -283,7 +314,8 @@ class StatsRun {
   StatsWindow window_;
   std::vector<Output> outputs_;
   StatsFacts facts_;
-  files::Spool json_;  // the calls' JSON lines, when asked for
+  files::Spool json_;   // the calls' JSON lines, when asked for
+  files::Spool today_;  // today's rows of the web page, when asked for
 };
 
 // Replaces the files, each on a thread of its own: every replacement waits
