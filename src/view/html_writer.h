@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files/byte_sink.h"
-#include "platform/files/spool.h"
+#include "platform/files/spool/spool.h"
+#include "platform/files/writing/byte_sink.h"
 #include "view/bulletin_calls.h"
 #include "view/format.h"
 #include "view/format_writer.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "board/display_text.h"
-#include "platform/files/byte_sink.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/writing/byte_sink.h"
+#include "platform/files/reading/text_reader.h"
 #include "support/cp437_text.h"
 #include "support/sample_log.h"
 #include "support/temp_dir.h"
