@@ -206,6 +206,26 @@ void RefuseUnnamableBoard(const BoardFacts& facts, const BoardUnits& units) {
   }
 }
 
+// The name of the statistics' web page, beside the bulletin's page.
+constexpr const char* kStatsPageName = "stats.html";
+
+// A link from one page to a file beside it: the file's name, every byte
+// but letters, digits and "-._~" as %XX, so that no name reads as a
+// scheme, a query or another directory.
+std::string LinkTo(std::string_view file_name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string link;
+  for (const char c : file_name) {
+    if (str::IsAsciiLetterOrDigit(c) || std::string_view("-._~").find(c) != std::string_view::npos) {
+      link += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      link += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  return link;
+}
+
 // What the publish service does after each run that wrote a bulletin, and
 // the directories written in, which nothing may watch: a write there would
 // start the next run.
@@ -235,10 +255,40 @@ void AddPageStep(const BoardFacts& facts, const std::string& user, Publishing& p
   } else {
     publishing.make_page_dir = page_dir;
   }
-  publishing.steps.push_back({.command = {facts.bin_dir + "/vespholo-view", "--html", "--title",
-                                          "Today's callers", "-o", page.path, facts.bulletin_path},
+  std::vector<std::string> command = {facts.bin_dir + "/vespholo-view", "--html", "--caption",
+                                       "today's callers"};
+  if (facts.stats) {
+    command.insert(command.end(), {"--stats-page", LinkTo(kStatsPageName)});
+  }
+  command.insert(command.end(), {"-o", page.path, facts.bulletin_path});
+  publishing.steps.push_back({.command = command,
                               .writes = {page_dir},
                               .summary = "writes the web page " + page.path});
+}
+
+// The statistics' web page beside the bulletin's page, and the directory
+// it is written in; refused where it would be the page itself or another
+// of the board's files.
+struct StatsPage {
+  std::string path;
+  std::string dir;
+};
+
+StatsPage StatsPageBeside(const BoardFacts& facts) {
+  const PageFacts& page = *facts.page;
+  const std::string dir = page.dir ? page.dir->path : files::DirectoryPart(page.path);
+  const std::string path = (dir == "/" ? "" : dir) + "/" + kStatsPageName;
+  if (page.path.substr(page.path.rfind('/') + 1) == kStatsPageName) {
+    throw UnitsError("the page " + page.path + " has the name of the statistics' page, which " +
+                     "--stats writes beside it: give the page another name");
+  }
+  RefuseUnnamable("the statistics' page's path", path);
+  const std::string clash = BoardFileAt(facts, path, std::nullopt);
+  if (!clash.empty()) {
+    throw UnitsError("the statistics' page " + path + " would be written over " + clash +
+                     ": choose another --html");
+  }
+  return {.path = path, .dir = dir};
 }
 
 // The statistics' step: a week's, beside the bulletin.
@@ -252,12 +302,22 @@ PublishStep StatsStep(const BoardFacts& facts) {
                        ": leave out --stats, or give that file another name");
     }
   }
-  return {.command = {facts.bin_dir + "/vespholo-stats", "--days", "7", "--daily", files.daily,
-                      "--hours", files.hours, "--top", files.top, "--json", files.json,
-                      ConfigName(facts)},
-          .writes = {facts.bulletin_dir.path},
-          .summary = "writes the week's statistics " + files.daily + ", " + files.hours + ", " +
-                     files.top + " and " + files.json};
+  PublishStep step{.command = {facts.bin_dir + "/vespholo-stats", "--days", "7", "--daily",
+                               files.daily, "--hours", files.hours, "--top", files.top, "--json",
+                               files.json},
+                   .writes = {facts.bulletin_dir.path},
+                   .summary = "writes the week's statistics " + files.daily + ", " + files.hours +
+                              ", " + files.top + " and " + files.json};
+  if (facts.page) {
+    const StatsPage page = StatsPageBeside(facts);
+    const std::string& page_path = facts.page->path;
+    step.command.insert(step.command.end(), {"--html", page.path, "--callers-page",
+                                             LinkTo(page_path.substr(page_path.rfind('/') + 1))});
+    step.writes.push_back(page.dir);
+    step.summary += " and the statistics' page " + page.path;
+  }
+  step.command.push_back(ConfigName(facts));
+  return step;
 }
 
 Publishing PlanPublishing(const BoardFacts& facts, const std::string& user) {

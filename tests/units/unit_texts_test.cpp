@@ -149,7 +149,7 @@ TEST(UnitTextsTest, TheBoardOfAUserGetsItsDropIns) {
                 "User=sysop\n"
                 "Group=sysop\n"
                 "ExecStart=\n"
-                "ExecStart=/usr/bin/vespholo-view --html --title \"Today's callers\" -o "
+                "ExecStart=/usr/bin/vespholo-view --html --caption \"today's callers\" -o "
                 "/var/www/bbs/callers.html /srv/bbs/disp/hello1.bbs\n"
                 "# Each step writes in its own directory and nowhere else.\n"
                 "ReadWritePaths=/var/www/bbs\n"},
@@ -188,17 +188,30 @@ TEST(UnitTextsTest, StatisticsAreAPublishStepWritingBesideTheBulletin) {
   const UnitPlan plan = PlanUnits(facts);
   const DropIn* publish = Find(plan, "vespholo-publish@srv-bbs.service");
   ASSERT_NE(publish, nullptr);
+  // With a page, the statistics' page beside it, each linking the other.
   EXPECT_EQ(Lines(publish->text, "ExecStart="),
             (std::vector<std::string>{
                 "ExecStart=",
-                "ExecStart=/usr/bin/vespholo-view --html --title \"Today's callers\" -o "
-                "/var/www/bbs/callers.html /srv/bbs/disp/hello1.bbs",
+                "ExecStart=/usr/bin/vespholo-view --html --caption \"today's callers\" "
+                "--stats-page stats.html -o /var/www/bbs/callers.html /srv/bbs/disp/hello1.bbs",
                 "ExecStart=/usr/bin/vespholo-stats --days 7 --daily /srv/bbs/disp/daily.bbs "
                 "--hours /srv/bbs/disp/hours.bbs --top /srv/bbs/disp/topcalls.bbs --json "
-                "/srv/bbs/disp/calls.json vespholo.cfg"}));
+                "/srv/bbs/disp/calls.json --html /var/www/bbs/stats.html --callers-page "
+                "callers.html vespholo.cfg"}));
   EXPECT_EQ(
       Lines(publish->text, "ReadWritePaths="),
       (std::vector<std::string>{"ReadWritePaths=/srv/bbs/disp", "ReadWritePaths=/var/www/bbs"}));
+  facts.page->path = "/var/www/bbs/stats.html";
+  EXPECT_EQ(ErrorOf(facts),
+            "the page /var/www/bbs/stats.html has the name of the statistics' page, which --stats "
+            "writes beside it: give the page another name");
+  facts.page->path = "/srv/bbs/disp/callers.html";
+  facts.bulletin_path = "/srv/bbs/disp/stats.html";
+  EXPECT_EQ(ErrorOf(facts),
+            "the statistics' page /srv/bbs/disp/stats.html would be written over the bulletin: "
+            "choose another --html");
+  facts = SysopBoard();
+  facts.stats = true;
   // Without a page, the statistics alone have the publish units.
   facts.page.reset();
   EXPECT_EQ(PlanUnits(facts).enable.back(), "vespholo-publish@srv-bbs.path");
@@ -276,7 +289,8 @@ TEST(UnitTextsTest, TheProgramsReadTheCommandsTheUnitsRun) {
   view::ViewOptions view_options;
   EXPECT_EQ(view::ParseViewArgs({page.begin() + 1, page.end()}, view_options), "");
   EXPECT_EQ(view_options.format, view::Format::kHtml);
-  EXPECT_EQ(view_options.title, "Today's callers");
+  EXPECT_EQ(view_options.caption, "today's callers");
+  EXPECT_EQ(view_options.stats_page, "stats.html");
   EXPECT_EQ(view_options.output, "/var/www/bbs/100% callers.html");
   EXPECT_EQ(view_options.input, "/srv/bbs/disp/hello1.bbs");
 
@@ -290,6 +304,8 @@ TEST(UnitTextsTest, TheProgramsReadTheCommandsTheUnitsRun) {
   EXPECT_EQ(command.options.hours, "/srv/bbs/disp/hours.bbs");
   EXPECT_EQ(command.options.top, "/srv/bbs/disp/topcalls.bbs");
   EXPECT_EQ(command.options.json, "/srv/bbs/disp/calls.json");
+  EXPECT_EQ(command.options.html, "/var/www/bbs/stats.html");
+  EXPECT_EQ(command.options.callers_page, "100%25%20callers.html") << "a link, not a path";
   EXPECT_FALSE(command.options.check);
   EXPECT_EQ(command.options.config_path, "vespholo.cfg");
 }
@@ -466,7 +482,7 @@ TEST(UnitTextsTest, PathsAreWrittenSoSystemdReadsThemBack) {
   EXPECT_EQ(Lines(Find(plan, "vespholo@srv-bbs.path")->text, "PathChanged=")[1],
             "PathChanged=/srv/my bbs/$HOME.001");
   EXPECT_EQ(Lines(Find(plan, "vespholo-publish@srv-bbs.service")->text, "ExecStart=")[1],
-            "ExecStart=/usr/bin/vespholo-view --html --title \"Today's callers\" -o "
+            "ExecStart=/usr/bin/vespholo-view --html --caption \"today's callers\" -o "
             "\"/var/www/it's $$5.html\" \"/srv/my bbs/100%%/hello1.bbs\"");
   EXPECT_EQ(Lines(Find(plan, "vespholo-publish@srv-bbs.path")->text, "PathChanged="),
             std::vector<std::string>{"PathChanged=/srv/my bbs/100%%/hello1.bbs"});
