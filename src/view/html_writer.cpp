@@ -201,7 +201,9 @@ void HtmlWriter::WriteTable() {
   } else {
     caption += ": " + Plural(std::to_string(calls_), "call", "calls");
   }
-  out_.Write("<table class=\"sr\">\n<caption>" + caption +
+  // Hidden in a box of its own: a table is never narrower than its
+  // content, and would widen the page.
+  out_.Write("<div class=\"sr\">\n<table>\n<caption>" + caption +
              "</caption>\n"
              "<thead><tr><th scope=\"col\">Name</th><th scope=\"col\">Location</th>"
              "<th scope=\"col\">Speed</th><th scope=\"col\">Uploads</th>"
@@ -210,7 +212,7 @@ void HtmlWriter::WriteTable() {
              "<th scope=\"col\">Ended</th></tr></thead>\n"
              "<tbody>\n");
   table_.ForEach([&](std::string_view, std::string_view tr) { out_.Write(tr); });
-  out_.Write("</tbody>\n</table>\n");
+  out_.Write("</tbody>\n</table>\n</div>\n");
 }
 
 void HtmlWriter::Finish() {

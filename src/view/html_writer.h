@@ -21,7 +21,7 @@ namespace vh::view {
 /// whole scaled down to fit a narrower window (a phone's) and at its own
 /// size from 816 px on. For a bulletin (BulletinReader) the picture is
 /// hidden from screen readers, which read its calls and totals from a
-/// visually hidden table instead. The first screenful of rows waits until
+/// table that is hidden from the eye instead. The first screenful of rows waits until
 /// the title is known; the table's rows wait in a spool, so memory stays
 /// the same whatever the size of the file.
 class HtmlWriter : public FormatWriter {

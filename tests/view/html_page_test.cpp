@@ -124,7 +124,7 @@ TEST(HtmlPageTest, ABulletinsCallsAndTotalsStandInAHiddenTable) {
             "<tr><th scope=\"row\">MAX  PAUSE  POWER</th><td>CLS CITY  c</td><td>300</td>"
             "<td>0</td><td>0</td><td>1</td><td>1</td><td>11:20</td><td>11:21</td>"
             "<td>signed off</td></tr>\n");
-  const std::size_t table = page.find("<table class=\"sr\">");
+  const std::size_t table = page.find("<div class=\"sr\">\n<table>");
   EXPECT_GT(table, page.find("</pre>")) << "after the picture";
   EXPECT_LT(table, page.find("</main>"));
 }

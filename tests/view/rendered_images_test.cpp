@@ -17,6 +17,7 @@
 
 #include "e2e/binary_runner.h"
 #include "support/png_image.h"
+#include "support/required_program.h"
 #include "support/sample_log.h"
 
 namespace vh::testing {
@@ -196,28 +197,6 @@ void CheckCells(const PngImage& image,
   }
 }
 
-void SkipOrFail(const std::string& why) {
-  if (std::getenv("CI") != nullptr) {
-    ADD_FAILURE() << why << "; CI installs it";
-  } else {
-    GTEST_SKIP() << why;
-  }
-}
-
-// The renderer to run: the program `override_var` names when set, else
-// `name` on PATH. When there is none it skips the test, or fails it under
-// CI (which installs the renderers), and returns "".
-std::string RequireRenderer(const std::string& name,
-                            const std::string& package,
-                            const char* override_var = nullptr) {
-  const char* named = override_var != nullptr ? std::getenv(override_var) : nullptr;
-  const std::string path = FindOnPath(named != nullptr && *named != '\0' ? named : name);
-  if (path.empty()) {
-    SkipOrFail(name + " is not installed (Debian package " + package + ")");
-  }
-  return path;
-}
-
 class RenderedImagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -232,7 +211,7 @@ class RenderedImagesTest : public ::testing::Test {
 };
 
 TEST_F(RenderedImagesTest, AnsiDrawnByAnsiloveShowsTheBulletinsColours) {
-  const std::string ansilove = RequireRenderer("ansilove", "ansilove");
+  const std::string ansilove = RequireProgram("ansilove", "ansilove");
   if (ansilove.empty()) {
     return;
   }
@@ -250,7 +229,7 @@ TEST_F(RenderedImagesTest, AnsiDrawnByAnsiloveShowsTheBulletinsColours) {
 }
 
 TEST_F(RenderedImagesTest, HtmlDrawnByChromiumShowsTheBulletinsColours) {
-  const std::string chromium = RequireRenderer("chromium", "chromium", "CHROMIUM");
+  const std::string chromium = RequireProgram("chromium", "chromium", "CHROMIUM");
   if (chromium.empty()) {
     return;
   }
