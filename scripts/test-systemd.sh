@@ -223,7 +223,7 @@ within_5s() {  # FILE TEXT START
 # directory and no hidden file served. lighttpd's example must pass
 # lighttpd's own check.
 serve_with_nginx() {
-  local port=18080 examples=/usr/share/doc/vespholo/examples t0 deadline name status
+  local port=18080 examples=/usr/share/doc/vespholo/examples t0 deadline name status said
   while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
     port=$((port + 1))
   done
@@ -242,8 +242,8 @@ serve_with_nginx() {
   inside nginx -t -q || fail "nginx refuses the example site: $(inside nginx -t 2>&1)"
   inside systemctl restart nginx || fail "nginx does not start with the example site"
   inside cp "$examples/lighttpd-site.conf" /etc/lighttpd/conf-enabled/90-bbs.conf
-  inside lighttpd -tt -f /etc/lighttpd/lighttpd.conf >/dev/null ||
-    fail "lighttpd refuses the example site: $(inside lighttpd -tt -f /etc/lighttpd/lighttpd.conf 2>&1)"
+  said=$(inside lighttpd -tt -f /etc/lighttpd/lighttpd.conf 2>&1) && [ -z "$said" ] ||
+    fail "lighttpd refuses the example site, or warns: $said"
 
   local url=http://127.0.0.1:$port
   fetch() { inside curl -fsS -H 'Host: bbs.example.org' "$url$1"; }
@@ -257,7 +257,7 @@ serve_with_nginx() {
     [ "$status" = 404 ] || [ "$status" = 400 ] || fail "$url$path is served (HTTP $status)"
   done
 
-  name="CALLER SEEN ON THE WEB"
+  name="CALLER ON THE WEB"  # as long as a bulletin row shows
   t0=$(now_ms)
   append_call /srv/bbs/wc/activity.001 "$name"
   deadline=$((t0 + 5000))
