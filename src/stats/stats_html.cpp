@@ -295,9 +295,11 @@ std::string StatsPageTop(const StatsPageFacts& facts) {
   if (calls == 0) {
     return html + "<p>No calls today, " + system::DateText(today) + ".</p>\n";
   }
-  return html +
-         TableStart("Today's callers",
-                    "Today, " + system::DateText(today) + ": " + Plural(calls, "call", "calls")) +
+  std::string caption = "Today, " + system::DateText(today) + ": " + Plural(calls, "call", "calls");
+  if (static_cast<std::size_t>(calls) > kMaxTodayRows) {
+    caption += "; the last " + Count(static_cast<long long>(kMaxTodayRows)) + " of them";
+  }
+  return html + TableStart("Today's callers", caption) +
          Headings({"Name", "Location", "Speed", "Uploads", "Downloads", "Messages", "Minutes", "On",
                    "Off", "Ended"},
                   2) +

@@ -16,9 +16,14 @@
 // in the bulletin's colours, and fitting any width from a phone's 390 px
 // on (a table wider than the window scrolls in its own box). It is written
 // in three pieces, since today's callers may be more than memory should
-// hold: StatsPageTop, a TodayRow for each of today's calls in the
+// hold: StatsPageTop, a TodayRow for each of today's last calls in the
 // bulletin's order, StatsPageEnd.
 namespace vh::stats {
+
+/// The most of today's calls the page lists: the day's last ones. A page is
+/// read in a browser, on a phone too; a busier day's calls are all in the
+/// bulletin and the JSON.
+inline constexpr std::size_t kMaxTodayRows = 1000;
 
 /// What the page shows besides today's calls.
 struct StatsPageFacts {
@@ -35,7 +40,8 @@ struct StatsPageFacts {
 /// 01/02/27"), when it was made, the link to the bulletin's page; the calls
 /// of each day as a bar chart and a table with a totals row, the calls by
 /// the hour of log-on as a bar chart with the busiest hour named, the top
-/// callers; then the table of today's calls up to its first row ("No calls
+/// callers; then the table of today's calls (the last kMaxTodayRows of them,
+/// and it says so when there are more) up to its first row ("No calls
 /// today" in its place when the window's last day has none). Each chart
 /// has a title and a description that give its numbers to whoever cannot
 /// see it.

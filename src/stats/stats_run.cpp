@@ -29,6 +29,7 @@
 #include "platform/text/run_error.h"
 #include "stats/call_json.h"
 #include "stats/call_tally.h"
+#include "stats/last_calls.h"
 #include "stats/stats_html.h"
 #include "stats/stats_pages.h"
 #include "stats/stats_summary.h"
@@ -65,13 +66,13 @@ std::vector<Output> OutputsOf(const StatsOptions& options) {
   return outputs;
 }
 
-// Where the calls' lines wait for the logs to be read, and in what order:
-// by day, within a day in log order, for several logs merged by log-on
-// time as the bulletin's rows. Every call's JSON line, when the JSON is
-// asked for; today's calls' rows of the web page, when that is.
+// Where the calls wait for the logs to be read, and in what order: by day,
+// within a day in log order, for several logs merged by log-on time as the
+// bulletin's rows. Every call's JSON line in the spool, when the JSON is
+// asked for; today's last calls, when the web page is.
 struct CallLines {
   files::Spool* json = nullptr;
-  files::Spool* today = nullptr;
+  bool today = false;
   board::CallOrder order = board::CallOrder::kLogOrder;
 };
 
@@ -84,8 +85,8 @@ struct LogHarvest {
     if (lines.json != nullptr) {
       json.emplace(*lines.json);
     }
-    if (lines.today != nullptr) {
-      today.emplace(*lines.today);
+    if (lines.today) {
+      today.emplace(kMaxTodayRows);
     }
   }
 
@@ -103,15 +104,13 @@ struct LogHarvest {
       json->Add(key, CallJson(call, window.days[static_cast<std::size_t>(call.day)], name));
     }
     if (of_today) {
-      today->Add(key, TodayRow(call));
+      today->Add(key, call);
     }
   }
-  // The log is read: the rest of its lines go to the spools.
+  // The log is read: the rest of its JSON lines go to the spool.
   void End() {
-    for (std::optional<files::SpoolBatch>* batch : {&json, &today}) {
-      if (*batch) {
-        (*batch)->Flush();
-      }
+    if (json) {
+      json->Flush();
     }
   }
   void Malformed(const board::MalformedRecord& record) {
@@ -125,8 +124,8 @@ struct LogHarvest {
   long malformed = 0;
   std::optional<board::MalformedRecord> first;
   CallLines lines;
-  std::optional<files::SpoolBatch> json;   // JSON lines on their way to the spool
-  std::optional<files::SpoolBatch> today;  // today's rows of the page on theirs
+  std::optional<files::SpoolBatch> json;  // JSON lines on their way to the spool
+  std::optional<LastCalls> today;         // today's last calls, for the web page
 };
 
 std::string FileName(const std::string& path) {
@@ -223,8 +222,14 @@ class StatsRun {
                                   .top_count = static_cast<std::size_t>(options_.top_count),
                                   .made = env_.made != 0 ? env_.made : std::time(nullptr),
                                   .callers_page = options_.callers_page};
+        LastCalls today(kMaxTodayRows);
+        for (const LogHarvest& harvest : facts_.harvests) {
+          today.Merge(*harvest.today);
+        }
         sink.Write(StatsPageTop(page));
-        today_.ForEach([&](std::string_view, std::string_view row) { sink.Write(row); });
+        for (const board::CallRecord& call : today.InOrder()) {
+          sink.Write(TodayRow(call));
+        }
         sink.Write(StatsPageEnd(page));
         return;
       }
@@ -259,7 +264,7 @@ class StatsRun {
     const board::ScanDays days = board::ScanDays::Window(window_.days);
     board::HideList hide(env_.working_dir);
     const CallLines lines{.json = options_.json ? &json_ : nullptr,
-                          .today = options_.html ? &today_ : nullptr,
+                          .today = options_.html.has_value(),
                          .order = facts_.logs.pattern ? board::CallOrder::kByLogOnTime
                                                       : board::CallOrder::kLogOrder};
     for (const std::string& path : facts_.logs.paths) {
@@ -314,8 +319,7 @@ class StatsRun {
   StatsWindow window_;
   std::vector<Output> outputs_;
   StatsFacts facts_;
-  files::Spool json_;   // the calls' JSON lines, when asked for
-  files::Spool today_;  // today's rows of the web page, when asked for
+  files::Spool json_;  // the calls' JSON lines, when asked for
 };
 
 // Replaces the files, each on a thread of its own: every replacement waits

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files/writing/byte_sink.h"
+#include "stats/stats_html.h"
 #include "support/sample_log.h"
 #include "support/temp_dir.h"
 
@@ -122,6 +123,27 @@ TEST_F(StatsRunTest, NodeLogsMergeByLogOnTimeWithinEachDay) {
     today.push_back(page.substr(at, page.find('<', at) - at));
   }
   EXPECT_EQ(today, (std::vector<std::string>{"B3", "A2", "A3", "B2"}));
+}
+
+TEST_F(StatsRunTest, TheWebPageListsTodaysLastCallsOnly) {
+  Config(dir_ / "ACTIVITY.0??");
+  // One call more than the page lists, shared out between two nodes.
+  std::string node1;
+  std::string node2;
+  for (std::size_t k = 0; k <= kMaxTodayRows; ++k) {
+    char on[8];
+    std::snprintf(on, sizeof on, "%02zu:%02zu", k / 60 % 24, k % 60);
+    (k % 2 == 0 ? node1 : node2) += Call(on, "CALLER " + std::to_string(k), "01/02/27");
+  }
+  dir_.Write("ACTIVITY.001", node1);
+  dir_.Write("ACTIVITY.002", node2);
+  ASSERT_EQ(Run({"--days", "1", "--html", dir_ / "stats.html"}).status, 0);
+  const std::string page = ReadFile(dir_ / "stats.html");
+  const std::string rows = page.substr(page.find("<tbody>", page.find("id=\"today\"")));
+  EXPECT_NE(page.find("Today, 01/02/27: 1001 calls; the last 1000 of them"), std::string::npos);
+  EXPECT_EQ(rows.find(">CALLER 0<"), std::string::npos) << "the day's first call is left out";
+  EXPECT_LT(rows.find(">CALLER 1<"), rows.find(">CALLER 2<"));
+  EXPECT_LT(rows.find(">CALLER 999<"), rows.find(">CALLER 1000<"));
 }
 
 TEST_F(StatsRunTest, MalformedRecordsAreLeftOutAndCounted) {
