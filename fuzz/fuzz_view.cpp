@@ -326,11 +326,26 @@ int TakeNumber(std::string_view html, std::size_t& i) {
 // Reads the rest of a page after its rows: only the writer's own tags, and
 // text between them as HtmlText reads it.
 void CheckHtmlTags(std::string_view html, std::size_t i) {
-  static constexpr std::string_view kTags[] = {
-      "<div class=\"sr\">", "</div>",    "<table>", "</table>", "<caption>", "</caption>",
-      "<thead>",             "</thead>",  "<tbody>", "</tbody>", "<tr>",      "</tr>",
-      "<th scope=\"col\">",  "<th scope=\"row\">",  "</th>",   "<td>",      "</td>",
-      "</main>",             "</body>",   "</html>"};
+  static constexpr std::string_view kTags[] = {"<div class=\"sr\">",
+                                               "</div>",
+                                               "<table>",
+                                               "</table>",
+                                               "<caption>",
+                                               "</caption>",
+                                               "<thead>",
+                                               "</thead>",
+                                               "<tbody>",
+                                               "</tbody>",
+                                               "<tr>",
+                                               "</tr>",
+                                               "<th scope=\"col\">",
+                                               "<th scope=\"row\">",
+                                               "</th>",
+                                               "<td>",
+                                               "</td>",
+                                               "</main>",
+                                               "</body>",
+                                               "</html>"};
   while (i < html.size()) {
     HtmlText(html, i);
     if (i == html.size()) {

@@ -137,10 +137,10 @@ std::string Chart(const std::string& id,
     const std::string text_y = std::to_string(y + kRowHeight - 7);
     // Hundredths of the width, to two places: a bar above 0 shows.
     const long long length =
-        most == 0 ? 0 : std::max<long long>(bar.value > 0 ? 1 : 0, bar.value * bars_width * 100 / most);
+        most == 0 ? 0
+                  : std::max<long long>(bar.value > 0 ? 1 : 0, bar.value * bars_width * 100 / most);
     const std::string width = Count(length / 100) + "." + TwoDigits(length % 100) + "%";
-    const std::string end =
-        Count(label_width + length / 100) + "." + TwoDigits(length % 100) + "%";
+    const std::string end = Count(label_width + length / 100) + "." + TwoDigits(length % 100) + "%";
     svg += "<text x=\"0\" y=\"" + text_y + "\">" + bar.label + "</text><rect class=\"" +
            (bar.peak ? "peak" : "bar") + "\" x=\"" + bars_at + "\" y=\"" +
            std::to_string(y + (kRowHeight - kBarHeight) / 2) + "\" width=\"" + width +
@@ -200,11 +200,11 @@ std::string Days(const StatsPageFacts& facts) {
   }
   std::string html = "<section aria-labelledby=\"days\">\n<h2 id=\"days\">Calls per day</h2>\n" +
                      Chart("days-chart", "Calls per day, " + WindowText(window), bars, 24);
-  html += TableStart("Calls per day", "Each day's numbers") +
-          Headings({"Date", "Day", "Calls", "Minutes", "New users", "Uploads", "Downloads",
-                    "Messages"},
-                   2) +
-          "<tbody>\n";
+  html +=
+      TableStart("Calls per day", "Each day's numbers") +
+      Headings({"Date", "Day", "Calls", "Minutes", "New users", "Uploads", "Downloads", "Messages"},
+               2) +
+      "<tbody>\n";
   for (std::size_t d = 0; d < days.size(); ++d) {
     html += "<tr><th scope=\"row\" class=\"name\">" + DateCell(window.days[d]) +
             "</th><td class=\"name\">" + WeekdayName(window.days[d]) + "</td>" +
@@ -230,7 +230,8 @@ std::string Hours(const StatsPageFacts& facts) {
   if (tally.hourless() > 0) {
     said += "; " + HourlessText(tally);
   }
-  return "<section aria-labelledby=\"hours\">\n<h2 id=\"hours\">Calls by the hour of log-on</h2>\n" +
+  return "<section aria-labelledby=\"hours\">\n<h2 id=\"hours\">Calls by the hour of "
+         "log-on</h2>\n" +
          Chart("hours-chart", "Calls by the hour of log-on, 00 to 23, " + WindowText(facts.window),
                bars, 8) +
          "<p>" + said + ".</p>\n</section>\n";

@@ -30,9 +30,9 @@ struct StatsPageFacts {
   std::string_view bbs_name;  // code page 437, as the configuration has it
   const StatsWindow& window;
   const CallTally& tally;
-  std::size_t top_count = 10;   // the callers of the top list (CallTally::Top)
-  std::time_t made = 0;         // when the page was made, said in local time
-  std::string callers_page{};   // a link to the bulletin's page, or empty
+  std::size_t top_count = 10;  // the callers of the top list (CallTally::Top)
+  std::time_t made = 0;        // when the page was made, said in local time
+  std::string callers_page{};  // a link to the bulletin's page, or empty
 };
 
 /// The page from its start to today's calls: the title and heading (the

@@ -265,8 +265,8 @@ class StatsRun {
     board::HideList hide(env_.working_dir);
     const CallLines lines{.json = options_.json ? &json_ : nullptr,
                           .today = options_.html.has_value(),
-                         .order = facts_.logs.pattern ? board::CallOrder::kByLogOnTime
-                                                      : board::CallOrder::kLogOrder};
+                          .order = facts_.logs.pattern ? board::CallOrder::kByLogOnTime
+                                                       : board::CallOrder::kLogOrder};
     for (const std::string& path : facts_.logs.paths) {
       facts_.harvests.emplace_back(FileName(path), window_.days.size(), lines);
     }

@@ -216,7 +216,8 @@ std::string LinkTo(std::string_view file_name) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string link;
   for (const char c : file_name) {
-    if (str::IsAsciiLetterOrDigit(c) || std::string_view("-._~").find(c) != std::string_view::npos) {
+    if (str::IsAsciiLetterOrDigit(c) ||
+        std::string_view("-._~").find(c) != std::string_view::npos) {
       link += c;
     } else {
       const auto byte = static_cast<unsigned char>(c);
@@ -256,14 +257,13 @@ void AddPageStep(const BoardFacts& facts, const std::string& user, Publishing& p
     publishing.make_page_dir = page_dir;
   }
   std::vector<std::string> command = {facts.bin_dir + "/vespholo-view", "--html", "--caption",
-                                       "today's callers"};
+                                      "today's callers"};
   if (facts.stats) {
     command.insert(command.end(), {"--stats-page", LinkTo(kStatsPageName)});
   }
   command.insert(command.end(), {"-o", page.path, facts.bulletin_path});
-  publishing.steps.push_back({.command = command,
-                              .writes = {page_dir},
-                              .summary = "writes the web page " + page.path});
+  publishing.steps.push_back(
+      {.command = command, .writes = {page_dir}, .summary = "writes the web page " + page.path});
 }
 
 // The statistics' web page beside the bulletin's page, and the directory
@@ -302,12 +302,12 @@ PublishStep StatsStep(const BoardFacts& facts) {
                        ": leave out --stats, or give that file another name");
     }
   }
-  PublishStep step{.command = {facts.bin_dir + "/vespholo-stats", "--days", "7", "--daily",
-                               files.daily, "--hours", files.hours, "--top", files.top, "--json",
-                               files.json},
-                   .writes = {facts.bulletin_dir.path},
-                   .summary = "writes the week's statistics " + files.daily + ", " + files.hours +
-                              ", " + files.top + " and " + files.json};
+  PublishStep step{
+      .command = {facts.bin_dir + "/vespholo-stats", "--days", "7", "--daily", files.daily,
+                  "--hours", files.hours, "--top", files.top, "--json", files.json},
+      .writes = {facts.bulletin_dir.path},
+      .summary = "writes the week's statistics " + files.daily + ", " + files.hours + ", " +
+                 files.top + " and " + files.json};
   if (facts.page) {
     const StatsPage page = StatsPageBeside(facts);
     const std::string& page_path = facts.page->path;

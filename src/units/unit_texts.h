@@ -80,11 +80,10 @@ struct UnitPlan {
 /// left to the timer). With a page, or the statistics (StatsFilesBeside, a
 /// week's), the publish units write them after each run that wrote a
 /// bulletin; with both, the statistics' web page too, as stats.html beside
-/// the page, the two pages linking to each other. Throws UnitsError with a one-line cause when the board cannot
-/// be given units that work: no user owns the bulletin's directory,
-/// someone other than the runs' user or root may change the configuration,
-/// a path a unit file cannot name, a page or a statistics file that is
-/// another of the board's files or that its user may not write, a page
+/// the page, the two pages linking to each other. Throws UnitsError with a one-line cause when the
+/// board cannot be given units that work: no user owns the bulletin's directory, someone other than
+/// the runs' user or root may change the configuration, a path a unit file cannot name, a page or a
+/// statistics file that is another of the board's files or that its user may not write, a page
 /// named stats.html when the statistics are asked for too.
 UnitPlan PlanUnits(const BoardFacts& facts);
 

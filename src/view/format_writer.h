@@ -23,7 +23,7 @@ struct OutputInfo {
   /// whole title; when empty, the caption is the SAUCE title and the page's
   /// title is the board's name and the caption.
   std::string title;
-  std::string date;  // "CCYYMMDD", the date the picture was made (SAUCE)
+  std::string date;             // "CCYYMMDD", the date the picture was made (SAUCE)
   std::string caption = {};     // UTF-8: what the page shows ("today's callers")
   std::string stats_page = {};  // a link from the page to the statistics' page, or empty
   std::time_t made = 0;         // when the picture was made, for the page (0: not said)

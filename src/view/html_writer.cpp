@@ -137,7 +137,8 @@ void HtmlWriter::WriteHead() {
   head += "</header>\n<main>\n";
   // A bulletin's calls are in the table below; the picture would only
   // read out its glyphs.
-  head += bulletin_.is_bulletin() ? "<pre class=\"bbs\" aria-hidden=\"true\">" : "<pre class=\"bbs\">";
+  head +=
+      bulletin_.is_bulletin() ? "<pre class=\"bbs\" aria-hidden=\"true\">" : "<pre class=\"bbs\">";
   out_.Write(head);
   for (const Row& row : held_) {
     WriteRow(row);
@@ -178,9 +179,8 @@ void HtmlWriter::WriteRow(const Row& row) {
 
 void HtmlWriter::AddTableRow(const ShownCall& call) {
   std::string tr = "<tr><th scope=\"row\">" + Html(call.name) + "</th>";
-  for (const std::string* field :
-       {&call.location, &call.speed, &call.uploads, &call.downloads, &call.messages, &call.minutes,
-        &call.on, &call.off}) {
+  for (const std::string* field : {&call.location, &call.speed, &call.uploads, &call.downloads,
+                                   &call.messages, &call.minutes, &call.on, &call.off}) {
     tr += "<td>" + Html(*field) + "</td>";
   }
   tr += "<td>" + Html(HowEndedWords(call.ended)) + "</td></tr>\n";

@@ -99,7 +99,7 @@ int WriteOutput(const ViewOptions& options,
   info.title = options.title;
   info.caption = !options.caption.empty() ? options.caption
                  : options.input == "-"   ? std::string("standard input")
-                                          : std::filesystem::path(options.input).filename().string();
+                                        : std::filesystem::path(options.input).filename().string();
   info.stats_page = options.stats_page;
   info.made = PictureTime(options);
   info.date = PictureDate(info.made);

@@ -123,7 +123,8 @@ std::string CheckTogether(const ViewOptions& options, bool input_given) {
   if (!input_given) {
     return "no display file given";
   }
-  if (options.format != Format::kHtml && (!options.caption.empty() || !options.stats_page.empty())) {
+  if (options.format != Format::kHtml &&
+      (!options.caption.empty() || !options.stats_page.empty())) {
     return std::string(!options.caption.empty() ? "--caption" : "--stats-page") +
            " needs --html: it is for the web page";
   }

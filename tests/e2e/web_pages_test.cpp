@@ -32,8 +32,9 @@ namespace vh::testing {
 namespace {
 
 const std::string kLibFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-const std::map<std::string, std::string> kOnTheDay = {
-    {"LD_PRELOAD", kLibFaketime}, {"FAKETIME", "@2027-01-03 20:00:00"}, {"TZ", "UTC"}};
+const std::map<std::string, std::string> kOnTheDay = {{"LD_PRELOAD", kLibFaketime},
+                                                      {"FAKETIME", "@2027-01-03 20:00:00"},
+                                                      {"TZ", "UTC"}};
 
 // A caller whose name and place hold markup, quotes, an ampersand and
 // control bytes, calling today.
@@ -180,17 +181,15 @@ class WebPagesTest : public ::testing::Test {
     dir.Write("vespholo.cfg", PaddedConfig(dir / "HELLO1.BBS", dir / "ACTIVITY.00?", kBoardName));
     const BinaryResult bulletin = RunVespholo({"vespholo.cfg"}, dir.path(), kOnTheDay);
     ASSERT_EQ(bulletin.status, 0) << bulletin.err;
-    const BinaryResult page =
-        RunBinary(VESPHOLO_VIEW_BINARY_PATH,
-                  {"--html", "--caption", "today's callers", "--stats-page", "stats.html", "-o",
-                   "callers.html", "HELLO1.BBS"},
-                  dir.path(), kOnTheDay);
+    const BinaryResult page = RunBinary(VESPHOLO_VIEW_BINARY_PATH,
+                                        {"--html", "--caption", "today's callers", "--stats-page",
+                                         "stats.html", "-o", "callers.html", "HELLO1.BBS"},
+                                        dir.path(), kOnTheDay);
     ASSERT_EQ(page.status, 0) << page.err;
-    const BinaryResult stats =
-        RunBinary(VESPHOLO_STATS_BINARY_PATH,
-                  {"--json", "calls.json", "--html", "stats.html", "--callers-page",
-                   "callers.html", "vespholo.cfg"},
-                  dir.path(), kOnTheDay);
+    const BinaryResult stats = RunBinary(VESPHOLO_STATS_BINARY_PATH,
+                                         {"--json", "calls.json", "--html", "stats.html",
+                                          "--callers-page", "callers.html", "vespholo.cfg"},
+                                         dir.path(), kOnTheDay);
     ASSERT_EQ(stats.status, 0) << stats.err;
     calls_ = new std::vector<JsonObject>();
     std::istringstream in(ReadFile(dir / "calls.json"));
@@ -309,12 +308,11 @@ TEST_F(WebPagesTest, TheStatisticsPageShowsTheJsonsNumbersAtEveryWidth) {
   }
   std::vector<std::vector<std::string>> today;
   for (const JsonObject& call : Today()) {
-    today.push_back({Shown(Text(call, "name")), Shown(Text(call, "location")),
-                     Text(call, "speed"), std::to_string(Number(call, "uploads")),
-                     std::to_string(Number(call, "downloads")),
-                     std::to_string(Number(call, "messages")),
-                     std::to_string(Number(call, "minutes")), Text(call, "on"), Text(call, "off"),
-                     Ended(call)});
+    today.push_back(
+        {Shown(Text(call, "name")), Shown(Text(call, "location")), Text(call, "speed"),
+         std::to_string(Number(call, "uploads")), std::to_string(Number(call, "downloads")),
+         std::to_string(Number(call, "messages")), std::to_string(Number(call, "minutes")),
+         Text(call, "on"), Text(call, "off"), Ended(call)});
   }
   ASSERT_GT(today.size(), 100u);
 
@@ -385,8 +383,7 @@ TEST_F(WebPagesTest, TheBulletinsPageFitsAPhoneAndGivesItsCallsToScreenReaders) 
       continue;  // the picture has its own colours
     }
     SCOPED_TRACE(Describe(window));
-    const Lines lines =
-        Read(browser, "callers.html", window, Script({kMeasure, kBulletinPicture}));
+    const Lines lines = Read(browser, "callers.html", window, Script({kMeasure, kBulletinPicture}));
     ExpectFits(lines, window);
     EXPECT_EQ(lines.find("title")->second,
               (std::vector<std::string>{Shown(kBoardName) + " — today's callers",

@@ -98,8 +98,9 @@ TEST(StatsHtmlTest, AWindowWithoutCallsHasZeroBarsAndSaysSo) {
   EXPECT_EQ(Count(page, "<rect"), 7u + 24u);
   EXPECT_EQ(Count(page, "class=\"peak\""), 1u);
   EXPECT_EQ(Count(page, "width=\"0.00%\""), 6u + 24u);
-  EXPECT_NE(page.find("<p>No calls in the last 7 days, 12/27/26 to 01/02/27; 1 without an hour.</p>"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find("<p>No calls in the last 7 days, 12/27/26 to 01/02/27; 1 without an hour.</p>"),
+      std::string::npos);
   EXPECT_NE(page.find("<p>No calls today, 01/02/27.</p>"), std::string::npos);
   const std::string empty = Page("Night Owl BBS", kWeek, {});
   EXPECT_EQ(Count(empty, "width=\"0.00%\""), 7u + 24u);

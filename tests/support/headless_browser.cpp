@@ -62,13 +62,14 @@ std::string Base64Decoded(const std::string& text) {
   unsigned bits = 0;
   int count = 0;
   for (const char c : text) {
-    const char* at = std::strchr(
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", c);
+    const char* at =
+        std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", c);
     if (c == '\0' || at == nullptr) {
       continue;  // "=" and anything else
     }
-    bits = bits << 6 | static_cast<unsigned>(at - "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrs"
-                                                   "tuvwxyz0123456789+/");
+    bits = bits << 6 | static_cast<unsigned>(at -
+                                             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrs"
+                                             "tuvwxyz0123456789+/");
     if ((count += 6) >= 8) {
       count -= 8;
       out += static_cast<char>(bits >> count & 0xFF);
@@ -250,9 +251,9 @@ void HeadlessBrowser::Open(const std::string& url, const BrowserWindow& window) 
   }
   Call("Page.enable", "{}");
   Call("Emulation.setDeviceMetricsOverride",
-       "{\"width\":" + std::to_string(window.width) + ",\"height\":" +
-           std::to_string(window.height) + ",\"deviceScaleFactor\":1,\"mobile\":" +
-           (window.phone ? "true" : "false") + "}");
+       "{\"width\":" + std::to_string(window.width) +
+           ",\"height\":" + std::to_string(window.height) +
+           ",\"deviceScaleFactor\":1,\"mobile\":" + (window.phone ? "true" : "false") + "}");
   Call("Emulation.setEmulatedMedia",
        std::string("{\"features\":[{\"name\":\"prefers-color-scheme\",\"value\":\"") +
            (window.dark ? "dark" : "light") + "\"}]}");
@@ -278,8 +279,8 @@ std::string HeadlessBrowser::Evaluate(const std::string& expression) {
 }
 
 void HeadlessBrowser::Screenshot(const std::string& path) {
-  const std::string png =
-      Base64Decoded(JsonStringField(Call("Page.captureScreenshot", "{\"format\":\"png\"}"), "data"));
+  const std::string png = Base64Decoded(
+      JsonStringField(Call("Page.captureScreenshot", "{\"format\":\"png\"}"), "data"));
   std::ofstream(path, std::ios::binary) << png;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace vh::testing {
 
@@ -49,9 +49,9 @@ class HeadlessBrowser {
   pid_t pid_ = -1;
   int to_browser_ = -1;
   int from_browser_ = -1;
-  std::string pending_;     // what was read after the last message
-  std::string events_;      // the events read while waiting for answers
-  std::string session_;     // the tab's session, once one is open
+  std::string pending_;  // what was read after the last message
+  std::string events_;   // the events read while waiting for answers
+  std::string session_;  // the tab's session, once one is open
   int next_id_ = 1;
 };
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "board/display_text.h"
-#include "platform/files/writing/byte_sink.h"
 #include "platform/files/reading/text_reader.h"
+#include "platform/files/writing/byte_sink.h"
 #include "support/cp437_text.h"
 #include "support/sample_log.h"
 #include "support/temp_dir.h"
@@ -85,7 +85,8 @@ TEST(HtmlPageTest, TheTitleIsTheBoardsNameAndTheCaption) {
     EXPECT_EQ(Between(page, "<title>", "</title>"), c.title) << c.what;
     EXPECT_EQ(Between(page, "<h1>", "</h1>"), c.title) << c.what;
   }
-  const std::string plain = Page("Just text\r\n", {.title = "", .date = "", .caption = "notes.txt"});
+  const std::string plain =
+      Page("Just text\r\n", {.title = "", .date = "", .caption = "notes.txt"});
   EXPECT_EQ(Between(plain, "<title>", "</title>"), "notes.txt")
       << "a file without a title bar names no board";
 }
@@ -151,15 +152,16 @@ TEST(HtmlPageTest, RowsThatAreHardToReadAreReadRight) {
   };
   const Case cases[] = {
       {"counts so wide the row wraps past 80 columns",
-       CallRow("WIDE  ONE", "14400  1234 56789  0  12   10:00 10:12 N"), "WIDE  ONE",
-       "14400", "1234", "56789", "12", "N"},
+       CallRow("WIDE  ONE", "14400  1234 56789  0  12   10:00 10:12 N"), "WIDE  ONE", "14400",
+       "1234", "56789", "12", "N"},
       {"no minutes in the log: one word fewer",
-       CallRow("NO MINUTES", "2400   0  0   0       10:00 10:12 C"), "NO MINUTES", "2400",
-       "0", "0", "", "C"},
+       CallRow("NO MINUTES", "2400   0  0   0       10:00 10:12 C"), "NO MINUTES", "2400", "0", "0",
+       "", "C"},
       {"a speed of two words", CallRow("TWO WORDS", "28.8 k  1  2   0  5    10:00 10:05 N"),
        "TWO WORDS", "28.8 k", "1", "2", "5", "N"},
-      {"markup in a name is a name", CallRow("<script>&\"x'", "300    0  0   0  1    10:00 10:01 N"),
-       "<script>&\"x'", "300", "0", "0", "1", "N"},
+      {"markup in a name is a name",
+       CallRow("<script>&\"x'", "300    0  0   0  1    10:00 10:01 N"), "<script>&\"x'", "300", "0",
+       "0", "1", "N"},
   };
   for (const Case& c : cases) {
     const Reading reading = Read(with_rows(c.row));

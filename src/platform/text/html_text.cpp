@@ -36,7 +36,8 @@ void AppendHtmlUtf8(std::string& out, std::string_view utf8) {
   while (!utf8.empty()) {
     const Utf8Char c = DecodeUtf8(utf8);
     const bool control = c.code_point < 0x20 || (c.code_point >= 0x7F && c.code_point < 0xA0);
-    AppendHtmlCharacter(out, c.status != Utf8Status::kCharacter || control ? U'\uFFFD' : c.code_point);
+    AppendHtmlCharacter(out,
+                        c.status != Utf8Status::kCharacter || control ? U'\uFFFD' : c.code_point);
     utf8.remove_prefix(c.length);
   }
 }
