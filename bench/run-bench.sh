@@ -199,10 +199,10 @@ t_pair=$(cd "$dir" && for _ in $(seq "$runs"); do
 done | awk '{t[$1] = t[$1] " " $2} END {print t["s"] "|" t["h"]}')
 t_s=$(cut -d'|' -f1 <<<"$t_pair" | med_of)
 t_h=$(cut -d'|' -f2 <<<"$t_pair" | med_of)
-h_more=$(awk -v a="$t_h" -v b="$t_s" 'BEGIN {printf "%.1f", (a/b - 1) * 100}')
+h_more=$(awk -v a="$t_h" -v b="$t_s" 'BEGIN {printf "%+.1f", (a/b - 1) * 100}')
 h_rows=$(grep -c '^<tr><th scope="row" class="name">' "$dir/stats.html" || true)
 echo "statistics' web page, $largest, --days 7: ${t_h}s with --html against ${t_s}s without" \
-     "(+${h_more}%, medians of $runs interleaved); the page $(wc -c <"$dir/stats.html") bytes," \
+     "(${h_more}%, medians of $runs interleaved); the page $(wc -c <"$dir/stats.html") bytes," \
      "$h_rows rows"
 verdicts+=("$(awk -v p="$h_more" -v l="$largest" 'BEGIN {if (p <= 20) print l " statistics: the web page adds <= 20% (" p "%): pass"; else printf "%s statistics: the web page adds <= 20%% (%s%%): MISS by %.1f points\n", l, p, p - 20}')")
 
@@ -261,8 +261,8 @@ if [ "$busy_calls" -gt 0 ]; then
     if [ "$what" = statistics ]; then
       t_busy_stats=$t_busy
     elif [ "$what" != bulletin ]; then
-      h_more=$(awk -v a="$t_busy" -v b="$t_busy_stats" 'BEGIN {printf "%.1f", (a/b - 1) * 100}')
-      more=", +${h_more}% for a page of $(wc -c <"$dir/stats.html") bytes"
+      h_more=$(awk -v a="$t_busy" -v b="$t_busy_stats" 'BEGIN {printf "%+.1f", (a/b - 1) * 100}')
+      more=", ${h_more}% for a page of $(wc -c <"$dir/stats.html") bytes"
       verdicts+=("$(awk -v p="$h_more" 'BEGIN {if (p <= 20) print "busy board: the web page adds <= 20% (" p "%): pass"; else printf "busy board: the web page adds <= 20%% (%s%%): MISS by %.1f points\n", p, p - 20}')")
     fi
     echo "busy board, 8 node logs of $busy_calls calls of today each, the $what: ${t_busy} s," \
