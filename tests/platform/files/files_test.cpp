@@ -157,10 +157,15 @@ TEST(ReadBoundedFileTest, SizesAreRoundedUpToTheirUnit) {
     unsigned long long bytes;
     const char* text;
   } kCases[] = {
-      {0, "0 bytes"},           {1, "1 byte"},
-      {1023, "1023 bytes"},     {1024, "1 KB"},
-      {65536, "64 KB"},         {65537, "65 KB"},
-      {200ULL << 20, "200 MB"}, {(1ULL << 30) + 1, "2 GB"},
+      {0, "0 bytes"},
+      {1, "1 byte"},
+      {1023, "1023 bytes"},
+      {1024, "1 KB"},
+      {65536, "64 KB"},
+      {65537, "65 KB"},
+      {1ULL << 20, "1 MB"},
+      {200ULL << 20, "200 MB"},
+      {(1ULL << 30) + 1, "2 GB"},
       {5ULL << 40, "5120 GB"},
   };
   for (const auto& c : kCases) {

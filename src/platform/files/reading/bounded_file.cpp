@@ -54,7 +54,7 @@ std::string SizeText(unsigned long long bytes) {
   unsigned long long unit = 1024;
   const char* name = "KB";
   for (const char* larger : {"MB", "GB"}) {
-    if (bytes <= unit * 1024) {
+    if (bytes < unit * 1024) {
       break;
     }
     unit *= 1024;
