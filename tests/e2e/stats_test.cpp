@@ -636,6 +636,20 @@ TEST(StatsCommandLineTest, BadCommandLinesAndFailuresEndWithOneLine) {
        1,
        "vespholo-stats: cannot open activity log \"" + dir / "ACTIVITY.001" +
            "\": No such file or directory\n"},
+      // Outputs that name one file before it exists: another output, or
+      // the bulletin by a path of its own.
+      {{"--json", "a.out", "--daily", "./a.out", "vespholo.cfg"},
+       1,
+       "vespholo-stats: the call list path \"a.out\" names the daily chart; give the call list a "
+       "file of its own\n"},
+      {{"--json", dir / "a.out", "--daily", "a.out", "vespholo.cfg"},
+       1,
+       "vespholo-stats: the call list path \"" + dir / "a.out" +
+           "\" names the daily chart; give the call list a file of its own\n"},
+      {{"--top", "./HELLO1.BBS", "vespholo.cfg"},
+       1,
+       "vespholo-stats: the top callers list path \"./HELLO1.BBS\" names the bulletin; give the "
+       "top callers list a file of its own\n"},
   };
   for (const auto& c : kCases) {
     const BinaryResult result = RunBinary(VESPHOLO_STATS_BINARY_PATH, c.args, dir.path());
