@@ -152,17 +152,18 @@ void ReplacementFile::Discard() noexcept {
 }
 
 int ReplacementFile::KeepOld() {
-  // Locked before it has its second name, so that another run never takes
-  // the name for one a killed run left.
-  UniqueFd old(
-      openat(dir_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat info {};
-  if (!old.valid() || fstat(old.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    had_old_ = false;
+  had_old_ = fstatat(dir_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+  if (!had_old_) {
     return 0;  // nothing to keep: putting back removes the new file
   }
-  had_old_ = true;
-  flock(old.get(), LOCK_EX | LOCK_NB);
+  // Locked before it has its second name, so that another run never takes
+  // the name for one a killed run left (where it can be read and locked).
+  UniqueFd old(
+      openat(dir_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (old.valid()) {
+    flock(old.get(), LOCK_EX | LOCK_NB);
+  }
   keep_error_ = EEXIST;
   for (int attempt = 0; attempt < kNameAttempts && keep_error_ == EEXIST; ++attempt) {
     const std::string kept = TemporaryNameFor(name_, kKeptMark);
