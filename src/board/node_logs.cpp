@@ -11,6 +11,7 @@
 #include "platform/files/reading/open_for_reading.h"
 #include "platform/system/process.h"
 #include "platform/system/resources.h"
+#include "platform/text/run_error.h"
 
 namespace vh::board {
 namespace {
@@ -28,6 +29,14 @@ bool ScanNodeLog(std::size_t index,
       log = OpenActivityLog(node.path, LogReading::kCopied);
     } catch (const files::LinkNotFollowed& refused) {
       node.left_out = refused.refusal();
+      return true;
+    } catch (const RunError& error) {
+      if (error.kind() != ErrorKind::kFileNotFound) {
+        throw;
+      }
+      // A log that comes and goes (rotated, or a node's log made anew) has
+      // nothing of today to give once it is gone.
+      node.left_out = kGoneSinceMatched;
       return true;
     }
     node.opened = true;

@@ -46,6 +46,10 @@ struct NodeScanHandlers {
   std::function<void(std::size_t node)> on_restart;
 };
 
+/// Why a node log that the pattern matched and that is gone by the time it
+/// is opened is left out.
+inline constexpr const char* kGoneSinceMatched = "it is gone since the pattern matched it";
+
 /// How many threads scan `logs` logs at once: at most one per log, per
 /// processor this process may run on (its CPU affinity), and per
 /// kDescriptorsPerScan descriptors it may still open (ulimit -n); at least
@@ -63,7 +67,8 @@ inline constexpr std::size_t kDescriptorsPerScan = 4;
 /// NodeScanThreads threads. Each log's calls of the days go to the
 /// handlers as the scan meets them; the scans keep none. Returns one
 /// NodeLog per path, in the order of paths. A log reached through a link
-/// that is not followed (files::LinkNotFollowed) is left out: `left_out`
+/// that is not followed (files::LinkNotFollowed), or one that is no longer
+/// there when it is opened (kGoneSinceMatched), is left out: `left_out`
 /// says why, and it has no error. A log that finds no descriptor left
 /// before it has handed on a call (opening the log, or the hide list for
 /// its first call) is read again once the other scans have ended, by the

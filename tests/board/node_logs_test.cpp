@@ -216,6 +216,21 @@ TEST(NodeScanTest, ALogThatIsNoLongerARegularFileFailsWithoutWaiting) {
   }
 }
 
+// A log that the pattern matched and that is gone by the time it is
+// opened (rotated away, say) is left out with its reason, not an error.
+TEST(NodeScanTest, ALogGoneSinceItWasMatchedIsLeftOut) {
+  testing::TempDir dir;
+  std::vector<std::string> paths = Board(dir, 2, [](std::size_t) { return std::string(); });
+  paths.insert(paths.begin() + 1, dir / "ACTIVITY.GONE");
+  HideList hide(dir.path());
+  const std::vector<NodeLog> logs = ScanNodeLogs(paths, system::FixedClock({1993, 12, 3}), hide);
+  EXPECT_NO_THROW(ThrowFirstNodeError(logs));
+  EXPECT_EQ(logs[1].left_out, "it is gone since the pattern matched it");
+  EXPECT_FALSE(logs[1].error);
+  EXPECT_TRUE(logs[0].scanned && logs[2].scanned);
+  EXPECT_EQ(logs[0].calls + logs[2].calls, 2);
+}
+
 // A clock that notes which threads ask it.
 class WatchedClock : public system::Clock {
  public:
