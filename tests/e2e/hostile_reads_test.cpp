@@ -381,6 +381,36 @@ TEST_F(HostileReadsTest, CheckUnderLittleMemoryReadsTheLogsEnds) {
       << check.out;
 }
 
+// 200 node logs of a day under a limit of about 60 MB of address space:
+// the threads' stacks and the allocator's arenas fit it, so the run, the
+// check and the statistics each end well with every call.
+TEST_F(HostileReadsTest, ManyNodeLogsOfADayUnderLittleAddressSpace) {
+  if (kSanitized) {
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+  }
+  dir_.Write("ACTIVITY.001", CallsOfToday(100));
+  for (int i = 2; i <= 200; ++i) {
+    const std::string name = "ACTIVITY." + std::to_string(1000 + i).substr(1);
+    ASSERT_EQ(link((dir_ / "ACTIVITY.001").c_str(), (dir_ / name).c_str()), 0);
+  }
+  WriteConfig("vespholo.cfg", dir_ / "ACTIVITY.*");
+  dir_.Write("noshow.lst", "");
+  const Shape little = {.ulimit = "-v 60000", .as_nobody = false};
+  const BinaryResult run = RunShaped({"vespholo.cfg"}, dir_.path(), little);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(ReadFile(dir_ / "HELLO1.BBS").find("Calls:  20000 "), std::string::npos);
+  const BinaryResult check = RunShaped({"--check", "vespholo.cfg"}, dir_.path(), little);
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("result: a run would write the bulletin with 20000 calls"),
+            std::string::npos)
+      << check.out;
+  const BinaryResult stats =
+      RunShaped({"vespholo.cfg"}, dir_.path(),
+                {.ulimit = "-v 60000", .as_nobody = false, .program = VESPHOLO_STATS_BINARY_PATH});
+  EXPECT_EQ(stats.status, 0) << stats.err;
+  EXPECT_NE(stats.out.find(" 20000 calls "), std::string::npos) << stats.out;
+}
+
 // 200 node logs under a limit of 16 descriptors: the scans share what there
 // is, and every call is written.
 TEST_F(HostileReadsTest, ManyNodeLogsUnderFewDescriptors) {
