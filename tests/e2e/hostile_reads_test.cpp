@@ -305,7 +305,9 @@ TEST_F(HostileReadsTest, AConfigurationPastItsBoundsEndsEveryProgramAtOnce) {
       } else {
         EXPECT_EQ(result.err, std::string(p.name) + ": " + c.cause + "\n") << what;
       }
-      EXPECT_LT(result.peak_rss_kb, 16 * 1024) << what;
+      if (!kSanitized) {
+        EXPECT_LT(result.peak_rss_kb, 16 * 1024) << what;
+      }
     }
   }
   EXPECT_FALSE(Exists(dir_ / "HELLO1.BBS"));
