@@ -227,15 +227,12 @@ void CommitTogether(std::span<ReplacingWriter* const> writers) {
   // Every old file keeps a second name until all the new ones are in place.
   // One that cannot have it (a file system without hard links) is replaced
   // last, when there is nothing after it to fail.
-  std::vector<ReplacingWriter*> order(writers.begin(), writers.end());
+  std::vector<ReplacingWriter*> order;
   std::vector<ReplacingWriter*> unkept;
-  std::erase_if(order, [&](ReplacingWriter* writer) {
+  for (ReplacingWriter* writer : writers) {
     const bool kept = writers.size() == 1 || writer->temp_.KeepOld() == 0;
-    if (!kept) {
-      unkept.push_back(writer);
-    }
-    return !kept;
-  });
+    (kept ? order : unkept).push_back(writer);
+  }
   order.insert(order.end(), unkept.begin(), unkept.end());
   for (std::size_t k = 0; k < order.size(); ++k) {
     if (const int error = order[k]->temp_.Install(); error != 0) {
@@ -252,13 +249,12 @@ void CommitTogether(std::span<ReplacingWriter* const> writers) {
       throw RunError(WriteErrorKind(error), cause);
     }
   }
-  std::vector<std::optional<FileIdentity>> synced;
-  int failed = 0;
-  const ReplacingWriter* failed_writer = nullptr;
   for (ReplacingWriter* writer : order) {
     writer->open_ = false;
     writer->temp_.DropKept();
   }
+  // Each directory once, however many of the files are in it.
+  std::vector<std::optional<FileIdentity>> synced;
   for (ReplacingWriter* writer : order) {
     const std::optional<FileIdentity> dir = IdentifyOpenFile(writer->place_.dir.get());
     if (std::any_of(synced.begin(), synced.end(),
@@ -266,13 +262,9 @@ void CommitTogether(std::span<ReplacingWriter* const> writers) {
       continue;
     }
     synced.push_back(dir);
-    if (const int error = writer->SyncDirectory(); error != 0 && failed == 0) {
-      failed = error;
-      failed_writer = writer;
+    if (const int error = writer->SyncDirectory(); error != 0) {
+      ThrowWriteError(writer->role_, writer->path_, error);
     }
-  }
-  if (failed != 0) {
-    ThrowWriteError(failed_writer->role_, failed_writer->path_, failed);
   }
 }
 
