@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -72,10 +73,16 @@ std::string ReadBoundedFile(const std::string& path,
       static_cast<unsigned long long>(info.st_size) > bounds.most_bytes) {
     ThrowTooLarge(role, path, SizeText(static_cast<unsigned long long>(info.st_size)), bounds);
   }
-  // One byte past the bound tells a file that grew past it.
-  std::string bytes(bounds.most_bytes + 1, '\0');
+  // Room for the file as it stands and a byte more, which tells one that
+  // grows as it is read; up to one byte past the bound, which tells one
+  // that grew past it.
+  const std::size_t cap = bounds.most_bytes + 1;
+  std::string bytes(std::min<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, cap), '\0');
   std::size_t have = 0;
-  while (have < bytes.size()) {
+  while (have < cap) {
+    if (have == bytes.size()) {
+      bytes.resize(std::min(cap, 2 * bytes.size()));
+    }
     system::ThrowIfInterrupted();
     const ssize_t got = read(fd.get(), bytes.data() + have, bytes.size() - have);
     if (got == 0) {
