@@ -77,17 +77,6 @@ std::string TwoDigits(std::size_t n) {
   return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
 }
 
-// "01/02/27 at 14:05" and "2027-01-02T14:05", in local time.
-std::string MadeTime(std::time_t made) {
-  std::tm local{};
-  localtime_r(&made, &local);
-  char shown[32];
-  char datetime[32];
-  std::strftime(shown, sizeof shown, "%m/%d/%y at %H:%M", &local);
-  std::strftime(datetime, sizeof datetime, "%Y-%m-%dT%H:%M", &local);
-  return std::string("<time datetime=\"") + datetime + "\">" + shown + "</time>";
-}
-
 std::string DateCell(const system::Date& date) {
   return "<time datetime=\"" + IsoDate(date) + "\">" + system::DateText(date) + "</time>";
 }
@@ -280,7 +269,7 @@ std::string StatsPageTop(const StatsPageFacts& facts) {
       "</h1>\n";
   std::string about;
   if (facts.made != 0) {
-    about += "Made " + MadeTime(facts.made) + ".";
+    about += "Made " + HtmlMadeTime(facts.made) + ".";
   }
   if (!facts.callers_page.empty()) {
     about += std::string(about.empty() ? "" : " ") + "<a href=\"" + HtmlUtf8(facts.callers_page) +

@@ -1,7 +1,6 @@
 #include "view/html_writer.h"
 
 #include <array>
-#include <ctime>
 
 #include "platform/display/cp437.h"
 #include "platform/text/html_text.h"
@@ -38,22 +37,6 @@ constexpr const char* kStyle =
     "pre.bbs span{display:inline-block;height:1.15em;vertical-align:top}\n"
     ".sr{position:absolute;width:1px;height:1px;margin:-1px;padding:0;border:0;overflow:hidden;"
     "clip-path:inset(50%);white-space:nowrap}\n";
-
-// "12/26/26 at 11:25" and its machine form "2026-12-26T11:25", local time.
-struct MadeTexts {
-  std::string shown;
-  std::string datetime;
-};
-
-MadeTexts MadeAt(std::time_t made) {
-  std::tm local{};
-  localtime_r(&made, &local);
-  char shown[32];
-  char datetime[32];
-  std::strftime(shown, sizeof shown, "%m/%d/%y at %H:%M", &local);
-  std::strftime(datetime, sizeof datetime, "%Y-%m-%dT%H:%M", &local);
-  return {shown, datetime};
-}
 
 std::string Plural(const std::string& count, const char* one, const char* many) {
   return count + " " + (count == "1" ? one : many);
@@ -124,8 +107,7 @@ void HtmlWriter::WriteHead() {
       title + "</h1>\n";
   std::string about;
   if (info_.made != 0) {
-    const MadeTexts made = MadeAt(info_.made);
-    about += "Made <time datetime=\"" + made.datetime + "\">" + made.shown + "</time>.";
+    about += "Made " + HtmlMadeTime(info_.made) + ".";
   }
   if (!info_.stats_page.empty()) {
     about += std::string(about.empty() ? "" : " ") + "<a href=\"" + escaped(info_.stats_page) +

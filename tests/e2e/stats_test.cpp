@@ -19,6 +19,7 @@
 
 #include "e2e/binary_runner.h"
 #include "support/flat_json.h"
+#include "support/json_tally.h"
 #include "support/sample_log.h"
 
 namespace vh::testing {
@@ -190,15 +191,6 @@ std::vector<JsonObject> ReadTheWeek(const std::vector<std::pair<std::string, std
   return calls;
 }
 
-long long Number(const JsonObject& call, const std::string& key) {
-  const JsonValue& value = call.at(key);
-  return std::holds_alternative<long long>(value) ? std::get<long long>(value) : 0;
-}
-
-std::string Text(const JsonObject& call, const std::string& key) {
-  return std::get<std::string>(call.at(key));
-}
-
 // The words of a display file's row as vespholo-view --text shows it,
 // without its frame.
 std::vector<std::string> Words(std::string row) {
@@ -325,36 +317,13 @@ TEST_F(StatsBinaryTest, TheChartsSayWhatTheJsonSays) {
   const BinaryResult result = Stats({"--json", "calls.json", "--daily", "daily.bbs", "--hours",
                                      "hours.bbs", "--top", "top.bbs", "vespholo.cfg"});
   ASSERT_EQ(result.status, 0) << result.err;
-  std::map<std::string, std::vector<long long>> days;  // calls, minutes, new, up, down, msg
-  std::map<std::string, long long> hours;
-  struct Caller {
-    long long calls = 0, minutes = 0, uploads = 0, downloads = 0;
-    std::string last;
-  };
-  std::map<std::string, Caller> callers;
+  std::vector<JsonObject> calls;
   for (const std::string& line : Lines(ReadFile(dir_ / "calls.json"))) {
-    const JsonObject call = FlatJson(line).Object();
-    const std::string date = Text(call, "date");
-    const std::string mdy = date.substr(5, 2) + "/" + date.substr(8, 2) + "/" + date.substr(2, 2);
-    std::vector<long long>& day = days[mdy];
-    day.resize(6);
-    const long long counts[] = {1,
-                                Number(call, "minutes"),
-                                Number(call, "new_users"),
-                                Number(call, "uploads"),
-                                Number(call, "downloads"),
-                                Number(call, "messages")};
-    for (int k = 0; k < 6; ++k) {
-      day[k] += counts[k];
-    }
-    ++hours[Text(call, "on").substr(0, 2)];
-    Caller& caller = callers[Text(call, "name")];
-    ++caller.calls;
-    caller.minutes += Number(call, "minutes");
-    caller.uploads += Number(call, "uploads");
-    caller.downloads += Number(call, "downloads");
-    caller.last = std::max(caller.last, date);
+    calls.push_back(FlatJson(line).Object());
   }
+  JsonTally tally = TallyOf(calls);
+  std::map<std::string, std::vector<long long>>& days = tally.days;
+  std::map<std::string, long long>& hours = tally.hours;
   ASSERT_EQ(days.size(), 7u);
 
   // The daily chart: a row a day, its six numbers those of the day's calls.
@@ -388,20 +357,14 @@ TEST_F(StatsBinaryTest, TheChartsSayWhatTheJsonSays) {
   }
 
   // The top list: the ten with the most calls, then minutes, then name.
-  std::vector<std::pair<std::string, Caller>> ranked(callers.begin(), callers.end());
-  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-    return std::tuple(-a.second.calls, -a.second.minutes) <
-           std::tuple(-b.second.calls, -b.second.minutes);
-  });
+  const std::vector<std::pair<std::string, JsonCaller>> ranked = tally.Top(10);
   std::vector<std::string> expected_top;
-  for (std::size_t k = 0; k < 10 && k < ranked.size(); ++k) {
-    const Caller& c = ranked[k].second;
-    const std::string last =
-        c.last.substr(5, 2) + "/" + c.last.substr(8, 2) + "/" + c.last.substr(2, 2);
+  for (std::size_t k = 0; k < ranked.size(); ++k) {
+    const JsonCaller& c = ranked[k].second;
     expected_top.push_back(std::to_string(k + 1) + ". " + ranked[k].first + " " +
                            std::to_string(c.calls) + " " + std::to_string(c.minutes) + " " +
                            std::to_string(c.uploads) + " " + std::to_string(c.downloads) + " " +
-                           last);
+                           Mdy(c.last));
   }
   std::vector<std::string> top;
   for (const std::string& row : Shown("top.bbs")) {

@@ -25,6 +25,7 @@
 #include "platform/text/utf8.h"
 #include "support/flat_json.h"
 #include "support/headless_browser.h"
+#include "support/json_tally.h"
 #include "support/required_program.h"
 #include "support/sample_log.h"
 
@@ -63,22 +64,8 @@ std::string InBulletin(const std::string& json_text, std::size_t width) {
   return Glyphs(str::Trim(board::CleanCallerText(cp437.substr(0, width))));
 }
 
-long long Number(const JsonObject& call, const std::string& key) {
-  const JsonValue& value = call.at(key);
-  return std::holds_alternative<long long>(value) ? std::get<long long>(value) : 0;
-}
-
-std::string Text(const JsonObject& call, const std::string& key) {
-  return std::get<std::string>(call.at(key));
-}
-
 std::string Ended(const JsonObject& call) {
   return Text(call, "ended") == "carrier" ? "dropped carrier" : "signed off";
-}
-
-// "2027-01-03" as the pages write it: "01/03/27".
-std::string Mdy(const std::string& iso) {
-  return iso.substr(5, 2) + "/" + iso.substr(8, 2) + "/" + iso.substr(2, 2);
 }
 
 // What the page's script gave: lines of fields apart by tabs, the first the
@@ -266,45 +253,15 @@ TEST_F(WebPagesTest, TheStatisticsPageShowsTheJsonsNumbersAtEveryWidth) {
     return;
   }
   // The numbers of the JSON, as the page should show them.
-  std::map<std::string, std::vector<long long>> days;  // calls, minutes, new, up, down, msg
-  std::map<std::string, long long> hours;
-  struct Caller {
-    long long calls = 0, minutes = 0, uploads = 0, downloads = 0;
-    std::string last;
-  };
-  std::map<std::string, Caller> callers;
-  for (const JsonObject& call : *calls_) {
-    std::vector<long long>& day = days[Mdy(Text(call, "date"))];
-    day.resize(6);
-    const long long counts[] = {1,
-                                Number(call, "minutes"),
-                                Number(call, "new_users"),
-                                Number(call, "uploads"),
-                                Number(call, "downloads"),
-                                Number(call, "messages")};
-    for (int k = 0; k < 6; ++k) {
-      day[k] += counts[k];
-    }
-    ++hours[Text(call, "on").substr(0, 2)];
-    Caller& caller = callers[Text(call, "name")];
-    ++caller.calls;
-    caller.minutes += Number(call, "minutes");
-    caller.uploads += Number(call, "uploads");
-    caller.downloads += Number(call, "downloads");
-    caller.last = std::max(caller.last, Text(call, "date"));
-  }
+  JsonTally tally = TallyOf(*calls_);
+  std::map<std::string, std::vector<long long>>& days = tally.days;
+  std::map<std::string, long long>& hours = tally.hours;
   ASSERT_EQ(days.size(), 7u);
-  std::vector<std::pair<std::string, Caller>> ranked(callers.begin(), callers.end());
-  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-    return std::tuple(-a.second.calls, -a.second.minutes) <
-           std::tuple(-b.second.calls, -b.second.minutes);
-  });
   std::vector<std::vector<std::string>> top;
-  for (std::size_t k = 0; k < 10 && k < ranked.size(); ++k) {
-    const Caller& c = ranked[k].second;
-    top.push_back({std::to_string(k + 1), Shown(ranked[k].first), std::to_string(c.calls),
-                   std::to_string(c.minutes), std::to_string(c.uploads),
-                   std::to_string(c.downloads), Mdy(c.last)});
+  for (const auto& [name, caller] : tally.Top(10)) {
+    top.push_back({std::to_string(top.size() + 1), Shown(name), std::to_string(caller.calls),
+                   std::to_string(caller.minutes), std::to_string(caller.uploads),
+                   std::to_string(caller.downloads), Mdy(caller.last)});
   }
   std::vector<std::vector<std::string>> today;
   for (const JsonObject& call : Today()) {

@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "support/text_search.h"
+
 namespace vh::stats {
 namespace {
 
 using std::string_literals::operator""s;
+using testing::Between;
+using testing::CountOf;
 
 const StatsWindow kWeek = StatsWindow::Ending({2027, 1, 2}, 7);
 
@@ -44,23 +48,6 @@ std::string Page(const std::string& bbs_name,
   return StatsPageTop(facts) + today + StatsPageEnd(facts);
 }
 
-std::string Between(const std::string& text, const std::string& from, const std::string& to) {
-  const std::size_t start = text.find(from);
-  if (start == std::string::npos) {
-    return "(no " + from + ")";
-  }
-  const std::size_t end = text.find(to, start + from.size());
-  return text.substr(start + from.size(), end - start - from.size());
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) {
-    ++n;
-  }
-  return n;
-}
-
 TEST(StatsHtmlTest, TheTitleNamesTheBoardAndTheWindow) {
   EXPECT_EQ(Between(Page(" Night Owl BBS ", kWeek, {}), "<title>", "</title>"),
             "Night Owl BBS — calls of 12/27/26 to 01/02/27");
@@ -73,12 +60,12 @@ TEST(StatsHtmlTest, HostileBytesAreShownAsText) {
   // ampersand and control bytes: code page 437 draws those as glyphs.
   const std::string hostile = "<script>alert(\"x&y\")</script>'\x01\x1B\x7F\x00\xE1"s;
   const std::string page = Page("<b>BBS</b> & \"Co\"\x07", kWeek, {Call(hostile, 6, "10:00")});
-  EXPECT_EQ(Count(page, "<script"), 0u);
-  EXPECT_EQ(Count(page, "<b>"), 0u);
+  EXPECT_EQ(CountOf(page, "<script"), 0u);
+  EXPECT_EQ(CountOf(page, "<b>"), 0u);
   EXPECT_EQ(Between(page, "<title>", "</title>"),
             "&lt;b&gt;BBS&lt;/b&gt; &amp; &quot;Co&quot;• — calls of 12/27/26 to 01/02/27");
   const std::string shown = "&lt;script&gt;alert(&quot;x&amp;y&quot;)&lt;/script&gt;'☺←⌂ ß";
-  EXPECT_EQ(Count(page, shown), 2u) << "today's row and the top list";
+  EXPECT_EQ(CountOf(page, shown), 2u) << "today's row and the top list";
   for (const char c : page) {
     EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << "a control byte";
   }
@@ -95,21 +82,21 @@ TEST(StatsHtmlTest, AWindowWithoutCallsHasZeroBarsAndSaysSo) {
   // One call, on the first day, at no hour: one bar of the days, none of
   // the hours, and no calls today.
   const std::string page = Page("Night Owl BBS", kWeek, {Call("OLD", 0, "25:00")});
-  EXPECT_EQ(Count(page, "<rect"), 7u + 24u);
-  EXPECT_EQ(Count(page, "class=\"peak\""), 1u);
-  EXPECT_EQ(Count(page, "width=\"0.00%\""), 6u + 24u);
+  EXPECT_EQ(CountOf(page, "<rect"), 7u + 24u);
+  EXPECT_EQ(CountOf(page, "class=\"peak\""), 1u);
+  EXPECT_EQ(CountOf(page, "width=\"0.00%\""), 6u + 24u);
   EXPECT_NE(
       page.find("<p>No calls in the last 7 days, 12/27/26 to 01/02/27; 1 without an hour.</p>"),
       std::string::npos);
   EXPECT_NE(page.find("<p>No calls today, 01/02/27.</p>"), std::string::npos);
   const std::string empty = Page("Night Owl BBS", kWeek, {});
-  EXPECT_EQ(Count(empty, "width=\"0.00%\""), 7u + 24u);
+  EXPECT_EQ(CountOf(empty, "width=\"0.00%\""), 7u + 24u);
   EXPECT_NE(empty.find("<p>No calls today, 01/02/27.</p>"), std::string::npos);
   EXPECT_NE(empty.find("<p>No calls in the last 7 days, 12/27/26 to 01/02/27.</p>"),
             std::string::npos);
   EXPECT_NE(empty.find("Sat 01/02/27: 0 calls"), std::string::npos) << "the chart's description";
   EXPECT_TRUE(empty.ends_with("</html>\n"));
-  EXPECT_EQ(Count(empty, "<table"), 1u) << "the days' table alone, its numbers all 0";
+  EXPECT_EQ(CountOf(empty, "<table"), 1u) << "the days' table alone, its numbers all 0";
 }
 
 TEST(StatsHtmlTest, BarsScaleToTheBusiestAndItIsMarked) {

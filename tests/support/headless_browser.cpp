@@ -112,6 +112,22 @@ std::string JsonStringField(const std::string& json, const std::string& key) {
   return out;
 }
 
+std::vector<std::string> HeadlessChromiumArgs(const std::string& profile_dir) {
+  std::vector<std::string> args = {"--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--hide-scrollbars",
+                                   "--user-data-dir=" + profile_dir};
+  if (::geteuid() == 0) {
+    args.insert(args.begin(), "--no-sandbox");  // Chromium's sandbox refuses root
+  }
+  return args;
+}
+
 HeadlessBrowser::HeadlessBrowser(const std::string& chromium, const std::string& profile_dir) {
   std::filesystem::remove_all(profile_dir);
   std::filesystem::create_directories(profile_dir);
@@ -120,21 +136,9 @@ HeadlessBrowser::HeadlessBrowser(const std::string& chromium, const std::string&
   if (::pipe2(to, O_CLOEXEC) != 0 || ::pipe2(from, O_CLOEXEC) != 0) {
     throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
   }
-  std::vector<std::string> args = {chromium,
-                                   "--headless",
-                                   "--disable-gpu",
-                                   "--disable-quic",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--hide-scrollbars",
-                                   "--remote-debugging-pipe",
-                                   "--user-data-dir=" + profile_dir,
-                                   "about:blank"};
-  if (::geteuid() == 0) {
-    args.insert(args.begin() + 1, "--no-sandbox");  // Chromium's sandbox refuses root
-  }
+  std::vector<std::string> args = HeadlessChromiumArgs(profile_dir);
+  args.insert(args.begin(), chromium);
+  args.insert(args.end(), {"--remote-debugging-pipe", "about:blank"});
   const std::string log = profile_dir + "/browser.log";
   std::vector<char*> argv;
   for (std::string& arg : args) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 #include <string>
+#include <vector>
 
 namespace vh::testing {
 
@@ -54,6 +55,13 @@ class HeadlessBrowser {
   std::string session_;  // the tab's session, once one is open
   int next_id_ = 1;
 };
+
+/// What headless Chromium is started with here, before what it is to do:
+/// no GPU, no QUIC, no first-run, no network of its own (no background
+/// requests, no component updates, no sync), scroll bars hidden, the
+/// profile `profile_dir` (a new empty directory) and, as root, no sandbox,
+/// which refuses root.
+std::vector<std::string> HeadlessChromiumArgs(const std::string& profile_dir);
 
 /// The string a JSON text gives for the first `"key":` in it, its escapes
 /// decoded to UTF-8; empty when there is none.

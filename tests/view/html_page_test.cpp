@@ -15,12 +15,15 @@
 #include "support/cp437_text.h"
 #include "support/sample_log.h"
 #include "support/temp_dir.h"
+#include "support/text_search.h"
 #include "view/bulletin_calls.h"
 #include "view/format_writer.h"
 #include "view/player.h"
 
 namespace vh::view {
 namespace {
+
+using testing::Between;
 
 std::string Page(std::string_view bytes, const OutputInfo& info, Charset charset = Charset::kUtf8) {
   files::TextReader reader(std::make_unique<files::MemorySource>(bytes));
@@ -35,15 +38,6 @@ std::string SampleBulletin() {
 }
 
 // The text between the first `from` and the `to` after it.
-std::string Between(const std::string& text, const std::string& from, const std::string& to) {
-  const std::size_t start = text.find(from);
-  if (start == std::string::npos) {
-    return "(no " + from + ")";
-  }
-  const std::size_t end = text.find(to, start + from.size());
-  return text.substr(start + from.size(), end - start - from.size());
-}
-
 // The calls a reader finds in a display file.
 struct Reading {
   std::optional<std::string> board;

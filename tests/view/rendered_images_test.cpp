@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/binary_runner.h"
+#include "support/headless_browser.h"
 #include "support/png_image.h"
 #include "support/required_program.h"
 #include "support/sample_log.h"
@@ -235,21 +236,9 @@ TEST_F(RenderedImagesTest, HtmlDrawnByChromiumShowsTheBulletinsColours) {
   }
   const BinaryResult html = RunView({"--html", "-o", dir_ / "b.html", Bulletin()}, dir_.path());
   ASSERT_EQ(html.status, 0) << html.err;
-  std::vector<std::string> args = {"--headless",
-                                   "--disable-gpu",
-                                   "--disable-quic",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--hide-scrollbars",
-                                   "--user-data-dir=" + (dir_ / "profile"),
-                                   "--window-size=900,520",
-                                   "--screenshot=" + (dir_ / "b.png"),
-                                   "file://" + (dir_ / "b.html")};
-  if (geteuid() == 0) {
-    args.insert(args.begin(), "--no-sandbox");  // Chromium's sandbox refuses root
-  }
+  std::vector<std::string> args = HeadlessChromiumArgs(dir_ / "profile");
+  args.insert(args.end(), {"--window-size=900,520", "--screenshot=" + (dir_ / "b.png"),
+                           "file://" + (dir_ / "b.html")});
   const BinaryResult drawn = RunBinary(chromium, args, dir_.path());
   ASSERT_EQ(drawn.status, 0) << drawn.err;
 

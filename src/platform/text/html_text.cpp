@@ -48,4 +48,14 @@ std::string HtmlUtf8(std::string_view utf8) {
   return out;
 }
 
+std::string HtmlMadeTime(std::time_t made) {
+  std::tm local{};
+  localtime_r(&made, &local);
+  char shown[32];
+  char datetime[32];
+  std::strftime(shown, sizeof shown, "%m/%d/%y at %H:%M", &local);
+  std::strftime(datetime, sizeof datetime, "%Y-%m-%dT%H:%M", &local);
+  return std::string("<time datetime=\"") + datetime + "\">" + shown + "</time>";
+}
+
 }  // namespace vh

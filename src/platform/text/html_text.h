@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,10 @@ void AppendHtmlUtf8(std::string& out, std::string_view utf8);
 
 /// UTF-8 text as HTML text (AppendHtmlUtf8).
 std::string HtmlUtf8(std::string_view utf8);
+
+/// When a page was made, in local time, as the board writes dates, with
+/// its machine form: <time datetime="2027-01-02T14:05">01/02/27 at
+/// 14:05</time>.
+std::string HtmlMadeTime(std::time_t made);
 
 }  // namespace vh
