@@ -1,7 +1,7 @@
 // The board's two web pages as a browser shows them: vespholo-stats --html
 // and vespholo-view --html of the bulletin, made by the built programs on a
 // generated board of three node logs (its clock set by faketime), loaded in
-// headless Chromium as a phone of 390 px and a desktop of 1280 px. The
+// headless Chromium as a phone of 390 px and desktops of 1000 to 1920 px. The
 // rendered page is no wider than the window, its numbers are the JSON's,
 // a caller's name full of markup is text; both pages pass the Nu Html
 // Checker and load nothing from outside.
@@ -231,7 +231,9 @@ class WebPagesTest : public ::testing::Test {
 const BrowserWindow kWindows[] = {
     {.width = 390, .height = 844, .phone = true, .dark = false},
     {.width = 390, .height = 844, .phone = true, .dark = true},
+    {.width = 1000, .height = 800, .phone = false, .dark = false},
     {.width = 1280, .height = 800, .phone = false, .dark = false},
+    {.width = 1920, .height = 1080, .phone = false, .dark = true},
 };
 
 std::string Describe(const BrowserWindow& window) {
@@ -336,9 +338,6 @@ TEST_F(WebPagesTest, TheBulletinsPageFitsAPhoneAndGivesItsCallsToScreenReaders) 
   }
   HeadlessBrowser browser(chromium, dir_->path() + "/profile");
   for (const BrowserWindow& window : kWindows) {
-    if (window.dark) {
-      continue;  // the picture has its own colours
-    }
     SCOPED_TRACE(Describe(window));
     const Lines lines = Read(browser, "callers.html", window, Script({kMeasure, kBulletinPicture}));
     ExpectFits(lines, window);
