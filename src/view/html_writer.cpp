@@ -2,11 +2,8 @@
 
 #include <array>
 
-#include "platform/display/cp437.h"
 #include "platform/text/html_text.h"
-#include "platform/text/utf8.h"
 #include "view/glyph_text.h"
-#include "view/utf8_text.h"
 
 namespace vh::view {
 namespace {
@@ -61,12 +58,7 @@ void HtmlWriter::WriteHead() {
   const bool ascii = charset_ == Charset::kAscii;
   const auto escaped = [&](std::string_view utf8) {
     std::string html;
-    const std::string clean = CleanUtf8(utf8);
-    for (std::string_view rest = clean; !rest.empty();) {
-      const Utf8Char c = DecodeUtf8(rest);  // well formed: the text is clean
-      AppendHtmlCharacter(html, c.code_point, ascii);
-      rest.remove_prefix(c.length);
-    }
+    AppendHtmlUtf8(html, utf8, ascii);
     return html;
   };
   std::string title;

@@ -19,7 +19,7 @@ namespace vh::view {
 /// then the rows in a <pre> of 80 columns, each run of one colour a <span>
 /// with the 16 VGA colours as classes, blinking by a CSS animation, the
 /// whole scaled down to fit a narrower window (a phone's) and at its own
-/// size from 816 px on. For a bulletin (BulletinReader) the picture is
+/// size from 834 px on. For a bulletin (BulletinReader) the picture is
 /// hidden from screen readers, which read its calls and totals from a
 /// table that is hidden from the eye instead. The first screenful of rows waits until
 /// the title is known; the table's rows wait in a spool, so memory stays

@@ -6,7 +6,9 @@ namespace vh::testing {
 
 /// The text between the first `from` in `text` and the next `to` after it,
 /// or "(no FROM)" when `from` is not there.
-inline std::string Between(const std::string& text, const std::string& from, const std::string& to) {
+inline std::string Between(const std::string& text,
+                           const std::string& from,
+                           const std::string& to) {
   const std::size_t start = text.find(from);
   if (start == std::string::npos) {
     return "(no " + from + ")";

@@ -32,12 +32,12 @@ void AppendHtmlCharacter(std::string& out, char32_t c, bool ascii_only) {
   }
 }
 
-void AppendHtmlUtf8(std::string& out, std::string_view utf8) {
+void AppendHtmlUtf8(std::string& out, std::string_view utf8, bool ascii_only) {
   while (!utf8.empty()) {
     const Utf8Char c = DecodeUtf8(utf8);
     const bool control = c.code_point < 0x20 || (c.code_point >= 0x7F && c.code_point < 0xA0);
-    AppendHtmlCharacter(out,
-                        c.status != Utf8Status::kCharacter || control ? U'\uFFFD' : c.code_point);
+    AppendHtmlCharacter(
+        out, c.status != Utf8Status::kCharacter || control ? U'\uFFFD' : c.code_point, ascii_only);
     utf8.remove_prefix(c.length);
   }
 }

@@ -18,7 +18,7 @@ void AppendHtmlCharacter(std::string& out, char32_t c, bool ascii_only = false);
 /// Appends UTF-8 text as HTML text (AppendHtmlCharacter), each byte that
 /// is not part of well-formed UTF-8, and each control character, as
 /// U+FFFD: a page holds no character that HTML forbids.
-void AppendHtmlUtf8(std::string& out, std::string_view utf8);
+void AppendHtmlUtf8(std::string& out, std::string_view utf8, bool ascii_only = false);
 
 /// UTF-8 text as HTML text (AppendHtmlUtf8).
 std::string HtmlUtf8(std::string_view utf8);
