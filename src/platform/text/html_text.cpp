@@ -35,9 +35,13 @@ void AppendHtmlCharacter(std::string& out, char32_t c, bool ascii_only) {
 void AppendHtmlUtf8(std::string& out, std::string_view utf8, bool ascii_only) {
   while (!utf8.empty()) {
     const Utf8Char c = DecodeUtf8(utf8);
+    if (c.status != Utf8Status::kCharacter) {
+      AppendHtmlCharacter(out, U'\uFFFD', ascii_only);
+      utf8.remove_prefix(1);  // each byte of it
+      continue;
+    }
     const bool control = c.code_point < 0x20 || (c.code_point >= 0x7F && c.code_point < 0xA0);
-    AppendHtmlCharacter(
-        out, c.status != Utf8Status::kCharacter || control ? U'\uFFFD' : c.code_point, ascii_only);
+    AppendHtmlCharacter(out, control ? U'\uFFFD' : c.code_point, ascii_only);
     utf8.remove_prefix(c.length);
   }
 }
