@@ -1,0 +1,80 @@
+#pragma once
+
+// A board read as its own user: what `--install-units` does in a child
+// that has become the user whose reading counts (system/run_as_user.h),
+// so that root never opens, makes or changes a file where another user
+// may swap it. Each reading answers root with a small text that root
+// checks before it believes a word of it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "units/board_facts.h"
+
+namespace vh::units {
+
+/// A board as the path of its configuration names it.
+struct BoardPlace {
+  std::string dir;          // the board's directory, after its links: where a run works
+  std::string config_path;  // dir and the configuration's name: what the units are installed for
+};
+
+/// The board of the configuration at `config_path`, from the working
+/// directory as the kernel would follow it ("board/../b.cfg" after a link
+/// is where the link led).
+BoardPlace PlaceOfBoard(const std::string& config_path);
+
+/// The path from the root that `path` names from the working directory,
+/// as the kernel follows it: the working directory's path before it, not
+/// normalised.
+std::string FromWorkingDir(const std::string& path);
+
+/// What a reading of the board needs besides the board itself.
+struct BoardReading {
+  BoardPlace board;
+  std::optional<std::string> page_path;  // --html, from the root (FromWorkingDir)
+  bool stats = false;
+  std::string bin_dir;   // where this vespholo is
+  std::string unit_dir;  // where the drop-ins go
+};
+
+/// Whom the runs run as: the owner of the directory the bulletin is
+/// replaced in, as this process finds it reading the configuration in the
+/// board's directory (which it makes the working one). The answer is
+/// "run-user UID PATH", PATH that directory. Throws UnitsError or RunError
+/// with the cause when the configuration cannot be read or the bulletin's
+/// directory does not exist.
+std::string ReadRunUser(const BoardPlace& board);
+
+/// The run user a ReadRunUser answer names.
+struct RunUser {
+  unsigned uid = 0;
+  std::string bulletin_dir;
+};
+/// Reads a ReadRunUser answer; throws UnitsError when it is not one.
+RunUser ParseRunUser(std::string_view answer);
+
+/// The board as this process, its runs' user, finds it in the board's
+/// directory (made the working one): the configuration and its way, which
+/// no user but this one and root may change, the bulletin and the way to
+/// its directory, the hide list, the logs and their directories and the
+/// page, each path followed as the kernel follows it and named with no
+/// link and no "." or ".." in it. For a board that runs as root, every
+/// directory of it and the way to each must be root's alone, checked
+/// before anything in it is read. Once the units can be planned from what
+/// was found (PlanUnits, on the facts as CompleteFacts completes them),
+/// the page's directory is made when missing. The answer is the facts
+/// text (facts_text.h). Throws UnitsError or RunError with the cause of a
+/// refusal.
+std::string ReadBoardAsItsUser(const BoardReading& reading);
+
+/// Completes facts read back from a child with what root knows itself:
+/// what the units are installed for, the programs' and the units'
+/// directories, --stats, who owns the bulletin's directory and the names
+/// of the groups the runs may run in.
+void CompleteFacts(BoardFacts& facts,
+                   const BoardReading& reading,
+                   const std::optional<Account>& bulletin_dir_owner);
+
+}  // namespace vh::units
