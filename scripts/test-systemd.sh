@@ -11,6 +11,10 @@
 #     the bulletin, the page and the statistics beside the bulletin within
 #     5 s; the bulletin and the statistics are sysop's; no unit failed; the
 #     units pass systemd-analyze verify; a new node log is taken in;
+#   - every unit as shipped passes systemd-analyze verify on its own;
+#   - the attacks of scripts/systemd-attacks.sh, made as the sysop: each
+#     refused with nothing changed outside the board (the race run 40
+#     times);
 #   - vespholo --remove-units leaves no unit enabled and no drop-in, and the
 #     board's files; apt-get purge, with the units installed again, leaves
 #     nothing of the package and no unit failing.
@@ -212,6 +216,14 @@ within_5s() {  # FILE TEXT START
   echo $(($(inside date -r "$1" +%s%N) / 1000000 - $3))
 }
 
+echo "== each unit as shipped loads on its own"
+# Without the drop-ins --install-units writes, and before any is written.
+for unit in vespholo@srv-bbs.service vespholo@srv-bbs.path vespholo@srv-bbs.timer \
+    vespholo-publish@srv-bbs.service vespholo-publish@srv-bbs.path; do
+  inside systemd-analyze verify --man=no "$unit" || fail "systemd-analyze verify $unit as shipped"
+done
+echo "the five units verify"
+
 echo "== the service without --install-units"
 t0=$(now_ms)
 if inside systemctl start vespholo@srv-bbs.service 2>/dev/null; then
@@ -294,6 +306,11 @@ inside vespholo --install-units /srv/bbs/vespholo.cfg --html /var/www/bbs/caller
 inside grep -qx 'PathChanged=/srv/bbs/wc/activity.003' \
   /etc/systemd/system/vespholo@srv-bbs.path.d/board.conf ||
   fail "--install-units run again does not watch activity.003"
+
+echo "== the attacks of a board's owner, made as the sysop"
+# shellcheck source=scripts/systemd-attacks.sh
+. scripts/systemd-attacks.sh
+run_attacks
 
 echo "== vespholo --remove-units /srv/bbs/vespholo.cfg"
 inside vespholo --remove-units /srv/bbs/vespholo.cfg || fail "vespholo --remove-units"

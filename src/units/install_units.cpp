@@ -165,6 +165,7 @@ class UnitsRun {
   system::RunOutcome FirstRuns(const BoardFacts& facts, const UnitPlan& plan);
   void RefuseOtherConfig(const BoardUnits& units, const std::string& config_path);
   void WriteDropIns(const std::vector<DropIn>& drop_ins);
+  void MakePageDirAsRoot(const UnitPlan& plan);
 
   const UnitsHost& host_;
   std::string report_;
@@ -314,6 +315,25 @@ void UnitsRun::WriteDropIns(const std::vector<DropIn>& drop_ins) {
   }
 }
 
+// The page's directory where the runs' user may not make it (under /var,
+// say): root makes it, but only where no one else may change the
+// directories above it, and gives it to the user.
+void UnitsRun::MakePageDirAsRoot(const UnitPlan& plan) {
+  const std::string above = NearestDirectory(plan.make_page_dir);
+  const std::optional<Walk> walk = WalkToDirectory(above, "the page's directory");
+  if (!walk) {
+    throw UnitsError("cannot make the page's directory " + plan.make_page_dir + ": " +
+                     std::strerror(ENOENT));
+  }
+  const std::string refusal = TrustRefusal(walk->steps, plan.uid, TrustRule::kRootMakes,
+                                           AccountsOf(walk->steps, {plan.uid}));
+  if (!refusal.empty()) {
+    throw UnitsError(refusal);
+  }
+  MakePageDir(plan.make_page_dir, plan.uid, plan.gid);
+  Say("made " + plan.make_page_dir + " for the page, owned by " + plan.account);
+}
+
 // Removes the drop-ins of the board's units that the plan no longer has
 // (a page or statistics no longer asked for).
 void UnitsRun::RemoveDropInsNotWanted(const UnitPlan& plan) {
@@ -397,6 +417,8 @@ system::RunOutcome UnitsRun::Install(const UnitsCommand& command) {
   const UnitPlan plan = PlanUnits(facts);
   if (!facts.made_page_dir.empty()) {
     Say("made " + facts.made_page_dir + " for the page, owned by " + plan.account);
+  } else if (!plan.make_page_dir.empty()) {
+    MakePageDirAsRoot(plan);
   }
   WriteDropIns(plan.drop_ins);
   RemoveDropInsNotWanted(plan);

@@ -219,37 +219,6 @@ PageFacts PageAt(const std::string& path, bool root) {
           .dir_writable = ::access(walk->dir.c_str(), W_OK | X_OK) == 0};
 }
 
-// Makes the page's directory and those missing above it, each one made
-// beneath the last by descriptor, so that no link swapped in on the way is
-// followed; the page's own directory is given to the account's group.
-void MakePageDir(const std::string& dir, unsigned uid, unsigned gid) {
-  std::vector<std::string> missing;
-  std::string existing = dir;
-  struct stat info {};
-  while (::stat(existing.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    missing.push_back(existing.substr(existing.rfind('/') + 1));
-    existing = files::DirectoryPart(existing);
-  }
-  files::UniqueFd parent(::open(existing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
-    if (!parent.valid() || (::mkdirat(parent.get(), name->c_str(), 0755) != 0 && errno != EEXIST)) {
-      throw UnitsError("cannot make the page's directory " + dir + ": " + std::strerror(errno));
-    }
-    parent = files::UniqueFd(
-        ::openat(parent.get(), name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  }
-  struct stat made {};
-  if (!parent.valid() || ::fstat(parent.get(), &made) != 0) {
-    throw UnitsError("cannot make the page's directory " + dir + ": " + std::strerror(errno));
-  }
-  if (made.st_uid != uid) {
-    throw UnitsError("the page's directory " + dir + " was made by another user meanwhile");
-  }
-  if (::fchown(parent.get(), uid, gid) != 0 || ::fchmod(parent.get(), 0755) != 0) {
-    throw UnitsError("cannot make the page's directory " + dir + ": " + std::strerror(errno));
-  }
-}
-
 }  // namespace
 
 std::string FromWorkingDir(const std::string& path) {
@@ -308,6 +277,54 @@ RunUser ParseRunUser(std::string_view answer) {
   return user;
 }
 
+void MakePageDir(const std::string& dir, unsigned uid, unsigned gid) {
+  const std::string existing = NearestDirectory(dir);
+  std::vector<std::string> missing;
+  for (std::string below = dir; below != existing; below = files::DirectoryPart(below)) {
+    missing.push_back(below.substr(below.rfind('/') + 1));
+  }
+  const auto fail = [&] [[noreturn]] () {
+    throw UnitsError("cannot make the page's directory " + dir + ": " + std::strerror(errno));
+  };
+  if (missing.empty()) {
+    throw UnitsError("the page's directory " + dir + " appeared meanwhile: run the command again");
+  }
+  files::UniqueFd parent(::open(existing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::string made_path = existing == "/" ? "" : existing;
+  for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
+    made_path += "/" + *name;
+    if (!parent.valid() || (::mkdirat(parent.get(), name->c_str(), 0755) != 0 && errno != EEXIST)) {
+      fail();
+    }
+    parent = files::UniqueFd(
+        ::openat(parent.get(), name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // One that another user made meanwhile is not gone into.
+    struct stat made {};
+    if (!parent.valid() || ::fstat(parent.get(), &made) != 0) {
+      fail();
+    }
+    if (made.st_uid != ::geteuid()) {
+      throw UnitsError("the directory " + made_path +
+                       " on the way to the page's was made by another user meanwhile");
+    }
+  }
+  if (!parent.valid() || ::fchown(parent.get(), uid, gid) != 0 || ::fchmod(parent.get(), 0755) != 0) {
+    throw UnitsError("cannot make the page's directory " + dir + ": " + std::strerror(errno));
+  }
+}
+
+std::string NearestDirectory(std::string dir) {
+  struct stat info {};
+  while (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    const std::string above = files::DirectoryPart(dir);
+    if (above == dir) {
+      break;
+    }
+    dir = above;
+  }
+  return dir;
+}
+
 void CompleteFacts(BoardFacts& facts,
                    const BoardReading& reading,
                    const std::optional<Account>& bulletin_dir_owner) {
@@ -351,7 +368,8 @@ std::string ReadBoardAsItsUser(const BoardReading& reading) {
   BoardFacts planned = facts;
   CompleteFacts(planned, reading, AccountOf(uid));
   const UnitPlan plan = PlanUnits(planned);
-  if (!plan.make_page_dir.empty()) {
+  if (!plan.make_page_dir.empty() &&
+      ::access(NearestDirectory(plan.make_page_dir).c_str(), W_OK | X_OK) == 0) {
     MakePageDir(plan.make_page_dir, plan.uid, plan.gid);
     facts.made_page_dir = plan.make_page_dir;
     facts.page = PageAt(*reading.page_path, root);

@@ -64,10 +64,21 @@ RunUser ParseRunUser(std::string_view answer);
 /// directory of it and the way to each must be root's alone, checked
 /// before anything in it is read. Once the units can be planned from what
 /// was found (PlanUnits, on the facts as CompleteFacts completes them),
-/// the page's directory is made when missing. The answer is the facts
+/// the page's directory is made when missing, if this user may make it
+/// (else it is left to root). The answer is the facts
 /// text (facts_text.h). Throws UnitsError or RunError with the cause of a
 /// refusal.
 std::string ReadBoardAsItsUser(const BoardReading& reading);
+
+/// Makes the page's directory `dir` and those missing above it, each
+/// beneath the last by descriptor so that no link swapped in on the way is
+/// followed, and gives the page's own directory to `uid` and `gid` (mode
+/// 0755). Throws UnitsError when one cannot be made, or when `dir` turns
+/// out to be another user's.
+void MakePageDir(const std::string& dir, unsigned uid, unsigned gid);
+
+/// The nearest directory at or above `dir` (from the root) that exists.
+std::string NearestDirectory(std::string dir);
 
 /// Completes facts read back from a child with what root knows itself:
 /// what the units are installed for, the programs' and the units'

@@ -142,6 +142,11 @@ std::vector<Changer> ChangersOf(const PathStep& step, const Accounts& accounts) 
 
 std::string RuleWords(TrustRule rule, const PathStep& step, unsigned run_uid, const Accounts& accounts) {
   const bool file = !step.directory && step.role == PathStep::Role::kWhole;
+  if (rule == TrustRule::kRootMakes) {
+    return "root makes the page's directory only where no one else may change the directories "
+           "above it: make it as " +
+           accounts.UserName(run_uid) + ", or choose another --html";
+  }
   if (run_uid == 0 || rule == TrustRule::kRootBoard) {
     return file ? "the configuration of a board that runs as root must be changeable by root alone"
                 : "a board that runs as root must sit under directories that only root may change";
@@ -192,11 +197,13 @@ std::string TrustRefusal(const std::vector<PathStep>& steps,
                          unsigned run_uid,
                          TrustRule rule,
                          const Accounts& accounts) {
-  const unsigned allowed = rule == TrustRule::kRootBoard ? 0 : run_uid;
+  const unsigned allowed =
+      rule == TrustRule::kRootBoard || rule == TrustRule::kRootMakes ? 0 : run_uid;
   for (const PathStep& step : steps) {
     for (const Changer& changer : ChangersOf(step, accounts)) {
       if (changer.everyone || changer.uid != allowed) {
-        return changer.how + "; " + RuleWords(rule, step, allowed, accounts);
+        return changer.how + "; " +
+               RuleWords(rule, step, rule == TrustRule::kRootMakes ? run_uid : allowed, accounts);
       }
     }
   }

@@ -63,6 +63,7 @@ enum class TrustRule {
   kConfiguration,  // the configuration, its directory and the way to them
   kBulletinWay,    // the way to the bulletin's directory, whose owner the runs run as
   kRootBoard,      // a board that runs as root: the way to each of its directories, and those
+  kRootMakes,      // where root makes the page's directory for the runs' user
 };
 
 /// Why the steps cannot be trusted for a board whose runs run as
