@@ -266,6 +266,7 @@ void UnitsRun::WriteDropIns(const std::vector<DropIn>& drop_ins) {
     std::optional<std::string> old_text;
     std::unique_ptr<files::ReplacingWriter> writer;  // none when the text is unchanged
   };
+  const files::ReplaceOptions options{.unnamed_temporary = true, .disk = host_.disk};
   std::vector<Pending> pending;
   std::vector<std::string> made_dirs;
   std::size_t committed = 0;
@@ -279,7 +280,7 @@ void UnitsRun::WriteDropIns(const std::vector<DropIn>& drop_ins) {
       }
       Pending next{.drop_in = &drop_in, .old_text = ReadWhole(drop_in.path), .writer = nullptr};
       if (next.old_text != drop_in.text) {
-        next.writer = std::make_unique<files::ReplacingWriter>(drop_in.path, "drop-in");
+        next.writer = std::make_unique<files::ReplacingWriter>(drop_in.path, "drop-in", options);
         next.writer->Write(drop_in.text);
       }
       pending.push_back(std::move(next));
@@ -296,7 +297,7 @@ void UnitsRun::WriteDropIns(const std::vector<DropIn>& drop_ins) {
         continue;
       }
       if (done.old_text) {
-        files::ReplacingWriter back(done.drop_in->path, "drop-in");
+        files::ReplacingWriter back(done.drop_in->path, "drop-in", options);
         back.Write(*done.old_text);
         back.Commit();
       } else {
