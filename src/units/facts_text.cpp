@@ -25,8 +25,8 @@ std::string Octal(unsigned mode) {
 
 std::string Found(const FoundFile& file) {
   return std::to_string(file.id.device) + " " + std::to_string(file.id.inode) + " " +
-         std::to_string(file.uid) + " " + std::to_string(file.gid) + " " + Octal(file.mode) +
-         " " + file.path;
+         std::to_string(file.uid) + " " + std::to_string(file.gid) + " " + Octal(file.mode) + " " +
+         file.path;
 }
 
 std::string Watched(const WatchedPlace& place) {
@@ -74,9 +74,8 @@ class Line {
     if (path.empty() || path.size() > kMaxFactsPath || path.front() != '/') {
       Fail("holds a path that is not absolute");
     }
-    if (std::any_of(path.begin(), path.end(), [](char c) {
-          return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-        })) {
+    if (std::any_of(path.begin(), path.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
       Fail("holds a path with a control byte");
     }
     if (path.size() > 1) {

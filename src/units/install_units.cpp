@@ -217,8 +217,7 @@ BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
     throw UnitsError(changer.refusal);
   }
   const Account reader = UserOf(changer.uid, "the configuration " + config->resolved);
-  const RunUser run_user =
-      ParseRunUser(AsUser(reader, [&] { return ReadRunUser(reading.board); }));
+  const RunUser run_user = ParseRunUser(AsUser(reader, [&] { return ReadRunUser(reading.board); }));
   const Account runs_as = UserOf(run_user.uid, "the bulletin's directory " + run_user.bulletin_dir);
   const std::string refusal = TrustRefusal(config_steps, runs_as.uid, TrustRule::kConfiguration,
                                            AccountsOf(config_steps, {runs_as.uid}));

@@ -83,8 +83,9 @@ void RequireRootDirectory(std::string dir, const std::string& what) {
 Walk ConfigWalk(const BoardPlace& board) {
   std::optional<Walk> walk = WalkToFile(board.config_path, "the configuration");
   if (!walk || !walk->found) {
-    throw UnitsError("cannot open " + files::QuotedFileName("configuration file", board.config_path) +
-                     ": " + std::strerror(ENOENT));
+    throw UnitsError("cannot open " +
+                     files::QuotedFileName("configuration file", board.config_path) + ": " +
+                     std::strerror(ENOENT));
   }
   CountWhole(walk->steps, walk->dir);
   CountWhole(walk->steps, board.dir);
@@ -95,8 +96,8 @@ Walk ConfigWalk(const BoardPlace& board) {
 Walk BulletinWalk(const std::string& bulletin_path) {
   std::optional<Walk> walk = WalkToFile(bulletin_path, "the bulletin path");
   if (!walk) {
-    const std::string dir = files::AbsolutePath(
-        files::DirectoryPart(files::ReplacementTarget(bulletin_path)));
+    const std::string dir =
+        files::AbsolutePath(files::DirectoryPart(files::ReplacementTarget(bulletin_path)));
     throw UnitsError("the bulletin's directory " + dir +
                      " does not exist: make it, owned by the board's user");
   }
@@ -108,8 +109,7 @@ Walk BulletinWalk(const std::string& bulletin_path) {
 // on its way is not there yet.
 WatchedPlace Watched(const std::string& path, bool directory, bool root) {
   const std::string what = directory ? "the activity log's directory" : "the activity log";
-  const std::optional<Walk> walk =
-      directory ? WalkToDirectory(path, what) : WalkToFile(path, what);
+  const std::optional<Walk> walk = directory ? WalkToDirectory(path, what) : WalkToFile(path, what);
   if (!walk) {
     return {.path = files::AbsolutePath(path), .file = std::nullopt};
   }
@@ -181,9 +181,8 @@ void AddBulletin(const board::RunConfig& run_config, unsigned uid, BoardFacts& f
     return;
   }
   // Who else may write in the directory does not change whose it is.
-  std::erase_if(way, [&](const PathStep& step) {
-    return step.directory && step.path == bulletin.dir;
-  });
+  std::erase_if(way,
+                [&](const PathStep& step) { return step.directory && step.path == bulletin.dir; });
   RequireTrust(way, uid, TrustRule::kBulletinWay);
 }
 
@@ -308,7 +307,8 @@ void MakePageDir(const std::string& dir, unsigned uid, unsigned gid) {
                        " on the way to the page's was made by another user meanwhile");
     }
   }
-  if (!parent.valid() || ::fchown(parent.get(), uid, gid) != 0 || ::fchmod(parent.get(), 0755) != 0) {
+  if (!parent.valid() || ::fchown(parent.get(), uid, gid) != 0 ||
+      ::fchmod(parent.get(), 0755) != 0) {
     throw UnitsError("cannot make the page's directory " + dir + ": " + std::strerror(errno));
   }
 }

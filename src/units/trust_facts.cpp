@@ -66,8 +66,8 @@ Walk WalkOf(const files::PathTrace& trace) {
   Walk walk;
   walk.resolved = trace.resolved;
   for (const files::WalkStep& step : trace.steps) {
-    walk.steps.push_back(
-        StepOf(step.path, step.info, step.link ? PathStep::Role::kLink : PathStep::Role::kOnTheWay));
+    walk.steps.push_back(StepOf(step.path, step.info,
+                                step.link ? PathStep::Role::kLink : PathStep::Role::kOnTheWay));
     if (!step.link) {
       walk.dir = step.path;
     }

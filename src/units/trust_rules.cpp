@@ -95,8 +95,9 @@ std::vector<Changer> ChangersOf(const PathStep& step, const Accounts& accounts) 
     return changers;
   }
   if (step.uid != 0) {
-    changers.push_back(
-        {.everyone = false, .uid = step.uid, .how = step.path + " belongs to " + owner + " (mode " + mode + ")"});
+    changers.push_back({.everyone = false,
+                        .uid = step.uid,
+                        .how = step.path + " belongs to " + owner + " (mode " + mode + ")"});
   }
   if (step.role == PathStep::Role::kOnTheWay && (step.mode & kSticky) != 0) {
     return changers;
@@ -118,9 +119,10 @@ std::vector<Changer> ChangersOf(const PathStep& step, const Accounts& accounts) 
                accounts, changers);
   }
   if ((step.mode & kOthersWrite) != 0) {
-    changers.push_back({.everyone = true,
-                        .uid = 0,
-                        .how = with_mode + " with mode " + mode + ", which lets every user write it"});
+    changers.push_back(
+        {.everyone = true,
+         .uid = 0,
+         .how = with_mode + " with mode " + mode + ", which lets every user write it"});
   }
   for (const AclEntry& entry : step.acl) {
     if (!within_mask(entry.perms)) {
@@ -132,15 +134,17 @@ std::vector<Changer> ChangersOf(const PathStep& step, const Accounts& accounts) 
                           .uid = entry.id,
                           .how = acl + accounts.UserName(entry.id) + " write it"});
     } else if (entry.tag == AclEntry::Tag::kGroup) {
-      AddMembers(entry.id,
-                 acl + "the group " + accounts.GroupName(entry.id) + " write it", accounts,
-                 changers);
+      AddMembers(entry.id, acl + "the group " + accounts.GroupName(entry.id) + " write it",
+                 accounts, changers);
     }
   }
   return changers;
 }
 
-std::string RuleWords(TrustRule rule, const PathStep& step, unsigned run_uid, const Accounts& accounts) {
+std::string RuleWords(TrustRule rule,
+                      const PathStep& step,
+                      unsigned run_uid,
+                      const Accounts& accounts) {
   const bool file = !step.directory && step.role == PathStep::Role::kWhole;
   if (rule == TrustRule::kRootMakes) {
     return "root makes the page's directory only where no one else may change the directories "

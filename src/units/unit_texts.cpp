@@ -156,7 +156,7 @@ std::string BoardFileAt(const BoardFacts& facts,
 std::string ConfigName(const BoardFacts& facts) {
   const std::string& path = facts.config.path;
   return files::DirectoryPart(path) == facts.board_dir.path ? path.substr(path.rfind('/') + 1)
-                                                             : path;
+                                                            : path;
 }
 
 // Refuses a board whose units systemd could not be given: a unit name too

@@ -87,7 +87,8 @@ TEST(RunAsUserTest, ChildrenAreBoundedAndTheirEndsTold) {
     ChildReply::End end;
     std::string text;  // or its start, ending in "*"
   } kCases[] = {
-      {"what the child may see", [] {
+      {"what the child may see",
+       [] {
          EXPECT_EQ(chdir("/"), 0);
          return OpenDescriptors();
        },
@@ -95,7 +96,8 @@ TEST(RunAsUserTest, ChildrenAreBoundedAndTheirEndsTold) {
       {"a throw", []() -> std::string { throw std::runtime_error("the board is gone"); },
        ChildReply::End::kRefused, "the board is gone"},
       {"too long a reply", [] { return std::string(100, 'x'); }, ChildReply::End::kTooLong, ""},
-      {"too slow", [] {
+      {"too slow",
+       [] {
          std::this_thread::sleep_for(std::chrono::seconds(5));
          return std::string("late");
        },

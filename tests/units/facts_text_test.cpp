@@ -55,7 +55,8 @@ TEST(FactsTextTest, WhatDoesNotHoldIsRefusedByItsLine) {
     changed.replace(changed.find(from), from.size(), to);
     return changed;
   };
-  const std::string start = "the board's facts, as its user's reading gave them back, do not hold: ";
+  const std::string start =
+      "the board's facts, as its user's reading gave them back, do not hold: ";
   const struct {
     std::string text;
     std::string error;
@@ -69,11 +70,14 @@ TEST(FactsTextTest, WhatDoesNotHoldIsRefusedByItsLine) {
        "line 4 holds a path that is not absolute"},
       {with("/srv/www/hello1.bbs\n", "/srv/www/../hello1.bbs\n"),
        "line 4 holds a path with an empty, \".\" or \"..\" part"},
-      {with("/srv/bbs/wc2", "/srv/bbs//wc2"), "line 11 holds a path with an empty, \".\" or \"..\" part"},
-      {with("/srv/bbs/wc2", "/srv/bbs/wc2/"), "line 11 holds a path with an empty, \".\" or \"..\" part"},
+      {with("/srv/bbs/wc2", "/srv/bbs//wc2"),
+       "line 11 holds a path with an empty, \".\" or \"..\" part"},
+      {with("/srv/bbs/wc2", "/srv/bbs/wc2/"),
+       "line 11 holds a path with an empty, \".\" or \"..\" part"},
       {with("/srv/bbs/wc2", "/srv/bbs/wc\x1b[2J"), "line 11 holds a path with a control byte"},
       {with("/srv/bbs/wc2", "/srv/bbs/wc\r"), "line 11 holds a path with a control byte"},
-      {with("/srv/bbs/wc2", "/" + std::string(4095, 'x')), "line 11 holds a path that is not absolute"},
+      {with("/srv/bbs/wc2", "/" + std::string(4095, 'x')),
+       "line 11 holds a path that is not absolute"},
       {with("/srv/bbs/wc2", "/" + std::string(8200, 'x')), "line 11 is over 8192 bytes"},
       {with("2049 11 1000", "2049 11 4294967295"), "line 2 holds a number out of range"},
       {with("2049 11 1000", "2049 11 -1"), "line 2 holds a number out of range"},

@@ -69,9 +69,7 @@ class FailingRename : public files::ReplaceDisk {
   }
   int Write(int fd, std::string_view bytes) override { return real_.Write(fd, bytes); }
   int Sync(int fd) override { return real_.Sync(fd); }
-  int Link(int fd, int dir, const std::string& name) override {
-    return real_.Link(fd, dir, name);
-  }
+  int Link(int fd, int dir, const std::string& name) override { return real_.Link(fd, dir, name); }
   int Rename(int dir, const std::string& from, const std::string& to) override {
     return ++renames_ == failing_ ? EIO : real_.Rename(dir, from, to);
   }
@@ -392,7 +390,8 @@ TEST_F(InstallUnitsTest, ARefusalLeavesTheInstalledUnitsAsTheyWere) {
   host_.disk = &second_rename;
   RunOutcome outcome = Run(with_stats);
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.message, "cannot write drop-in \"@/units/vespholo-publish@I.service.d/board.conf\": "
+  EXPECT_EQ(outcome.message,
+            "cannot write drop-in \"@/units/vespholo-publish@I.service.d/board.conf\": "
             "Input/output error");
   EXPECT_EQ(Tree(root_ + "/units"), before);
   EXPECT_EQ(Calls(), "");

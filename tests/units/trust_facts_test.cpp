@@ -52,9 +52,9 @@ TEST(TrustFactsTest, AWalkNamesEachStepAndWhatItLeadsTo) {
     WalkToDirectory(top + "/bbs/vespholo.cfg", "the page's directory");
     ADD_FAILURE() << "a file walked to as a directory";
   } catch (const UnitsError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "the page's directory \"" + top + "/bbs/vespholo.cfg\" cannot be followed: Not a "
-              "directory");
+    EXPECT_EQ(std::string(error.what()), "the page's directory \"" + top +
+                                             "/bbs/vespholo.cfg\" cannot be followed: Not a "
+                                             "directory");
   }
 }
 

@@ -32,12 +32,28 @@ Accounts TheAccounts() {
 using Role = PathStep::Role;
 using Tag = AclEntry::Tag;
 
-PathStep Dir(std::string path, unsigned uid, unsigned gid, unsigned mode, Role role = Role::kOnTheWay) {
-  return {.role = role, .path = std::move(path), .directory = true, .uid = uid, .gid = gid, .mode = mode, .acl = {}};
+PathStep Dir(std::string path,
+             unsigned uid,
+             unsigned gid,
+             unsigned mode,
+             Role role = Role::kOnTheWay) {
+  return {.role = role,
+          .path = std::move(path),
+          .directory = true,
+          .uid = uid,
+          .gid = gid,
+          .mode = mode,
+          .acl = {}};
 }
 
 PathStep File(std::string path, unsigned uid, unsigned gid, unsigned mode) {
-  return {.role = Role::kWhole, .path = std::move(path), .directory = false, .uid = uid, .gid = gid, .mode = mode, .acl = {}};
+  return {.role = Role::kWhole,
+          .path = std::move(path),
+          .directory = false,
+          .uid = uid,
+          .gid = gid,
+          .mode = mode,
+          .acl = {}};
 }
 
 PathStep WithAcl(PathStep step, std::vector<AclEntry> acl) {
@@ -48,7 +64,13 @@ PathStep WithAcl(PathStep step, std::vector<AclEntry> acl) {
 // One step at a time after a root-owned "/" (always allowed), for the run
 // user, under the rule: allowed (empty) or the refusal word for word.
 TEST(TrustRulesTest, EachStepIsJudgedByWhoMayChangeIt) {
-  const PathStep link{.role = Role::kLink, .path = "/srv/bbs/disp", .directory = false, .uid = kSysop, .gid = kSysopGroup, .mode = 0777, .acl = {}};
+  const PathStep link{.role = Role::kLink,
+                      .path = "/srv/bbs/disp",
+                      .directory = false,
+                      .uid = kSysop,
+                      .gid = kSysopGroup,
+                      .mode = 0777,
+                      .acl = {}};
   const struct {
     const char* what;
     PathStep step;
@@ -61,8 +83,8 @@ TEST(TrustRulesTest, EachStepIsJudgedByWhoMayChangeIt) {
        TrustRule::kRootBoard,
        "/srv/sysop belongs to sysop (mode 0755); a board that runs as root must sit under "
        "directories that only root may change"},
-      {"the sysop's directory above the sysop's board", Dir("/srv/sysop", kSysop, kSysopGroup, 0755),
-       kSysop, TrustRule::kConfiguration, ""},
+      {"the sysop's directory above the sysop's board",
+       Dir("/srv/sysop", kSysop, kSysopGroup, 0755), kSysop, TrustRule::kConfiguration, ""},
       {"another user's directory above the sysop's configuration",
        Dir("/srv/alice", kAlice, kAliceGroup, 0755), kSysop, TrustRule::kConfiguration,
        "/srv/alice belongs to alice (mode 0755); the configuration of a board that runs as "
@@ -76,13 +98,13 @@ TEST(TrustRulesTest, EachStepIsJudgedByWhoMayChangeIt) {
        "sysop and root may change"},
       {"a group of nobody may write", Dir("/srv/bbs", 0, kEmpty, 0775), kSysop,
        TrustRule::kConfiguration, ""},
-      {"a group the run user is not in", File("/srv/bbs/vespholo.cfg", 0, kSysopGroup, 0664), kAlice,
-       TrustRule::kConfiguration,
+      {"a group the run user is not in", File("/srv/bbs/vespholo.cfg", 0, kSysopGroup, 0664),
+       kAlice, TrustRule::kConfiguration,
        "/srv/bbs/vespholo.cfg belongs to root:sysop with mode 0664, which lets the group sysop "
        "write it; the configuration of a board that runs as alice must be changeable by no user "
        "but alice and root"},
-      {"a configuration every user may write", File("/srv/bbs/vespholo.cfg", kSysop, kSysopGroup, 0646),
-       kSysop, TrustRule::kConfiguration,
+      {"a configuration every user may write",
+       File("/srv/bbs/vespholo.cfg", kSysop, kSysopGroup, 0646), kSysop, TrustRule::kConfiguration,
        "/srv/bbs/vespholo.cfg belongs to sysop with mode 0646, which lets every user write it; "
        "the configuration of a board that runs as sysop must be changeable by no user but sysop "
        "and root"},
@@ -104,26 +126,38 @@ TEST(TrustRulesTest, EachStepIsJudgedByWhoMayChangeIt) {
        "/srv/shared belongs to bob (mode 0755); the bulletin of a board that runs as alice must "
        "be reached through directories that no user but alice and root may change"},
       {"an ACL that lets another user write",
-       WithAcl(Dir("/srv/bbs", kSysop, kSysopGroup, 0775),
-               {{Tag::kUserObj, 0, 7}, {Tag::kUser, kBob, 7}, {Tag::kGroupObj, 0, 5}, {Tag::kMask, 0, 7}, {Tag::kOther, 0, 5}}),
+       WithAcl(Dir("/srv/bbs", kSysop, kSysopGroup, 0775), {{Tag::kUserObj, 0, 7},
+                                                            {Tag::kUser, kBob, 7},
+                                                            {Tag::kGroupObj, 0, 5},
+                                                            {Tag::kMask, 0, 7},
+                                                            {Tag::kOther, 0, 5}}),
        kSysop, TrustRule::kConfiguration,
        "/srv/bbs belongs to sysop with mode 0775 and an ACL that lets bob write it; the "
        "configuration of a board that runs as sysop must sit in directories that no user but "
        "sysop and root may change"},
       {"an ACL whose mask takes the write away",
-       WithAcl(Dir("/srv/bbs", kSysop, kSysopGroup, 0755),
-               {{Tag::kUserObj, 0, 7}, {Tag::kUser, kBob, 7}, {Tag::kGroupObj, 0, 5}, {Tag::kMask, 0, 5}, {Tag::kOther, 0, 5}}),
+       WithAcl(Dir("/srv/bbs", kSysop, kSysopGroup, 0755), {{Tag::kUserObj, 0, 7},
+                                                            {Tag::kUser, kBob, 7},
+                                                            {Tag::kGroupObj, 0, 5},
+                                                            {Tag::kMask, 0, 5},
+                                                            {Tag::kOther, 0, 5}}),
        kSysop, TrustRule::kConfiguration, ""},
       {"an ACL that lets a group with another member write",
-       WithAcl(File("/srv/bbs/vespholo.cfg", kSysop, kSysopGroup, 0664),
-               {{Tag::kUserObj, 0, 6}, {Tag::kGroupObj, 0, 4}, {Tag::kGroup, kStaff, 6}, {Tag::kMask, 0, 6}, {Tag::kOther, 0, 4}}),
+       WithAcl(File("/srv/bbs/vespholo.cfg", kSysop, kSysopGroup, 0664), {{Tag::kUserObj, 0, 6},
+                                                                          {Tag::kGroupObj, 0, 4},
+                                                                          {Tag::kGroup, kStaff, 6},
+                                                                          {Tag::kMask, 0, 6},
+                                                                          {Tag::kOther, 0, 4}}),
        kSysop, TrustRule::kConfiguration,
        "/srv/bbs/vespholo.cfg belongs to sysop with mode 0664 and an ACL that lets the group "
        "staff write it; the configuration of a board that runs as sysop must be changeable by no "
        "user but sysop and root"},
       {"an ACL whose owning group may not write, though the mask may",
-       WithAcl(File("/srv/bbs/vespholo.cfg", kSysop, kStaff, 0664),
-               {{Tag::kUserObj, 0, 6}, {Tag::kGroupObj, 0, 4}, {Tag::kUser, kSysop, 6}, {Tag::kMask, 0, 6}, {Tag::kOther, 0, 4}}),
+       WithAcl(File("/srv/bbs/vespholo.cfg", kSysop, kStaff, 0664), {{Tag::kUserObj, 0, 6},
+                                                                     {Tag::kGroupObj, 0, 4},
+                                                                     {Tag::kUser, kSysop, 6},
+                                                                     {Tag::kMask, 0, 6},
+                                                                     {Tag::kOther, 0, 4}}),
        kSysop, TrustRule::kConfiguration, ""},
       {"a user without a name", Dir("/srv/x", 4242, 4242, 0755), 0, TrustRule::kRootBoard,
        "/srv/x belongs to user id 4242 (mode 0755); a board that runs as root must sit under "
@@ -148,15 +182,30 @@ TEST(TrustRulesTest, TheConfigurationHasOneChangerBesidesRootAtMost) {
     unsigned uid;
     const char* refusal;
   } kCases[] = {
-      {"root's alone", {root, srv, Dir("/srv/bbs", 0, 0, 0755, Role::kWhole), File("/srv/bbs/vespholo.cfg", 0, 0, 0644)}, 0, ""},
-      {"the sysop's", {root, srv, Dir("/srv/bbs", kSysop, kSysopGroup, 0755, Role::kWhole), File("/srv/bbs/vespholo.cfg", kSysop, kSysopGroup, 0644)}, kSysop, ""},
+      {"root's alone",
+       {root, srv, Dir("/srv/bbs", 0, 0, 0755, Role::kWhole),
+        File("/srv/bbs/vespholo.cfg", 0, 0, 0644)},
+       0,
+       ""},
+      {"the sysop's",
+       {root, srv, Dir("/srv/bbs", kSysop, kSysopGroup, 0755, Role::kWhole),
+        File("/srv/bbs/vespholo.cfg", kSysop, kSysopGroup, 0644)},
+       kSysop,
+       ""},
       {"root's file that the sysop's group may write",
-       {root, srv, Dir("/srv/bbs", 0, 0, 0755, Role::kWhole), File("/srv/bbs/vespholo.cfg", 0, kSysopGroup, 0664)}, kSysop, ""},
+       {root, srv, Dir("/srv/bbs", 0, 0, 0755, Role::kWhole),
+        File("/srv/bbs/vespholo.cfg", 0, kSysopGroup, 0664)},
+       kSysop,
+       ""},
       {"the sysop's directory, bob's file",
-       {root, srv, Dir("/srv/bbs", kSysop, kSysopGroup, 0755, Role::kWhole), File("/srv/bbs/vespholo.cfg", kBob, kBob, 0644)}, kSysop,
+       {root, srv, Dir("/srv/bbs", kSysop, kSysopGroup, 0755, Role::kWhole),
+        File("/srv/bbs/vespholo.cfg", kBob, kBob, 0644)},
+       kSysop,
        "/srv/bbs/vespholo.cfg belongs to bob (mode 0644); the configuration of a board must be "
        "changeable by no user but the one its runs run as and root"},
-      {"every user's", {root, Dir("/srv", 0, 0, 0777)}, 0,
+      {"every user's",
+       {root, Dir("/srv", 0, 0, 0777)},
+       0,
        "/srv belongs to root with mode 0777, which lets every user write it; the configuration "
        "of a board must be changeable by no user but the one its runs run as and root"},
   };

@@ -185,8 +185,8 @@ TEST(UnitTextsTest, AConfigurationReachedThroughALinkIsNamedWhereItIs) {
   EXPECT_EQ(Lines(service->text, "ExecStart=/"),
             std::vector<std::string>{"ExecStart=/usr/bin/vespholo /etc/bbs/gullmere.cfg"});
   EXPECT_EQ(InstalledConfig(service->text), "/srv/bbs/vespholo.cfg");
-  const std::vector<std::string> stats =
-      Lines(Find(plan, "vespholo-publish@srv-bbs.service")->text, "ExecStart=/usr/bin/vespholo-stats");
+  const std::vector<std::string> stats = Lines(Find(plan, "vespholo-publish@srv-bbs.service")->text,
+                                               "ExecStart=/usr/bin/vespholo-stats");
   ASSERT_EQ(stats.size(), 1u);
   EXPECT_TRUE(stats[0].ends_with(" /etc/bbs/gullmere.cfg")) << stats[0];
 }
