@@ -6,27 +6,21 @@
 #include <set>
 #include <vector>
 
+#include "units/trust_rules.h"
 #include "units/unit_texts.h"
 
 namespace vh::units {
 namespace {
 
 constexpr std::string_view kFirstLine = "vespholo-board-facts 1";
+constexpr std::string_view kRunUserKey = "bulletin-dir-of-run-user ";
 constexpr std::string_view kLastLine = "end";
 constexpr unsigned kMaxId = std::numeric_limits<std::uint32_t>::max() - 1;  // -1 is no id
 
-std::string Octal(unsigned mode) {
-  std::string digits;
-  for (int shift = 9; shift >= 0; shift -= 3) {
-    digits += static_cast<char>('0' + ((mode >> shift) & 7));
-  }
-  return digits;
-}
-
 std::string Found(const FoundFile& file) {
   return std::to_string(file.id.device) + " " + std::to_string(file.id.inode) + " " +
-         std::to_string(file.uid) + " " + std::to_string(file.gid) + " " + Octal(file.mode) + " " +
-         file.path;
+         std::to_string(file.uid) + " " + std::to_string(file.gid) + " " + ModeText(file.mode) +
+         " " + file.path;
 }
 
 std::string Watched(const WatchedPlace& place) {
@@ -267,6 +261,20 @@ void ReadFactsText(std::string_view text, BoardFacts& facts) {
   facts.log_dirs = std::move(read.log_dirs);
   facts.page = std::move(read.page);
   facts.made_page_dir = std::move(read.made_page_dir);
+}
+
+std::string WriteRunUserText(const FoundFile& bulletin_dir) {
+  return std::string(kRunUserKey) + Found(bulletin_dir) + "\n";
+}
+
+FoundFile ReadRunUserText(std::string_view text) {
+  if (text.size() > kMaxFactsLine || !text.starts_with(kRunUserKey) || !text.ends_with('\n') ||
+      text.find('\n') != text.size() - 1) {
+    Line(1, {}).Fail("is not the one line of whom the runs run as");
+  }
+  text.remove_prefix(kRunUserKey.size());
+  text.remove_suffix(1);
+  return Line(1, text).Found();
 }
 
 }  // namespace vh::units

@@ -36,4 +36,11 @@ std::string WriteFactsText(const BoardFacts& facts);
 /// ".." part or a control byte, a missing field or end, anything after it.
 void ReadFactsText(std::string_view text, BoardFacts& facts);
 
+/// What the child that read the configuration answers: the directory the
+/// bulletin is replaced in, whose owner the runs run as, as one line.
+std::string WriteRunUserText(const FoundFile& bulletin_dir);
+/// Reads that answer back as ReadFactsText reads its lines; throws
+/// UnitsError when it is not one line that WriteRunUserText writes.
+FoundFile ReadRunUserText(std::string_view text);
+
 }  // namespace vh::units

@@ -91,14 +91,12 @@ system::UserCredentials CredentialsOf(const Account& account) {
 }
 
 // The account of a user whose reading of the board counts, who must be a
-// user of this system.
-Account UserOf(unsigned uid, const std::string& owning) {
+// user of this system: the owner of `what` at `path`, or one who may
+// change it.
+Account UserOf(unsigned uid, const std::string& what, const std::string& path) {
   std::optional<Account> account = AccountOf(uid);
   if (!account) {
-    throw UnitsError(owning + " belongs to user id " + std::to_string(uid) +
-                     ", which is no user of this system: give it to the board's user (chown "
-                     "USER " +
-                     owning.substr(owning.rfind(' ') + 1) + ")");
+    throw UnitsError(NoUserRefusal(what, path, uid));
   }
   return std::move(*account);
 }
@@ -216,9 +214,10 @@ BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
   if (!changer.refusal.empty()) {
     throw UnitsError(changer.refusal);
   }
-  const Account reader = UserOf(changer.uid, "the configuration " + config->resolved);
-  const RunUser run_user = ParseRunUser(AsUser(reader, [&] { return ReadRunUser(reading.board); }));
-  const Account runs_as = UserOf(run_user.uid, "the bulletin's directory " + run_user.bulletin_dir);
+  const Account reader = UserOf(changer.uid, "the configuration", config->resolved);
+  const FoundFile bulletin_dir =
+      ReadRunUserText(AsUser(reader, [&] { return ReadRunUser(reading.board); }));
+  const Account runs_as = UserOf(bulletin_dir.uid, "the bulletin's directory", bulletin_dir.path);
   const std::string refusal = TrustRefusal(config_steps, runs_as.uid, TrustRule::kConfiguration,
                                            AccountsOf(config_steps, {runs_as.uid}));
   if (!refusal.empty()) {

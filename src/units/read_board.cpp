@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 
 #include "board/hide_list.h"
 #include "board/log_pattern.h"
@@ -27,8 +26,6 @@
 
 namespace vh::units {
 namespace {
-
-constexpr std::string_view kRunUser = "run-user ";
 
 std::string Canonical(const std::string& path) {
   std::error_code error;
@@ -244,36 +241,7 @@ std::string ReadRunUser(const BoardPlace& board) {
   if (!dir) {
     throw UnitsError("the bulletin's directory " + bulletin.dir + " does not exist");
   }
-  return std::string(kRunUser) + std::to_string(dir->found->uid) + " " + bulletin.dir + "\n";
-}
-
-RunUser ParseRunUser(std::string_view answer) {
-  const auto fail = [] [[noreturn]] () {
-    throw UnitsError("the reading of the configuration gave back no user to run as");
-  };
-  if (!answer.starts_with(kRunUser) || !answer.ends_with('\n')) {
-    fail();
-  }
-  answer.remove_prefix(kRunUser.size());
-  answer.remove_suffix(1);
-  RunUser user;
-  std::size_t at = 0;
-  std::uint64_t uid = 0;
-  for (; at < answer.size() && answer[at] >= '0' && answer[at] <= '9'; ++at) {
-    uid = uid * 10 + static_cast<unsigned>(answer[at] - '0');
-    if (uid >= std::numeric_limits<std::uint32_t>::max()) {
-      fail();
-    }
-  }
-  if (at == 0 || at + 1 >= answer.size() || answer[at] != ' ' || answer[at + 1] != '/' ||
-      answer.size() - at - 1 > kMaxFactsPath ||
-      std::any_of(answer.begin(), answer.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
-    fail();
-  }
-  user.uid = static_cast<unsigned>(uid);
-  user.bulletin_dir = std::string(answer.substr(at + 1));
-  return user;
+  return WriteRunUserText(*dir->found);
 }
 
 void MakePageDir(const std::string& dir, unsigned uid, unsigned gid) {

@@ -8,7 +8,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "units/board_facts.h"
 
@@ -41,19 +40,11 @@ struct BoardReading {
 
 /// Whom the runs run as: the owner of the directory the bulletin is
 /// replaced in, as this process finds it reading the configuration in the
-/// board's directory (which it makes the working one). The answer is
-/// "run-user UID PATH", PATH that directory. Throws UnitsError or RunError
-/// with the cause when the configuration cannot be read or the bulletin's
-/// directory does not exist.
+/// board's directory (which it makes the working one). The answer is that
+/// directory as WriteRunUserText writes it (facts_text.h). Throws
+/// UnitsError or RunError with the cause when the configuration cannot be
+/// read or the bulletin's directory does not exist.
 std::string ReadRunUser(const BoardPlace& board);
-
-/// The run user a ReadRunUser answer names.
-struct RunUser {
-  unsigned uid = 0;
-  std::string bulletin_dir;
-};
-/// Reads a ReadRunUser answer; throws UnitsError when it is not one.
-RunUser ParseRunUser(std::string_view answer);
 
 /// The board as this process, its runs' user, finds it in the board's
 /// directory (made the working one): the configuration and its way, which

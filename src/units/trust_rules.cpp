@@ -41,14 +41,6 @@ std::optional<AclEntry::Tag> TagOf(std::uint32_t tag) {
   }
 }
 
-std::string Octal(unsigned mode) {
-  std::string digits;
-  for (int shift = 9; shift >= 0; shift -= 3) {
-    digits += static_cast<char>('0' + ((mode >> shift) & 7));
-  }
-  return digits;
-}
-
 // A way a user other than root may change a step, in the words that
 // follow the step's path.
 struct Changer {
@@ -85,7 +77,7 @@ void AddMembers(unsigned gid,
 std::vector<Changer> ChangersOf(const PathStep& step, const Accounts& accounts) {
   std::vector<Changer> changers;
   const std::string owner = accounts.UserName(step.uid);
-  const std::string mode = Octal(step.mode);
+  const std::string mode = ModeText(step.mode);
   if (step.role == PathStep::Role::kLink) {
     if (step.uid != 0) {
       changers.push_back({.everyone = false,
@@ -185,6 +177,14 @@ std::optional<std::vector<AclEntry>> ParsePosixAcl(std::string_view bytes) {
                        .perms = LittleEndian(bytes, at + 2, 2)});
   }
   return entries;
+}
+
+std::string ModeText(unsigned mode) {
+  std::string digits;
+  for (int shift = 9; shift >= 0; shift -= 3) {
+    digits += static_cast<char>('0' + ((mode >> shift) & 7));
+  }
+  return digits;
 }
 
 std::string Accounts::UserName(unsigned uid) const {

@@ -27,6 +27,9 @@ struct AclEntry {
 /// permissions and id, little-endian); nullopt when the bytes are not one.
 std::optional<std::vector<AclEntry>> ParsePosixAcl(std::string_view bytes);
 
+/// A mode's permission bits and sticky bit as four octal digits: "0755".
+std::string ModeText(unsigned mode);
+
 /// A directory, link or file as the rules see it, and what it is to the
 /// path it stands on.
 struct PathStep {

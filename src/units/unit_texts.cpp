@@ -111,11 +111,7 @@ struct RunsAs {
 RunsAs RunsAccount(const BoardFacts& facts) {
   const FoundFile& dir = facts.bulletin_dir;
   if (!facts.bulletin_dir_owner) {
-    throw UnitsError("the bulletin's directory " + dir.path + " belongs to user id " +
-                     std::to_string(dir.uid) +
-                     ", which is no user of this system: give it to the board's user "
-                     "(chown USER " +
-                     dir.path + ")");
+    throw UnitsError(NoUserRefusal("the bulletin's directory", dir.path, dir.uid));
   }
   const Account& owner = *facts.bulletin_dir_owner;
   const std::string owner_name = OwnerName(owner);
@@ -377,6 +373,11 @@ DropIn PublishPathDropIn(const BoardFacts& facts, const BoardUnits& units) {
 }
 
 }  // namespace
+
+std::string NoUserRefusal(const std::string& what, const std::string& path, unsigned uid) {
+  return what + " " + path + " belongs to user id " + std::to_string(uid) +
+         ", which is no user of this system: give it to the board's user (chown USER " + path + ")";
+}
 
 StatsFiles StatsFilesBeside(const std::string& bulletin_path, const std::string& dir) {
   const std::string name = bulletin_path.substr(bulletin_path.rfind('/') + 1);

@@ -21,6 +21,10 @@ class UnitsError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// The refusal of `what` ("the bulletin's directory") at `path`, whose
+/// owner `uid` is no user of this system.
+std::string NoUserRefusal(const std::string& what, const std::string& path, unsigned uid);
+
 /// The files `--stats` has vespholo-stats write after each run that wrote
 /// a bulletin: beside the bulletin, where the BBS shows its display files.
 struct StatsFiles {

@@ -113,5 +113,24 @@ TEST(FactsTextTest, WhatDoesNotHoldIsRefusedByItsLine) {
   EXPECT_THROW(ReadFactsText(std::string(kMaxFactsText + 1, 'x'), facts), UnitsError);
 }
 
+TEST(FactsTextTest, WhomTheRunsRunAsIsOneLineReadBackAsTheFactsAre) {
+  const FoundFile dir{.path = "/srv/bbs/disp",
+                      .id = {.device = 2049, .inode = 20},
+                      .uid = 1000,
+                      .gid = 33,
+                      .mode = 02775};
+  const std::string text = WriteRunUserText(dir);
+  EXPECT_EQ(text, "bulletin-dir-of-run-user 2049 20 1000 33 2775 /srv/bbs/disp\n");
+  const FoundFile read = ReadRunUserText(text);
+  EXPECT_EQ(read.path, dir.path);
+  EXPECT_EQ(read.uid, 1000u);
+  for (const std::string& bad :
+       std::vector<std::string>{std::string(), text + text, text.substr(0, text.size() - 1),
+                                "bulletin-dir-of-run-user 2049 20 1000 33 2775 disp\n",
+                                "bulletin-dir-of-run-user 2049 20 -1 33 2775 /srv\n"}) {
+    EXPECT_THROW(ReadRunUserText(bad), UnitsError) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace vh::units
