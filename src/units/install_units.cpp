@@ -129,6 +129,18 @@ std::string AsUser(const Account& account, const std::function<std::string()>& w
                   account);
 }
 
+// The page once root has made its directory for the runs' user, who may
+// write there; only root may change the directories above it.
+PageFacts MadePage(const std::string& path) {
+  const std::optional<Walk> page = WalkToFile(path, "the page");
+  const std::optional<Walk> dir =
+      page ? WalkToDirectory(page->dir, "the page's directory") : std::nullopt;
+  if (!dir) {
+    throw UnitsError("the page's directory for " + path + " is gone");
+  }
+  return {.path = page->resolved, .dir = dir->found, .existing = page->found, .dir_writable = true};
+}
+
 // Removes one of the board's drop-ins, and its directory when that is left
 // empty.
 void RemoveDropIn(const std::string& path) {
@@ -180,12 +192,13 @@ void UnitsRun::MustSystemctl(const std::vector<std::string>& arguments) {
   }
 }
 
-// The board as its own user finds it. Root reads nothing of it: the
-// configuration's walk tells whose reading of it counts (its one changer
-// besides root, or root), that reading tells whom the runs run as (the
-// owner of the bulletin's directory), and the board is read as that user,
-// who answers with its facts; the configuration must be changeable by no
-// one else.
+// The board as its own user finds it. Root opens no file of it and
+// follows only the way to the configuration, for who owns what: that tells
+// whose reading of the configuration counts (its one changer besides root,
+// or root); that reading tells whom the runs run as (the owner of the
+// bulletin's directory), who may be the only one besides root to change
+// the configuration; and the board is read as that user, who answers with
+// its facts.
 BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
   BoardReading reading{.board = PlaceOfBoard(command.config_path),
                        .page_path = std::nullopt,
@@ -201,20 +214,13 @@ BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
   if (command.html) {
     RequireBeside(host_.bin_dir, "vespholo-view", "the page");
   }
-  const std::optional<Walk> config = WalkToFile(reading.board.config_path, "the configuration");
-  if (!config || !config->found) {
-    throw UnitsError("cannot open " +
-                     files::QuotedFileName("configuration file", command.config_path) + ": " +
-                     std::strerror(ENOENT));
-  }
-  std::vector<PathStep> config_steps = config->steps;
-  CountWhole(config_steps, config->dir);
-  CountWhole(config_steps, reading.board.dir);
+  const Walk config = ConfigWalk(reading.board);
+  const std::vector<PathStep>& config_steps = config.steps;
   const SoleChanger changer = SoleChangerOf(config_steps, AccountsOf(config_steps));
   if (!changer.refusal.empty()) {
     throw UnitsError(changer.refusal);
   }
-  const Account reader = UserOf(changer.uid, "the configuration", config->resolved);
+  const Account reader = UserOf(changer.uid, "the configuration", config.resolved);
   const FoundFile bulletin_dir =
       ReadRunUserText(AsUser(reader, [&] { return ReadRunUser(reading.board); }));
   const Account runs_as = UserOf(bulletin_dir.uid, "the bulletin's directory", bulletin_dir.path);
@@ -225,10 +231,10 @@ BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
   }
   BoardFacts facts;
   ReadFactsText(AsUser(runs_as, [&] { return ReadBoardAsItsUser(reading); }), facts);
-  if (facts.config.path != config->resolved ||
-      !files::SameFile(facts.config.id, config->found->id) ||
+  if (facts.config.path != config.resolved ||
+      !files::SameFile(facts.config.id, config.found->id) ||
       facts.board_dir.path != reading.board.dir) {
-    throw UnitsError("the configuration " + config->resolved +
+    throw UnitsError("the configuration " + config.resolved +
                      " changed while the board was read: run the command again");
   }
   CompleteFacts(facts, reading, runs_as);
@@ -412,12 +418,15 @@ system::RunOutcome UnitsRun::Install(const UnitsCommand& command) {
   // Another configuration's units are refused before the board is read.
   const BoardPlace board = PlaceOfBoard(command.config_path);
   RefuseOtherConfig(UnitsOfInstance(EscapeUnitPath(board.dir)), board.config_path);
-  const BoardFacts facts = Gather(command);
-  const UnitPlan plan = PlanUnits(facts);
+  BoardFacts facts = Gather(command);
+  UnitPlan plan = PlanUnits(facts);
   if (!facts.made_page_dir.empty()) {
     Say("made " + facts.made_page_dir + " for the page, owned by " + plan.account);
   } else if (!plan.make_page_dir.empty()) {
     MakePageDirAsRoot(plan);
+    // The units name the directory as it now is.
+    facts.page = MadePage(facts.page->path);
+    plan = PlanUnits(facts);
   }
   WriteDropIns(plan.drop_ins);
   RemoveDropInsNotWanted(plan);

@@ -75,20 +75,6 @@ void RequireRootDirectory(std::string dir, const std::string& what) {
   }
 }
 
-// The configuration's walk: its directory and the board's, where a run
-// works and finds the hide list, count whole.
-Walk ConfigWalk(const BoardPlace& board) {
-  std::optional<Walk> walk = WalkToFile(board.config_path, "the configuration");
-  if (!walk || !walk->found) {
-    throw UnitsError("cannot open " +
-                     files::QuotedFileName("configuration file", board.config_path) + ": " +
-                     std::strerror(ENOENT));
-  }
-  CountWhole(walk->steps, walk->dir);
-  CountWhole(walk->steps, board.dir);
-  return std::move(*walk);
-}
-
 // The walk to the bulletin, which must have a directory to be replaced in.
 Walk BulletinWalk(const std::string& bulletin_path) {
   std::optional<Walk> walk = WalkToFile(bulletin_path, "the bulletin path");
@@ -231,6 +217,18 @@ BoardPlace PlaceOfBoard(const std::string& config_path) {
   const std::string dir = Canonical(files::DirectoryPart(given));
   return {.dir = dir,
           .config_path = dir + (dir == "/" ? "" : "/") + given.substr(given.rfind('/') + 1)};
+}
+
+Walk ConfigWalk(const BoardPlace& board) {
+  std::optional<Walk> walk = WalkToFile(board.config_path, "the configuration");
+  if (!walk || !walk->found) {
+    throw UnitsError("cannot open " +
+                     files::QuotedFileName("configuration file", board.config_path) + ": " +
+                     std::strerror(ENOENT));
+  }
+  CountWhole(walk->steps, walk->dir);
+  CountWhole(walk->steps, board.dir);
+  return std::move(*walk);
 }
 
 std::string ReadRunUser(const BoardPlace& board) {

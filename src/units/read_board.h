@@ -10,6 +10,7 @@
 #include <string>
 
 #include "units/board_facts.h"
+#include "units/trust_facts.h"
 
 namespace vh::units {
 
@@ -28,6 +29,12 @@ BoardPlace PlaceOfBoard(const std::string& config_path);
 /// as the kernel follows it: the working directory's path before it, not
 /// normalised.
 std::string FromWorkingDir(const std::string& path);
+
+/// The way to the board's configuration and the file itself, as the trust
+/// rules judge them: the configuration's directory and the board's (where a
+/// run works and finds the hide list) count whole. Throws UnitsError,
+/// `cannot open configuration file "..."`, when there is none.
+Walk ConfigWalk(const BoardPlace& board);
 
 /// What a reading of the board needs besides the board itself.
 struct BoardReading {
