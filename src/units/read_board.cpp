@@ -248,7 +248,7 @@ void MakePageDir(const std::string& dir, unsigned uid, unsigned gid) {
   for (std::string below = dir; below != existing; below = files::DirectoryPart(below)) {
     missing.push_back(below.substr(below.rfind('/') + 1));
   }
-  const auto fail = [&] [[noreturn]] () {
+  const auto fail = [&] {
     throw UnitsError("cannot make the page's directory " + dir + ": " + std::strerror(errno));
   };
   if (missing.empty()) {
