@@ -260,20 +260,16 @@ void UnitsRun::RefuseOtherConfig(const BoardUnits& units, const std::string& con
   }
 }
 
-// Writes the drop-ins all or none: each to a temporary file in its
-// directory first, then each into place once all are written; a failure
-// on the way puts back what was there (the old texts, no new directory),
-// so /etc/systemd/system is left as it was.
+// Writes the drop-ins all or none (files::CommitTogether): each to a
+// temporary file in its directory first, then all into place; a failure
+// on the way puts back what was there and takes away the directories made
+// for them, so /etc/systemd/system is left as it was.
 void UnitsRun::WriteDropIns(const std::vector<DropIn>& drop_ins) {
-  struct Pending {
-    const DropIn* drop_in;
-    std::optional<std::string> old_text;
-    std::unique_ptr<files::ReplacingWriter> writer;  // none when the text is unchanged
-  };
   const files::ReplaceOptions options{.unnamed_temporary = true, .disk = host_.disk};
-  std::vector<Pending> pending;
+  std::vector<std::unique_ptr<files::ReplacingWriter>> writers;
+  std::vector<files::ReplacingWriter*> changed;
   std::vector<std::string> made_dirs;
-  std::size_t committed = 0;
+  std::vector<std::string> lines;
   try {
     for (const DropIn& drop_in : drop_ins) {
       const std::string dir = files::DirectoryPart(drop_in.path);
@@ -282,41 +278,25 @@ void UnitsRun::WriteDropIns(const std::vector<DropIn>& drop_ins) {
       } else if (errno != EEXIST) {
         throw UnitsError("cannot make " + dir + ": " + std::strerror(errno));
       }
-      Pending next{.drop_in = &drop_in, .old_text = ReadWhole(drop_in.path), .writer = nullptr};
-      if (next.old_text != drop_in.text) {
-        next.writer = std::make_unique<files::ReplacingWriter>(drop_in.path, "drop-in", options);
-        next.writer->Write(drop_in.text);
-      }
-      pending.push_back(std::move(next));
-    }
-    for (; committed < pending.size(); ++committed) {
-      if (pending[committed].writer) {
-        pending[committed].writer->Commit();
-      }
-    }
-  } catch (...) {
-    for (std::size_t i = committed; i-- > 0;) {
-      const Pending& done = pending[i];
-      if (!done.writer) {
+      if (ReadWhole(drop_in.path) == drop_in.text) {
+        lines.push_back("unchanged " + drop_in.path + ": " + drop_in.summary);
         continue;
       }
-      if (done.old_text) {
-        files::ReplacingWriter back(done.drop_in->path, "drop-in", options);
-        back.Write(*done.old_text);
-        back.Commit();
-      } else {
-        ::unlink(done.drop_in->path.c_str());
-      }
+      writers.push_back(std::make_unique<files::ReplacingWriter>(drop_in.path, "drop-in", options));
+      writers.back()->Write(drop_in.text);
+      changed.push_back(writers.back().get());
+      lines.push_back("wrote " + drop_in.path + ": " + drop_in.summary);
     }
-    pending.clear();
+    files::CommitTogether(changed);
+  } catch (...) {
+    writers.clear();
     for (auto dir = made_dirs.rbegin(); dir != made_dirs.rend(); ++dir) {
       ::rmdir(dir->c_str());
     }
     throw;
   }
-  for (const Pending& done : pending) {
-    Say((done.writer ? "wrote " : "unchanged ") + done.drop_in->path + ": " +
-        done.drop_in->summary);
+  for (const std::string& line : lines) {
+    Say(line);
   }
 }
 

@@ -73,6 +73,11 @@ class FailingRename : public files::ReplaceDisk {
   int Rename(int dir, const std::string& from, const std::string& to) override {
     return ++renames_ == failing_ ? EIO : real_.Rename(dir, from, to);
   }
+  int SyncDirectory(int dir) override { return real_.SyncDirectory(dir); }
+  int LinkName(int dir, const std::string& name, const std::string& second) override {
+    return real_.LinkName(dir, name, second);
+  }
+  int Remove(int dir, const std::string& name) override { return real_.Remove(dir, name); }
 
  private:
   files::ReplaceDisk& real_ = files::RealReplaceDisk();
@@ -392,7 +397,7 @@ TEST_F(InstallUnitsTest, ARefusalLeavesTheInstalledUnitsAsTheyWere) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.message,
             "cannot write drop-in \"@/units/vespholo-publish@I.service.d/board.conf\": "
-            "Input/output error");
+            "Input/output error (nothing is replaced)");
   EXPECT_EQ(Tree(root_ + "/units"), before);
   EXPECT_EQ(Calls(), "");
   host_.disk = nullptr;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/place/file_identity.h"
 #include "platform/system/process.h"
 
 namespace vh::files {
@@ -364,6 +365,12 @@ int TraceDirectory(const std::string& path, PathTrace& trace, std::string* refus
     return EPERM;
   }
   return result.place ? 0 : result.error;
+}
+
+bool SamePlace(const FilePlaceResult& a, const FilePlaceResult& b) {
+  return a.place && b.place && a.place->dir.valid() && b.place->dir.valid() &&
+         a.place->name == b.place->name &&
+         SameFile(IdentifyOpenFile(a.place->dir.get()), IdentifyOpenFile(b.place->dir.get()));
 }
 
 int OpenFoundPlace(const FilePlace& place, int flags) {

@@ -50,6 +50,13 @@ struct FilePlaceResult {
 /// in "/", ".", ".." or naming a directory is EISDIR; an empty path ENOENT.
 FilePlaceResult LocateFile(const std::string& path);
 
+/// True when both results are places of one entry: the same directory (by
+/// its identity, however the paths spell it) and the same name in it. That
+/// holds for an entry that does not exist yet too, which no identity of a
+/// file can tell. A pipe or device a descriptor link names is never the
+/// same place as another.
+bool SamePlace(const FilePlaceResult& a, const FilePlaceResult& b);
+
 /// A directory a walk entered, or a symbolic link it followed, as found.
 struct WalkStep {
   std::string path;  // where it is: absolute, with no link and no "." or ".." in it
