@@ -231,8 +231,7 @@ BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
   }
   BoardFacts facts;
   ReadFactsText(AsUser(runs_as, [&] { return ReadBoardAsItsUser(reading); }), facts);
-  if (facts.config.path != config.resolved ||
-      !files::SameFile(facts.config.id, config.found->id) ||
+  if (facts.config.path != config.resolved || !files::SameFile(facts.config.id, config.found->id) ||
       facts.board_dir.path != reading.board.dir) {
     throw UnitsError("the configuration " + config.resolved +
                      " changed while the board was read: run the command again");

@@ -226,6 +226,11 @@ Walk ConfigWalk(const BoardPlace& board) {
                      files::QuotedFileName("configuration file", board.config_path) + ": " +
                      std::strerror(ENOENT));
   }
+  // What is no regular file is never read as a configuration: its reader
+  // refuses it in its own words, whoever may change it.
+  if (!walk->regular) {
+    walk->steps.pop_back();
+  }
   CountWhole(walk->steps, walk->dir);
   CountWhole(walk->steps, board.dir);
   return std::move(*walk);
