@@ -14,7 +14,6 @@
 #include "board/output_path.h"
 #include "board/run_config.h"
 #include "platform/files/place/dos_path.h"
-#include "platform/files/place/file_identity.h"
 #include "platform/files/place/file_names.h"
 #include "platform/files/place/find_any_case.h"
 #include "platform/files/place/unique_fd.h"
@@ -94,6 +93,9 @@ WatchedPlace Watched(const std::string& path, bool directory, bool root) {
   const std::string what = directory ? "the activity log's directory" : "the activity log";
   const std::optional<Walk> walk = directory ? WalkToDirectory(path, what) : WalkToFile(path, what);
   if (!walk) {
+    if (root) {
+      RequireRootDirectory(files::DirectoryPart(FromWorkingDir(path)), what);
+    }
     return {.path = files::AbsolutePath(path), .file = std::nullopt};
   }
   if (root) {
