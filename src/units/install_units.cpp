@@ -1,6 +1,5 @@
 #include "units/install_units.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
