@@ -15,6 +15,10 @@
 #     ships (lighttpd's checked by lighttpd): both pages fetched over
 #     127.0.0.1 with curl, a new call on both within 5 s, nothing else of
 #     the board served;
+#   - every unit as shipped passes systemd-analyze verify on its own;
+#   - the attacks of scripts/systemd-attacks.sh, made as the sysop: each
+#     refused with nothing changed outside the board (the race run 40
+#     times);
 #   - a FIFO, a link to /dev/zero or a file of 200 MB as a board's
 #     configuration is refused at once by --install-units, which writes
 #     nothing, and by the service;
@@ -278,6 +282,14 @@ serve_with_nginx() {
     "($(fetch /callers.html | wc -c) and $(fetch /stats.html | wc -c) bytes)"
 }
 
+echo "== each unit as shipped loads on its own"
+# Without the drop-ins --install-units writes, and before any is written.
+for unit in vespholo@srv-bbs.service vespholo@srv-bbs.path vespholo@srv-bbs.timer \
+    vespholo-publish@srv-bbs.service vespholo-publish@srv-bbs.path; do
+  inside systemd-analyze verify --man=no "$unit" || fail "systemd-analyze verify $unit as shipped"
+done
+echo "the five units verify"
+
 echo "== the service without --install-units"
 t0=$(now_ms)
 if inside systemctl start vespholo@srv-bbs.service 2>/dev/null; then
@@ -410,6 +422,11 @@ echo "the service on a FIFO as its configuration: failed in $(($(now_ms) - t0)) 
 inside rm /srv/bbs/vespholo.cfg
 inside runuser -u sysop -- mv /srv/bbs/vespholo.cfg.kept /srv/bbs/vespholo.cfg
 inside systemctl reset-failed vespholo@srv-bbs.service
+
+echo "== the attacks of a board's owner, made as the sysop"
+# shellcheck source=scripts/systemd-attacks.sh
+. scripts/systemd-attacks.sh
+run_attacks
 
 echo "== vespholo --remove-units /srv/bbs/vespholo.cfg"
 inside vespholo --remove-units /srv/bbs/vespholo.cfg || fail "vespholo --remove-units"
