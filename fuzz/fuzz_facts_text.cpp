@@ -26,10 +26,10 @@ void CheckPath(const std::string& path) {
                   [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
     Fail("a path read back holds a control byte");
   }
-  if (path != "/" && (path.back() == '/' || path.find("//") != std::string::npos ||
-                      path.find("/./") != std::string::npos ||
-                      path.find("/../") != std::string::npos || path.ends_with("/.") ||
-                      path.ends_with("/.."))) {
+  if (path != "/" &&
+      (path.back() == '/' || path.find("//") != std::string::npos ||
+       path.find("/./") != std::string::npos || path.find("/../") != std::string::npos ||
+       path.ends_with("/.") || path.ends_with("/.."))) {
     Fail("a path read back is not plain");
   }
 }
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   for (const std::string& path : PathsOf(facts)) {
     CheckPath(path);
   }
-  if (facts.config.mode > 07777 || facts.logs.size() + facts.log_dirs.size() >
-                                       vh::units::kMaxWatchedPlaces) {
+  if (facts.config.mode > 07777 ||
+      facts.logs.size() + facts.log_dirs.size() > vh::units::kMaxWatchedPlaces) {
     Fail("facts read back past their bounds");
   }
   const std::string again = vh::units::WriteFactsText(facts);
