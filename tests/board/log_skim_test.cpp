@@ -16,9 +16,12 @@
 #include "platform/system/clock.h"
 #include "platform/text/run_error.h"
 #include "support/sample_log.h"
+#include "support/test_bytes.h"
 
 namespace vh::board {
 namespace {
+
+using vh::testing::ShownBytes;
 
 using namespace std::string_literals;
 
@@ -40,24 +43,6 @@ class CountingClock : public system::Clock {
   int midnight_at_ask_;
   mutable int asks_ = 0;
 };
-
-std::string Show(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c < 0x20) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "<%02X>", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 bool EndsInDate(std::string_view line) {
   if (line.size() < 8) {
@@ -199,8 +184,8 @@ TEST_P(SkimLinesTest, EveryStartAndEndSkimsAsLineByLine) {
           const Skim expected = Reference(bytes, wanted, reference_clock);
           ASSERT_EQ(Describe(got), Describe(expected))
               << what << ", from " << start << " to " << end << ", wanting "
-              << static_cast<int>(wanted) << ": " << Show(bytes);
-          ASSERT_EQ(clock.asks(), reference_clock.asks()) << what << " " << Show(bytes);
+              << static_cast<int>(wanted) << ": " << ShownBytes(bytes);
+          ASSERT_EQ(clock.asks(), reference_clock.asks()) << what << " " << ShownBytes(bytes);
         }
       }
     }
@@ -295,9 +280,9 @@ TEST_P(LogEventSearchTest, FindsTheFirstEventFromEveryPositionAndCountsTheCrsBef
         const LogEvent got = FindLogEvent(path(), text, from, wanted, crs);
         const LogEvent expected = ReferenceEvent(text, from, wanted, expected_crs);
         ASSERT_EQ(static_cast<int>(got.kind), static_cast<int>(expected.kind))
-            << Show(text) << " from " << from << " wanting " << static_cast<int>(wanted);
-        ASSERT_EQ(got.at, expected.at) << Show(text) << " from " << from;
-        ASSERT_EQ(crs, expected_crs) << Show(text) << " from " << from;
+            << ShownBytes(text) << " from " << from << " wanting " << static_cast<int>(wanted);
+        ASSERT_EQ(got.at, expected.at) << ShownBytes(text) << " from " << from;
+        ASSERT_EQ(crs, expected_crs) << ShownBytes(text) << " from " << from;
       }
     }
   }

@@ -4,19 +4,15 @@
 #include "e2e/binary_runner.h"
 #include "platform/system/clock.h"
 #include "support/sample_log.h"
+#include "support/standard_board.h"
 
 namespace vh::testing {
 namespace {
 
 class CliTest : public ::testing::Test {
  protected:
-  // A board directory with today's log, a padded configuration and a hide
-  // list naming nobody who called.
-  void SetUp() override {
-    dir_.Write("ACTIVITY.001", TwoCallLog(TodayText(), DaysAgoText(1)));
-    dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
-    dir_.Write("noshow.lst", "NOBODY AT ALL\r\n");
-  }
+  // The standard board, before its first bulletin.
+  void SetUp() override { WriteStandardBoard(dir_, {.old_bulletin = false}); }
   BinaryResult Run(const std::vector<std::string>& args,
                    const std::map<std::string, std::string>& env = {}) {
     return RunVespholo(args, dir_.path(), env);

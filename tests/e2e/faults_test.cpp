@@ -12,20 +12,14 @@
 
 #include "e2e/binary_runner.h"
 #include "support/sample_log.h"
+#include "support/standard_board.h"
 
 namespace vh::testing {
 namespace {
 
-const std::string kOldBulletin = "@NOPAUSE@@CLS@\r\nthe bulletin of the last day with calls\r\n";
-
 class FaultsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
-    dir_.Write("noshow.lst", "NOBODY AT ALL\r\n");
-    dir_.Write("HELLO1.BBS", kOldBulletin);
-    dir_.Write("ACTIVITY.001", TwoCallLog(TodayText(), DaysAgoText(1)));
-  }
+  void SetUp() override { WriteStandardBoard(dir_); }
   BinaryResult Run(const std::vector<std::string>& args = {"vespholo.cfg"},
                    const RunLimits& limits = {}) {
     return RunVespholo(args, dir_.path(), {}, limits);

@@ -5,10 +5,8 @@
 // path and why) and every file as it was, or with nothing left behind.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +17,8 @@
 #include "e2e/binary_runner.h"
 #include "e2e/process_watch.h"
 #include "support/sample_log.h"
+#include "support/standard_board.h"
+#include "support/test_bytes.h"
 #include "support/tmux_session.h"
 #include "support/wait_until.h"
 
@@ -29,19 +29,13 @@ using vh::test::ShellQuote;
 using vh::test::TmuxSession;
 
 constexpr uid_t kNobody = 65534;
-const std::string kOldBulletin = "@NOPAUSE@@CLS@\r\nthe bulletin of the last day with calls\r\n";
 const std::string kPrecious = "a file of root's that no bulletin may replace\n";
 const std::vector<std::string> kBoardFiles = {"ACTIVITY.001", "HELLO1.BBS", "noshow.lst",
                                               "vespholo.cfg"};
 
 class FileSafetyTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
-    dir_.Write("noshow.lst", "NOBODY AT ALL\r\n");
-    dir_.Write("HELLO1.BBS", kOldBulletin);
-    dir_.Write("ACTIVITY.001", TwoCallLog(TodayText(), DaysAgoText(1)));
-  }
+  void SetUp() override { WriteStandardBoard(dir_); }
   void UseBulletin(const std::string& path) {
     dir_.Write("vespholo.cfg", PaddedConfig(path, "ACTIVITY.001", "Gullmere"));
   }
@@ -114,14 +108,7 @@ TEST_F(FileSafetyTest, PlantedLinksAreRefusedAndLinksTheirOwnerMayDirectAreFollo
 
 TEST_F(FileSafetyTest, BulletinThatIsNoRegularFileIsRefusedAndStaysWhatItWas) {
   ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
-  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string sock_path = dir_ / "sock";
-  ASSERT_LT(sock_path.size(), sizeof address.sun_path);
-  sock_path.copy(address.sun_path, sock_path.size());
-  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  close(sock);
+  MakeSocketFile(dir_ / "sock");
   ASSERT_EQ(symlink("fifo", (dir_ / "fifo.bbs").c_str()), 0);
   struct Case {
     std::string bulletin;

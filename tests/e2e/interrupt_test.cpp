@@ -19,6 +19,7 @@
 #include "e2e/binary_runner.h"
 #include "e2e/process_watch.h"
 #include "support/sample_log.h"
+#include "support/standard_board.h"
 #include "support/tmux_session.h"
 #include "support/wait_until.h"
 
@@ -29,7 +30,6 @@ using vh::test::OwnProcess;
 using vh::test::ShellQuote;
 using vh::test::TmuxSession;
 
-const std::string kOldBulletin = "@NOPAUSE@@CLS@\r\nthe bulletin of the last day with calls\r\n";
 const std::vector<std::string> kBoardFiles = {"ACTIVITY.001", "HELLO1.BBS", "noshow.lst",
                                               "vespholo.cfg"};
 // Prints the terminal's line modes after the program has ended.
@@ -57,9 +57,7 @@ const Stop kStops[] = {
 class InterruptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
-    dir_.Write("noshow.lst", "NOBODY AT ALL\r\n");
-    dir_.Write("HELLO1.BBS", kOldBulletin);
+    WriteStandardBoard(dir_, {.log = false});
     ASSERT_EQ(mkfifo((dir_ / "ACTIVITY.001").c_str(), 0644), 0);
   }
   void TearDown() override {

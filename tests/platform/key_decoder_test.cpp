@@ -5,11 +5,13 @@
 #include <random>
 
 #include "platform/display/keys.h"
+#include "support/test_bytes.h"
 
 namespace vh::display {
 namespace {
 
 using namespace std::string_view_literals;
+using vh::testing::ShownBytes;
 
 // What the decoder makes of bytes, as text: key codes, and mouse states as
 // "L"/"R" (held) and the position.
@@ -26,22 +28,6 @@ std::string Decoded(KeyDecoder& decoder) {
       out += "@" + std::to_string(event->mouse.x) + "," + std::to_string(event->mouse.y);
     } else {
       out += std::to_string(event->key);
-    }
-  }
-  return out;
-}
-
-std::string Printable(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b >= 0x7F) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    } else {
-      out += c;
     }
   }
   return out;
@@ -106,7 +92,7 @@ TEST(KeyDecoderTest, BytesBecomeKeyCodes) {
     KeyDecoder decoder;
     decoder.Feed(c.bytes);
     decoder.TimedOut();
-    EXPECT_EQ(Decoded(decoder), c.keys) << "bytes " << Printable(c.bytes);
+    EXPECT_EQ(Decoded(decoder), c.keys) << "bytes " << ShownBytes(c.bytes);
     EXPECT_FALSE(decoder.Pending());
   }
 }
@@ -117,7 +103,7 @@ TEST(KeyDecoderTest, CompleteInputNeedsNoTimeout) {
   for (const std::string_view bytes : kCases) {
     KeyDecoder decoder;
     decoder.Feed(bytes);
-    EXPECT_FALSE(decoder.Next() == std::nullopt) << "bytes " << Printable(bytes);
+    EXPECT_FALSE(decoder.Next() == std::nullopt) << "bytes " << ShownBytes(bytes);
   }
 }
 
@@ -146,9 +132,9 @@ TEST(KeyDecoderTest, SequenceSplitAcrossReadsIsOneKey) {
   for (const Case& c : kCases) {
     KeyDecoder decoder;
     decoder.Feed(c.first);
-    EXPECT_EQ(decoder.Next(), std::nullopt) << Printable(c.first);
+    EXPECT_EQ(decoder.Next(), std::nullopt) << ShownBytes(c.first);
     decoder.Feed(c.second);
-    EXPECT_EQ(Decoded(decoder), c.keys) << Printable(c.first) << " + " << Printable(c.second);
+    EXPECT_EQ(Decoded(decoder), c.keys) << ShownBytes(c.first) << " + " << ShownBytes(c.second);
   }
 }
 
@@ -171,7 +157,7 @@ TEST(KeyDecoderTest, ArbitraryBytesNeverGiveANulOrAStuckSequence) {
     while (const auto event = whole.Next()) {
       if (!event->is_mouse) {
         EXPECT_TRUE((event->key >= 1 && event->key <= 255) || event->key >= 65281)
-            << "key " << event->key << " from " << Printable(bytes);
+            << "key " << event->key << " from " << ShownBytes(bytes);
         keys += std::to_string(event->key) + " ";
       }
     }
@@ -187,7 +173,7 @@ TEST(KeyDecoderTest, ArbitraryBytesNeverGiveANulOrAStuckSequence) {
         split_keys += std::to_string(event->key) + " ";
       }
     }
-    EXPECT_EQ(split_keys, keys) << Printable(bytes) << " cut at " << cut;
+    EXPECT_EQ(split_keys, keys) << ShownBytes(bytes) << " cut at " << cut;
   }
 }
 
@@ -212,7 +198,7 @@ TEST(KeyDecoderTest, MouseReportsKeepTheButtonsHeld) {
     KeyDecoder decoder;
     decoder.Feed(c.bytes);
     decoder.TimedOut();
-    EXPECT_EQ(Decoded(decoder), c.events) << "bytes " << Printable(c.bytes);
+    EXPECT_EQ(Decoded(decoder), c.events) << "bytes " << ShownBytes(c.bytes);
   }
 }
 

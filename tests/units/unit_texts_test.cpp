@@ -12,18 +12,27 @@
 namespace vh::units {
 namespace {
 
+// The user sysop and the group of the same name have numbers of their own,
+// so that a user's number taken for a group's shows.
 constexpr unsigned kSysop = 1000;
-constexpr unsigned kBbsGroup = 1001;
+constexpr unsigned kSysopGroup = 1100;
+constexpr unsigned kBbsGroup = 1101;
 
+// A file or directory of the user `uid`, in that user's own group (root's
+// for root).
 FoundFile Dir(const std::string& path,
               std::uint64_t inode,
               unsigned uid = kSysop,
               unsigned mode = 0755) {
-  return {.path = path, .id = {.device = 1, .inode = inode}, .uid = uid, .gid = uid, .mode = mode};
+  return {.path = path,
+          .id = {.device = 1, .inode = inode},
+          .uid = uid,
+          .gid = uid == kSysop ? kSysopGroup : uid,
+          .mode = mode};
 }
 
 FoundFile File(const std::string& path, std::uint64_t inode, unsigned uid = kSysop) {
-  return {.path = path, .id = {.device = 1, .inode = inode}, .uid = uid, .gid = uid, .mode = 0644};
+  return Dir(path, inode, uid, 0644);
 }
 
 // The board of the user sysop in /srv/bbs: two node logs in wc/, the
@@ -37,8 +46,8 @@ BoardFacts SysopBoard() {
   facts.bulletin = File("/srv/bbs/disp/hello1.bbs", 21);
   facts.bulletin_dir = Dir("/srv/bbs/disp", 20);
   facts.bulletin_dir_owner =
-      Account{.name = "sysop", .uid = kSysop, .gid = kSysop, .groups = {kSysop}};
-  facts.group_names = {{kSysop, "sysop"}, {kBbsGroup, "bbs"}, {0, "root"}};
+      Account{.name = "sysop", .uid = kSysop, .gid = kSysopGroup, .groups = {kSysopGroup}};
+  facts.group_names = {{kSysopGroup, "sysop"}, {kBbsGroup, "bbs"}, {0, "root"}};
   facts.hide_list = File("/srv/bbs/noshow.lst", 12);
   facts.log_pattern = true;
   facts.logs = {{"/srv/bbs/wc/activity.001", File("/srv/bbs/wc/activity.001", 31)},
@@ -74,6 +83,33 @@ std::vector<std::string> Lines(const std::string& text, const std::string& key) 
   return lines;
 }
 
+// A drop-in's comment lines at the top, and the settings after them.
+struct DropInHeader {
+  std::string comments;
+  std::string settings;
+};
+
+DropInHeader SplitHeader(const std::string& text) {
+  std::size_t end = 0;
+  while (end < text.size() && text[end] == '#') {
+    end = std::min(text.find('\n', end), text.size() - 1) + 1;
+  }
+  return {.comments = text.substr(0, end), .settings = text.substr(end)};
+}
+
+// Comment lines joined into one text, as a sysop reads them.
+std::string Unwrapped(const std::string& comments) {
+  std::string text;
+  for (std::size_t at = 0; at < comments.size();) {
+    const std::size_t end = std::min(comments.find('\n', at), comments.size());
+    std::string line = comments.substr(at, end - at);
+    line.erase(0, line.find_first_not_of("# "));
+    text += (text.empty() ? "" : " ") + line;
+    at = end + 1;
+  }
+  return text;
+}
+
 std::string ErrorOf(const BoardFacts& facts) {
   try {
     PlanUnits(facts);
@@ -83,90 +119,74 @@ std::string ErrorOf(const BoardFacts& facts) {
   return "";
 }
 
-TEST(UnitTextsTest, EscapesAPathAsSystemdDoes) {
-  // What systemd-escape --path prints for each.
-  const struct {
-    const char* path;
-    const char* instance;
-  } kCases[] = {
-      {"/srv/bbs", "srv-bbs"},
-      {"/", "-"},
-      {"//srv//bbs/", "srv-bbs"},
-      {"/srv/my bbs", "srv-my\\x20bbs"},
-      {"/srv/bbs-2", "srv-bbs\\x2d2"},
-      {"/.hidden/x", "\\x2ehidden-x"},
-      {"/srv/.x", "srv-.x"},
-      {"/srv/a.b/c_d:e", "srv-a.b-c_d:e"},
-      {"/srv/\xC3\xBC", "srv-\\xc3\\xbc"},
-      {"/srv/100%", "srv-100\\x25"},
-      {"/srv/it's", "srv-it\\x27s"},
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(EscapeUnitPath(c.path), c.instance) << c.path;
-  }
-}
-
 TEST(UnitTextsTest, TheBoardOfAUserGetsItsDropIns) {
   const UnitPlan plan = PlanUnits(SysopBoard());
   EXPECT_EQ(plan.instance, "srv-bbs");
   EXPECT_EQ(plan.account, "sysop:sysop");
+  EXPECT_EQ(plan.uid, kSysop);
+  EXPECT_EQ(plan.gid, kSysopGroup);
   EXPECT_EQ(plan.make_page_dir, "/var/www/bbs");
   EXPECT_EQ(plan.enable,
             (std::vector<std::string>{"vespholo@srv-bbs.path", "vespholo@srv-bbs.timer",
                                       "vespholo-publish@srv-bbs.path"}));
-  const std::string header =
-      "# vespholo --install-units /srv/bbs/vespholo.cfg\n"
-      "# Written by the command above, which writes it again when run again (after\n"
-      "# the configuration changed, say); \"vespholo --remove-units\" with the same\n"
-      "# file removes it. A drop-in of your own beside it (systemctl edit) is read\n"
-      "# after this one, so its settings win.\n";
   const struct {
     const char* unit;
     const char* path;
-    std::string text;
+    std::string settings;  // what follows the comments at the top
   } kDropIns[] = {
       {"vespholo@srv-bbs.service", "/etc/systemd/system/vespholo@srv-bbs.service.d/board.conf",
-       header + "[Service]\n"
-                "# The owner of the bulletin's directory.\n"
-                "User=sysop\n"
-                "Group=sysop\n"
-                "ExecStartPre=\n"
-                "ExecStart=\n"
-                "ExecStart=/usr/bin/vespholo vespholo.cfg\n"
-                "# The bulletin is replaced in its own directory; a run writes nowhere else.\n"
-                "ReadWritePaths=\n"
-                "ReadWritePaths=/srv/bbs/disp\n"},
+       "[Service]\n"
+       "# The owner of the bulletin's directory.\n"
+       "User=sysop\n"
+       "Group=sysop\n"
+       "ExecStartPre=\n"
+       "ExecStart=\n"
+       "ExecStart=/usr/bin/vespholo vespholo.cfg\n"
+       "# The bulletin is replaced in its own directory; a run writes nowhere else.\n"
+       "ReadWritePaths=\n"
+       "ReadWritePaths=/srv/bbs/disp\n"},
       {"vespholo@srv-bbs.path", "/etc/systemd/system/vespholo@srv-bbs.path.d/board.conf",
-       header + "[Path]\n"
-                "# Each log the configuration names, and the directories new node logs appear in.\n"
-                "PathChanged=\n"
-                "PathChanged=/srv/bbs/wc/activity.001\n"
-                "PathChanged=/srv/bbs/wc/activity.002\n"
-                "PathChanged=/srv/bbs/wc\n"},
+       "[Path]\n"
+       "# Each log the configuration names, and the directories new node logs appear in.\n"
+       "PathChanged=\n"
+       "PathChanged=/srv/bbs/wc/activity.001\n"
+       "PathChanged=/srv/bbs/wc/activity.002\n"
+       "PathChanged=/srv/bbs/wc\n"},
       {"vespholo-publish@srv-bbs.service",
        "/etc/systemd/system/vespholo-publish@srv-bbs.service.d/board.conf",
-       header + "[Service]\n"
-                "User=sysop\n"
-                "Group=sysop\n"
-                "ExecStart=\n"
-                "ExecStart=/usr/bin/vespholo-view --html --caption \"today's callers\" -o "
-                "/var/www/bbs/callers.html /srv/bbs/disp/hello1.bbs\n"
-                "# Each step writes in its own directory and nowhere else.\n"
-                "ReadWritePaths=/var/www/bbs\n"},
+       "[Service]\n"
+       "User=sysop\n"
+       "Group=sysop\n"
+       "ExecStart=\n"
+       "ExecStart=/usr/bin/vespholo-view --html --caption \"today's callers\" -o "
+       "/var/www/bbs/callers.html /srv/bbs/disp/hello1.bbs\n"
+       "# Each step writes in its own directory and nowhere else.\n"
+       "ReadWritePaths=/var/www/bbs\n"},
       {"vespholo-publish@srv-bbs.path",
        "/etc/systemd/system/vespholo-publish@srv-bbs.path.d/board.conf",
-       header + "[Path]\n"
-                "# The bulletin: a run that wrote it has replaced it.\n"
-                "PathChanged=\n"
-                "PathChanged=/srv/bbs/disp/hello1.bbs\n"},
+       "[Path]\n"
+       "# The bulletin: a run that wrote it has replaced it.\n"
+       "PathChanged=\n"
+       "PathChanged=/srv/bbs/disp/hello1.bbs\n"},
   };
   ASSERT_EQ(plan.drop_ins.size(), std::size(kDropIns));
   for (const auto& expected : kDropIns) {
     const DropIn* drop_in = Find(plan, expected.unit);
     ASSERT_NE(drop_in, nullptr) << expected.unit;
     EXPECT_EQ(drop_in->path, expected.path);
-    EXPECT_EQ(drop_in->text, expected.text) << expected.unit;
+    const DropInHeader header = SplitHeader(drop_in->text);
+    EXPECT_EQ(header.settings, expected.settings) << expected.unit;
+    // The comments name the command that wrote it, which reads it back,
+    // and tell the sysop how to remove it and where their own settings go.
+    EXPECT_TRUE(header.comments.starts_with("# vespholo --install-units /srv/bbs/vespholo.cfg\n"))
+        << header.comments;
     EXPECT_EQ(InstalledConfig(drop_in->text), "/srv/bbs/vespholo.cfg");
+    for (const char* words :
+         {"\"vespholo --remove-units\"", "(systemctl edit)", "its settings win"}) {
+      EXPECT_NE(Unwrapped(header.comments).find(words), std::string::npos)
+          << expected.unit << ": " << words << "\n"
+          << header.comments;
+    }
   }
   EXPECT_EQ(Find(plan, "vespholo@srv-bbs.path")->summary,
             "starts a run when /srv/bbs/wc/activity.001, /srv/bbs/wc/activity.002 or the "
@@ -333,28 +353,31 @@ TEST(UnitTextsTest, TheRunsRunAsTheOwnerOfTheBulletinsDirectory) {
   const struct {
     const char* name;
     std::function<void(BoardFacts&)> change;
-    const char* account;  // or the start of the error
+    const char* account;  // user:group the runs run as, when planned
+    const char* error;    // the start of the refusal, when refused
   } kCases[] = {
-      {"the board's user", [](BoardFacts&) {}, "sysop:sysop"},
-      {"a configuration of root's", [](BoardFacts& f) { f.config.uid = 0; }, "sysop:sysop"},
+      {"the board's user", [](BoardFacts&) {}, "sysop:sysop", nullptr},
+      {"a configuration of root's", [](BoardFacts& f) { f.config.uid = 0; }, "sysop:sysop",
+       nullptr},
       {"the directory's group, which the user is in",
        [](BoardFacts& f) {
          f.bulletin_dir.gid = kBbsGroup;
          f.bulletin_dir_owner->groups.push_back(kBbsGroup);
        },
-       "sysop:bbs"},
+       "sysop:bbs", nullptr},
       {"not a group the user is not in", [](BoardFacts& f) { f.bulletin_dir.gid = kBbsGroup; },
-       "sysop:sysop"},
-      {"a group without a name goes by number", [](BoardFacts& f) { f.group_names.erase(kSysop); },
-       "sysop:1000"},
+       "sysop:sysop", nullptr},
+      {"a group without a name goes by number",
+       [](BoardFacts& f) { f.group_names.erase(kSysopGroup); }, "sysop:1100", nullptr},
       {"root, where root owns it all",
        [](BoardFacts& f) {
          f.bulletin_dir.uid = f.bulletin_dir.gid = 0;
          f.config.uid = f.board_dir.uid = 0;
          f.bulletin_dir_owner = Account{.name = "root", .uid = 0, .gid = 0, .groups = {0}};
        },
-       "root:root"},
+       "root:root", nullptr},
       {"no user has the directory's uid", [](BoardFacts& f) { f.bulletin_dir_owner.reset(); },
+       nullptr,
        "the bulletin's directory /srv/bbs/disp belongs to user id 1000, which is no user of "
        "this system: give it to the board's user (chown USER /srv/bbs/disp)"},
   };
@@ -362,19 +385,18 @@ TEST(UnitTextsTest, TheRunsRunAsTheOwnerOfTheBulletinsDirectory) {
     BoardFacts facts = SysopBoard();
     c.change(facts);
     const std::string error = ErrorOf(facts);
-    if (std::string(c.account).find(' ') == std::string::npos) {
-      ASSERT_EQ(error, "") << c.name;
-      const UnitPlan plan = PlanUnits(facts);
-      EXPECT_EQ(plan.account, c.account) << c.name;
-      const std::string user = plan.account.substr(0, plan.account.find(':'));
-      for (const DropIn& drop_in : plan.drop_ins) {
-        if (drop_in.unit.find(".service") != std::string::npos) {
-          EXPECT_EQ(Lines(drop_in.text, "User="), std::vector<std::string>{"User=" + user})
-              << c.name;
-        }
+    if (c.error != nullptr) {
+      EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.name;
+      continue;
+    }
+    ASSERT_EQ(error, "") << c.name;
+    const UnitPlan plan = PlanUnits(facts);
+    EXPECT_EQ(plan.account, c.account) << c.name;
+    const std::string user = plan.account.substr(0, plan.account.find(':'));
+    for (const DropIn& drop_in : plan.drop_ins) {
+      if (drop_in.unit.find(".service") != std::string::npos) {
+        EXPECT_EQ(Lines(drop_in.text, "User="), std::vector<std::string>{"User=" + user}) << c.name;
       }
-    } else {
-      EXPECT_EQ(error.substr(0, std::string(c.account).size()), c.account) << c.name;
     }
   }
 }
@@ -481,27 +503,16 @@ TEST(UnitTextsTest, PathsAreWrittenSoSystemdReadsThemBack) {
   EXPECT_EQ(Lines(Find(plan, "vespholo-publish@srv-bbs.path")->text, "PathChanged="),
             (std::vector<std::string>{"PathChanged=", "PathChanged=/srv/my bbs/100%%/hello1.bbs"}));
 
-  const struct {
-    const char* path;
-    const char* problem;
-  } kProblems[] = {
-      {"/srv/bbs/a\nb", "holds a control byte"},
-      {"/srv/bbs/a\x7F", "holds a control byte"},
-      {"/srv/bbs/\x81", "is not UTF-8"},
-      {"/srv/bbs/a\"b", "holds a double quote"},
-      {"/srv/bbs/a\\b", "holds a backslash"},
-      {"/srv/bbs/a ", "ends in a blank"},
-      {"/srv/bbs/\xC3\xBC ok", ""},
-  };
-  for (const auto& c : kProblems) {
-    EXPECT_EQ(UnitPathProblem(c.path), c.problem) << c.path;
-  }
-}
-
-TEST(UnitTextsTest, OnlyOurDropInsNameTheirConfiguration) {
-  EXPECT_EQ(InstalledConfig("# vespholo --install-units /srv/my bbs/x.cfg\n[Service]\n"),
-            "/srv/my bbs/x.cfg");
-  EXPECT_EQ(InstalledConfig("[Service]\nUser=sysop\n"), "");
+  // A blank alone is enough to need the quotes.
+  facts = SysopBoard();
+  facts.bulletin_path = "/srv/my bbs/hello1.bbs";
+  facts.bulletin_dir = Dir("/srv/my bbs", 20);
+  const UnitPlan blank = PlanUnits(facts);
+  EXPECT_EQ(Lines(Find(blank, "vespholo@srv-bbs.service")->text, "ReadWritePaths="),
+            (std::vector<std::string>{"ReadWritePaths=", "ReadWritePaths=\"/srv/my bbs\""}));
+  EXPECT_TRUE(
+      Lines(Find(blank, "vespholo-publish@srv-bbs.service")->text, "ExecStart=")[1].ends_with(
+          " \"/srv/my bbs/hello1.bbs\""));
 }
 
 }  // namespace

@@ -5,10 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +17,7 @@
 #include "e2e/binary_runner.h"
 #include "e2e/process_watch.h"
 #include "support/sample_log.h"
+#include "support/test_bytes.h"
 #include "support/wait_until.h"
 
 namespace vh::testing {
@@ -81,14 +80,7 @@ TEST_F(ViewOutputTest, DevicesAndFifosAreWrittenIntoOtherSpecialFilesRefused) {
     EXPECT_EQ(TypeOf(dir_ / "null"), static_cast<mode_t>(S_IFCHR)) << "the device was replaced";
   }
 
-  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string sock_path = dir_ / "sock";
-  ASSERT_LT(sock_path.size(), sizeof address.sun_path);
-  sock_path.copy(address.sun_path, sock_path.size());
-  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  close(sock);
+  MakeSocketFile(dir_ / "sock");
   const BinaryResult socket_out = RunView({"--text", "-o", "sock", "HELLO1.BBS"}, dir_.path());
   EXPECT_EQ(socket_out.status, 1);
   EXPECT_EQ(

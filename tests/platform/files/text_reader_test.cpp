@@ -7,28 +7,15 @@
 
 #include "platform/files/reading/text_reader.h"
 #include "platform/text/run_error.h"
+#include "support/test_bytes.h"
 
 namespace vh::files {
 namespace {
 
 using namespace std::string_literals;
+using vh::testing::ShownBytes;
 
 constexpr std::size_t kBlockSizes[] = {1, 2, 3, 256 * 1024};
-
-// Renders bytes with control characters visible, for failure messages.
-std::string Show(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c < 0x20 || c >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "<%02X>", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 // A memory source that keeps its own copy, so a reader may outlive the text.
 class OwnedSource : public ByteSource {
@@ -87,7 +74,7 @@ TEST(ReadLineTest, LineEndsNulsAndCtrlZ) {
     for (std::size_t block : kBlockSizes) {
       auto reader = ReaderOver(c.bytes, block);
       EXPECT_EQ(AllLines(*reader), c.want)
-          << c.name << ": " << Show(c.bytes) << ", block " << block;
+          << c.name << ": " << ShownBytes(c.bytes) << ", block " << block;
     }
   }
 }
@@ -152,7 +139,7 @@ TEST(ReadLineTest, NulAndCtrlZAtEveryOffsetOfABlock) {
         raw[at + 70] = w.starts_with("NUL") ? '\x1A' : '\0';
       }
       const std::string expected = expected_of(raw);
-      ASSERT_EQ(read_all(raw, kBlock), expected) << what << " at " << at << ": " << Show(raw);
+      ASSERT_EQ(read_all(raw, kBlock), expected) << what << " at " << at << ": " << ShownBytes(raw);
       ASSERT_EQ(read_all(raw, 64), expected) << what << " at " << at << ", blocks of 64";
     }
   }
@@ -180,9 +167,9 @@ TEST(ReadLineTest, ReadingPastTheEndFails) {
       AllLines(*reader);
       try {
         reader->ReadLine();
-        ADD_FAILURE() << "no error after " << Show(bytes);
+        ADD_FAILURE() << "no error after " << ShownBytes(bytes);
       } catch (const RunError& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::kReadPastEnd) << Show(bytes);
+        EXPECT_EQ(e.kind(), ErrorKind::kReadPastEnd) << ShownBytes(bytes);
         EXPECT_STREQ(e.what(), "read past the end of the file");
       }
     }
@@ -265,10 +252,10 @@ TEST(ReadItemTest, CommaSeparatedItems) {
       for (std::size_t i = 0; i < c.want.size(); ++i) {
         got.push_back(reader->ReadItem());
       }
-      EXPECT_EQ(got, c.want) << c.name << ": " << Show(c.bytes) << ", block " << block;
+      EXPECT_EQ(got, c.want) << c.name << ": " << ShownBytes(c.bytes) << ", block " << block;
       try {
         const std::string extra = reader->ReadItem();
-        ADD_FAILURE() << c.name << ": extra item \"" << Show(extra) << "\", block " << block;
+        ADD_FAILURE() << c.name << ": extra item \"" << ShownBytes(extra) << "\", block " << block;
       } catch (const RunError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::kReadPastEnd) << c.name;
       }
@@ -283,7 +270,7 @@ TEST(ReadItemTest, EmptyOrBlankInputIsPastTheEnd) {
                                 "\0 \0"s};
   for (const std::string& bytes : kCases) {
     auto reader = ReaderOver(bytes, 2);
-    EXPECT_THROW(reader->ReadItem(), RunError) << Show(bytes);
+    EXPECT_THROW(reader->ReadItem(), RunError) << ShownBytes(bytes);
   }
 }
 
