@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/text/run_error.h"
@@ -116,6 +117,20 @@ TEST(CreateEmptyHideListTest, MakesOneOnlyWhereNoneIsInAnyCase) {
     } else if (!c.link) {
       EXPECT_EQ(testing::ReadFile(dir / c.existing), "SYSOP\r\n") << c.name;
     }
+  }
+}
+
+// Made as any new file of the sysop's: 0666 less the umask.
+TEST(CreateEmptyHideListTest, TheListMadeHasTheBitsTheUmaskLeaves) {
+  for (const mode_t mask : {mode_t{002}, mode_t{027}}) {
+    testing::TempDir dir;
+    const mode_t saved = umask(mask);
+    const std::optional<std::string> made = CreateEmptyHideList(dir.path());
+    umask(saved);
+    ASSERT_TRUE(made);
+    struct stat info {};
+    ASSERT_EQ(stat(made->c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask) << "umask " << std::oct << mask;
   }
 }
 

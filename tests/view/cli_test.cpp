@@ -52,7 +52,7 @@ TEST(ViewCliTest, OutputFileIsReplacedWholeOrNotAtAll) {
   const std::string page = dir / "callers.html";
   const std::string old_page = "<p>yesterday's callers</p>\n";
   dir.Write("callers.html", old_page);
-  chmod(page.c_str(), 0644);
+  chmod(page.c_str(), 0604);
 
   // Too big for the file-size limit: the old page stays, no stray file.
   BinaryResult failed = RunView({"--html", "-o", page, Bulletin()}, dir.path(), {2000});
@@ -68,7 +68,7 @@ TEST(ViewCliTest, OutputFileIsReplacedWholeOrNotAtAll) {
   EXPECT_NE(ReadFile(page).find("VESPER HOLLOW BBS"), std::string::npos);
   struct stat info {};
   ASSERT_EQ(stat(page.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0644u) << "the old file's permissions kept";
+  EXPECT_EQ(info.st_mode & 0777, 0604u) << "the old file's permissions kept, not a new file's";
 
   const BinaryResult no_dir = RunView({"--text", "-o", dir / "gone/x.txt", Bulletin()}, dir.path());
   EXPECT_EQ(no_dir.status, 1);

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kSomeoneElse = 65533;
+constexpr gid_t kUnrelatedGroup = 4242;
 
 class FilePlaceTest : public ::testing::Test {
  protected:
@@ -180,6 +181,7 @@ TEST_F(FilePlaceTest, LinksInStickyWorldWritableDirectoriesFollowTheKernelsRule)
       {"this user's own link", 01777, kNobody, 0, true},
       {"the directory owner's link", 01777, kNobody, kNobody, true},
       {"sticky, not world-writable", 01770, 0, kNobody, true},
+      {"sticky, world-writable, not by its group", 01707, 0, kNobody, false},
       {"world-writable, not sticky", 0777, 0, kNobody, true},
   };
   int n = 0;
@@ -188,13 +190,14 @@ TEST_F(FilePlaceTest, LinksInStickyWorldWritableDirectoriesFollowTheKernelsRule)
     ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
     const std::string link = shared + "/HELLO1.BBS";
     ASSERT_EQ(symlink("../target", link.c_str()), 0);
-    ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
-    ASSERT_EQ(chown(shared.c_str(), c.dir_owner, c.dir_owner), 0);
+    // Groups that are nobody's uid, so that a group taken for an owner shows.
+    ASSERT_EQ(lchown(link.c_str(), c.link_owner, kUnrelatedGroup), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.dir_owner, kUnrelatedGroup + 1), 0);
     ASSERT_EQ(chmod(shared.c_str(), c.dir_mode), 0);
     // The link as the file, as a directory on the way, and as a later hop.
     const std::string through = shared + "_through";
     ASSERT_EQ(symlink(("../" + shared).c_str(), (shared + "/up").c_str()), 0);
-    ASSERT_EQ(lchown((shared + "/up").c_str(), c.link_owner, c.link_owner), 0);
+    ASSERT_EQ(lchown((shared + "/up").c_str(), c.link_owner, kUnrelatedGroup), 0);
     ASSERT_EQ(symlink(link.c_str(), through.c_str()), 0);
     for (const std::string& path : {link, shared + "/up/HELLO1.BBS", through}) {
       const FilePlaceResult result = LocateFile(path);

@@ -252,21 +252,55 @@ TEST(ReplacingWriterTest, WithoutCommitTheOldFileStays) {
   }
 }
 
+// A replaced file keeps its own bits whatever the umask; a new one gets
+// 0666 less the umask, under umasks that tell 0666 from 0644 and 0600.
 TEST(ReplacingWriterTest, PermissionBitsKeptOrTakenFromUmask) {
-  TempDir dir;
-  Spit(dir / "old.bbs", "old");
-  chmod((dir / "old.bbs").c_str(), 0640);
-  ReplacingWriter old_file(dir / "old.bbs", "bulletin");
-  old_file.Commit();
-  EXPECT_EQ(ModeOf(dir / "old.bbs"), 0640u);
+  const struct {
+    mode_t umask;
+    mode_t old_mode;  // of the file replaced
+    mode_t new_mode;  // of a file made new
+  } kCases[] = {
+      {022, 0640, 0644},
+      {027, 0606, 0640},
+      {002, 0644, 0664},
+      {000, 0600, 0666},
+      {077, 0664, 0600},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    Spit(dir / "old.bbs", "old");
+    ASSERT_EQ(chmod((dir / "old.bbs").c_str(), c.old_mode), 0);
+    const mode_t saved = umask(c.umask);
+    ReplacingWriter old_file(dir / "old.bbs", "bulletin");
+    old_file.Commit();
+    ReplacingWriter new_file(dir / "new.bbs", "bulletin");
+    new_file.WriteLine("x");
+    new_file.Commit();
+    umask(saved);
+    EXPECT_EQ(ModeOf(dir / "old.bbs"), c.old_mode) << "umask " << std::oct << c.umask;
+    EXPECT_EQ(ModeOf(dir / "new.bbs"), c.new_mode) << "umask " << std::oct << c.umask;
+    EXPECT_EQ(Slurp(dir / "new.bbs"), "x\r\n");
+  }
+}
 
-  const mode_t saved = umask(027);
-  ReplacingWriter new_file(dir / "new.bbs", "bulletin");
-  new_file.WriteLine("x");
-  new_file.Commit();
-  umask(saved);
-  EXPECT_EQ(ModeOf(dir / "new.bbs"), 0640u);
-  EXPECT_EQ(Slurp(dir / "new.bbs"), "x\r\n");
+// Root replaces a file of another user's as that user's, in its group,
+// which is not the group of the user's own number.
+TEST(ReplacingWriterTest, AFileReplacedByRootKeepsItsOwnerAndGroup) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root to give a file to another user";
+  }
+  constexpr uid_t kOwner = 65534;
+  constexpr gid_t kGroup = 4242;
+  TempDir dir;
+  Spit(dir / "theirs.bbs", "old");
+  ASSERT_EQ(chown((dir / "theirs.bbs").c_str(), kOwner, kGroup), 0);
+  ReplacingWriter writer(dir / "theirs.bbs", "bulletin");
+  writer.WriteLine("new");
+  writer.Commit();
+  struct stat info {};
+  ASSERT_EQ(stat((dir / "theirs.bbs").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kOwner);
+  EXPECT_EQ(info.st_gid, kGroup);
 }
 
 TEST(ReplacingWriterTest, SymlinkTargetReplacedLinkKept) {
