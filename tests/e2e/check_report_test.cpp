@@ -69,6 +69,7 @@ TEST(CheckReportTest, TheNewestCallIsTheNewestOfEveryNodeLog) {
       {"the newest last", {9, 5, 2}, "newest call: " + DaysAgoText(2) + ", 2 days ago" + kWhy},
       {"two logs tied", {3, 3}, "newest call: " + DaysAgoText(3) + ", 3 days ago" + kWhy},
       {"one day is a day", {4, 1}, "newest call: " + DaysAgoText(1) + ", 1 day ago" + kWhy},
+      {"one node log", {1}, "newest call: " + DaysAgoText(1) + ", 1 day ago" + kWhy},
       {"one log of today", {4, 0, 6}, ""},
       {"a log dated after today",
        {3, -2},
@@ -87,6 +88,19 @@ TEST(CheckReportTest, TheNewestCallIsTheNewestOfEveryNodeLog) {
     const BinaryResult check = RunVespholo({"--check", "vespholo.cfg"}, dir.path());
     EXPECT_EQ(check.status, 0) << c.name << "\n" << check.out;
     EXPECT_EQ(LineStarting(check.out, "newest call: "), c.newest) << c.name << "\n" << check.out;
+    // As many node logs as the pattern line promises, each on a line.
+    const std::size_t logs = c.days_ago.size();
+    EXPECT_EQ(LineStarting(check.out, "activity log: "),
+              "activity log: a pattern of node logs that matches " + std::to_string(logs) +
+                  (logs == 1 ? " file" : " files") +
+                  ", each scanned on its own, the rows merged by log-on time")
+        << c.name;
+    const std::vector<std::string> lines = LinesOf(check.out);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("node log "); }),
+              static_cast<long>(logs))
+        << c.name << "\n"
+        << check.out;
   }
 }
 

@@ -21,6 +21,8 @@ TEST(HtmlTextTest, EscapedAndCleaned) {
       {"UTF-8 as it stands", "Gr\xC3\xBC\xC3\x9F \xE2\x80\x94", false, "Grüß —"},
       {"outside ASCII as references", "\xC3\xBC\xE2\x80\x94", true, "&#xFC;&#x2014;"},
       {"control characters, C0 and C1", "a\x1B[2J\x7F\xC2\x9B", false, "a\uFFFD[2J\uFFFD\uFFFD"},
+      {"the edges: U+001F and U+009F are controls, a blank, ~ and U+00A0 are not",
+       "\x1F ~\xC2\x9F\xC2\xA0", false, "\uFFFD ~\uFFFD\u00A0"},
       {"each byte that is not UTF-8", "\xFF\xE2\x82 \xED\xA0\x80", false,
        "\uFFFD\uFFFD\uFFFD \uFFFD\uFFFD\uFFFD"},
   };

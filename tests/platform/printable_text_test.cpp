@@ -23,6 +23,8 @@ TEST(PrintableCauseTest, NoControlReachesTheTerminalRawOrEncoded) {
        "a\x1b[2J\r\n\x7f"
        "b",
        Charset::kUtf8, "a\\x1B[2J\\x0D\\x0A\\x7Fb"},
+      {"the edges of C0: 1Fh is one, a blank and ~ are not", "\x1f \x7e\x7f", Charset::kUtf8,
+       "\\x1F ~\\x7F"},
       {"a raw CSI and OSC",
        "x\x9b"
        "6n\x9d"
@@ -45,6 +47,8 @@ TEST(PrintableCauseTest, NoControlReachesTheTerminalRawOrEncoded) {
        "\xc7\x9b \x9b"
        "6n \xc2\x85",
        Charset::kEightBit, "\xc7\\x9B \\x9B6n \xc2\\x85"},
+      {"8-bit: the edges of C1, 80h and 9Fh, and A0h after them", "\x7e\x80\x9f\xa0",
+       Charset::kEightBit, "~\\x80\\x9F\xa0"},
       {"8-bit: A0h to FFh are characters", "Jos\xe9 \xa0\xff\x1b", Charset::kEightBit,
        "Jos\xe9 \xa0\xff\\x1B"},
   };

@@ -31,6 +31,7 @@ TEST(CallJsonTest, CodePage437BecomesUtf8AndControlsAreEscaped) {
       {"say \"hi\" \\o/", "\"say \\\"hi\\\" \\\\o/\""},
       {std::string("a\x01\x1B[2Jb\x7F\tc\r\n", 12), "\"a\\u0001\\u001b[2Jb\\u007f\\tc\\r\\n\""},
       {std::string("\0", 1), "\"\\u0000\""},
+      {"\x1F ~", "\"\\u001f ~\""},  // the last control byte, and the first and last that are not
       {"@CLS@", "\"@CLS@\""},
       {"", "\"\""},
   };

@@ -61,6 +61,28 @@ TEST(CallTallyTest, TopCallersByCallsThenMinutesThenNameBytes) {
   EXPECT_EQ(tally.callers(), 7u);
 }
 
+// The summary names one busiest hour: of hours tied for the most calls,
+// the earliest, at either end of the day.
+TEST(CallTallyTest, TheBusiestHourIsTheEarliestOfATie) {
+  const struct {
+    const char* name;
+    std::vector<const char*> on_times;
+    std::size_t busiest;
+  } kCases[] = {
+      {"one hour ahead", {"09:00", "14:10", "14:50"}, 14},
+      {"a tie: the earlier", {"14:10", "09:00", "14:50", "09:59"}, 9},
+      {"a tie of the day's first and last hours", {"23:59", "00:00", "23:00", "00:30"}, 0},
+      {"the last hour alone", {"23:59"}, 23},
+  };
+  for (const auto& c : kCases) {
+    CallTally tally(1);
+    for (const char* on : c.on_times) {
+      tally.Add(Call("ANN", 0, "5", on));
+    }
+    EXPECT_EQ(tally.BusiestHour(), c.busiest) << c.name;
+  }
+}
+
 TEST(CallTallyTest, DaysHoursAndTotalsAddUpAndMerge) {
   CallTally first(2);
   first.Add(Call("ANN", 0, "10", "00:59"));

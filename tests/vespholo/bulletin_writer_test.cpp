@@ -149,6 +149,13 @@ TEST(BulletinRowTest, FieldsAreCutPaddedAndCleaned) {
        }),
        "@78@▌@3B@▌ @3F@MAX  PAUSE  POWER   CLS CITY [5m      1F    1  0   0  1    "
        "  :22 14 40 N @3B@▐@08@ @78@▐"},
+      {"the last control byte 1Fh goes; a blank, ~ and 80h stay", with([](board::CallRecord& r) {
+         r.name =
+             "A\x1F"
+             "B ~\x80";
+       }),
+       "@78@▌@3B@▌ @3F@A B ~Ç             ANYTOWN, FL       2400   0  0   0  18   14:22 14:40 N "
+       "@3B@▐@08@ @78@▐"},
       {"code page 437 letters in a name stay",
        with([](board::CallRecord& r) { r.name = "J\x8ERG M\x94LLER"; }),
        "@78@▌@3B@▌ @3F@JÄRG MöLLER        ANYTOWN, FL       2400   0  0   0  18   14:22 14:40 N "
