@@ -3,7 +3,7 @@
 #include "platform/kit/frame_lines.h"
 #include "platform/kit/kit.h"
 
-namespace vh::screen {
+namespace vh::frames {
 
 /// Which edges of a frame DrawFrame redraws in the shade attribute.
 enum class Shade {
@@ -29,4 +29,4 @@ void DrawFrame(kit::Kit& kit, const kit::Area& area, const FrameStyle& style, in
 /// The shade attribute of a frame attribute: attr | 15 for 112, attr | 7 otherwise.
 int ShadeAttribute(int attr);
 
-}  // namespace vh::screen
+}  // namespace vh::frames

@@ -1,8 +1,8 @@
-#include "screen/draw_frame.h"
+#include "frames/draw_frame.h"
 
 #include <string>
 
-namespace vh::screen {
+namespace vh::frames {
 
 int ShadeAttribute(int attr) {
   return attr == 112 ? (attr | 15) : (attr | 7);
@@ -79,4 +79,4 @@ void DrawFrame(kit::Kit& kit, const kit::Area& area, const FrameStyle& style, in
   redraw(bottom_row, bottom, edges.bottom);
 }
 
-}  // namespace vh::screen
+}  // namespace vh::frames
