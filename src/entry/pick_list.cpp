@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "entry/classify_display.h"
 #include "entry/pick_list_state.h"
-#include "platform/display/keys.h"
-#include "frames/classify_display.h"
 #include "frames/draw_frame.h"
+#include "platform/display/keys.h"
 
 namespace vh::entry {
 namespace {
@@ -238,7 +238,7 @@ std::optional<int> PickList(kit::Kit& kit,
   int is_colour = 0;
   int mode = 0;
   int memory = 0;
-  frames::ClassifyDisplay(kit, is_colour, mode, memory);
+  ClassifyDisplay(kit, is_colour, mode, memory);
   const int attr = options.attr == 0 ? 112 : options.attr;
   const int highlight = (attr == 112 || is_colour != 0) ? 14 : 112;
 
