@@ -87,7 +87,9 @@ bool AskDialogs(kit::Kit& kit, board::RunConfig& config) {
   return true;
 }
 
-void ShellToDos(kit::Kit& kit) {
+// The menu's "SHELL TO DOS": the sysop's $SHELL on the normal screen, then the
+// menu again.
+void RunSysopShell(kit::Kit& kit) {
   kit.backend().Suspend();
   struct TakeBack {
     kit::Kit& kit;
@@ -145,7 +147,7 @@ SetupEnd RunSetup(ProgramState& state) {
     if (choice != 2) {
       return SetupEnd::kDone;
     }
-    ShellToDos(kit);
+    RunSysopShell(kit);
   }
 }
 
