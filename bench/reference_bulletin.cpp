@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
   vh::board::HideList hide = vh::board::HideList::FromBytes(hide_bytes);
   vh::terminal::HeadlessBackend backend;
   vh::kit::Kit kit(backend);
-  vh::app::BulletinWriter writer(kit, argv[2], [] { return std::make_unique<StdoutSink>(); });
+  vh::app::MeteredBulletinWriter writer(kit, argv[2],
+                                        [] { return std::make_unique<StdoutSink>(); });
   // (log-on time, log, row in the log) and the row.
   std::vector<std::tuple<std::string, std::size_t, std::size_t, vh::board::CallRecord>> rows;
   try {

@@ -24,7 +24,7 @@ namespace {
 void WriteNodeLogs(ProgramState& state,
                    const std::vector<std::string>& paths,
                    board::HideList& hide,
-                   BulletinWriter& writer,
+                   MeteredBulletinWriter& writer,
                    BulletinRunFacts& facts) {
   if (paths.empty()) {
     board::ThrowNoLogMatches(facts.config.log_path);
@@ -73,7 +73,7 @@ std::string StreamKind(const std::string& path) {
 bool WriteOneLog(ProgramState& state,
                  StreamLogs streams,
                  board::HideList& hide,
-                 BulletinWriter& writer,
+                 MeteredBulletinWriter& writer,
                  BulletinRunFacts& facts) {
   if (streams == StreamLogs::kLeave) {
     facts.log_stream = StreamKind(facts.config.log_path);
@@ -98,7 +98,7 @@ bool WriteOneLog(ProgramState& state,
 }
 
 // The footer, and the bulletin in place of the old one.
-void FinishBulletin(ProgramState& state, BulletinWriter& writer) {
+void FinishBulletin(ProgramState& state, MeteredBulletinWriter& writer) {
   try {
     writer.WriteBulletinFooter();
   } catch (...) {
@@ -125,8 +125,8 @@ void RunBulletinSteps(ProgramState& state,
                            logs.pattern ? logs.paths : std::vector<std::string>{});
   board::HideList hide(state.env.working_dir, way.unreadable_hide_list);
   const std::string bulletin_path = facts.config.bulletin_path;
-  BulletinWriter writer(kit, facts.config.bbs_name,
-                        [&] { return way.open_bulletin(bulletin_path); });
+  MeteredBulletinWriter writer(kit, facts.config.bbs_name,
+                               [&] { return way.open_bulletin(bulletin_path); });
   const auto note_hide_list = [&] {
     facts.hidden = hide.hidden();
     facts.hide_list_cause = hide.unread_cause();
