@@ -116,7 +116,7 @@ std::string FileName(const std::string& path) {
 }
 
 // Everything a run learns, as far as it got (for --check).
-struct StatsFacts {
+struct StatsRunFindings {
   bool config_read = false;
   board::RunConfig config;
   board::LogFiles logs;
@@ -136,7 +136,7 @@ class StatsRun {
 
   const StatsWindow& window() const { return window_; }
   const std::vector<Output>& outputs() const { return outputs_; }
-  const StatsFacts& facts() const { return facts_; }
+  const StatsRunFindings& facts() const { return facts_; }
   std::string_view bbs_name() const { return facts_.config.bbs_name; }
 
   // Reads the configuration, checks every output's path and scans the logs.
@@ -235,7 +235,7 @@ class StatsRun {
       facts_.harvests.emplace_back(FileName(path), window_.days.size(), json);
     }
     struct HiddenAtEnd {
-      StatsFacts& facts;
+      StatsRunFindings& facts;
       board::HideList& hide;
       ~HiddenAtEnd() { facts.hidden = hide.hidden(); }
     } hidden_at_end{facts_, hide};
@@ -282,7 +282,7 @@ class StatsRun {
   const StatsEnvironment& env_;
   StatsWindow window_;
   std::vector<Output> outputs_;
-  StatsFacts facts_;
+  StatsRunFindings facts_;
   files::Spool json_;  // the calls' JSON lines, when asked for
 };
 
@@ -370,7 +370,7 @@ StatsOutcome Check(StatsRun& run,
   } catch (const std::bad_alloc&) {
     failure = "out of memory";
   }
-  const StatsFacts& facts = run.facts();
+  const StatsRunFindings& facts = run.facts();
   std::vector<std::string> lines;
   lines.push_back("configuration file: " + files::AbsolutePath(options.config_path) +
                   (facts.config_read ? "" : ", cannot be read (see the last line)"));

@@ -25,7 +25,7 @@ void WriteNodeLogs(ProgramState& state,
                    const std::vector<std::string>& paths,
                    board::HideList& hide,
                    MeteredBulletinWriter& writer,
-                   BulletinRunFacts& facts) {
+                   BulletinRunFindings& facts) {
   if (paths.empty()) {
     board::ThrowNoLogMatches(facts.config.log_path);
   }
@@ -74,7 +74,7 @@ bool WriteOneLog(ProgramState& state,
                  StreamLogs streams,
                  board::HideList& hide,
                  MeteredBulletinWriter& writer,
-                 BulletinRunFacts& facts) {
+                 BulletinRunFindings& facts) {
   if (streams == StreamLogs::kLeave) {
     facts.log_stream = StreamKind(facts.config.log_path);
     if (!facts.log_stream.empty()) {
@@ -115,7 +115,7 @@ void FinishBulletin(ProgramState& state, MeteredBulletinWriter& writer) {
 void RunBulletinSteps(ProgramState& state,
                       const std::string& config_path,
                       const BulletinRunWay& way,
-                      BulletinRunFacts& facts) {
+                      BulletinRunFindings& facts) {
   kit::Kit& kit = state.kit;
   facts.config = board::ReadRunConfig(config_path);
   facts.config_read = true;

@@ -44,7 +44,7 @@ class DiscardingSink : public files::ByteSink {
 
 // What a run's own steps did on the board's files, writing nothing.
 struct CheckedRun {
-  BulletinRunFacts facts;
+  BulletinRunFindings facts;
   bool bulletin_written = false;       // a run would put a new bulletin in place
   std::optional<std::string> failure;  // the cause a run would end with
 };
@@ -117,7 +117,7 @@ std::string PathLine(const char* label, const std::string& value) {
 }
 
 std::vector<std::string> ConfigurationLines(const std::string& config_path,
-                                            const BulletinRunFacts& facts) {
+                                            const BulletinRunFindings& facts) {
   if (config_path.empty()) {
     return {"configuration file: no path given"};
   }
@@ -218,8 +218,8 @@ std::string NodeCallsText(const std::vector<board::NodeLog>& nodes,
 // Each node log a pattern matched, with its own calls of today (from
 // `counted`, the scan that counted them).
 LogsSeen NodeLogLines(const std::string& pattern,
-                      const BulletinRunFacts& facts,
-                      const BulletinRunFacts& counted,
+                      const BulletinRunFindings& facts,
+                      const BulletinRunFindings& counted,
                       bool hide_list_read) {
   LogsSeen seen;
   const std::vector<std::string> paths = board::FindActivityLogs(pattern).paths;
@@ -259,8 +259,8 @@ LogsSeen NodeLogLines(const std::string& pattern,
 }
 
 LogsSeen LogLines(const std::string& path,
-                  const BulletinRunFacts& facts,
-                  const BulletinRunFacts& counted,
+                  const BulletinRunFindings& facts,
+                  const BulletinRunFindings& counted,
                   bool hide_list_read) {
   if (path.empty()) {
     return {.lines = {"activity log: no path given"}, .newest = {}};
@@ -325,7 +325,7 @@ std::optional<std::string> NewestCallLine(const std::vector<std::string>& dates,
 // The calls of today: those of the run, or, where the run ended at a hide
 // list it could not read, those of the scan that read on.
 std::string CallsLine(const CheckedRun& run, const CheckedRun* recount) {
-  const BulletinRunFacts& facts = recount != nullptr ? recount->facts : run.facts;
+  const BulletinRunFindings& facts = recount != nullptr ? recount->facts : run.facts;
   std::string line = "calls of today: ";
   if (!facts.log_stream.empty()) {
     return line + "not counted: a run reads the log as it comes";
@@ -438,7 +438,7 @@ std::vector<std::string> ReportLines(const std::string& config_path,
                                      const Environment& env,
                                      const CheckedRun& run,
                                      const CheckedRun* recount) {
-  const BulletinRunFacts& facts = run.facts;
+  const BulletinRunFindings& facts = run.facts;
   std::vector<std::string> lines = ConfigurationLines(config_path, facts);
   LogsSeen logs;
   if (facts.config_read) {

@@ -23,7 +23,7 @@ namespace {
 void RunBulletin(ProgramState& state, const std::string& config_path) {
   ShowTitleWindows(state.kit);
   state.kit.Flush();  // a long or slow log should not leave the screen blank
-  BulletinRunFacts facts;
+  BulletinRunFindings facts;
   const BulletinRunWay replace_bulletin{
       .open_bulletin =
           [](const std::string& path) {
