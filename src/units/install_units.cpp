@@ -162,7 +162,7 @@ void EnterBoardDir(const std::string& dir) {
 // node logs would appear in; refuses a bulletin path a run would refuse.
 void AddLogs(const board::RunConfig& run_config,
              const std::string& config_path,
-             BoardFacts& facts) {
+             BoardSurvey& facts) {
   if (run_config.log_path.empty()) {
     throw UnitsError("the configuration " + config_path + " gives no activity log path");
   }
@@ -187,7 +187,7 @@ void AddLogs(const board::RunConfig& run_config,
 
 // The bulletin, the directory it is replaced in and who owns that, with
 // the names of the groups the runs may run in.
-void AddBulletin(const board::RunConfig& run_config, BoardFacts& facts) {
+void AddBulletin(const board::RunConfig& run_config, BoardSurvey& facts) {
   facts.bulletin_path = files::AbsolutePath(run_config.bulletin_path);
   facts.bulletin = Found(facts.bulletin_path);
   const std::string target =
@@ -229,8 +229,8 @@ void RequireBeside(const std::string& bin_dir, const std::string& program, const
 
 // The page at `path` (absolute) and its directory, and whether the
 // bulletin's owner may write there.
-PageFacts PageAt(const std::string& path, const std::optional<Account>& owner) {
-  PageFacts page{.path = path, .dir = std::nullopt, .existing = Found(path)};
+PageSurvey PageAt(const std::string& path, const std::optional<Account>& owner) {
+  PageSurvey page{.path = path, .dir = std::nullopt, .existing = Found(path)};
   struct stat info {};
   if (page.existing && ::stat(page.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     throw UnitsError("the page " + page.path + " is there and not a regular file");
@@ -275,10 +275,10 @@ class UnitsRun {
   }
   int Ask(const std::vector<std::string>& arguments) { return host_.systemctl->Run(arguments); }
   void MustSystemctl(const std::vector<std::string>& arguments);
-  BoardFacts Gather(const UnitsCommand& command);
+  BoardSurvey Gather(const UnitsCommand& command);
   void RemoveDropInsNotWanted(const UnitPlan& plan);
   void EnableUnits(const UnitPlan& plan);
-  system::RunOutcome FirstRuns(const BoardFacts& facts, const UnitPlan& plan);
+  system::RunOutcome FirstRuns(const BoardSurvey& facts, const UnitPlan& plan);
   void RefuseOtherConfig(const BoardUnits& units, const std::string& config_path);
   void MakePageDir(const std::string& dir, unsigned uid, unsigned gid);
   void WriteDropIn(const DropIn& drop_in);
@@ -300,8 +300,8 @@ void UnitsRun::MustSystemctl(const std::vector<std::string>& arguments) {
 
 // The board as a run in its directory meets it. Leaves the working
 // directory there, as a run's.
-BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
-  BoardFacts facts;
+BoardSurvey UnitsRun::Gather(const UnitsCommand& command) {
+  BoardSurvey facts;
   facts.unit_dir = host_.unit_dir;
   facts.bin_dir = host_.bin_dir;
   // The page's path is read from the caller's working directory, before
@@ -433,7 +433,7 @@ void UnitsRun::EnableUnits(const UnitPlan& plan) {
 
 // The first run, at once, so that the bulletin is up to date when the
 // command ends; then the page and the statistics from it.
-system::RunOutcome UnitsRun::FirstRuns(const BoardFacts& facts, const UnitPlan& plan) {
+system::RunOutcome UnitsRun::FirstRuns(const BoardSurvey& facts, const UnitPlan& plan) {
   struct stat old_info {};
   const bool had_bulletin = ::stat(facts.bulletin_path.c_str(), &old_info) == 0;
   if (Ask({"start", plan.units.service}) != 0) {
@@ -469,7 +469,7 @@ system::RunOutcome UnitsRun::FirstRuns(const BoardFacts& facts, const UnitPlan& 
 }
 
 system::RunOutcome UnitsRun::Install(const UnitsCommand& command) {
-  const BoardFacts facts = Gather(command);
+  const BoardSurvey facts = Gather(command);
   const UnitPlan plan = PlanUnits(facts);
   RefuseOtherConfig(plan.units, facts.config.path);
   if (!plan.make_page_dir.empty()) {

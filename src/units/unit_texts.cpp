@@ -83,7 +83,7 @@ bool PlainAccountName(std::string_view name) {
   });
 }
 
-std::string GroupName(const BoardFacts& facts, unsigned gid) {
+std::string GroupName(const BoardSurvey& facts, unsigned gid) {
   const auto found = facts.group_names.find(gid);
   return found != facts.group_names.end() && PlainAccountName(found->second) ? found->second
                                                                              : std::to_string(gid);
@@ -115,7 +115,7 @@ struct RunsAs {
 // directory, provided that whoever may change the configuration is that
 // user or root (else one user's configuration would decide what is done
 // as another).
-RunsAs RunsAccount(const BoardFacts& facts) {
+RunsAs RunsAccount(const BoardSurvey& facts) {
   const FoundFile& dir = facts.bulletin_dir;
   if (!facts.bulletin_dir_owner) {
     throw UnitsError("the bulletin's directory " + dir.path + " belongs to user id " +
@@ -163,7 +163,7 @@ RunsAs RunsAccount(const BoardFacts& facts) {
 // Which of the board's files an output at `path` would be written over,
 // or empty: one of the same path, or the file already there (`existing`)
 // when that is one of them under another name.
-std::string BoardFileAt(const BoardFacts& facts,
+std::string BoardFileAt(const BoardSurvey& facts,
                         const std::string& path,
                         const std::optional<FoundFile>& existing) {
   const auto same = [&](const std::string& other, const std::optional<FoundFile>& file) {
@@ -186,13 +186,13 @@ std::string BoardFileAt(const BoardFacts& facts,
   return {};
 }
 
-std::string ConfigName(const BoardFacts& facts) {
+std::string ConfigName(const BoardSurvey& facts) {
   return facts.config.path.substr(facts.config.path.rfind('/') + 1);
 }
 
 // Refuses a board whose units systemd could not be given: a unit name too
 // long, or a path of the board that a unit file cannot name.
-void RefuseUnnamableBoard(const BoardFacts& facts, const BoardUnits& units) {
+void RefuseUnnamableBoard(const BoardSurvey& facts, const BoardUnits& units) {
   if (units.publish_service.size() > kMaxUnitName) {
     throw UnitsError("the board's directory " + facts.board_dir.path +
                      " is too long a path for the name of a systemd unit");
@@ -216,8 +216,8 @@ struct Publishing {
 };
 
 // The web page's step, written by `user`.
-void AddPageStep(const BoardFacts& facts, const std::string& user, Publishing& publishing) {
-  const PageFacts& page = *facts.page;
+void AddPageStep(const BoardSurvey& facts, const std::string& user, Publishing& publishing) {
+  const PageSurvey& page = *facts.page;
   RefuseUnnamable("the page's path", page.path);
   const std::string clash = BoardFileAt(facts, page.path, page.existing);
   if (!clash.empty()) {
@@ -242,7 +242,7 @@ void AddPageStep(const BoardFacts& facts, const std::string& user, Publishing& p
 }
 
 // The statistics' step: a week's, beside the bulletin.
-PublishStep StatsStep(const BoardFacts& facts) {
+PublishStep StatsStep(const BoardSurvey& facts) {
   const StatsFiles files = StatsFilesBeside(facts.bulletin_path, facts.bulletin_dir.path);
   for (const std::string* file : {&files.daily, &files.hours, &files.top, &files.json}) {
     RefuseUnnamable("the statistics' path", *file);
@@ -260,7 +260,7 @@ PublishStep StatsStep(const BoardFacts& facts) {
                      files.top + " and " + files.json};
 }
 
-Publishing PlanPublishing(const BoardFacts& facts, const std::string& user) {
+Publishing PlanPublishing(const BoardSurvey& facts, const std::string& user) {
   Publishing publishing{.steps = {}, .written_dirs = {facts.bulletin_dir}, .make_page_dir = {}};
   if (facts.page) {
     AddPageStep(facts, user, publishing);
@@ -280,7 +280,7 @@ struct Watched {
 // The logs, and for a pattern the directories new node logs appear in,
 // but not one that `written_dirs` holds; a line in `notes` for a log not
 // there yet and for each directory left to the timer.
-Watched WatchedPlaces(const BoardFacts& facts,
+Watched WatchedPlaces(const BoardSurvey& facts,
                       const std::vector<FoundFile>& written_dirs,
                       std::vector<std::string>& notes) {
   Watched watched;
@@ -318,7 +318,7 @@ Watched WatchedPlaces(const BoardFacts& facts,
 
 // vespholo@I.service: one run of the board, as its user, writing only in
 // the bulletin's directory.
-DropIn ServiceDropIn(const BoardFacts& facts, const RunsAs& runs_as, const std::string& account) {
+DropIn ServiceDropIn(const BoardSurvey& facts, const RunsAs& runs_as, const std::string& account) {
   const std::string config_name = ConfigName(facts);
   const std::string text =
       Header(facts.config.path) +
@@ -344,7 +344,7 @@ DropIn ServiceDropIn(const BoardFacts& facts, const RunsAs& runs_as, const std::
 }
 
 // vespholo@I.path: a run at each change of what is watched.
-DropIn PathDropIn(const BoardFacts& facts, const Watched& watched) {
+DropIn PathDropIn(const BoardSurvey& facts, const Watched& watched) {
   std::string text = Header(facts.config.path) +
                      "[Path]\n"
                      "# Each log the configuration names";
@@ -361,7 +361,7 @@ DropIn PathDropIn(const BoardFacts& facts, const Watched& watched) {
 
 // vespholo-publish@I.service: the steps one after another, each sandboxed
 // to the directories it writes in.
-DropIn PublishServiceDropIn(const BoardFacts& facts,
+DropIn PublishServiceDropIn(const BoardSurvey& facts,
                             const RunsAs& runs_as,
                             const std::string& account,
                             const std::vector<PublishStep>& steps) {
@@ -393,7 +393,7 @@ DropIn PublishServiceDropIn(const BoardFacts& facts,
 }
 
 // vespholo-publish@I.path: the publish service at each new bulletin.
-DropIn PublishPathDropIn(const BoardFacts& facts, const BoardUnits& units) {
+DropIn PublishPathDropIn(const BoardSurvey& facts, const BoardUnits& units) {
   return {.unit = "",
           .path = "",
           .text = Header(facts.config.path) +
@@ -426,7 +426,7 @@ StatsFiles StatsFilesBeside(const std::string& bulletin_path, const std::string&
           .json = file("CALLS.JSON")};
 }
 
-UnitPlan PlanUnits(const BoardFacts& facts) {
+UnitPlan PlanUnits(const BoardSurvey& facts) {
   UnitPlan plan;
   plan.instance = EscapeUnitPath(facts.board_dir.path);
   plan.units = UnitsOfInstance(plan.instance);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The systemd drop-ins that make a board's bulletin follow every call, as
-// decided from what is found of the board (board_facts.h), named as
+// decided from what is found of the board (board_survey.h), named as
 // systemd names them (unit_names.h). Nothing here touches the system:
 // install_units.h gathers the facts, writes the files and asks systemctl.
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "units/board_facts.h"
+#include "units/board_survey.h"
 #include "units/unit_names.h"
 
 namespace vh::units {
@@ -84,6 +84,6 @@ struct UnitPlan {
 /// someone other than the runs' user or root may change the configuration,
 /// a path a unit file cannot name, a page or a statistics file that is
 /// another of the board's files or that its user may not write.
-UnitPlan PlanUnits(const BoardFacts& facts);
+UnitPlan PlanUnits(const BoardSurvey& facts);
 
 }  // namespace vh::units

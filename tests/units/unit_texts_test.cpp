@@ -29,8 +29,8 @@ FoundFile File(const std::string& path, std::uint64_t inode, unsigned uid = kSys
 
 // The board of the user sysop in /srv/bbs: two node logs in wc/, the
 // bulletin in disp/, a page asked for in a directory not there yet.
-BoardFacts SysopBoard() {
-  BoardFacts facts;
+BoardSurvey SysopBoard() {
+  BoardSurvey facts;
   facts.config = File("/srv/bbs/vespholo.cfg", 11);
   facts.board_dir = Dir("/srv/bbs", 10);
   facts.bulletin_path = "/srv/bbs/disp/hello1.bbs";
@@ -44,7 +44,7 @@ BoardFacts SysopBoard() {
   facts.logs = {{"/srv/bbs/wc/activity.001", File("/srv/bbs/wc/activity.001", 31)},
                 {"/srv/bbs/wc/activity.002", File("/srv/bbs/wc/activity.002", 32)}};
   facts.log_dirs = {{"/srv/bbs/wc", Dir("/srv/bbs/wc", 30)}};
-  facts.page = PageFacts{.path = "/var/www/bbs/callers.html"};
+  facts.page = PageSurvey{.path = "/var/www/bbs/callers.html"};
   facts.bin_dir = "/usr/bin";
   facts.unit_dir = "/etc/systemd/system";
   return facts;
@@ -74,7 +74,7 @@ std::vector<std::string> Lines(const std::string& text, const std::string& key) 
   return lines;
 }
 
-std::string ErrorOf(const BoardFacts& facts) {
+std::string ErrorOf(const BoardSurvey& facts) {
   try {
     PlanUnits(facts);
   } catch (const UnitsError& error) {
@@ -173,7 +173,7 @@ TEST(UnitTextsTest, TheBoardOfAUserGetsItsDropIns) {
 }
 
 TEST(UnitTextsTest, WithoutAPageThereAreNoPublishUnits) {
-  BoardFacts facts = SysopBoard();
+  BoardSurvey facts = SysopBoard();
   facts.page.reset();
   const UnitPlan plan = PlanUnits(facts);
   EXPECT_EQ(plan.drop_ins.size(), 2U);
@@ -183,7 +183,7 @@ TEST(UnitTextsTest, WithoutAPageThereAreNoPublishUnits) {
 }
 
 TEST(UnitTextsTest, StatisticsAreAPublishStepWritingBesideTheBulletin) {
-  BoardFacts facts = SysopBoard();
+  BoardSurvey facts = SysopBoard();
   facts.stats = true;
   const UnitPlan plan = PlanUnits(facts);
   const DropIn* publish = Find(plan, "vespholo-publish@srv-bbs.service");
@@ -250,7 +250,7 @@ std::vector<std::string> ExecWords(const std::string& line) {
 // renamed in a program's parser and not in the plan fails here, not in an
 // installed unit.
 TEST(UnitTextsTest, TheProgramsReadTheCommandsTheUnitsRun) {
-  BoardFacts facts = SysopBoard();
+  BoardSurvey facts = SysopBoard();
   facts.stats = true;
   facts.page->path = "/var/www/bbs/100% callers.html";
   const UnitPlan plan = PlanUnits(facts);
@@ -297,51 +297,51 @@ TEST(UnitTextsTest, TheProgramsReadTheCommandsTheUnitsRun) {
 TEST(UnitTextsTest, TheRunsRunAsTheOwnerOfTheBulletinsDirectory) {
   const struct {
     const char* name;
-    std::function<void(BoardFacts&)> change;
+    std::function<void(BoardSurvey&)> change;
     const char* account;  // or the start of the error
   } kCases[] = {
-      {"the board's user", [](BoardFacts&) {}, "sysop:sysop"},
-      {"a configuration of root's", [](BoardFacts& f) { f.config.uid = 0; }, "sysop:sysop"},
+      {"the board's user", [](BoardSurvey&) {}, "sysop:sysop"},
+      {"a configuration of root's", [](BoardSurvey& f) { f.config.uid = 0; }, "sysop:sysop"},
       {"the directory's group, which the user is in",
-       [](BoardFacts& f) {
+       [](BoardSurvey& f) {
          f.bulletin_dir.gid = kBbsGroup;
          f.bulletin_dir_owner->groups.push_back(kBbsGroup);
        },
        "sysop:bbs"},
-      {"not a group the user is not in", [](BoardFacts& f) { f.bulletin_dir.gid = kBbsGroup; },
+      {"not a group the user is not in", [](BoardSurvey& f) { f.bulletin_dir.gid = kBbsGroup; },
        "sysop:sysop"},
-      {"a group without a name goes by number", [](BoardFacts& f) { f.group_names.erase(kSysop); },
+      {"a group without a name goes by number", [](BoardSurvey& f) { f.group_names.erase(kSysop); },
        "sysop:1000"},
       {"root, where root owns it all",
-       [](BoardFacts& f) {
+       [](BoardSurvey& f) {
          f.bulletin_dir.uid = f.bulletin_dir.gid = 0;
          f.config.uid = f.board_dir.uid = 0;
          f.bulletin_dir_owner = Account{.name = "root", .uid = 0, .gid = 0, .groups = {0}};
        },
        "root:root"},
-      {"no user has the directory's uid", [](BoardFacts& f) { f.bulletin_dir_owner.reset(); },
+      {"no user has the directory's uid", [](BoardSurvey& f) { f.bulletin_dir_owner.reset(); },
        "the bulletin's directory /srv/bbs/disp belongs to user id 1000, which is no user of "
        "this system: give it to the board's user (chown USER /srv/bbs/disp)"},
-      {"another user's configuration", [](BoardFacts& f) { f.config.uid = kOther; },
+      {"another user's configuration", [](BoardSurvey& f) { f.config.uid = kOther; },
        "the configuration /srv/bbs/vespholo.cfg belongs to user id 1002, the bulletin's "
        "directory /srv/bbs/disp to sysop: the runs would do as sysop what another user wrote; "
        "give both to the board's user"},
-      {"another user's board directory", [](BoardFacts& f) { f.board_dir.uid = kOther; },
+      {"another user's board directory", [](BoardSurvey& f) { f.board_dir.uid = kOther; },
        "the board's directory /srv/bbs belongs to user id 1002"},
-      {"a configuration every user may change", [](BoardFacts& f) { f.config.mode = 0666; },
+      {"a configuration every user may change", [](BoardSurvey& f) { f.config.mode = 0666; },
        "the configuration /srv/bbs/vespholo.cfg may be changed by every user of this system: "
        "chmod o-w /srv/bbs/vespholo.cfg"},
-      {"a board directory every user may change", [](BoardFacts& f) { f.board_dir.mode = 0777; },
+      {"a board directory every user may change", [](BoardSurvey& f) { f.board_dir.mode = 0777; },
        "the board's directory /srv/bbs may be changed by every user"},
       {"root's runs on a user's configuration",
-       [](BoardFacts& f) {
+       [](BoardSurvey& f) {
          f.bulletin_dir.uid = 0;
          f.bulletin_dir_owner = Account{.name = "root", .uid = 0, .gid = 0, .groups = {0}};
        },
        "the runs would run as root, who owns the bulletin's directory /srv/bbs/disp, but the "
        "configuration /srv/bbs/vespholo.cfg may be changed by another user"},
       {"root's runs on a configuration its group may change",
-       [](BoardFacts& f) {
+       [](BoardSurvey& f) {
          f.bulletin_dir.uid = f.config.uid = f.board_dir.uid = 0;
          f.config.mode = 0664;
          f.bulletin_dir_owner = Account{.name = "root", .uid = 0, .gid = 0, .groups = {0}};
@@ -349,7 +349,7 @@ TEST(UnitTextsTest, TheRunsRunAsTheOwnerOfTheBulletinsDirectory) {
        "the runs would run as root"},
   };
   for (const auto& c : kCases) {
-    BoardFacts facts = SysopBoard();
+    BoardSurvey facts = SysopBoard();
     c.change(facts);
     const std::string error = ErrorOf(facts);
     if (std::string(c.account).find(' ') == std::string::npos) {
@@ -372,7 +372,7 @@ TEST(UnitTextsTest, TheRunsRunAsTheOwnerOfTheBulletinsDirectory) {
 TEST(UnitTextsTest, NoDirectoryIsWatchedThatARunWritesIn) {
   // Node logs beside the bulletin: a watch of their directory would start
   // a run at each bulletin, so new ones are left to the timer.
-  BoardFacts facts = SysopBoard();
+  BoardSurvey facts = SysopBoard();
   facts.log_dirs = {{"/srv/bbs/disp", Dir("/srv/bbs/disp", 20)}};
   UnitPlan plan = PlanUnits(facts);
   EXPECT_EQ(Lines(Find(plan, "vespholo@srv-bbs.path")->text, "PathChanged="),
@@ -400,7 +400,7 @@ TEST(UnitTextsTest, NoDirectoryIsWatchedThatARunWritesIn) {
 }
 
 TEST(UnitTextsTest, OneLogIsWatchedByItsNameAlsoBeforeItExists) {
-  BoardFacts facts = SysopBoard();
+  BoardSurvey facts = SysopBoard();
   facts.log_pattern = false;
   facts.logs = {{"/srv/bbs/dos/WC30/activity.001", std::nullopt}};
   facts.log_dirs.clear();
@@ -416,43 +416,43 @@ TEST(UnitTextsTest, OneLogIsWatchedByItsNameAlsoBeforeItExists) {
 TEST(UnitTextsTest, ThePageIsNoneOfTheBoardsFilesAndItsUserMayWriteIt) {
   const struct {
     const char* name;
-    std::function<void(PageFacts&)> change;
+    std::function<void(PageSurvey&)> change;
     const char* error;
   } kCases[] = {
-      {"the bulletin's path", [](PageFacts& p) { p.path = "/srv/bbs/disp/hello1.bbs"; },
+      {"the bulletin's path", [](PageSurvey& p) { p.path = "/srv/bbs/disp/hello1.bbs"; },
        "the page /srv/bbs/disp/hello1.bbs would be written over the bulletin: choose another "
        "--html"},
       {"a log by another name",
-       [](PageFacts& p) {
+       [](PageSurvey& p) {
          p.path = "/srv/bbs/log";
          p.existing = File("/srv/bbs/log", 32);
        },
        "the page /srv/bbs/log would be written over an activity log: choose another --html"},
-      {"the configuration", [](PageFacts& p) { p.path = "/srv/bbs/vespholo.cfg"; },
+      {"the configuration", [](PageSurvey& p) { p.path = "/srv/bbs/vespholo.cfg"; },
        "the page /srv/bbs/vespholo.cfg would be written over the configuration"},
       {"the hide list",
-       [](PageFacts& p) {
+       [](PageSurvey& p) {
          p.path = "/srv/bbs/NOSHOW.LST";
          p.existing = File("/srv/bbs/NOSHOW.LST", 12);
        },
        "the page /srv/bbs/NOSHOW.LST would be written over the hide list"},
       {"a directory its user may not write",
-       [](PageFacts& p) { p.dir = Dir("/var/www/bbs", 40, 0); },
+       [](PageSurvey& p) { p.dir = Dir("/var/www/bbs", 40, 0); },
        "the page's directory /var/www/bbs may not be written by sysop, who runs the page: let "
        "them (chown sysop /var/www/bbs) or choose another --html"},
-      {"a path a unit file cannot name", [](PageFacts& p) { p.path = "/var/www/\"x\".html"; },
+      {"a path a unit file cannot name", [](PageSurvey& p) { p.path = "/var/www/\"x\".html"; },
        "the page's path \"/var/www/\"x\".html\" holds a double quote, which a unit file cannot "
        "name"},
   };
   for (const auto& c : kCases) {
-    BoardFacts facts = SysopBoard();
+    BoardSurvey facts = SysopBoard();
     c.change(*facts.page);
     EXPECT_EQ(ErrorOf(facts).substr(0, std::string(c.error).size()), c.error) << c.name;
   }
 }
 
 TEST(UnitTextsTest, PathsAreWrittenSoSystemdReadsThemBack) {
-  BoardFacts facts = SysopBoard();
+  BoardSurvey facts = SysopBoard();
   facts.bulletin_path = "/srv/my bbs/100%/hello1.bbs";
   facts.bulletin_dir = Dir("/srv/my bbs/100%", 20);
   facts.logs = {{"/srv/my bbs/$HOME.001", std::nullopt}};

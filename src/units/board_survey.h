@@ -38,7 +38,7 @@ struct WatchedPlace {
 };
 
 /// The web page `--html FILE` asks for.
-struct PageFacts {
+struct PageSurvey {
   std::string path;                     // absolute
   std::optional<FoundFile> dir{};       // its directory, when it exists
   std::optional<FoundFile> existing{};  // the page itself, when it exists
@@ -48,7 +48,7 @@ struct PageFacts {
 };
 
 /// Everything the drop-ins of a board depend on.
-struct BoardFacts {
+struct BoardSurvey {
   FoundFile config;     // the configuration file
   FoundFile board_dir;  // its directory: the instance, where a run works
   /// The bulletin as the configuration names it, absolute.
@@ -69,7 +69,7 @@ struct BoardFacts {
   std::vector<WatchedPlace> logs;
   /// For a pattern: the directories its node logs are in or would appear in.
   std::vector<WatchedPlace> log_dirs;
-  std::optional<PageFacts> page;
+  std::optional<PageSurvey> page;
   /// `--stats`: vespholo-stats after each run that wrote a bulletin.
   bool stats = false;
   std::string bin_dir;   // where vespholo and vespholo-view are
