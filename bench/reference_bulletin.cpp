@@ -22,12 +22,12 @@
 
 #include "board/hide_list.h"
 #include "board/scanner.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
 #include "platform/files/writing/byte_sink.h"
 #include "platform/kit/kit.h"
 #include "platform/system/clock.h"
 #include "platform/terminal/headless/headless_backend.h"
-#include "platform/text/run_error.h"
 #include "vespholo/bulletin_writer.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "board/log_pattern.h"
 #include "board/output_path.h"
 #include "board/run_config.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/place/dos_path.h"
 #include "platform/files/place/file_identity.h"
 #include "platform/files/place/file_names.h"
@@ -29,7 +30,6 @@
 #include "platform/system/exit_status.h"
 #include "platform/text/byte_text.h"
 #include "platform/text/printable_text.h"
-#include "platform/text/run_error.h"
 #include "units/unit_texts.h"
 
 namespace vh::units {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "board/display_text.h"
+#include "platform/failure/run_error.h"
 #include "platform/text/number_text.h"
-#include "platform/text/run_error.h"
 
 namespace vh::app {
 

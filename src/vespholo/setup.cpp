@@ -8,10 +8,10 @@
 #include "board/run_config.h"
 #include "entry/edit_field.h"
 #include "entry/pick_list.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/place/dos_path.h"
 #include "platform/files/place/file_names.h"
 #include "platform/system/process.h"
-#include "platform/text/run_error.h"
 #include "vespholo/screens.h"
 
 namespace vh::app {

@@ -6,10 +6,10 @@
 #include <new>
 #include <utility>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/writing/replacing_writer.h"
 #include "platform/system/exit_status.h"
 #include "platform/terminal/headless/headless_backend.h"
-#include "platform/text/run_error.h"
 #include "vespholo/bulletin_run.h"
 #include "vespholo/command_tail.h"
 #include "vespholo/program_state.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/place/file_identity.h"
 #include "platform/files/reading/open_for_reading.h"
 #include "platform/files/writing/output_file.h"
@@ -24,7 +25,6 @@
 #include "platform/system/process.h"
 #include "platform/terminal/ncursesw/open_screen.h"
 #include "platform/text/printable_text.h"
-#include "platform/text/run_error.h"
 #include "view/format_writer.h"
 #include "view/options.h"
 #include "view/pager.h"

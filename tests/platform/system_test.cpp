@@ -8,9 +8,9 @@
 #include <ctime>
 #include <string>
 
+#include "platform/failure/run_error.h"
 #include "platform/system/clock.h"
 #include "platform/system/process.h"
-#include "platform/text/run_error.h"
 #include "support/temp_dir.h"
 
 namespace vh::system {

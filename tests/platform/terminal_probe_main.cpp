@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "platform/display/keys.h"
+#include "platform/failure/run_error.h"
 #include "platform/kit/display_type.h"
 #include "platform/kit/kit.h"
 #include "platform/system/process.h"
 #include "platform/terminal/ncursesw/terminal_backend.h"
-#include "platform/text/run_error.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "board/scanner.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
 #include "platform/files/writing/byte_sink.h"
 #include "platform/files/writing/replacing_writer.h"
 #include "platform/kit/kit.h"
 #include "platform/system/clock.h"
 #include "platform/terminal/headless/headless_backend.h"
-#include "platform/text/run_error.h"
 #include "support/cp437_text.h"
 #include "support/sample_log.h"
 #include "support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/text/run_error.h"
+#include "platform/failure/run_error.h"
 
 extern char** environ;
 

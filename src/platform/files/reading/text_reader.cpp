@@ -12,9 +12,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/file_windows.h"
 #include "platform/system/process.h"
-#include "platform/text/run_error.h"
 
 namespace vh::files {
 namespace {

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/writing/write_all.h"
 #include "platform/system/process.h"
-#include "platform/text/run_error.h"
 
 namespace vh::files {
 

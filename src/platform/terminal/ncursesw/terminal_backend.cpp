@@ -26,9 +26,9 @@
 #include "platform/display/cp437.h"
 #include "platform/display/key_decoder.h"
 #include "platform/display/vga_colours.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/writing/write_all.h"
 #include "platform/system/process.h"
-#include "platform/text/run_error.h"
 
 namespace vh::terminal {
 namespace {

@@ -2,9 +2,6 @@
 
 #include <stdexcept>
 #include <string>
-#include <string_view>
-
-#include "platform/text/printable_text.h"  // PrintableCause, for every cause shown
 
 namespace vh {
 
