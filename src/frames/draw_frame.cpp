@@ -5,7 +5,8 @@
 namespace vh::frames {
 
 int ShadeAttribute(int attr) {
-  return attr == 112 ? (attr | 15) : (attr | 7);
+  constexpr int kBrightWhiteOnGrey = 0x7F;
+  return attr == kBlackOnGrey ? kBrightWhiteOnGrey : (attr | 7);
 }
 
 void DrawFrame(kit::Kit& kit, const kit::Area& area, const FrameStyle& style, int attr) {

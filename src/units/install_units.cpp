@@ -255,8 +255,7 @@ void RemoveDropIn(const std::string& path) {
   ::rmdir(files::DirectoryPart(path).c_str());
 }
 
-// What one run of the units command has done so far, for its report.// What one run of the units
-// command has done so far, for its report.
+// What one run of the units command has done so far, for its report.
 class UnitsRun {
  public:
   explicit UnitsRun(const UnitsHost& host) : host_(host) {}
