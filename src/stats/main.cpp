@@ -41,14 +41,8 @@ int Main(int argc, char** argv) {
   env.clock = &clock;
   env.charset = vh::LocaleCharset();
   vh::files::StreamWriter standard_output(STDOUT_FILENO, "standard output");
-  const vh::stats::StatsOutcome outcome =
-      vh::stats::RunStats(command.options, env, standard_output);
-  if (!outcome.message.empty()) {
-    std::fprintf(stderr, "vespholo-stats: %s\n", outcome.message.c_str());
-  }
-  for (const std::string& note : outcome.notes) {
-    std::fprintf(stderr, "vespholo-stats: %s\n", note.c_str());
-  }
+  const vh::system::RunOutcome outcome = vh::stats::RunStats(command.options, env, standard_output);
+  vh::system::PrintOutcome("vespholo-stats", outcome);
   return outcome.status;
 }
 

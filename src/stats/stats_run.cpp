@@ -1,11 +1,8 @@
 #include "stats/stats_run.h"
 
-#include <csignal>
-
 #include <exception>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -20,7 +17,7 @@
 #include "board/run_config.h"
 #include "board/scan_days.h"
 #include "board/scanner.h"
-#include "platform/failure/run_error.h"
+#include "platform/failure/caught_failure.h"
 #include "platform/files/place/file_names.h"
 #include "platform/files/spool/spool.h"
 #include "platform/files/writing/replacing_writer.h"
@@ -350,10 +347,10 @@ std::string Quote(std::string_view text) {
 }
 
 // What a run would read and write, one line each, and the verdict.
-StatsOutcome Check(StatsRun& run,
-                   const StatsOptions& options,
-                   const StatsEnvironment& env,
-                   files::ByteSink& standard_output) {
+system::RunOutcome Check(StatsRun& run,
+                         const StatsOptions& options,
+                         const StatsEnvironment& env,
+                         files::ByteSink& standard_output) {
   std::optional<std::string> failure;
   try {
     run.Read();
@@ -362,13 +359,8 @@ StatsOutcome Check(StatsRun& run,
         files::CheckReplaceable(output.path, output.role);
       }
     }
-  } catch (const RunError& error) {
-    if (error.kind() == ErrorKind::kInterrupted) {
-      throw;
-    }
-    failure = error.what();
-  } catch (const std::bad_alloc&) {
-    failure = "out of memory";
+  } catch (...) {
+    failure = CaughtCause();
   }
   const StatsRunFindings& facts = run.facts();
   std::vector<std::string> lines;
@@ -423,44 +415,31 @@ StatsOutcome Check(StatsRun& run,
   }
   standard_output.Write(report);
   standard_output.Commit();
-  return {.status = failure ? system::kExitError : system::kExitOk, .message = {}, .notes = {}};
-}
-
-StatsOutcome Interrupted() {
-  system::Interruption interruption = system::PendingInterruption();
-  return {.status = interruption.status, .message = std::move(interruption.message), .notes = {}};
+  return {.status = failure ? system::kExitError : system::kExitOk, .message = {}, .report = {}};
 }
 
 }  // namespace
 
-StatsOutcome RunStats(const StatsOptions& options,
-                      const StatsEnvironment& env,
-                      files::ByteSink& standard_output) {
+system::RunOutcome RunStats(const StatsOptions& options,
+                            const StatsEnvironment& env,
+                            files::ByteSink& standard_output) {
   StatsRun run(options, env);
-  const auto failed = [&](std::string_view cause) {
-    return StatsOutcome{
-        .status = system::kExitError, .message = PrintableCause(cause, env.charset), .notes = {}};
-  };
   try {
     if (options.check) {
       return Check(run, options, env, standard_output);
     }
     run.Read();
     WriteOutputs(run, options, env, standard_output);
-    StatsOutcome outcome;
+    system::RunOutcome outcome;
     for (const std::string& line : run.facts().left_out) {
-      outcome.notes.push_back(PrintableCause(line, env.charset));
+      outcome.warnings.push_back(PrintableCause(line, env.charset));
     }
     if (const std::string note = run.MalformedNote(); !note.empty()) {
-      outcome.notes.push_back(PrintableCause(note, env.charset));
+      outcome.warnings.push_back(PrintableCause(note, env.charset));
     }
     return outcome;
-  } catch (const RunError& error) {
-    return error.kind() == ErrorKind::kInterrupted ? Interrupted() : failed(error.what());
-  } catch (const files::BrokenPipe&) {
-    return {.status = 128 + SIGPIPE, .message = {}, .notes = {}};  // nobody is left to tell
-  } catch (const std::bad_alloc&) {
-    return failed("out of memory");
+  } catch (...) {
+    return system::FailedOutcome(CaughtFailure(), env.charset);
   }
 }
 

@@ -13,13 +13,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <sstream>
 
 #include "board/hide_list.h"
 #include "board/log_pattern.h"
 #include "board/output_path.h"
 #include "board/run_config.h"
+#include "platform/failure/caught_failure.h"
 #include "platform/failure/run_error.h"
 #include "platform/files/place/dos_path.h"
 #include "platform/files/place/file_identity.h"
@@ -264,7 +264,13 @@ class UnitsRun {
   system::RunOutcome Remove(const UnitsCommand& command);
   /// Ends on the message, with what was done so far reported.
   system::RunOutcome Fail(const std::string& message) const {
-    return {.status = system::kExitError, .message = PrintableCause(message), .report = report_};
+    return Fail({.kind = FailureKind::kRunError, .cause = message});
+  }
+  /// Ends on the failure, with what was done so far reported.
+  system::RunOutcome Fail(const Failure& failure) const {
+    system::RunOutcome outcome = system::FailedOutcome(failure, TerminalCharset::kUtf8);
+    outcome.report = report_;
+    return outcome;
   }
 
  private:
@@ -642,11 +648,9 @@ system::RunOutcome RunUnitsCommand(const UnitsCommand& command, const UnitsHost&
   try {
     return command.action == UnitsCommand::Action::kInstall ? run.Install(command)
                                                             : run.Remove(command);
-  } catch (const std::bad_alloc&) {
-    return run.Fail("out of memory");
-  } catch (const std::exception& error) {
+  } catch (...) {
     // UnitsError, and RunError from reading the configuration as a run does.
-    return run.Fail(error.what());
+    return run.Fail(CaughtFailure());
   }
 }
 

@@ -9,15 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <exception>
 #include <filesystem>
-#include <new>
 #include <optional>
 #include <vector>
 
 #include "board/activity_log.h"
 #include "board/hide_list.h"
 #include "board/log_pattern.h"
+#include "platform/failure/caught_failure.h"
 #include "platform/failure/run_error.h"
 #include "platform/files/place/dos_path.h"
 #include "platform/files/place/file_names.h"
@@ -83,7 +82,7 @@ std::unique_ptr<files::ByteSink> LookAtBulletin(const std::string& path) {
 }
 
 // The run's steps, as a run takes them, writing nothing. Every failure a
-// run would end on is kept as its cause, caught in the same order; an
+// run would end on is kept as its cause, as a run would tell it; an
 // interruption is thrown.
 CheckedRun RunStepsWritingNothing(const std::string& config_path,
                                   const Environment& env,
@@ -93,15 +92,8 @@ CheckedRun RunStepsWritingNothing(const std::string& config_path,
   CheckedRun run;
   try {
     RunBulletinSteps(state, config_path, way, run.facts);
-  } catch (const RunError& error) {
-    if (error.kind() == ErrorKind::kInterrupted) {
-      throw;
-    }
-    run.failure = error.what();
-  } catch (const std::bad_alloc&) {
-    run.failure = "out of memory";
-  } catch (const std::exception& error) {
-    run.failure = error.what();
+  } catch (...) {
+    run.failure = CaughtCause();
   }
   run.bulletin_written = state.bulletin_written;
   return run;
@@ -502,11 +494,10 @@ RunOutcome CheckConfiguration(const std::string& config_path, const Environment&
       outcome.report += PrintableCause(line, env.charset) + "\n";
     }
     return outcome;
-  } catch (const RunError&) {
-    // Only an interruption comes this far.
-    system::Interruption interruption = system::PendingInterruption();
-    return {
-        .status = interruption.status, .message = std::move(interruption.message), .report = {}};
+  } catch (...) {
+    // An interruption, as a rule: every failure a run would end on is in
+    // the report.
+    return system::FailedOutcome(CaughtFailure(), env.charset);
   }
 }
 

@@ -26,17 +26,6 @@ namespace {
 
 using vh::system::RunOutcome;
 
-void Report(const RunOutcome& outcome) {
-  std::fputs(outcome.report.c_str(), stdout);
-  std::fflush(stdout);
-  for (const std::string& warning : outcome.warnings) {
-    std::fprintf(stderr, "vespholo: %s\n", warning.c_str());
-  }
-  if (!outcome.message.empty()) {
-    std::fprintf(stderr, "vespholo: %s\n", outcome.message.c_str());
-  }
-}
-
 RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env) {
   using vh::terminal::TerminalProbe;
   if (vh::app::IsSetupTail(tail)) {
@@ -78,7 +67,7 @@ int RunUnits(int argc, char** argv) {
   }
   vh::units::SystemSystemctl systemctl;
   const RunOutcome outcome = vh::units::RunUnitsCommand(*command, vh::units::ThisHost(systemctl));
-  Report(outcome);
+  vh::system::PrintOutcome("vespholo", outcome);
   return outcome.status;
 }
 
@@ -121,7 +110,7 @@ int Main(int argc, char** argv) {
       check ? vh::app::CommandTail(argc - 1, argv + 1) : vh::app::CommandTail(argc, argv);
   const RunOutcome outcome =
       check ? vh::app::CheckConfiguration(tail, env) : RunOnBackend(tail, env);
-  Report(outcome);
+  vh::system::PrintOutcome("vespholo", outcome);
   if (tail.empty() && outcome.status == vh::system::kExitError) {
     // Started with nothing to go on: say where the ways to start it are.
     std::fputs("Try 'vespholo --help'.\n", stderr);

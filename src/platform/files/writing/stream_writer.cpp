@@ -25,7 +25,7 @@ void StreamWriter::Flush() {
   const int error = WriteAll(fd_, buffer_, OnSignal::kStopWhenAsked);
   buffer_.clear();
   if (error == EPIPE) {
-    throw BrokenPipe{};
+    throw vh::BrokenPipe{};
   }
   if (error != 0) {
     throw RunError(WriteErrorKind(error), "cannot write " + role_ + ": " + std::strerror(error));
