@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files/writing/stream_writer.h"
+#include "platform/system/argument_reader.h"
 #include "platform/system/clock.h"
 #include "platform/system/exit_status.h"
 #include "platform/system/guarded_main.h"
@@ -29,9 +30,7 @@ int Main(int argc, char** argv) {
       std::printf("vespholo-stats %s\n", VESPHOLO_VERSION);
       return vh::system::kExitOk;
     case vh::stats::StatsCommand::Kind::kBad:
-      std::fprintf(stderr, "vespholo-stats: %s\nTry 'vespholo-stats --help'.\n",
-                   vh::PrintableCause(command.error, vh::LocaleCharset()).c_str());
-      return vh::system::kExitUsage;
+      return vh::system::PrintUsageError("vespholo-stats", command.error);
     case vh::stats::StatsCommand::Kind::kRun:
       break;
   }

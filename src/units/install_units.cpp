@@ -27,6 +27,7 @@
 #include "platform/files/place/find_any_case.h"
 #include "platform/files/place/unique_fd.h"
 #include "platform/files/writing/replacing_writer.h"
+#include "platform/system/argument_reader.h"
 #include "platform/system/exit_status.h"
 #include "platform/text/byte_text.h"
 #include "platform/text/printable_text.h"
@@ -536,41 +537,37 @@ system::RunOutcome UnitsRun::Remove(const UnitsCommand& command) {
 }  // namespace
 
 bool IsUnitsCommand(std::string_view first_argument) {
-  const std::string flag = str::UpperCaseAscii(first_argument);
-  return flag == "--INSTALL-UNITS" || flag == "--REMOVE-UNITS";
+  return system::IsOption(first_argument, "--install-units") ||
+         system::IsOption(first_argument, "--remove-units");
 }
 
 std::optional<UnitsCommand> ParseUnitsCommand(const std::vector<std::string>& arguments,
                                               std::string& error) {
   UnitsCommand command;
-  const std::string first = arguments.empty() ? "" : str::UpperCaseAscii(arguments[0]);
-  command.action =
-      first == "--REMOVE-UNITS" ? UnitsCommand::Action::kRemove : UnitsCommand::Action::kInstall;
   const std::string name = arguments.empty() ? "" : arguments[0];
-  bool have_config = false;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--stats" && command.action == UnitsCommand::Action::kInstall) {
-      command.stats = true;
-    } else if (argument == "--html" && command.action == UnitsCommand::Action::kInstall) {
-      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
-        error = "--html needs the path of the page to write";
-        return std::nullopt;
+  command.action = system::IsOption(name, "--remove-units") ? UnitsCommand::Action::kRemove
+                                                            : UnitsCommand::Action::kInstall;
+  const bool install = command.action == UnitsCommand::Action::kInstall;
+  try {
+    system::ArgumentReader reader(arguments, 1);
+    std::optional<std::string> config;
+    while (const std::optional<system::Argument> argument = reader.Next()) {
+      if (!argument->option) {
+        system::TakeOperand(config, argument->text, "configuration file");
+      } else if (!argument->Is("--stats") && !argument->Is("--html")) {
+        throw system::UsageError(system::UnknownOption(argument->name));
+      } else if (!install) {
+        throw system::UsageError(name + " does not take " + argument->name);
+      } else if (argument->Is("--stats")) {
+        system::ArgumentReader::NoValue(*argument);
+        command.stats = true;
+      } else {
+        command.html = reader.Value(*argument, "a file name");
       }
-      command.html = arguments[++i];
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      error = name + " does not take " + argument;
-      return std::nullopt;
-    } else if (have_config) {
-      error = name + " takes one configuration file";
-      return std::nullopt;
-    } else {
-      command.config_path = argument;
-      have_config = true;
     }
-  }
-  if (!have_config || command.config_path.empty()) {
-    error = name + " needs the board's configuration file";
+    command.config_path = system::NeededOperand(config, "configuration file");
+  } catch (const system::UsageError& usage) {
+    error = usage.what();
     return std::nullopt;
   }
   return command;

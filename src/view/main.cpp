@@ -18,6 +18,7 @@
 #include "platform/files/writing/output_file.h"
 #include "platform/files/writing/stream_writer.h"
 #include "platform/kit/kit.h"
+#include "platform/system/argument_reader.h"
 #include "platform/system/exit_status.h"
 #include "platform/system/guarded_main.h"
 #include "platform/system/process.h"
@@ -192,9 +193,7 @@ int Main(int argc, char** argv) {
   const std::string problem =
       vh::view::ParseViewArgs(std::vector<std::string>(argv + 1, argv + argc), options);
   if (!problem.empty()) {
-    vh::system::PrintOutcome("vespholo-view", Fail(kExitUsage, problem));
-    std::fputs("Try \"vespholo-view --help\".\n", stderr);
-    return kExitUsage;
+    return vh::system::PrintUsageError("vespholo-view", problem);
   }
   if (options.help) {
     std::fputs(vh::view::ViewUsageText(), stdout);
