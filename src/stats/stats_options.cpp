@@ -5,6 +5,7 @@
 
 #include "board/scan_days.h"
 #include "platform/system/argument_reader.h"
+#include "platform/text/phrases.h"
 
 namespace vh::stats {
 namespace {
@@ -55,7 +56,7 @@ int CountValue(system::ArgumentReader& reader,
   const std::string value = reader.Value(option, wanted, true);
   const std::optional<int> count = Count(value, lo, hi);
   if (!count) {
-    throw system::UsageError(option.name + " needs " + wanted + ", not \"" + value + "\"");
+    throw system::UsageError(option.name + " needs " + wanted + ", not " + Quote(value));
   }
   return *count;
 }

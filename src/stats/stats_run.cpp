@@ -23,6 +23,7 @@
 #include "platform/files/writing/replacing_writer.h"
 #include "platform/files/writing/stream_writer.h"
 #include "platform/system/exit_status.h"
+#include "platform/text/phrases.h"
 #include "stats/call_json.h"
 #include "stats/call_tally.h"
 #include "stats/stats_pages.h"
@@ -340,10 +341,6 @@ void WriteOutputs(StatsRun& run,
   }
   standard_output.Commit();
   CommitAll(files);
-}
-
-std::string Quote(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
 }
 
 // What a run would read and write, one line each, and the verdict.

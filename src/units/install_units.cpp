@@ -29,6 +29,7 @@
 #include "platform/files/writing/replacing_writer.h"
 #include "platform/system/argument_reader.h"
 #include "platform/system/exit_status.h"
+#include "platform/system/process.h"
 #include "platform/text/byte_text.h"
 #include "platform/text/printable_text.h"
 #include "units/unit_texts.h"
@@ -605,9 +606,7 @@ UnitsHost ThisHost(Systemctl& systemctl) {
   UnitsHost host;
   host.root = ::geteuid() == 0;
   host.systemd_running = IsDirectory(kSystemdRunDir);
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  host.bin_dir = error ? "/usr/bin" : exe.parent_path().string();
+  host.bin_dir = system::ProgramDirectory().value_or("/usr/bin");
   host.systemctl = &systemctl;
   return host;
 }

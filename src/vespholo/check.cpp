@@ -27,6 +27,7 @@
 #include "platform/system/exit_status.h"
 #include "platform/system/process.h"
 #include "platform/terminal/headless/headless_backend.h"
+#include "platform/text/phrases.h"
 #include "vespholo/bulletin_run.h"
 #include "vespholo/last_record.h"
 #include "vespholo/program_state.h"
@@ -60,14 +61,6 @@ struct LogsSeen {
   std::vector<std::string> lines;
   std::vector<std::string> newest;
 };
-
-std::string Quote(std::string_view value) {
-  return "\"" + std::string(value) + "\"";
-}
-
-std::string Plural(long count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 void Append(std::vector<std::string>& lines, std::vector<std::string> more) {
   lines.insert(lines.end(), std::make_move_iterator(more.begin()),

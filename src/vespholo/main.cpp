@@ -96,11 +96,10 @@ int Main(int argc, char** argv) {
   env.help_dirs = vh::kit::HelpDirs::FromEnvironment();
   env.charset = vh::LocaleCharset();
   // An installation moved to another prefix still finds its help beside it.
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
+  if (const std::optional<std::string> bin = vh::system::ProgramDirectory()) {
     auto& dirs = env.help_dirs.dirs;
-    dirs.insert(dirs.end() - 1, (exe.parent_path().parent_path() / "share/vespholo/help").string());
+    dirs.insert(dirs.end() - 1,
+                (std::filesystem::path(*bin).parent_path() / "share/vespholo/help").string());
   }
   // The configuration's path, after --check when checking.
   const std::string tail =

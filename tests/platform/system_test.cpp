@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <new>
 #include <string>
@@ -156,6 +157,12 @@ TEST(RunShellTest, StartsTheShellAndReportsOneThatCannotStart) {
   } else {
     unsetenv("SHELL");
   }
+}
+
+TEST(ProgramDirectoryTest, IsWhereTheRunningProgramIs) {
+  const std::optional<std::string> dir = ProgramDirectory();
+  ASSERT_TRUE(dir);
+  EXPECT_TRUE(std::filesystem::is_regular_file(*dir + "/system_test")) << *dir;
 }
 
 // Whatever a program's main part fails with ends the one way every run

@@ -4,6 +4,7 @@
 
 #include "platform/system/exit_status.h"
 #include "platform/text/byte_text.h"
+#include "platform/text/phrases.h"
 #include "platform/text/printable_text.h"
 
 namespace vh::system {
@@ -70,8 +71,8 @@ void TakeOperand(std::optional<std::string>& slot,
                  const std::string& operand,
                  std::string_view what) {
   if (slot) {
-    throw UsageError("one " + std::string(what) + ", not \"" + *slot + "\" and \"" + operand +
-                     "\"");
+    throw UsageError("one " + std::string(what) + ", not " + Quote(*slot) + " and " +
+                     Quote(operand));
   }
   slot = operand;
 }
