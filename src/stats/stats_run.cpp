@@ -343,12 +343,9 @@ void WriteOutputs(StatsRun& run,
   CommitAll(files);
 }
 
-// What a run would read and write, one line each, and the verdict.
-system::RunOutcome Check(StatsRun& run,
-                         const StatsOptions& options,
-                         const StatsEnvironment& env,
-                         files::ByteSink& standard_output) {
-  std::optional<std::string> failure;
+// The run's reading and its outputs' checks, writing nothing: the cause a
+// run would fail with, if any.
+std::optional<std::string> ReadWritingNothing(StatsRun& run) {
   try {
     run.Read();
     for (const Output& output : run.outputs()) {
@@ -357,55 +354,88 @@ system::RunOutcome Check(StatsRun& run,
       }
     }
   } catch (...) {
-    failure = CaughtCause();
+    return CaughtCause();
   }
-  const StatsRunFindings& facts = run.facts();
-  std::vector<std::string> lines;
-  lines.push_back("configuration file: " + files::AbsolutePath(options.config_path) +
-                  (facts.config_read ? "" : ", cannot be read (see the last line)"));
-  if (facts.config_read) {
-    lines.push_back("BBS name: " + Quote(facts.config.bbs_name));
-    if (!facts.logs.pattern) {
-      lines.push_back("activity log: " + Quote(facts.config.log_path));
-    } else {
-      lines.push_back("activity log: " + Quote(facts.config.log_path) +
-                      ", a pattern of node logs that matches " +
-                      std::to_string(facts.logs.paths.size()) + " files");
-      for (const std::string& path : facts.logs.paths) {
-        lines.push_back("node log: " + Quote(path));
-      }
-      for (const std::string& line : facts.left_out) {
-        lines.push_back("node log left out: " + line);
-      }
-    }
+  return std::nullopt;
+}
+
+// The configuration's lines: the file, and what it names.
+std::vector<std::string> ConfigurationLines(const StatsOptions& options,
+                                            const StatsRunFindings& facts) {
+  std::vector<std::string> lines = {
+      "configuration file: " + files::AbsolutePath(options.config_path) +
+      (facts.config_read ? "" : ", cannot be read (see the last line)")};
+  if (!facts.config_read) {
+    return lines;
   }
-  lines.push_back("window: " + WindowText(run.window()) + ", by this machine's clock");
-  if (facts.scanned) {
+  lines.push_back("BBS name: " + Quote(facts.config.bbs_name));
+  if (!facts.logs.pattern) {
+    lines.push_back("activity log: " + Quote(facts.config.log_path));
+    return lines;
+  }
+  lines.push_back("activity log: " + Quote(facts.config.log_path) +
+                  ", a pattern of node logs that matches " +
+                  std::to_string(facts.logs.paths.size()) + " files");
+  for (const std::string& path : facts.logs.paths) {
+    lines.push_back("node log: " + Quote(path));
+  }
+  for (const std::string& line : facts.left_out) {
+    lines.push_back("node log left out: " + line);
+  }
+  return lines;
+}
+
+// The window's lines: its days, and what the scan counted in them.
+std::vector<std::string> WindowLines(const StatsRun& run) {
+  std::vector<std::string> lines = {"window: " + WindowText(run.window()) +
+                                    ", by this machine's clock"};
+  if (run.facts().scanned) {
     const DayTally total = run.Tally().Total();
     lines.push_back("calls in the window: " + std::to_string(total.calls) + ", and " +
-                    std::to_string(facts.hidden) + " more hidden by the hide list");
+                    std::to_string(run.facts().hidden) + " more hidden by the hide list");
     const std::string note = run.MalformedNote();
     lines.push_back("records that could not be read: " + (note.empty() ? "none" : note));
   }
-  std::vector<std::string> written;
-  for (const Output& output : run.outputs()) {
-    const bool out = output.to_standard_output();
-    lines.push_back(std::string(output.role) + ": " +
-                    (out ? std::string("standard output") : files::AbsolutePath(output.path)));
-    written.push_back(std::string(output.role) + (out ? " on standard output" : ""));
-  }
-  std::string result;
+  return lines;
+}
+
+// The verdict: the cause a run would fail with, or what it would write.
+std::string ResultLine(const std::optional<std::string>& failure,
+                       const StatsOptions& options,
+                       const std::vector<Output>& outputs) {
   if (failure) {
-    result = "a run would fail: " + *failure;
-  } else if (options.summary()) {
-    result = "a run would print the summary";
-  } else {
-    result = "a run would write the ";
-    for (std::size_t k = 0; k < written.size(); ++k) {
-      result += (k == 0 ? "" : k + 1 == written.size() ? " and the " : ", the ") + written[k];
-    }
+    return "result: a run would fail: " + *failure;
   }
-  lines.push_back("result: " + result);
+  if (options.summary()) {
+    return "result: a run would print the summary";
+  }
+  std::string result = "result: a run would write the ";
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    result += (k == 0                    ? ""
+               : k + 1 == outputs.size() ? " and the "
+                                         : ", the ") +
+              std::string(outputs[k].role) +
+              (outputs[k].to_standard_output() ? " on standard output" : "");
+  }
+  return result;
+}
+
+// What a run would read and write, one line each, and the verdict.
+system::RunOutcome Check(StatsRun& run,
+                         const StatsOptions& options,
+                         const StatsEnvironment& env,
+                         files::ByteSink& standard_output) {
+  const std::optional<std::string> failure = ReadWritingNothing(run);
+  std::vector<std::string> lines = ConfigurationLines(options, run.facts());
+  for (std::string& line : WindowLines(run)) {
+    lines.push_back(std::move(line));
+  }
+  for (const Output& output : run.outputs()) {
+    lines.push_back(std::string(output.role) + ": " +
+                    (output.to_standard_output() ? std::string("standard output")
+                                                 : files::AbsolutePath(output.path)));
+  }
+  lines.push_back(ResultLine(failure, options, run.outputs()));
   std::string report;
   for (const std::string& line : lines) {
     report += PrintableCause(line, env.charset) + "\n";
