@@ -33,10 +33,11 @@ struct FileOption {
   const char* name;
   std::optional<std::string> StatsOptions::*file;
 };
-constexpr std::array<FileOption, 4> kFileOptions = {{{"--json", &StatsOptions::json},
+constexpr std::array<FileOption, 5> kFileOptions = {{{"--json", &StatsOptions::json},
                                                      {"--daily", &StatsOptions::daily},
                                                      {"--hours", &StatsOptions::hours},
-                                                     {"--top", &StatsOptions::top}}};
+                                                     {"--top", &StatsOptions::top},
+                                                     {"--html", &StatsOptions::html}}};
 
 std::string DaysWanted() {
   return "a number of days from 1 to " + std::to_string(board::ScanDays::kMaxDays);
@@ -77,11 +78,14 @@ void ReadOption(system::ArgumentReader& reader,
     }
   }
   const bool days = option.Is("--days");
-  if (file == nullptr && !days && !option.Is("--top-count")) {
+  const bool link = option.Is("--callers-page");
+  if (file == nullptr && !days && !link && !option.Is("--top-count")) {
     throw system::UsageError(system::UnknownOption(option.name));
   }
   reader.Once(option);
-  if (file != nullptr) {
+  if (link) {
+    options.callers_page = reader.Value(option, "a value", true);
+  } else if (file != nullptr) {
     options.*(file->file) = reader.Value(option, "a file name");
   } else if (days) {
     options.days =
@@ -110,6 +114,9 @@ StatsCommand Parse(const std::vector<std::string>& arguments) {
     }
   }
   options.config_path = system::NeededOperand(config, "configuration file");
+  if (!options.callers_page.empty() && !options.html) {
+    throw system::UsageError("--callers-page needs --html: it is a link on the web page");
+  }
   return {.kind = StatsCommand::Kind::kRun, .options = options, .error = {}};
 }
 
@@ -136,6 +143,10 @@ const char* StatsUsageText() {
          "                      uploads, downloads, messages and a bar of the calls\n"
          "      --hours FILE    a display file: the calls by the hour of log-on\n"
          "      --top FILE      a display file: the callers with the most calls\n"
+         "      --html FILE     a web page of all of them and today's callers: UTF-8,\n"
+         "                      self-contained, charts in SVG, for any width\n"
+         "      --callers-page URL  a link from the web page to the bulletin's page\n"
+         "                      (vespholo-view --html)\n"
          "      --top-count K   how many callers the top list names (1 to 15, default 10)\n"
          "      --check         tell what a run would read and write, and write nothing\n"
          "  -h, --help          show this text\n"
@@ -145,8 +156,8 @@ const char* StatsUsageText() {
          "and the top five callers. A call belongs to the day its header is dated, as\n"
          "the bulletin decides today; the caller noshow.lst names is left out of all.\n"
          "The display files are the bulletin's kind (code page 437, @-codes, CR LF) and\n"
-         "fit one 80 x 24 screen; each is replaced whole or not at all, as the bulletin\n"
-         "is. A window of more than 15 days shows a row for each 7, 14 or 28 days.\n"
+         "fit one 80 x 24 screen; each output is replaced whole or not at all, as the\n"
+         "bulletin is. A window of more than 15 days shows a row for each 7, 14 or 28 days.\n"
          "\n"
          "Exit status: 0 done (records that could not be read are left out and counted\n"
          "in one line on stderr), 1 the run failed and wrote nothing (the cause is on\n"

@@ -8,6 +8,32 @@ namespace vh::view {
 
 namespace {
 
+// An option that takes a value, and where the value goes.
+struct ValueOption {
+  const char* name;
+  const char* short_name;
+  std::string ViewOptions::*field;
+  bool file;  // its value names a file, so it may not be empty
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--output", "-o", &ViewOptions::output, true},
+    {"--title", nullptr, &ViewOptions::title, false},
+    {"--caption", nullptr, &ViewOptions::caption, false},
+    {"--stats-page", nullptr, &ViewOptions::stats_page, false},
+};
+
+// The option that takes a value which `option` names, or none.
+const ValueOption* ValueOptionOf(const system::Argument& option) {
+  for (const ValueOption& candidate : kValueOptions) {
+    if (option.Is(candidate.name) ||
+        (candidate.short_name != nullptr && option.Is(candidate.short_name))) {
+      return &candidate;
+    }
+  }
+  return nullptr;
+}
+
 // Reads the arguments one at a time into the options, remembering what it
 // has seen; a bad one is a UsageError.
 class ArgReader {
@@ -40,10 +66,9 @@ class ArgReader {
         return TakeFormat(format.format, option.name);
       }
     }
-    if (option.Is("-o") || option.Is("--output")) {
-      options_.output = reader_.Value(option, "a file name");
-    } else if (option.Is("--title")) {
-      options_.title = reader_.Value(option, "a value", true);
+    if (const ValueOption* valued = ValueOptionOf(option)) {
+      options_.*valued->field =
+          reader_.Value(option, valued->file ? "a file name" : "a value", !valued->file);
     } else if (option.Is("-h") || option.Is("--help")) {
       system::ArgumentReader::NoValue(option);
       options_.help = true;
@@ -70,9 +95,15 @@ class ArgReader {
   bool format_given_ = false;
 };
 
-// What the options ask for together: a file to read, and with the screen
-// view neither an output file nor standard input (its keys come from there).
+// What the options ask for together: the page's options with the page
+// alone, and with the screen view neither an output file nor standard
+// input (its keys come from there).
 void CheckTogether(const ViewOptions& options) {
+  if (options.format != Format::kHtml &&
+      (!options.caption.empty() || !options.stats_page.empty())) {
+    throw system::UsageError(std::string(!options.caption.empty() ? "--caption" : "--stats-page") +
+                             " needs --html: it is for the web page");
+  }
   if (options.format == Format::kScreen) {
     if (!options.output.empty()) {
       throw system::UsageError("-o needs --ansi, --html or --text: the screen view writes no file");
@@ -126,14 +157,22 @@ const char* ViewUsageText() {
          "End scroll, q or Escape leaves.\n"
          "\n"
          "  --ansi           CP437 bytes, ESC [ ... m colours, CR LF, a SAUCE record\n"
-         "  --html           one self-contained UTF-8 HTML page\n"
+         "  --html           one self-contained UTF-8 HTML page that fits any width,\n"
+         "                   naming the board and when FILE was made; a bulletin's\n"
+         "                   calls stand in a table for screen readers too\n"
          "  --text           UTF-8 text without colours\n"
          "                   (on a terminal that is not UTF-8: --text writes ? for\n"
          "                   glyphs outside ASCII, --html character references, and\n"
          "                   --ansi refuses; use -o or a pipe)\n"
          "  -o, --output OUT write OUT (replaced whole once complete; a device or FIFO\n"
          "                   is written into) instead of standard output\n"
-         "      --title TEXT the page's title and the SAUCE title (default: FILE's name)\n"
+         "      --title TEXT the SAUCE title and the page's whole title (default: FILE's\n"
+         "                   name; on the page, the board's name and the caption)\n"
+         "      --caption TEXT  the page's title after the board's name, which it takes\n"
+         "                   from the title bar of vespholo's display files:\n"
+         "                   --caption \"today's callers\" (default: FILE's name)\n"
+         "      --stats-page URL  a link from the page to the board's statistics page\n"
+         "                   (vespholo-stats --html)\n"
          "  -h, --help       show this text\n"
          "      --version    show the version\n"
          "\n"

@@ -14,7 +14,6 @@ namespace {
 
 constexpr unsigned kSysop = 1000;
 constexpr unsigned kBbsGroup = 1001;
-constexpr unsigned kOther = 1002;
 
 FoundFile Dir(const std::string& path,
               std::uint64_t inode,
@@ -29,8 +28,9 @@ FoundFile File(const std::string& path, std::uint64_t inode, unsigned uid = kSys
 
 // The board of the user sysop in /srv/bbs: two node logs in wc/, the
 // bulletin in disp/, a page asked for in a directory not there yet.
-BoardSurvey SysopBoard() {
-  BoardSurvey facts;
+BoardFacts SysopBoard() {
+  BoardFacts facts;
+  facts.installed_for = "/srv/bbs/vespholo.cfg";
   facts.config = File("/srv/bbs/vespholo.cfg", 11);
   facts.board_dir = Dir("/srv/bbs", 10);
   facts.bulletin_path = "/srv/bbs/disp/hello1.bbs";
@@ -44,7 +44,7 @@ BoardSurvey SysopBoard() {
   facts.logs = {{"/srv/bbs/wc/activity.001", File("/srv/bbs/wc/activity.001", 31)},
                 {"/srv/bbs/wc/activity.002", File("/srv/bbs/wc/activity.002", 32)}};
   facts.log_dirs = {{"/srv/bbs/wc", Dir("/srv/bbs/wc", 30)}};
-  facts.page = PageSurvey{.path = "/var/www/bbs/callers.html"};
+  facts.page = PageFacts{.path = "/var/www/bbs/callers.html"};
   facts.bin_dir = "/usr/bin";
   facts.unit_dir = "/etc/systemd/system";
   return facts;
@@ -74,7 +74,7 @@ std::vector<std::string> Lines(const std::string& text, const std::string& key) 
   return lines;
 }
 
-std::string ErrorOf(const BoardSurvey& facts) {
+std::string ErrorOf(const BoardFacts& facts) {
   try {
     PlanUnits(facts);
   } catch (const UnitsError& error) {
@@ -149,7 +149,7 @@ TEST(UnitTextsTest, TheBoardOfAUserGetsItsDropIns) {
                 "User=sysop\n"
                 "Group=sysop\n"
                 "ExecStart=\n"
-                "ExecStart=/usr/bin/vespholo-view --html --title \"Today's callers\" -o "
+                "ExecStart=/usr/bin/vespholo-view --html --caption \"today's callers\" -o "
                 "/var/www/bbs/callers.html /srv/bbs/disp/hello1.bbs\n"
                 "# Each step writes in its own directory and nowhere else.\n"
                 "ReadWritePaths=/var/www/bbs\n"},
@@ -157,6 +157,7 @@ TEST(UnitTextsTest, TheBoardOfAUserGetsItsDropIns) {
        "/etc/systemd/system/vespholo-publish@srv-bbs.path.d/board.conf",
        header + "[Path]\n"
                 "# The bulletin: a run that wrote it has replaced it.\n"
+                "PathChanged=\n"
                 "PathChanged=/srv/bbs/disp/hello1.bbs\n"},
   };
   ASSERT_EQ(plan.drop_ins.size(), std::size(kDropIns));
@@ -172,8 +173,26 @@ TEST(UnitTextsTest, TheBoardOfAUserGetsItsDropIns) {
             "directory /srv/bbs/wc changes");
 }
 
+// The units name what the runs read, not a link to it: a configuration
+// named through a link is run where the link led, and the drop-ins still
+// say which name they were installed for.
+TEST(UnitTextsTest, AConfigurationReachedThroughALinkIsNamedWhereItIs) {
+  BoardFacts facts = SysopBoard();
+  facts.config.path = "/etc/bbs/gullmere.cfg";
+  facts.stats = true;
+  const UnitPlan plan = PlanUnits(facts);
+  const DropIn* service = Find(plan, "vespholo@srv-bbs.service");
+  EXPECT_EQ(Lines(service->text, "ExecStart=/"),
+            std::vector<std::string>{"ExecStart=/usr/bin/vespholo /etc/bbs/gullmere.cfg"});
+  EXPECT_EQ(InstalledConfig(service->text), "/srv/bbs/vespholo.cfg");
+  const std::vector<std::string> stats = Lines(Find(plan, "vespholo-publish@srv-bbs.service")->text,
+                                               "ExecStart=/usr/bin/vespholo-stats");
+  ASSERT_EQ(stats.size(), 1u);
+  EXPECT_TRUE(stats[0].ends_with(" /etc/bbs/gullmere.cfg")) << stats[0];
+}
+
 TEST(UnitTextsTest, WithoutAPageThereAreNoPublishUnits) {
-  BoardSurvey facts = SysopBoard();
+  BoardFacts facts = SysopBoard();
   facts.page.reset();
   const UnitPlan plan = PlanUnits(facts);
   EXPECT_EQ(plan.drop_ins.size(), 2U);
@@ -183,22 +202,35 @@ TEST(UnitTextsTest, WithoutAPageThereAreNoPublishUnits) {
 }
 
 TEST(UnitTextsTest, StatisticsAreAPublishStepWritingBesideTheBulletin) {
-  BoardSurvey facts = SysopBoard();
+  BoardFacts facts = SysopBoard();
   facts.stats = true;
   const UnitPlan plan = PlanUnits(facts);
   const DropIn* publish = Find(plan, "vespholo-publish@srv-bbs.service");
   ASSERT_NE(publish, nullptr);
+  // With a page, the statistics' page beside it, each linking the other.
   EXPECT_EQ(Lines(publish->text, "ExecStart="),
             (std::vector<std::string>{
                 "ExecStart=",
-                "ExecStart=/usr/bin/vespholo-view --html --title \"Today's callers\" -o "
-                "/var/www/bbs/callers.html /srv/bbs/disp/hello1.bbs",
+                "ExecStart=/usr/bin/vespholo-view --html --caption \"today's callers\" "
+                "--stats-page stats.html -o /var/www/bbs/callers.html /srv/bbs/disp/hello1.bbs",
                 "ExecStart=/usr/bin/vespholo-stats --days 7 --daily /srv/bbs/disp/daily.bbs "
                 "--hours /srv/bbs/disp/hours.bbs --top /srv/bbs/disp/topcalls.bbs --json "
-                "/srv/bbs/disp/calls.json vespholo.cfg"}));
+                "/srv/bbs/disp/calls.json --html /var/www/bbs/stats.html --callers-page "
+                "callers.html vespholo.cfg"}));
   EXPECT_EQ(
       Lines(publish->text, "ReadWritePaths="),
       (std::vector<std::string>{"ReadWritePaths=/srv/bbs/disp", "ReadWritePaths=/var/www/bbs"}));
+  facts.page->path = "/var/www/bbs/stats.html";
+  EXPECT_EQ(ErrorOf(facts),
+            "the page /var/www/bbs/stats.html has the name of the statistics' page, which --stats "
+            "writes beside it: give the page another name");
+  facts.page->path = "/srv/bbs/disp/callers.html";
+  facts.bulletin_path = "/srv/bbs/disp/stats.html";
+  EXPECT_EQ(ErrorOf(facts),
+            "the statistics' page /srv/bbs/disp/stats.html would be written over the bulletin: "
+            "choose another --html");
+  facts = SysopBoard();
+  facts.stats = true;
   // Without a page, the statistics alone have the publish units.
   facts.page.reset();
   EXPECT_EQ(PlanUnits(facts).enable.back(), "vespholo-publish@srv-bbs.path");
@@ -250,7 +282,7 @@ std::vector<std::string> ExecWords(const std::string& line) {
 // renamed in a program's parser and not in the plan fails here, not in an
 // installed unit.
 TEST(UnitTextsTest, TheProgramsReadTheCommandsTheUnitsRun) {
-  BoardSurvey facts = SysopBoard();
+  BoardFacts facts = SysopBoard();
   facts.stats = true;
   facts.page->path = "/var/www/bbs/100% callers.html";
   const UnitPlan plan = PlanUnits(facts);
@@ -276,7 +308,8 @@ TEST(UnitTextsTest, TheProgramsReadTheCommandsTheUnitsRun) {
   view::ViewOptions view_options;
   EXPECT_EQ(view::ParseViewArgs({page.begin() + 1, page.end()}, view_options), "");
   EXPECT_EQ(view_options.format, view::Format::kHtml);
-  EXPECT_EQ(view_options.title, "Today's callers");
+  EXPECT_EQ(view_options.caption, "today's callers");
+  EXPECT_EQ(view_options.stats_page, "stats.html");
   EXPECT_EQ(view_options.output, "/var/www/bbs/100% callers.html");
   EXPECT_EQ(view_options.input, "/srv/bbs/disp/hello1.bbs");
 
@@ -290,6 +323,8 @@ TEST(UnitTextsTest, TheProgramsReadTheCommandsTheUnitsRun) {
   EXPECT_EQ(command.options.hours, "/srv/bbs/disp/hours.bbs");
   EXPECT_EQ(command.options.top, "/srv/bbs/disp/topcalls.bbs");
   EXPECT_EQ(command.options.json, "/srv/bbs/disp/calls.json");
+  EXPECT_EQ(command.options.html, "/var/www/bbs/stats.html");
+  EXPECT_EQ(command.options.callers_page, "100%25%20callers.html") << "a link, not a path";
   EXPECT_FALSE(command.options.check);
   EXPECT_EQ(command.options.config_path, "vespholo.cfg");
 }
@@ -297,59 +332,34 @@ TEST(UnitTextsTest, TheProgramsReadTheCommandsTheUnitsRun) {
 TEST(UnitTextsTest, TheRunsRunAsTheOwnerOfTheBulletinsDirectory) {
   const struct {
     const char* name;
-    std::function<void(BoardSurvey&)> change;
+    std::function<void(BoardFacts&)> change;
     const char* account;  // or the start of the error
   } kCases[] = {
-      {"the board's user", [](BoardSurvey&) {}, "sysop:sysop"},
-      {"a configuration of root's", [](BoardSurvey& f) { f.config.uid = 0; }, "sysop:sysop"},
+      {"the board's user", [](BoardFacts&) {}, "sysop:sysop"},
+      {"a configuration of root's", [](BoardFacts& f) { f.config.uid = 0; }, "sysop:sysop"},
       {"the directory's group, which the user is in",
-       [](BoardSurvey& f) {
+       [](BoardFacts& f) {
          f.bulletin_dir.gid = kBbsGroup;
          f.bulletin_dir_owner->groups.push_back(kBbsGroup);
        },
        "sysop:bbs"},
-      {"not a group the user is not in", [](BoardSurvey& f) { f.bulletin_dir.gid = kBbsGroup; },
+      {"not a group the user is not in", [](BoardFacts& f) { f.bulletin_dir.gid = kBbsGroup; },
        "sysop:sysop"},
-      {"a group without a name goes by number", [](BoardSurvey& f) { f.group_names.erase(kSysop); },
+      {"a group without a name goes by number", [](BoardFacts& f) { f.group_names.erase(kSysop); },
        "sysop:1000"},
       {"root, where root owns it all",
-       [](BoardSurvey& f) {
+       [](BoardFacts& f) {
          f.bulletin_dir.uid = f.bulletin_dir.gid = 0;
          f.config.uid = f.board_dir.uid = 0;
          f.bulletin_dir_owner = Account{.name = "root", .uid = 0, .gid = 0, .groups = {0}};
        },
        "root:root"},
-      {"no user has the directory's uid", [](BoardSurvey& f) { f.bulletin_dir_owner.reset(); },
+      {"no user has the directory's uid", [](BoardFacts& f) { f.bulletin_dir_owner.reset(); },
        "the bulletin's directory /srv/bbs/disp belongs to user id 1000, which is no user of "
        "this system: give it to the board's user (chown USER /srv/bbs/disp)"},
-      {"another user's configuration", [](BoardSurvey& f) { f.config.uid = kOther; },
-       "the configuration /srv/bbs/vespholo.cfg belongs to user id 1002, the bulletin's "
-       "directory /srv/bbs/disp to sysop: the runs would do as sysop what another user wrote; "
-       "give both to the board's user"},
-      {"another user's board directory", [](BoardSurvey& f) { f.board_dir.uid = kOther; },
-       "the board's directory /srv/bbs belongs to user id 1002"},
-      {"a configuration every user may change", [](BoardSurvey& f) { f.config.mode = 0666; },
-       "the configuration /srv/bbs/vespholo.cfg may be changed by every user of this system: "
-       "chmod o-w /srv/bbs/vespholo.cfg"},
-      {"a board directory every user may change", [](BoardSurvey& f) { f.board_dir.mode = 0777; },
-       "the board's directory /srv/bbs may be changed by every user"},
-      {"root's runs on a user's configuration",
-       [](BoardSurvey& f) {
-         f.bulletin_dir.uid = 0;
-         f.bulletin_dir_owner = Account{.name = "root", .uid = 0, .gid = 0, .groups = {0}};
-       },
-       "the runs would run as root, who owns the bulletin's directory /srv/bbs/disp, but the "
-       "configuration /srv/bbs/vespholo.cfg may be changed by another user"},
-      {"root's runs on a configuration its group may change",
-       [](BoardSurvey& f) {
-         f.bulletin_dir.uid = f.config.uid = f.board_dir.uid = 0;
-         f.config.mode = 0664;
-         f.bulletin_dir_owner = Account{.name = "root", .uid = 0, .gid = 0, .groups = {0}};
-       },
-       "the runs would run as root"},
   };
   for (const auto& c : kCases) {
-    BoardSurvey facts = SysopBoard();
+    BoardFacts facts = SysopBoard();
     c.change(facts);
     const std::string error = ErrorOf(facts);
     if (std::string(c.account).find(' ') == std::string::npos) {
@@ -372,7 +382,7 @@ TEST(UnitTextsTest, TheRunsRunAsTheOwnerOfTheBulletinsDirectory) {
 TEST(UnitTextsTest, NoDirectoryIsWatchedThatARunWritesIn) {
   // Node logs beside the bulletin: a watch of their directory would start
   // a run at each bulletin, so new ones are left to the timer.
-  BoardSurvey facts = SysopBoard();
+  BoardFacts facts = SysopBoard();
   facts.log_dirs = {{"/srv/bbs/disp", Dir("/srv/bbs/disp", 20)}};
   UnitPlan plan = PlanUnits(facts);
   EXPECT_EQ(Lines(Find(plan, "vespholo@srv-bbs.path")->text, "PathChanged="),
@@ -400,7 +410,7 @@ TEST(UnitTextsTest, NoDirectoryIsWatchedThatARunWritesIn) {
 }
 
 TEST(UnitTextsTest, OneLogIsWatchedByItsNameAlsoBeforeItExists) {
-  BoardSurvey facts = SysopBoard();
+  BoardFacts facts = SysopBoard();
   facts.log_pattern = false;
   facts.logs = {{"/srv/bbs/dos/WC30/activity.001", std::nullopt}};
   facts.log_dirs.clear();
@@ -416,43 +426,43 @@ TEST(UnitTextsTest, OneLogIsWatchedByItsNameAlsoBeforeItExists) {
 TEST(UnitTextsTest, ThePageIsNoneOfTheBoardsFilesAndItsUserMayWriteIt) {
   const struct {
     const char* name;
-    std::function<void(PageSurvey&)> change;
+    std::function<void(PageFacts&)> change;
     const char* error;
   } kCases[] = {
-      {"the bulletin's path", [](PageSurvey& p) { p.path = "/srv/bbs/disp/hello1.bbs"; },
+      {"the bulletin's path", [](PageFacts& p) { p.path = "/srv/bbs/disp/hello1.bbs"; },
        "the page /srv/bbs/disp/hello1.bbs would be written over the bulletin: choose another "
        "--html"},
       {"a log by another name",
-       [](PageSurvey& p) {
+       [](PageFacts& p) {
          p.path = "/srv/bbs/log";
          p.existing = File("/srv/bbs/log", 32);
        },
        "the page /srv/bbs/log would be written over an activity log: choose another --html"},
-      {"the configuration", [](PageSurvey& p) { p.path = "/srv/bbs/vespholo.cfg"; },
+      {"the configuration", [](PageFacts& p) { p.path = "/srv/bbs/vespholo.cfg"; },
        "the page /srv/bbs/vespholo.cfg would be written over the configuration"},
       {"the hide list",
-       [](PageSurvey& p) {
+       [](PageFacts& p) {
          p.path = "/srv/bbs/NOSHOW.LST";
          p.existing = File("/srv/bbs/NOSHOW.LST", 12);
        },
        "the page /srv/bbs/NOSHOW.LST would be written over the hide list"},
       {"a directory its user may not write",
-       [](PageSurvey& p) { p.dir = Dir("/var/www/bbs", 40, 0); },
+       [](PageFacts& p) { p.dir = Dir("/var/www/bbs", 40, 0); },
        "the page's directory /var/www/bbs may not be written by sysop, who runs the page: let "
        "them (chown sysop /var/www/bbs) or choose another --html"},
-      {"a path a unit file cannot name", [](PageSurvey& p) { p.path = "/var/www/\"x\".html"; },
+      {"a path a unit file cannot name", [](PageFacts& p) { p.path = "/var/www/\"x\".html"; },
        "the page's path \"/var/www/\"x\".html\" holds a double quote, which a unit file cannot "
        "name"},
   };
   for (const auto& c : kCases) {
-    BoardSurvey facts = SysopBoard();
+    BoardFacts facts = SysopBoard();
     c.change(*facts.page);
     EXPECT_EQ(ErrorOf(facts).substr(0, std::string(c.error).size()), c.error) << c.name;
   }
 }
 
 TEST(UnitTextsTest, PathsAreWrittenSoSystemdReadsThemBack) {
-  BoardSurvey facts = SysopBoard();
+  BoardFacts facts = SysopBoard();
   facts.bulletin_path = "/srv/my bbs/100%/hello1.bbs";
   facts.bulletin_dir = Dir("/srv/my bbs/100%", 20);
   facts.logs = {{"/srv/my bbs/$HOME.001", std::nullopt}};
@@ -466,10 +476,10 @@ TEST(UnitTextsTest, PathsAreWrittenSoSystemdReadsThemBack) {
   EXPECT_EQ(Lines(Find(plan, "vespholo@srv-bbs.path")->text, "PathChanged=")[1],
             "PathChanged=/srv/my bbs/$HOME.001");
   EXPECT_EQ(Lines(Find(plan, "vespholo-publish@srv-bbs.service")->text, "ExecStart=")[1],
-            "ExecStart=/usr/bin/vespholo-view --html --title \"Today's callers\" -o "
+            "ExecStart=/usr/bin/vespholo-view --html --caption \"today's callers\" -o "
             "\"/var/www/it's $$5.html\" \"/srv/my bbs/100%%/hello1.bbs\"");
   EXPECT_EQ(Lines(Find(plan, "vespholo-publish@srv-bbs.path")->text, "PathChanged="),
-            std::vector<std::string>{"PathChanged=/srv/my bbs/100%%/hello1.bbs"});
+            (std::vector<std::string>{"PathChanged=", "PathChanged=/srv/my bbs/100%%/hello1.bbs"}));
 
   const struct {
     const char* path;

@@ -7,7 +7,11 @@ std::string Quote(std::string_view text) {
 }
 
 std::string Plural(long long count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+  return Plural(std::to_string(count), one, many);
+}
+
+std::string Plural(std::string_view count, std::string_view one, std::string_view many) {
+  return std::string(count) + " " + std::string(count == "1" ? one : many);
 }
 
 }  // namespace vh

@@ -12,5 +12,7 @@ std::string Quote(std::string_view text);
 
 /// A count and its noun: "1 call", "0 calls", "2 calls".
 std::string Plural(long long count, std::string_view one, std::string_view many);
+/// The same for a count already written out as it is shown ("1", "12").
+std::string Plural(std::string_view count, std::string_view one, std::string_view many);
 
 }  // namespace vh
