@@ -51,6 +51,11 @@ TEST(ParseStatsCommandTest, OptionsValuesAndMistakes) {
       {{"--days", "367", "x.cfg"}, "bad: --days needs a number of days from 1 to 366, not \"367\""},
       {{"--days", "+7", "x.cfg"}, "bad: --days needs a number of days from 1 to 366, not \"+7\""},
       {{"--days=", "x.cfg"}, "bad: --days needs a number of days from 1 to 366, not \"\""},
+      {{"--top-count", "0", "x.cfg"},
+       "bad: --top-count needs a number of callers from 1 to 15 (the list fits one screen), not "
+       "\"0\""},
+      {{"--top-count=1", "x.cfg"},
+       "days 7 json -none- daily -none- hours -none- top -none- count 1 cfg x.cfg"},
       {{"--top-count", "16", "x.cfg"},
        "bad: --top-count needs a number of callers from 1 to 15 (the list fits one screen), not "
        "\"16\""},

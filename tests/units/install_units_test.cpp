@@ -179,44 +179,75 @@ class InstallUnitsTest : public ::testing::Test {
   UnitsHost host_;
 };
 
-TEST_F(InstallUnitsTest, ReadsTheCommandLine) {
+// A pure reading of the words: no board, no user database.
+TEST(UnitsCommandLineTest, ReadsTheCommandLine) {
   const struct {
     std::vector<std::string> arguments;
-    const char* config;  // or the error
-    const char* html;
+    const char* config;  // the configuration read, when the words are good
+    const char* html;    // the page asked for, if any
+    bool stats;
+    const char* error;  // what is wrong, when they are not
   } kCases[] = {
-      {{"--install-units", "b/vespholo.cfg"}, "b/vespholo.cfg", nullptr},
-      {{"--INSTALL-UNITS", "b.cfg", "--html", "/var/www/c.html"}, "b.cfg", "/var/www/c.html"},
-      {{"--install-units", "--html", "c.html", "b.cfg"}, "b.cfg", "c.html"},
-      {{"--remove-units", "b.cfg"}, "b.cfg", nullptr},
-      {{"--install-units", "B.cfg", "--HTML=c.html"}, "B.cfg", "c.html"},
-      {{"--install-units"}, "no configuration file given", nullptr},
+      {{"--install-units", "b/vespholo.cfg"}, "b/vespholo.cfg", nullptr, false, nullptr},
+      {{"--INSTALL-UNITS", "b.cfg", "--html", "/var/www/c.html"},
+       "b.cfg",
+       "/var/www/c.html",
+       false,
+       nullptr},
+      {{"--install-units", "--html", "c.html", "b.cfg"}, "b.cfg", "c.html", false, nullptr},
+      {{"--remove-units", "b.cfg"}, "b.cfg", nullptr, false, nullptr},
+      {{"--install-units", "B.cfg", "--HTML=c.html"}, "B.cfg", "c.html", false, nullptr},
+      {{"--install-units", "--stats", "a.cfg"}, "a.cfg", nullptr, true, nullptr},
+      {{"--install-units", "-"}, "-", nullptr, false, nullptr},
+      {{"--install-units", "--", "-x.cfg"}, "-x.cfg", nullptr, false, nullptr},
+      {{"--install-units"}, nullptr, nullptr, false, "no configuration file given"},
+      {{"--install-units", ""}, nullptr, nullptr, false, "the configuration file's name is empty"},
+      {{"--install-units", "--"}, nullptr, nullptr, false, "no configuration file given"},
       {{"--install-units", "a.cfg", "b.cfg"},
-       "one configuration file, not \"a.cfg\" and \"b.cfg\"",
-       nullptr},
-      {{"--install-units", "a.cfg", "--html"}, "--html needs a file name", nullptr},
-      {{"--install-units", "a.cfg", "--stats=yes"}, "--stats takes no value", nullptr},
+       nullptr,
+       nullptr,
+       false,
+       "one configuration file, not \"a.cfg\" and \"b.cfg\""},
+      {{"--install-units", "a.cfg", "--html"}, nullptr, nullptr, false, "--html needs a file name"},
+      {{"--install-units", "a.cfg", "--html", ""},
+       nullptr,
+       nullptr,
+       false,
+       "--html needs a file name"},
+      {{"--install-units", "a.cfg", "--stats=yes"},
+       nullptr,
+       nullptr,
+       false,
+       "--stats takes no value"},
       {{"--remove-units", "a.cfg", "--html", "c.html"},
-       "--remove-units does not take --html",
-       nullptr},
-      {{"--remove-units", "a.cfg", "--stats"}, "--remove-units does not take --stats", nullptr},
-      {{"--install-units", "-x", "a.cfg"}, "unknown option '-x'", nullptr},
+       nullptr,
+       nullptr,
+       false,
+       "--remove-units does not take --html"},
+      {{"--remove-units", "a.cfg", "--stats"},
+       nullptr,
+       nullptr,
+       false,
+       "--remove-units does not take --stats"},
+      {{"--install-units", "-x", "a.cfg"}, nullptr, nullptr, false, "unknown option '-x'"},
   };
   for (const auto& c : kCases) {
+    const std::string words = ::testing::PrintToString(c.arguments);
     std::string error;
     const std::optional<UnitsCommand> command = ParseUnitsCommand(c.arguments, error);
-    if (command) {
-      EXPECT_EQ(command->config_path, c.config) << c.arguments[0];
-      EXPECT_EQ(command->html.value_or("(none)"), c.html ? c.html : "(none)");
-    } else {
-      EXPECT_EQ(error, c.config);
+    if (c.error != nullptr) {
+      EXPECT_FALSE(command) << words;
+      EXPECT_EQ(error, c.error) << words;
+      continue;
     }
+    ASSERT_TRUE(command) << words << ": " << error;
+    EXPECT_EQ(command->config_path, c.config) << words;
+    EXPECT_EQ(command->html.value_or("(none)"), c.html ? c.html : "(none)") << words;
+    EXPECT_EQ(command->stats, c.stats) << words;
   }
-  std::string error;
-  EXPECT_TRUE(ParseUnitsCommand({"--install-units", "--stats", "a.cfg"}, error)->stats);
-  EXPECT_FALSE(ParseUnitsCommand({"--install-units", "a.cfg"}, error)->stats);
   EXPECT_TRUE(IsUnitsCommand("--Remove-Units"));
   EXPECT_FALSE(IsUnitsCommand("--check"));
+  EXPECT_FALSE(IsUnitsCommand(""));
 }
 
 TEST_F(InstallUnitsTest, WithoutRootOrSystemdNothingIsWritten) {
