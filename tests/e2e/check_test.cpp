@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -305,34 +306,51 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
   }
 }
 
+// The calendar date `hours_east` of UTC at this moment, by the standard
+// library's calendar rather than the C library's local time the program
+// uses.
+std::string DateAtOffset(int hours_east) {
+  const auto day = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now() +
+                                                         std::chrono::hours(hours_east));
+  const std::chrono::year_month_day date{day};
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u/%02u/%02d", unsigned{date.month()}, unsigned{date.day()},
+                static_cast<int>(date.year()) % 100);
+  return text;
+}
+
 // Today is the date of the machine's clock in the zone TZ names: the zones
-// at the ends of the day disagree on it for most of the day.
+// at the ends of the day (UTC+14 and UTC-11 all year) disagree on it for
+// most of the day.
 TEST(CheckTest, TodayIsTheDateOfTheClockInTheTimeZone) {
   TempDir dir;
   dir.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
   dir.Write("ACTIVITY.001", "");
-  for (const std::string zone : {"Pacific/Kiritimati", "Pacific/Pago_Pago"}) {
-    if (!Exists("/usr/share/zoneinfo/" + zone)) {
+  const struct {
+    std::string zone;
+    int hours_east;
+  } kZones[] = {{"Pacific/Kiritimati", 14}, {"Pacific/Pago_Pago", -11}};
+  for (const auto& z : kZones) {
+    if (!Exists("/usr/share/zoneinfo/" + z.zone)) {
       GTEST_SKIP() << "no time zone data (Debian's tzdata)";
     }
-    const BinaryResult check = RunVespholo({"--check", "vespholo.cfg"}, dir.path(), {{"TZ", zone}});
-    const std::time_t now = std::time(nullptr);
-    std::tm there{};
-    const std::string old_tz = std::getenv("TZ") != nullptr ? std::getenv("TZ") : "";
-    setenv("TZ", zone.c_str(), 1);
-    tzset();
-    localtime_r(&now, &there);
-    old_tz.empty() ? unsetenv("TZ") : setenv("TZ", old_tz.c_str(), 1);
-    tzset();
-    char date[16];
-    std::strftime(date, sizeof date, "%m/%d/%y", &there);
-    const std::vector<std::string> lines = LinesOf(check.out);
-    const auto today = std::find_if(lines.begin(), lines.end(),
-                                    [](const std::string& l) { return l.starts_with("today: "); });
-    ASSERT_NE(today, lines.end()) << check.out;
-    EXPECT_TRUE(today->starts_with("today: " + std::string(date) + " by this machine's clock"))
-        << zone << ": " << *today;
-    EXPECT_TRUE(today->ends_with("(TZ=" + zone + "); the board's clock must agree")) << *today;
+    const std::string before = DateAtOffset(z.hours_east);
+    const BinaryResult check =
+        RunVespholo({"--check", "vespholo.cfg"}, dir.path(), {{"TZ", z.zone}});
+    const std::string after = DateAtOffset(z.hours_east);  // the same unless midnight came
+    const std::string today = [&] {
+      for (const std::string& line : LinesOf(check.out)) {
+        if (line.starts_with("today: ")) {
+          return line;
+        }
+      }
+      return std::string("(no today line)\n") + check.out;
+    }();
+    const auto dated = [&](const std::string& date) {
+      return today.starts_with("today: " + date + " by this machine's clock");
+    };
+    EXPECT_TRUE(dated(before) || dated(after)) << z.zone << ": " << today << ", not " << before;
+    EXPECT_TRUE(today.ends_with("(TZ=" + z.zone + "); the board's clock must agree")) << today;
   }
 }
 
