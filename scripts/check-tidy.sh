@@ -40,9 +40,11 @@ seen = set()
 for entry in json.load(open(sys.argv[1])):
     path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
     rel = os.path.relpath(path)
-    # tests/build holds includes that are meant not to compile.
+    # tests/build holds includes that are meant not to compile; emfile_once
+    # stands in for the C library's open functions, with their own names.
     wanted = rel.startswith(("src/", "tests/", "tools/", "fuzz/", "bench/"))
-    if wanted and not rel.startswith("tests/build/") and rel not in seen:
+    left_out = rel.startswith("tests/build/") or rel == "tests/e2e/emfile_once.cpp"
+    if wanted and not left_out and rel not in seen:
         seen.add(rel)
         print(rel)
 ' "$build/compile_commands.json" | sort)

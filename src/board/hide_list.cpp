@@ -44,7 +44,8 @@ str::Text FirstLine(files::TextReader& reader) {
 // a line; a sysop who keeps a list of names below it (a board's users,
 // say) still has room for tens of thousands of them, and a name is a few
 // dozen bytes, far below a line's bound.
-constexpr files::FileBounds kHideListBounds = {.most_bytes = 1024 * 1024, .longest_line = 4 * 1024};
+constexpr files::FileBounds kHideListBounds = {.most_bytes = std::size_t{1024} * 1024,
+                                               .longest_line = std::size_t{4} * 1024};
 
 // The hide list's first line: only a regular file, opened without waiting
 // (a FIFO put there would hold every run until someone wrote to it), read
@@ -77,7 +78,7 @@ HideList::HideList(std::string dir, str::Text entry)
 
 HideList HideList::FromBytes(std::string_view bytes) {
   files::TextReader reader(std::make_unique<files::MemorySource>(bytes));
-  return HideList("", FirstLine(reader));
+  return {"", FirstLine(reader)};
 }
 
 void HideList::Load() {

@@ -73,10 +73,10 @@ void AppendJsonFileName(std::string& out, std::string_view name) {
     const Utf8Char next = DecodeUtf8(name);
     if (next.status != Utf8Status::kCharacter) {
       out += Utf8(0xFFFD);
-    } else if (next.code_point < 0x80 && NeedsEscape(static_cast<unsigned char>(next.code_point))) {
+    } else if ((next.code_point < 0x80 &&
+                NeedsEscape(static_cast<unsigned char>(next.code_point))) ||
+               (next.code_point >= 0x80 && next.code_point < 0xA0)) {  // or a C1 control
       AppendEscape(out, static_cast<unsigned char>(next.code_point));
-    } else if (next.code_point >= 0x80 && next.code_point < 0xA0) {
-      AppendEscape(out, static_cast<unsigned char>(next.code_point));  // a C1 control
     } else {
       out += name.substr(0, next.length);
     }

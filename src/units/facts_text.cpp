@@ -51,7 +51,7 @@ class Line {
     const std::string_view word = Word();
     std::uint64_t value = 0;
     for (const char c : word) {
-      const unsigned digit = static_cast<unsigned>(c - '0');
+      const auto digit = static_cast<unsigned>(c - '0');
       if (c < '0' || digit >= static_cast<unsigned>(base) ||
           value > (max - digit) / static_cast<std::uint64_t>(base)) {
         Fail("holds a number out of range");
@@ -107,7 +107,8 @@ class Line {
       return {.path = Path(), .file = std::nullopt};
     }
     FoundFile file = Found();
-    return {.path = file.path, .file = std::move(file)};
+    std::string path = file.path;
+    return {.path = std::move(path), .file = std::move(file)};
   }
 
   bool YesNo() {
@@ -279,7 +280,7 @@ void ReadFactsText(std::string_view text, BoardFacts& facts) {
     Line(number, {}).Fail("is the last, and no end came");
   }
   for (const char* key : {"config", "board-dir", "bulletin-path", "bulletin-dir", "log-pattern"}) {
-    if (seen.count(key) == 0) {
+    if (!seen.contains(key)) {
       Line(number, {}).Fail("ends the text, which gives no " + std::string(key));
     }
   }

@@ -116,11 +116,11 @@ std::vector<Changer> ChangersOf(const PathStep& step, const Accounts& accounts) 
          .uid = 0,
          .how = with_mode + " with mode " + mode + ", which lets every user write it"});
   }
+  const std::string acl = with_mode + " with mode " + mode + " and an ACL that lets ";
   for (const AclEntry& entry : step.acl) {
     if (!within_mask(entry.perms)) {
       continue;
     }
-    const std::string acl = with_mode + " with mode " + mode + " and an ACL that lets ";
     if (entry.tag == AclEntry::Tag::kUser && entry.id != 0) {
       changers.push_back({.everyone = false,
                           .uid = entry.id,

@@ -26,9 +26,9 @@ GlyphTable MakeGlyphTable(Charset charset) {
 }  // namespace
 
 const GlyphTable& Glyphs(Charset charset) {
-  static const GlyphTable utf8 = MakeGlyphTable(Charset::kUtf8);
-  static const GlyphTable ascii = MakeGlyphTable(Charset::kAscii);
-  return charset == Charset::kAscii ? ascii : utf8;
+  static const GlyphTable kUtf8 = MakeGlyphTable(Charset::kUtf8);
+  static const GlyphTable kAscii = MakeGlyphTable(Charset::kAscii);
+  return charset == Charset::kAscii ? kAscii : kUtf8;
 }
 
 }  // namespace vh::view

@@ -29,6 +29,7 @@ std::vector<std::string> Ordered(CallOrder order, const std::vector<Log>& logs) 
     }
   }
   std::vector<std::string> names;
+  names.reserve(by_key.size());
   for (const auto& [key, name] : by_key) {
     names.push_back(name);
   }

@@ -33,8 +33,9 @@ std::vector<std::string> Board(const testing::TempDir& dir,
     const std::string n = std::to_string(i);
     std::string log;
     for (const std::string who : {"CALLER", "HIDDEN"}) {
-      log += sep + "\r\n12:00 " + who + " " + n + " [1] x TOWN at 2400 bps on 12/03/93\r\n" +
-             "12:05 Signed off NORMALLY. Time Logged: 5 with 1 left\r\n";
+      log += sep;
+      log += "\r\n12:00 " + who + " " + n + " [1] x TOWN at 2400 bps on 12/03/93\r\n";
+      log += "12:05 Signed off NORMALLY. Time Logged: 5 with 1 left\r\n";
     }
     paths.push_back(dir.Write("ACTIVITY." + n, log + more(i)));
   }
@@ -289,7 +290,8 @@ TEST(NodeScanTest, ThreadsFollowTheProcessorsTheProcessMayRunOn) {
     }
     return text;
   }();
-  const std::vector<std::string> paths = Board(dir, 12, [&](std::size_t) { return old_days; });
+  const std::vector<std::string> paths =
+      Board(dir, 12, [&](std::size_t) -> const std::string& { return old_days; });
   cpu_set_t two;
   CPU_ZERO(&two);
   for (int cpu = 0, taken = 0; taken < 2; ++cpu) {

@@ -39,8 +39,9 @@ TEST_F(ConsoleTest, ClsBlanksInTheColoursAndHomesTheCursor) {
   }
   EXPECT_EQ(screen_.AttrSnapshot(7, 7), [] {
     std::string s;
-    for (int i = 0; i < 80; ++i)
+    for (int i = 0; i < 80; ++i) {
       s += "24";
+    }
     return s + "\n";
   }());
   EXPECT_EQ(console_.CursorRow(), 1);

@@ -236,7 +236,7 @@ TEST_F(KitTest, PrintAtRunsOnAndStopsAtTheLastCell) {
   const std::string before = Snapshot();
   kit_.PrintAt({.row = 25, .col = 79}, std::string(5000, 'z'), 0x1E);
   EXPECT_EQ(kit_.screen().RowBytes(25).substr(78), "zz");
-  EXPECT_EQ(kit_.screen().RowBytes(24), before.substr(23 * 81, 80));
+  EXPECT_EQ(kit_.screen().RowBytes(24), before.substr(std::size_t{23} * 81, 80));
   kit_.PrintAt({.row = 30, .col = 1}, "off", 0x1E);
   kit_.PrintAt({.row = -3, .col = 1}, "off", 0x1E);
   EXPECT_EQ(kit_.screen().RowBytes(1).substr(0, 3), before.substr(0, 3));

@@ -19,8 +19,12 @@ constexpr unsigned kNobody = 65534;
 
 // What the child finds itself to be, one line of words.
 std::string WhoAmI() {
-  uid_t ruid = 0, euid = 0, suid = 0;
-  gid_t rgid = 0, egid = 0, sgid = 0;
+  uid_t ruid = 0;
+  uid_t euid = 0;
+  uid_t suid = 0;
+  gid_t rgid = 0;
+  gid_t egid = 0;
+  gid_t sgid = 0;
   getresuid(&ruid, &euid, &suid);
   getresgid(&rgid, &egid, &sgid);
   gid_t groups[8];

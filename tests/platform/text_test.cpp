@@ -203,7 +203,7 @@ TEST(ParseLeadingNumberTest, SignDigitsPointAndExponentPastBlanks) {
 }
 
 TEST(ParseLeadingNumberTest, BeyondSinglePrecisionIsOverflow) {
-  const char* kCases[] = {
+  const char* const kCases[] = {
       "9E99",
       "-9E99",
       "1E39",

@@ -26,6 +26,7 @@ board::CallRecord Call(const std::string& name,
 
 std::vector<std::string> Names(const std::vector<TopCaller>& top) {
   std::vector<std::string> names;
+  names.reserve(top.size());
   for (const TopCaller& caller : top) {
     names.push_back(caller.name + " " + std::to_string(caller.tally.calls) + "/" +
                     std::to_string(caller.tally.minutes) + "@" +

@@ -12,7 +12,7 @@
 namespace vh::stats {
 namespace {
 
-using std::string_literals::operator""s;
+using namespace std::string_literals;
 using testing::Between;
 using testing::CountOf;
 

@@ -141,6 +141,7 @@ HeadlessBrowser::HeadlessBrowser(const std::string& chromium, const std::string&
   args.insert(args.end(), {"--remote-debugging-pipe", "about:blank"});
   const std::string log = profile_dir + "/browser.log";
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) {
     argv.push_back(arg.data());
   }

@@ -26,7 +26,7 @@ inline std::string RequireProgram(const std::string& name,
                                   const std::string& package,
                                   const char* override_var = nullptr) {
   const char* named = override_var != nullptr ? std::getenv(override_var) : nullptr;
-  const std::string path = FindOnPath(named != nullptr && *named != '\0' ? named : name);
+  std::string path = FindOnPath(named != nullptr && *named != '\0' ? named : name);
   if (path.empty()) {
     SkipOrFail(name + " is not installed (Debian package " + package + ")");
   }

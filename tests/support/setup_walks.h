@@ -47,7 +47,7 @@ inline constexpr std::string_view kExitScreen = "Thank you for trying VESPHOLLER
 
 /// The walks. Each starts on the main menu.
 inline const std::vector<SetupWalk>& SetupWalks() {
-  static const std::vector<SetupWalk> walks = {
+  static const std::vector<SetupWalk> kWalks = {
       {"the three dialogs, with help on the second",
        {Key("Down"), Key("Enter", kFirstDialog), Key("C-End"), Type("/srv/bbs/hello1.bbs"),
         Key("Enter", kSecondDialog), Key("F1", "THE NAME OF YOUR BBS"),
@@ -64,7 +64,7 @@ inline const std::vector<SetupWalk>& SetupWalks() {
         Key("Escape", "MAIN MENU"), Key("Escape")},
        std::nullopt},
   };
-  return walks;
+  return kWalks;
 }
 
 /// vespholo.cfg as setup writes it for these answers.

@@ -312,6 +312,7 @@ TEST(UnitTextsTest, TheProgramsReadTheCommandsTheUnitsRun) {
   ASSERT_EQ(run.size(), 2u);
   EXPECT_EQ(run[0], "/usr/bin/vespholo");
   std::vector<const char*> argv;
+  argv.reserve(run.size());
   for (const std::string& word : run) {
     argv.push_back(word.c_str());
   }

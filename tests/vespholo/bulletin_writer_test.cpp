@@ -358,7 +358,7 @@ class BulletinFileTest : public ::testing::Test {
     }
   }
 
-  const system::Date kToday{1993, 12, 3};
+  static constexpr system::Date kToday{1993, 12, 3};
   testing::TempDir temp_;
   const std::filesystem::path dir_ = temp_.path();
 };

@@ -125,6 +125,7 @@ std::string Glyphs(const Row& row) {
 
 std::vector<std::string> Texts(const std::vector<Row>& rows) {
   std::vector<std::string> texts;
+  texts.reserve(rows.size());
   for (const Row& row : rows) {
     texts.push_back(Glyphs(row));
   }

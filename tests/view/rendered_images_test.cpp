@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -125,9 +126,9 @@ Box CellBox(const Grid& grid, const Cell& cell, double inset) {
   const double y = grid.top + cell.row * grid.cell_height;
   const double dx = grid.cell_width * inset;
   const double dy = grid.cell_height * inset;
-  return {static_cast<int>(x + dx + 0.5), static_cast<int>(y + dy + 0.5),
-          static_cast<int>(x + grid.cell_width - dx + 0.5),
-          static_cast<int>(y + grid.cell_height - dy + 0.5)};
+  return {static_cast<int>(std::lround(x + dx)), static_cast<int>(std::lround(y + dy)),
+          static_cast<int>(std::lround(x + grid.cell_width - dx)),
+          static_cast<int>(std::lround(y + grid.cell_height - dy))};
 }
 
 // The colour most pixels of the box have.

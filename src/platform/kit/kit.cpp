@@ -91,7 +91,7 @@ void Kit::PrintAt(Place at, std::string_view text, int attr) {
   // next row and stops at the last cell.
   long index = (static_cast<long>(at.row) - 1) * kCols + (at.col - 1);
   for (const char byte : text) {
-    if (index >= kRows * kCols) {
+    if (index >= long{kRows} * kCols) {
       break;
     }
     if (index >= 0) {

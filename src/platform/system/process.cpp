@@ -13,8 +13,6 @@
 
 #include "platform/failure/run_error.h"
 
-extern char** environ;
-
 namespace vh::system {
 namespace {
 

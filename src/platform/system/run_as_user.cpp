@@ -50,8 +50,12 @@ std::vector<gid_t> CurrentGroups() {
 }
 
 void CheckBecame(const UserCredentials& user, bool groups_set) {
-  uid_t ruid = 0, euid = 0, suid = 0;
-  gid_t rgid = 0, egid = 0, sgid = 0;
+  uid_t ruid = 0;
+  uid_t euid = 0;
+  uid_t suid = 0;
+  gid_t rgid = 0;
+  gid_t egid = 0;
+  gid_t sgid = 0;
   if (::getresuid(&ruid, &euid, &suid) != 0 || ::getresgid(&rgid, &egid, &sgid) != 0) {
     FailStep("getresuid");
   }

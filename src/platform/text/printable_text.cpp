@@ -63,8 +63,8 @@ void AppendShown(std::string& out,
 
 TerminalCharset LocaleCharset() {
   // A locale object of its own, so the program's locale stays as it is.
-  const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) {
+  const locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
+  if (locale == nullptr) {
     return TerminalCharset::kEightBit;
   }
   const std::string_view codeset = nl_langinfo_l(CODESET, locale);

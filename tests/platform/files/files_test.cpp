@@ -31,7 +31,7 @@ using vh::testing::TempDir;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 void Spit(const std::string& path, const std::string& bytes) {
@@ -260,11 +260,7 @@ TEST(ReplacingWriterTest, PermissionBitsKeptOrTakenFromUmask) {
     mode_t old_mode;  // of the file replaced
     mode_t new_mode;  // of a file made new
   } kCases[] = {
-      {022, 0640, 0644},
-      {027, 0606, 0640},
-      {002, 0644, 0664},
-      {000, 0600, 0666},
-      {077, 0664, 0600},
+      {022, 0640, 0644}, {027, 0606, 0640}, {002, 0644, 0664}, {000, 0600, 0666}, {077, 0664, 0600},
   };
   for (const auto& c : kCases) {
     TempDir dir;
@@ -403,7 +399,7 @@ TEST(FindPathInOtherCaseTest, EachNameMatchedIgnoringCaseSpelledAsThePathIs) {
   std::filesystem::create_directories(dir / "LOGS/SUB.DIR");
   Spit(dir / "LOGS/ACTIVITY.002", "x");
   Spit(dir / "LOGS/ACTIVITY.001", "x");
-  const std::string d = dir.path();
+  const std::string& d = dir.path();
   const struct {
     std::string path;
     PathNames names;

@@ -81,7 +81,7 @@ TEST_F(ReplacementFileTest, StaleTemporariesAreRemovedAndNothingElse) {
     Spit(".HELLO1.BBS.theirs", "another user's");
     ASSERT_EQ(chown((*this / ".HELLO1.BBS.theirs").c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod((*this / ".HELLO1.BBS.theirs").c_str(), 0600), 0);
-    kept.push_back(".HELLO1.BBS.theirs");
+    kept.emplace_back(".HELLO1.BBS.theirs");
     std::sort(kept.begin(), kept.end());
   }
   // A writer at work holds its file locked (another open file description

@@ -34,7 +34,7 @@ Pairs Records(std::size_t count) {
     }
     std::string record = "record " + std::to_string(i);
     if (i % 997 == 0) {
-      record += std::string(100 * 1024, 'x');
+      record += std::string(std::size_t{100} * 1024, 'x');
     }
     records.emplace_back(key, record);
   }
@@ -83,9 +83,9 @@ TEST(SpoolTest, GivesRecordsBackByKeyAndEqualKeysInTheOrderTheyCame) {
     bool runs;
     bool passes;
   } kCases[] = {
-      {"in memory", 64 * 1024 * 1024, 16, false, false},
-      {"runs merged at once", 256 * 1024, 16, true, false},
-      {"several passes of two runs each", 16 * 1024, 2, true, true},
+      {"in memory", std::size_t{64} * 1024 * 1024, 16, false, false},
+      {"runs merged at once", std::size_t{256} * 1024, 16, true, false},
+      {"several passes of two runs each", std::size_t{16} * 1024, 2, true, true},
   };
   for (const auto& c : kCases) {
     TempDir dir;
@@ -115,7 +115,7 @@ TEST(SpoolTest, RecordsWithinTheBudgetTouchNoFile) {
 // batches: every record once, in key order.
 TEST(SpoolTest, ThreadsAddAtOnce) {
   TempDir dir;
-  Spool spool({.budget = 8 * 1024, .merge_width = 4, .directory = dir.path()});
+  Spool spool({.budget = std::size_t{8} * 1024, .merge_width = 4, .directory = dir.path()});
   Pairs expected;
   std::vector<std::thread> threads;
   for (int t = 0; t < 6; ++t) {
@@ -168,8 +168,8 @@ TEST(SpoolTest, ARunThatCannotBeWrittenIsAnError) {
   }
   // A file that may grow no larger than 100 KB, as a full disk would stop it.
   try {
-    const testing::FileSizeLimit limit(100 * 1024);
-    Spool spool({.budget = 1024 * 1024, .directory = dir.path()});
+    const testing::FileSizeLimit limit(rlim_t{100} * 1024);
+    Spool spool({.budget = std::size_t{1024} * 1024, .directory = dir.path()});
     for (int i = 0; i < 3000; ++i) {
       spool.Add(std::to_string(i), std::string(1000, 'r'));
     }

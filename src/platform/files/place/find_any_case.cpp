@@ -103,7 +103,7 @@ class CaseWalk {
 }  // namespace
 
 std::string FindFileAnyCase(const std::string& dir, std::string_view name) {
-  const std::string exact = (std::filesystem::path(dir) / name).string();
+  std::string exact = (std::filesystem::path(dir) / name).string();
   struct stat info {};
   if (lstat(exact.c_str(), &info) == 0) {
     return exact;

@@ -171,6 +171,7 @@ int ReplacementFile::KeepOld() {
     if (keep_error_ == 0) {
       kept_name_ = kept;
       kept_lock_ = std::move(old);
+      break;
     }
   }
   return keep_error_;
