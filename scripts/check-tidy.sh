@@ -34,7 +34,7 @@ fi
 
 if [ ${#files[@]} -eq 0 ]; then
   # Each source once, though a source may be compiled for more than one target.
-  mapfile -t files < <(python3 -c '
+  mapfile -t files < <(python3 - "$build/compile_commands.json" <<'PY' | sort
 import json, os, sys
 seen = set()
 for entry in json.load(open(sys.argv[1])):
@@ -47,7 +47,8 @@ for entry in json.load(open(sys.argv[1])):
     if wanted and not left_out and rel not in seen:
         seen.add(rel)
         print(rel)
-' "$build/compile_commands.json" | sort)
+PY
+)
 fi
 
 start=$(date +%s)

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <ranges>
 
 #include "board/hide_list.h"
 #include "board/log_pattern.h"
@@ -264,13 +263,13 @@ void MakePageDir(const std::string& dir, unsigned uid, unsigned gid) {
   }
   files::UniqueFd parent(::open(existing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   std::string made_path = existing == "/" ? "" : existing;
-  for (const std::string& name : std::views::reverse(missing)) {
-    made_path += "/" + name;
-    if (!parent.valid() || (::mkdirat(parent.get(), name.c_str(), 0755) != 0 && errno != EEXIST)) {
+  for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
+    made_path += "/" + *name;
+    if (!parent.valid() || (::mkdirat(parent.get(), name->c_str(), 0755) != 0 && errno != EEXIST)) {
       fail();
     }
     parent = files::UniqueFd(
-        ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        ::openat(parent.get(), name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     // One that another user made meanwhile is not gone into.
     struct stat made {};
     if (!parent.valid() || ::fstat(parent.get(), &made) != 0) {

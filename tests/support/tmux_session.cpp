@@ -165,9 +165,13 @@ TmuxSession::TmuxSession(const std::string& command, const Options& options)
 }
 
 TmuxSession::~TmuxSession() {
-  RunCommand("sh -c " + ShellQuote(kEndSession) + " sh " + ShellQuote(socket_) + " " +
-             ShellQuote(dir_));
-  // The watcher wakes, finds nothing left to end and is gone.
+  try {
+    RunCommand("sh -c " + ShellQuote(kEndSession) + " sh " + ShellQuote(socket_) + " " +
+               ShellQuote(dir_));
+  } catch (const std::exception&) {
+    // The watcher ends the session instead.
+  }
+  // The watcher wakes, finds nothing left to end (or ends it) and is gone.
   ::close(watcher_);
 }
 

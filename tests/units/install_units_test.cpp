@@ -34,7 +34,7 @@ class RecordingSystemctl : public Systemctl {
     calls.push_back(call);
     const std::string& verb = arguments.at(0);
     if (verb == "is-enabled") {
-      return enabled.count(arguments.back()) != 0 ? 0 : 1;
+      return enabled.contains(arguments.back()) ? 0 : 1;
     }
     if (verb == "is-failed") {
       return 1;
@@ -421,7 +421,7 @@ TEST_F(InstallUnitsTest, ARefusalLeavesTheInstalledUnitsAsTheyWere) {
   temp_.Write("bbs/wc/activity.002", "");
   temp_.Write("bin/vespholo-stats", "");
   std::vector<std::string> with_stats = install;
-  with_stats.push_back("--stats");
+  with_stats.emplace_back("--stats");
   FailingRename second_rename(2);
   host_.disk = &second_rename;
   RunOutcome outcome = Run(with_stats);
