@@ -45,6 +45,7 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
         .no_terminal = "setup needs a terminal: run \"vespholo setup\" with standard input and "
                        "output on a terminal whose TERM is known and can place the cursor",
         .too_small = "setup needs a terminal of at least 80 x 25",
+        .small = {},
     });
     if (!screen.terminal) {
       return {.status = vh::system::kExitUsage, .message = screen.problem, .report = {}};

@@ -111,7 +111,10 @@ int ShowOnTerminal(const ViewOptions& options, vh::files::TextReader& reader) {
       .no_terminal = "the screen view needs a terminal (standard input and output on a terminal "
                      "whose TERM is known and can place the cursor); --ansi, --html or --text "
                      "write the file instead",
-      .too_small = "the screen view needs a terminal of at least 80 x 25",
+      .too_small = "the screen view needs a terminal of at least 80 x 24",
+      // What does not fit is scrolled to: the view is left with Escape or q
+      // whatever the terminal's size.
+      .small = {.min_rows = vh::view::kMinViewRows, .leave_keys = true, .resize_key = true},
   });
   if (!screen.terminal) {
     return Fail(kExitUsage, screen.problem);

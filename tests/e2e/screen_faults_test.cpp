@@ -253,6 +253,27 @@ TEST_F(ScreenFaultsTest, OrdinaryDayShowsTheMeterAtEachStepAndTheLastCaller) {
   EXPECT_LT(full, written.find("Thank you for trying VESPHOLLER 2.00"));
 }
 
+// Each caller's name is drawn within the caller window: a long one is cut
+// at its border, so nothing of it stays once the window has closed.
+TEST_F(ScreenFaultsTest, ALongCallerNameStaysInsideTheCallerWindow) {
+  dir_.Write("ACTIVITY.001",
+             CallRecordText("08:15", "ALEXANDRA KONSTANTINOPOULOS OF THE NORTHERN REACH",
+                            "SPRINGFIELD, IL", "14400", TodayText(), "", "08:31", "16") +
+                 CallRecordText("09:02", "S LOS", "PORTLAND, OR", "9600", TodayText(), "",
+                                "09:09", "7"));
+  auto tmux = Start("vespholo.cfg", {}, "read -r _; ");
+  tmux->RecordOutput();
+  tmux->SendKeys({"Enter"});
+  ASSERT_TRUE(tmux->WaitFor("Thank you for trying VESPHOLLER 2.00")) << tmux->Capture();
+  const std::string last = tmux->Capture();
+  EXPECT_EQ(last.find("REACH"), std::string::npos) << last;
+  EXPECT_EQ(last.find("KONSTAN"), std::string::npos) << last;
+  ASSERT_EQ(tmux->WaitForExit(10000), 0) << tmux->Capture();
+  const std::string written = tmux->RecordedOutput();
+  EXPECT_NE(written.find("ALEXANDRA KONSTANTINO"), std::string::npos);
+  EXPECT_EQ(written.find("ALEXANDRA KONSTANTINOP"), std::string::npos) << "cut at the border";
+}
+
 // Drawing keeps up with a busy day: the callers' names are drawn at most
 // 60 times a second (plus a frame at each pause of the closing screens),
 // and the last caller is on the screen when the first pause comes.

@@ -75,6 +75,30 @@ TEST_F(StartupTest, TitleFirstThenEachCallerAsTheRowIsWritten) {
   EXPECT_EQ(callers, (std::vector<std::string>{"MARY JONES ", "Dave Miller"}));
 }
 
+// A caller's name fills the cells up to the caller window's border: a
+// shorter one blanks what the longer one before it left, a longer one is
+// cut at the border.
+TEST_F(StartupTest, EachCallerNameBlanksTheLastOneAndStopsAtTheBorder) {
+  const std::string day = "12/03/93";
+  dir_.Write("ACTIVITY.001",
+             vh::testing::CallRecordText("08:15", "ALEXANDRA KONSTANTINOPOULOS OF THE REACH",
+                                         "SPRINGFIELD, IL", "14400", day, "", "08:31", "16") +
+                 vh::testing::CallRecordText("09:02", "S LOS", "PORTLAND, OR", "9600", day, "",
+                                             "09:09", "7"));
+  WriteConfig("ACTIVITY.001");
+  ASSERT_EQ(Run(dir_ / "vespholo.cfg").status, 0);
+  std::vector<std::string> rows;
+  for (const auto& screen : backend_.frames()) {
+    const std::string row = Text(screen, 20, 10, 22);
+    if (row.substr(0, 21) != std::string(21, ' ') && (rows.empty() || rows.back() != row)) {
+      rows.push_back(row);
+    }
+  }
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "ALEXANDRA KONSTANTINO\xB3");
+  EXPECT_EQ(rows[1], "S LOS" + std::string(16, ' ') + "\xB3");
+}
+
 TEST_F(StartupTest, DayWithoutCallsShowsTheNoCallsScreenThenTheExitScreen) {
   clock_ = system::FixedClock{system::Date{1994, 1, 1}};
   WriteConfig("ACTIVITY.001");

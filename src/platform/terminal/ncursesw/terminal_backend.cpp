@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -25,10 +26,12 @@
 
 #include "platform/display/cp437.h"
 #include "platform/display/key_decoder.h"
+#include "platform/display/keys.h"
 #include "platform/display/vga_colours.h"
 #include "platform/files/write_all.h"
 #include "platform/system/process.h"
 #include "platform/text/run_error.h"
+#include "platform/text/word_wrap.h"
 
 namespace vh::terminal {
 namespace {
@@ -64,7 +67,8 @@ Size WindowSize() {
   return {};
 }
 
-bool Fits(Size size) {
+// True for a terminal that shows the whole 80 x 25 screen.
+bool FitsWholeScreen(Size size) {
   return size.cols >= kCols && size.rows >= kRows;
 }
 
@@ -183,11 +187,12 @@ TerminalProbe ProbeTerminal() {
   if (!can_draw) {
     return TerminalProbe::kUnknownTerminal;
   }
-  return Fits(WindowSize()) ? TerminalProbe::kReady : TerminalProbe::kTooSmall;
+  return FitsWholeScreen(WindowSize()) ? TerminalProbe::kReady : TerminalProbe::kTooSmall;
 }
 
 struct TerminalBackend::State {
   std::string program;  // named in the message of a too small terminal
+  SmallTerminal small;
   SCREEN* curses_screen = nullptr;
   int signal_fd = -1;
   sigset_t old_mask{};
@@ -356,37 +361,46 @@ struct TerminalBackend::State {
     Resize();
   }
 
+  // True when the program can use a terminal of this size.
+  bool Fits(Size at) const { return at.cols >= kCols && at.rows >= small.min_rows; }
+
+  // The rows of the cell screen that are drawn.
+  int ShownRows() const { return std::clamp(size.rows, small.min_rows, kRows); }
+
+  bool IsLeaveKey(int key) const {
+    return small.leave_keys && (key == 27 || key == 'q' || key == 'Q');
+  }
+
   void Resize() {
     const Size now = WindowSize();
     if (now.cols > 0) {
+      if (small.resize_key && (now.cols != size.cols || now.rows != size.rows)) {
+        events.push_back({.is_mouse = false, .key = keys::kResize, .mouse = {}});
+      }
       size = now;
       resize_term(size.rows, size.cols);
     }
     redraw_all = true;
   }
 
-  void ShowTooSmall(bool escape_leaves) {
+  void ShowTooSmall(bool waiting) {
+    // The whole terminal is cleared, not just what curses thinks it drew:
+    // a terminal that shrank has moved or kept the old screen's text.
+    clearok(curscr, TRUE);
     erase();
-    std::string text = program +
-                       " needs a terminal of at least 80 columns and 25 rows; this one is " +
-                       std::to_string(size.cols) + "x" + std::to_string(size.rows) +
-                       ". Make it larger" + (escape_leaves ? ", or press Escape to leave." : ".");
-    // Wrapped at blanks to the width there is.
-    const int width = std::max(size.cols, 1);
+    const char* keys = small.leave_keys ? "Escape or q" : "Escape";
+    const std::string text =
+        program + " needs a terminal of at least 80 columns and " +
+        std::to_string(small.min_rows) + " rows; this one is " + std::to_string(size.cols) + "x" +
+        std::to_string(size.rows) + ". Make it larger" +
+        (waiting || small.leave_keys ? ", or press " + std::string(keys) + " to leave." : ".");
     int row = 0;
-    while (!text.empty() && row < std::max(size.rows, 1)) {
-      std::size_t cut = text.size();
-      if (static_cast<int>(cut) > width) {
-        cut = text.rfind(' ', static_cast<std::size_t>(width));
-        if (cut == std::string::npos || cut == 0) {
-          cut = static_cast<std::size_t>(width);
-        }
+    for (const std::string& line :
+         str::WrapAtBlanks(text, {.width = static_cast<std::size_t>(std::max(size.cols, 1))})) {
+      if (row >= std::max(size.rows, 1)) {
+        break;
       }
-      mvaddnstr(row++, 0, text.c_str(), static_cast<int>(cut));
-      text.erase(0, cut);
-      while (!text.empty() && text[0] == ' ') {
-        text.erase(0, 1);
-      }
+      mvaddnstr(row++, 0, line.c_str(), static_cast<int>(line.size()));
     }
     curs_set(0);
     refresh();
@@ -407,7 +421,8 @@ struct TerminalBackend::State {
     if (redraw_all) {
       clearok(curscr, TRUE);
     }
-    for (int row = 1; row <= kRows; ++row) {
+    const int shown_rows = ShownRows();
+    for (int row = 1; row <= shown_rows; ++row) {
       for (int col = 1; col <= kCols; ++col) {
         const display::Cell& cell = screen.At(row, col);
         short pair = 0;
@@ -426,7 +441,8 @@ struct TerminalBackend::State {
       }
     }
     const display::Cursor& cursor = screen.cursor();
-    if (!cursor.visible) {
+    const bool cursor_shown = cursor.visible && cursor.row <= shown_rows;
+    if (!cursor_shown) {
       curs_set(0);
     } else {
       move(cursor.row - 1, cursor.col - 1);
@@ -444,7 +460,7 @@ struct TerminalBackend::State {
     }
     wnoutrefresh(stdscr);
     doupdate();
-    if (shapes && cursor.visible) {
+    if (shapes && cursor_shown) {
       // Insert mode's tall cursor is a block, the normal one an underline.
       const int style = cursor.start_line <= 2 ? 2 : 4;
       if (style != shown_shape) {
@@ -560,9 +576,11 @@ struct TerminalBackend::State {
   }
 };
 
-TerminalBackend::TerminalBackend(std::string program) : state_(std::make_unique<State>()) {
+TerminalBackend::TerminalBackend(std::string program, const SmallTerminal& small)
+    : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.program = std::move(program);
+  s.small = small;
   std::setlocale(LC_CTYPE, "");
   s.utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
 
@@ -616,7 +634,7 @@ TerminalBackend::~TerminalBackend() {
 bool TerminalBackend::WaitForSize() {
   State& s = *state_;
   s.Resize();
-  while (!Fits(s.size)) {
+  while (!s.Fits(s.size)) {
     s.ShowTooSmall(true);
     if (!s.Wait(-1)) {
       return false;
@@ -625,7 +643,7 @@ bool TerminalBackend::WaitForSize() {
     while (!s.events.empty()) {
       const display::InputEvent event = s.events.front();
       s.events.pop_front();
-      if (!event.is_mouse && event.key == 27) {
+      if (!event.is_mouse && (event.key == 27 || s.IsLeaveKey(event.key))) {
         return false;
       }
     }
@@ -665,7 +683,7 @@ std::optional<int> TerminalBackend::PollKey(int timeout_ms) {
     if (!s.events.empty() && !s.events.front().is_mouse) {
       const int key = s.events.front().key;
       s.events.pop_front();
-      if (Fits(s.size)) {
+      if (s.Fits(s.size) || s.IsLeaveKey(key)) {
         return key;
       }
       continue;  // nobody can see the screen: the key is not meant for it
@@ -717,6 +735,10 @@ void TerminalBackend::Bell() {
   }
 }
 
+int TerminalBackend::ShownRows() const {
+  return state_->ShownRows();
+}
+
 std::uint16_t TerminalBackend::DisplayCode() const {
   return state_->colour ? 0x1008 : 0x9008;
 }
@@ -765,8 +787,8 @@ void TerminalBackend::Resume(display::CellScreen& screen) {
   s.Draw(screen);
 }
 
-std::unique_ptr<TerminalBackend> OpenTerminal(std::string program) {
-  return std::make_unique<TerminalBackend>(std::move(program));
+std::unique_ptr<TerminalBackend> OpenTerminal(std::string program, const SmallTerminal& small) {
+  return std::make_unique<TerminalBackend>(std::move(program), small);
 }
 
 }  // namespace vh::terminal
