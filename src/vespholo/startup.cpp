@@ -59,10 +59,12 @@ RunOutcome Interrupted(const ProgramState& state) {
   return {.status = interruption.status, .message = std::move(interruption.message), .report = {}};
 }
 
-// The error screen, then the exit screen; the cause goes to stderr.
+// The error screen, then the exit screen; the cause is on the one and
+// goes to stderr.
 RunOutcome ErrorEnding(ProgramState& state, const std::string& cause) {
+  const std::string message = PrintableCause(cause, state.env.charset);
   try {
-    ShowErrorScreen(state.kit);
+    ShowErrorScreen(state.kit, PrintableCause(cause));
     ShowExitScreen(state.kit);
   } catch (const RunError& again) {
     if (again.kind() == ErrorKind::kInterrupted) {
@@ -73,9 +75,7 @@ RunOutcome ErrorEnding(ProgramState& state, const std::string& cause) {
   } catch (const std::exception&) {
     // The screens failed as well: the cause is still the first failure.
   }
-  return {.status = system::kExitError,
-          .message = PrintableCause(cause, state.env.charset),
-          .report = {}};
+  return {.status = system::kExitError, .message = message, .report = {}};
 }
 
 }  // namespace

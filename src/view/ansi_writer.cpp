@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/display/vga_colours.h"
-#include "view/utf8_text.h"
+#include "platform/display/cp437.h"
 
 namespace vh::view {
 namespace {
@@ -102,7 +102,7 @@ void AnsiWriter::Finish() {
   std::string sauce;
   sauce += '\x1a';
   sauce += "SAUCE00";
-  AppendField(sauce, Utf8ToCp437(info_.title), 35, ' ');
+  AppendField(sauce, display::Utf8ToCp437(info_.title), 35, ' ');
   AppendField(sauce, "", 20, ' ');  // author
   AppendField(sauce, "", 20, ' ');  // group
   AppendField(sauce, info_.date, 8, ' ');

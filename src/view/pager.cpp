@@ -8,7 +8,7 @@
 #include "platform/display/scroll_position.h"
 #include "view/caller_screen.h"
 #include "view/player.h"
-#include "view/utf8_text.h"
+#include "platform/display/cp437.h"
 
 namespace vh::view {
 namespace {
@@ -71,7 +71,7 @@ LookBackKey ActionOf(int key, bool at_end, const display::ScrollPosition& scroll
 
 class ScreenViewer : public PauseHost {
  public:
-  ScreenViewer(kit::Kit& kit, std::string_view name) : kit_(kit), name_(Utf8ToCp437(name)) {}
+  ScreenViewer(kit::Kit& kit, std::string_view name) : kit_(kit), name_(display::Utf8ToCp437(name)) {}
 
   void Run(files::TextReader& reader) {
     kit_.screen().cursor().visible = false;

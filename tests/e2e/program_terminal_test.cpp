@@ -67,7 +67,17 @@ TEST_F(ProgramInTerminalTest, DayWithoutCallsShowsTitleAndNoCallsWindows) {
 TEST_F(ProgramInTerminalTest, FailureShowsTheErrorScreenThenTheCauseOnTheRestoredTerminal) {
   auto tmux = Start("missing.cfg");
   ASSERT_TRUE(tmux->WaitFor("An Error Has Occured, it is most")) << tmux->Capture();
-  EXPECT_NE(tmux->Capture().find("RETURNING TO DOS!"), std::string::npos);
+  const std::string screen = tmux->Capture();
+  EXPECT_NE(screen.find("RETURNING TO DOS!"), std::string::npos);
+  // The cause there was, inside the window under its words.
+  EXPECT_EQ(vh::test::CaptureLine(screen, 6).rfind(
+                std::string(15, ' ') + "│ cannot open configuration file       │", 0),
+            0u)
+      << screen;
+  EXPECT_EQ(vh::test::CaptureLine(screen, 7).rfind(
+                std::string(15, ' ') + "│ \"missing.cfg\": No such file or       │", 0),
+            0u)
+      << screen;
   EXPECT_EQ(tmux->WaitForExit(10000), 1);
   const std::string after = tmux->Capture();
   EXPECT_NE(after.find("vespholo: cannot open configuration file \"missing.cfg\": No such file"),

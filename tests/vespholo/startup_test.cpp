@@ -11,6 +11,7 @@
 #include "platform/system/clock.h"
 #include "support/recording_backend.h"
 #include "support/sample_log.h"
+#include "support/snapshot_lines.h"
 #include "support/temp_dir.h"
 
 namespace vh::app {
@@ -129,6 +130,31 @@ TEST_F(StartupTest, FailureShowsTheErrorScreenAndReturnsTheCause) {
   EXPECT_EQ(Text(error, 4, 19, 25), "has not been created yet!");
   EXPECT_EQ(Text(error, 5, 19, 17), "RETURNING TO DOS!");
   EXPECT_EQ(Text(backend_.pauses()[1].screen, 11, 12, 36), "Thank you for trying VESPHOLLER 2.00");
+}
+
+// Under the error screen's words, its window holds the cause there was,
+// broken at blanks to the window's width.
+TEST_F(StartupTest, TheErrorWindowShowsTheCauseUnderItsWords) {
+  dir_.Write("vespholo.cfg", vh::testing::PaddedConfig("/no such dir/DISP/HELLO1.BBS",
+                                                       dir_ / "ACTIVITY.001", "Gullmere"));
+  const RunOutcome outcome = Run(dir_ / "vespholo.cfg");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.message,
+            "cannot write bulletin \"/no such dir/DISP/HELLO1.BBS\": No such file or directory");
+  const display::CellScreen& error = backend_.pauses().at(0).screen;
+  const std::vector<std::string> want = {
+      "╒══════════════════════════════════════╕",
+      "│ An Error Has Occured, it is most     │",
+      "│  likely that your activity log       │",
+      "│  has not been created yet!           │",
+      "│  RETURNING TO DOS!                   │",
+      "│ cannot write bulletin \"/no such      │",
+      "│ dir/DISP/HELLO1.BBS\": No such file   │",
+      "│ or directory                         │",
+      "╘══════════════════════════════════════╛",
+  };
+  EXPECT_EQ(vh::testing::TextLines(error.TextSnapshot(), 1, 9, 16, 40), want);
+  EXPECT_EQ(error.At(6, 18).attr, 14) << "the cause in yellow";
 }
 
 TEST_F(StartupTest, TheExitScreenWipesToBlueOnBlack) {

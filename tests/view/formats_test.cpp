@@ -114,10 +114,7 @@ TEST(TextWriterTest, GlyphsAsUtf8WithoutColoursOrTrailingBlanks) {
   EXPECT_EQ(Convert("", Format::kText), "");
 }
 
-TEST(CharacterSetTest, Utf8AndCodePage437) {
-  EXPECT_EQ(Utf8ToCp437("Gr\xC3\xBC\xC3\x9F \xE2\x94\x80\xE2\x82\xAC\x07\xFF"),
-            "Gr\x81\xE1 \xC4??"
-            "?");
+TEST(CharacterSetTest, CleanUtf8) {
   EXPECT_EQ(CleanUtf8("ok \xC3\x28 \x1b\xED\xA0\x80"),
             "ok \xEF\xBF\xBD( \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }

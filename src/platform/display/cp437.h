@@ -18,5 +18,9 @@ int UnicodeToCp437(char32_t code_point);
 /// control bytes included, stays as it is); nullopt when the text holds a
 /// character code page 437 lacks or bytes that are not UTF-8.
 std::optional<std::string> Cp437FromUtf8(std::string_view utf8);
+/// Text as code page 437 bytes, for a screen of glyphs: UTF-8 characters
+/// the code page has become their byte, others (and bytes that are not
+/// UTF-8) "?"; control characters become "?" too.
+std::string Utf8ToCp437(std::string_view utf8);
 
 }  // namespace vh::display
