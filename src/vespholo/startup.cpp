@@ -10,6 +10,7 @@
 #include "platform/system/exit_status.h"
 #include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/run_error.h"
+#include "platform/text/word_wrap.h"
 #include "vespholo/bulletin_run.h"
 #include "vespholo/command_tail.h"
 #include "vespholo/program_state.h"
@@ -19,6 +20,8 @@
 namespace vh::app {
 
 namespace {
+
+constexpr std::size_t kReportCols = 80;
 
 void RunBulletin(ProgramState& state, const std::string& config_path) {
   ShowTitleWindows(state.kit);
@@ -101,9 +104,16 @@ RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const En
       // given back and the sysop told the cause.
       outcome = ErrorEnding(state, error.what());
     }
-    // What was written stays written, whatever came after: say so.
+    // What was written stays written, whatever came after: say so, in
+    // lines that fit the terminal's 80 columns (a path is never broken).
     for (const std::string& line : state.report) {
-      outcome.report += PrintableCause(line, env.charset) + "\n";
+      for (const std::string& piece :
+           str::WrapAtBlanks(PrintableCause(line, env.charset),
+                             {.width = kReportCols,
+                              .utf8 = env.charset == TerminalCharset::kUtf8,
+                              .keep_long_words = true})) {
+        outcome.report += piece + "\n";
+      }
     }
     for (const std::string& line : state.warnings) {
       outcome.warnings.push_back(PrintableCause(line, env.charset));
