@@ -149,4 +149,19 @@ std::string Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
+std::string Cp437ForTerminal(std::string_view cp437, TerminalCharset charset) {
+  std::string out;
+  for (const char byte : cp437) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c < 0x80) {
+      out += byte;
+    } else if (charset == TerminalCharset::kUtf8) {
+      out += Utf8(Cp437ToUnicode(c));
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
 }  // namespace vh::display
