@@ -28,7 +28,7 @@
 #include "platform/display/key_decoder.h"
 #include "platform/display/keys.h"
 #include "platform/display/vga_colours.h"
-#include "platform/files/write_all.h"
+#include "platform/files/writing/write_all.h"
 #include "platform/system/process.h"
 #include "platform/text/run_error.h"
 #include "platform/text/word_wrap.h"
