@@ -1,7 +1,6 @@
 // vespholo: a BBS's "last callers" bulletin from its activity log, and the
 // setup that writes its configuration.
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,13 +109,6 @@ int Main(int argc, char** argv) {
   env.clock = &clock;
   env.help_dirs = vh::kit::HelpDirs::FromEnvironment();
   env.charset = vh::LocaleCharset();
-  // An installation moved to another prefix still finds its help beside it.
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    auto& dirs = env.help_dirs.dirs;
-    dirs.insert(dirs.end() - 1, (exe.parent_path().parent_path() / "share/vespholo/help").string());
-  }
   // The configuration's path, after --check when checking.
   const std::string tail =
       check ? vh::app::CommandTail(argc - 1, argv + 1) : vh::app::CommandTail(argc, argv);
