@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -90,7 +91,8 @@ bool OutputIsTerminal(const ViewOptions& options) {
 
 int WriteOutput(const ViewOptions& options,
                 vh::files::TextReader& reader,
-                vh::view::Charset charset) {
+                vh::view::Charset charset,
+                vh::view::TextColours colours) {
   vh::view::OutputInfo info;
   info.title = !options.title.empty() ? options.title
                : options.input == "-" ? std::string("standard input")
@@ -98,10 +100,10 @@ int WriteOutput(const ViewOptions& options,
   info.date = PictureDate(options);
   if (options.output == "-") {
     vh::files::StreamWriter out(STDOUT_FILENO, "standard output");
-    vh::view::Convert(reader, options.format, out, info, charset);
+    vh::view::Convert(reader, options.format, out, info, charset, colours);
   } else {
     const auto out = vh::files::OpenOutputFile(options.output, "output file");
-    vh::view::Convert(reader, options.format, *out, info, charset);
+    vh::view::Convert(reader, options.format, *out, info, charset, colours);
   }
   return kExitOk;
 }
@@ -154,17 +156,32 @@ int Interrupted() {
   return Fail(interruption.status, interruption.message);
 }
 
+// Whether the text is written in its colours: --color=auto asks for them on
+// a terminal, unless NO_COLOR says otherwise.
+vh::view::TextColours TextColoursFor(const ViewOptions& options, bool to_terminal) {
+  using vh::view::ColourWhen;
+  const char* no_colour = std::getenv("NO_COLOR");
+  const bool wanted =
+      options.colour == ColourWhen::kAlways ||
+      (options.colour == ColourWhen::kAuto && to_terminal &&
+       (no_colour == nullptr || *no_colour == '\0'));
+  return wanted ? vh::view::TextColours::kSgr : vh::view::TextColours::kNone;
+}
+
 int Run(const ViewOptions& options) {
-  // A terminal that is not UTF-8 takes bytes 80h to 9Fh for control codes
-  // (9Bh starts a control sequence): neither UTF-8 nor code page 437 may
-  // reach it as they stand.
-  const bool narrow_terminal = options.format != Format::kScreen && OutputIsTerminal(options) &&
-                               vh::LocaleCharset() != vh::TerminalCharset::kUtf8;
-  if (narrow_terminal && options.format == Format::kAnsi) {
+  const bool to_terminal = options.format != Format::kScreen && OutputIsTerminal(options);
+  // ANSI art is code page 437 with a SAUCE record after it: on a UTF-8
+  // terminal its bytes show as nonsense, and a terminal that is not UTF-8
+  // takes bytes 80h to 9Fh for control codes (9Bh starts a control
+  // sequence). It goes to a file or a pipe.
+  if (to_terminal && options.format == Format::kAnsi) {
     return Fail(kExitUsage,
-                "--ansi does not write to a terminal whose character set is not UTF-8: its code "
-                "page 437 bytes would act as control codes there; use -o FILE or a pipe");
+                "--ansi writes code page 437 art with a SAUCE record, which a terminal shows as "
+                "nonsense (or takes for control codes): give -o FILE or a pipe (to ansilove, "
+                "say); to see the colours here, run vespholo-view FILE, or --text --color");
   }
+  // A terminal that is not UTF-8 gets no UTF-8 either.
+  const bool narrow_terminal = to_terminal && vh::LocaleCharset() != vh::TerminalCharset::kUtf8;
   const vh::view::Charset charset =
       narrow_terminal ? vh::view::Charset::kAscii : vh::view::Charset::kUtf8;
   std::unique_ptr<vh::files::TextReader> reader;
@@ -183,7 +200,8 @@ int Run(const ViewOptions& options) {
   }
   try {
     return options.format == Format::kScreen ? ShowOnTerminal(options, *reader)
-                                             : WriteOutput(options, *reader, charset);
+                                             : WriteOutput(options, *reader, charset,
+                                                           TextColoursFor(options, to_terminal));
   } catch (const vh::RunError& error) {
     if (error.kind() == vh::ErrorKind::kInterrupted) {
       return Interrupted();

@@ -24,6 +24,7 @@ class ArgReader {
   }
 
   bool input_given() const { return input_given_; }
+  bool colour_given() const { return colour_given_; }
 
  private:
   std::string Read(const std::string& arg) {
@@ -42,6 +43,8 @@ class ArgReader {
       return TakeFormat(Format::kHtml, arg);
     } else if (arg == "--text") {
       return TakeFormat(Format::kText, arg);
+    } else if (arg == "--color" || arg.starts_with("--color=")) {
+      return TakeColour(arg);
     } else if (arg == "-o" || arg == "--output" || arg == "--title" ||
                arg.starts_with("--output=") || arg.starts_with("--title=")) {
       return TakeValue(arg);
@@ -69,6 +72,22 @@ class ArgReader {
     return {};
   }
 
+  // --color alone (always, as ls takes it) or --color=WHEN; the value is
+  // never the next argument, which is the file's name.
+  std::string TakeColour(const std::string& arg) {
+    colour_given_ = true;
+    if (arg == "--color" || arg == "--color=always") {
+      options_.colour = ColourWhen::kAlways;
+    } else if (arg == "--color=auto") {
+      options_.colour = ColourWhen::kAuto;
+    } else if (arg == "--color=never") {
+      options_.colour = ColourWhen::kNever;
+    } else {
+      return "--color takes auto, always or never (" + arg + " given)";
+    }
+    return {};
+  }
+
   // -o, --output and --title with their value in the next argument, or
   // --output= and --title= with it after the sign.
   std::string TakeValue(const std::string& arg) {
@@ -92,13 +111,19 @@ class ArgReader {
   bool format_given_ = false;
   bool options_end_ = false;
   bool input_given_ = false;
+  bool colour_given_ = false;
 };
 
-// What the options ask for together: a file to read, and with the screen
-// view neither an output file nor standard input (its keys come from there).
-std::string CheckTogether(const ViewOptions& options, bool input_given) {
+// What the options ask for together: a file to read, colours for the text
+// alone, and with the screen view neither an output file nor standard input
+// (its keys come from there).
+std::string CheckTogether(const ViewOptions& options, bool input_given, bool colour_given) {
   if (!input_given) {
     return "no display file given";
+  }
+  if (colour_given && options.format != Format::kText) {
+    return "--color needs --text: the screen view, ANSI art and the web page have their colours "
+           "already";
   }
   if (options.format == Format::kScreen) {
     if (!options.output.empty()) {
@@ -122,7 +147,9 @@ std::string ParseViewArgs(const std::vector<std::string>& args, ViewOptions& opt
   if (options.help || options.version) {
     return {};
   }
-  if (std::string problem = CheckTogether(options, reader.input_given()); !problem.empty()) {
+  if (std::string problem =
+          CheckTogether(options, reader.input_given(), reader.colour_given());
+      !problem.empty()) {
     return problem;
   }
   if (options.output.empty() && options.format != Format::kScreen) {
@@ -137,7 +164,8 @@ const char* ViewUsageText() {
   return "Usage: vespholo-view FILE                show a display file as the BBS shows it\n"
          "       vespholo-view --ansi [-o OUT] FILE  write it as ANSI art\n"
          "       vespholo-view --html [-o OUT] FILE  write it as a web page\n"
-         "       vespholo-view --text [-o OUT] FILE  write it as plain text\n"
+         "       vespholo-view --text [--color[=WHEN]] [-o OUT] FILE\n"
+         "                                           write it as text, in its colours\n"
          "\n"
          "FILE is a display file with @-code colours in code page 437, such as the\n"
          "bulletin vespholo writes: @XY@ sets background X and foreground Y (X of 8 to F\n"
@@ -147,16 +175,19 @@ const char* ViewUsageText() {
          "The file ends at its end or at a Ctrl-Z. - reads standard input (not on the\n"
          "screen).\n"
          "\n"
-         "On the screen (80 x 25 or larger): at a prompt any key goes on, q or Escape\n"
-         "leaves, Up, PgUp or Home look back; at the end Up, Down, PgUp, PgDn, Home and\n"
-         "End scroll, q or Escape leaves.\n"
+         "On the screen (80 x 24 or larger; on 24 rows the 25th is scrolled to): at a\n"
+         "prompt any key goes on, q or Escape leaves, Up, PgUp or Home look back; at\n"
+         "the end Up, Down, PgUp, PgDn, Home and End scroll, q or Escape leaves.\n"
          "\n"
-         "  --ansi           CP437 bytes, ESC [ ... m colours, CR LF, a SAUCE record\n"
+         "  --ansi           CP437 bytes, ESC [ ... m colours, CR LF, a SAUCE record;\n"
+         "                   not to a terminal (use -o or a pipe)\n"
          "  --html           one self-contained UTF-8 HTML page\n"
          "  --text           UTF-8 text without colours\n"
+         "      --color[=WHEN]  with --text, the colours as ESC [ ... m: always (the\n"
+         "                   default of --color), auto (on a terminal, unless NO_COLOR\n"
+         "                   is set) or never; --text --color=always FILE | less -R\n"
          "                   (on a terminal that is not UTF-8: --text writes ? for\n"
-         "                   glyphs outside ASCII, --html character references, and\n"
-         "                   --ansi refuses; use -o or a pipe)\n"
+         "                   glyphs outside ASCII, --html character references)\n"
          "  -o, --output OUT write OUT (replaced whole once complete; a device or FIFO\n"
          "                   is written into) instead of standard output\n"
          "      --title TEXT the page's title and the SAUCE title (default: FILE's name)\n"
@@ -164,8 +195,8 @@ const char* ViewUsageText() {
          "      --version    show the version\n"
          "\n"
          "Exit status: 0 done, 1 the output could not be written, 2 a bad command line,\n"
-         "a display file that cannot be read or --ansi to a terminal that is not UTF-8,\n"
-         "128+N stopped by signal N.\n";
+         "a display file that cannot be read or --ansi to a terminal, 128+N stopped by\n"
+         "signal N.\n";
 }
 
 }  // namespace vh::view
