@@ -41,6 +41,9 @@ enum class StartEnd { kEnded, kRestart };
 StartEnd Start(ProgramState& state, std::string_view tail) {
   state.kit.console().SetColours(4, 2);
   state.kit.console().ClearScreen();
+  // Nothing is typed on the menu or during a run: only an entry field
+  // shows the cursor, while it is being edited.
+  state.kit.console().ShowCursor(false);
   if (IsSetupTail(tail)) {
     if (RunSetup(state) == SetupEnd::kRestart) {
       return StartEnd::kRestart;

@@ -116,6 +116,28 @@ TEST_F(ScreenFaultsTest, FieldCursorStaysVisibleAfterHelpAndTheTooSmallNoticeInB
   }
 }
 
+// Where nothing is typed the cursor is hidden: on the menu, back on it
+// from a dialog, and during a run; in a dialog's field it shows.
+TEST_F(ScreenFaultsTest, TheCursorShowsOnlyInAField) {
+  auto tmux = Start("setup");
+  ASSERT_TRUE(tmux->WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux->Capture();
+  EXPECT_TRUE(WaitUntil([&] { return CursorFlag(*tmux) == "0\n"; }, 2000)) << "on the menu";
+  tmux->SendKeys({"Down", "Enter"});
+  ASSERT_TRUE(tmux->WaitFor("C:\\WC30\\DISP\\HELLO1.BBS")) << tmux->Capture();
+  EXPECT_TRUE(WaitUntil([&] { return CursorFlag(*tmux) == "1\n"; }, 2000)) << "in the field";
+  tmux->SendKeys({"Escape"});
+  ASSERT_TRUE(tmux->WaitFor("MAIN MENU")) << tmux->Capture();
+  EXPECT_TRUE(WaitUntil([&] { return CursorFlag(*tmux) == "0\n"; }, 2000)) << "back on the menu";
+  tmux->SendKeys({"Escape"});
+  EXPECT_EQ(tmux->WaitForExit(10000), 0);
+
+  dir_.Write("ACTIVITY.001", TwoCallLog(DaysAgoText(2), DaysAgoText(3)));
+  auto run = Start("vespholo.cfg");
+  ASSERT_TRUE(run->WaitFor("gotta exit back to DOS!")) << run->Capture();
+  EXPECT_EQ(CursorFlag(*run), "0\n") << "during a run";
+  EXPECT_EQ(run->WaitForExit(10000), 0);
+}
+
 // Ctrl-J sends LF, Enter CR: only Enter ends the field or picks from the
 // menu; in the field Ctrl-J sounds the bell like any other control key.
 TEST_F(ScreenFaultsTest, CtrlJIsNotEnter) {
