@@ -74,6 +74,10 @@ for page in vespholo vespholo-view vespholo-stats vespholo-makelog; do
 done
 zcat /usr/share/man/man1/vespholo.1.gz | grep -qF /usr/share/vespholo/help ||
   fail "the man page does not name /usr/share/vespholo/help"
+for program in vespholo vespholo-view vespholo-stats vespholo-makelog; do
+  bash -c "source /usr/share/bash-completion/completions/$program && complete -p $program" \
+    >/dev/null || fail "no bash completion of $program"
+done
 for topic in OUTPUT BBSNAM PATH; do
   [ -f "/usr/share/vespholo/help/$topic.HLP" ] || fail "no help file $topic.HLP"
 done
