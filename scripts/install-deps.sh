@@ -1,38 +1,63 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a build needs, only those missing.
-#   scripts/install-deps.sh build   the program (compiler, CMake, ncursesw)
-#   scripts/install-deps.sh test    + GoogleTest, tmux, faketime, GNU time (a program's own
-#                                   peak memory), clang for fuzzing,
-#                                   clang-format for the layout check, python3-jsonschema
-#                                   for the check of the statistics' JSON against its
-#                                   schema, and
-#                                   ansilove, Chromium, DejaVu fonts and libpng for the
-#                                   tests that look at the viewer's pictures
-#   scripts/install-deps.sh bench   + Google Benchmark, GNU time, tmux
-#   scripts/install-deps.sh package + what making and checking the Debian package takes:
-#                                   dpkg-dev and file (CPack's dependency list),
-#                                   lintian, man-db, systemd (systemd-analyze)
-#   scripts/install-deps.sh container + debootstrap and systemd-nspawn, for the test of
-#                                   the package in a booted Debian (test-systemd.sh)
+# Installs the Debian packages a step needs, only those missing. Give one or
+# more steps; what building the programs needs comes with each.
+#   scripts/install-deps.sh build          the programs: compiler, CMake, Ninja, ncursesw
+#   scripts/install-deps.sh package        + making the Debian package: dpkg-dev and
+#                                          file (CPack's dependency list)
+#   scripts/install-deps.sh package-check  + checking it: lintian, man-db, systemd
+#                                          (systemd-analyze)
+#   scripts/install-deps.sh test           + the test suite: GoogleTest, tmux and less,
+#                                          faketime, GNU time (a program's own peak
+#                                          memory), python3-jsonschema (the statistics'
+#                                          JSON against its schema), and ansilove,
+#                                          Chromium, DejaVu fonts and libpng for the
+#                                          tests that look at the viewer's pictures
+#   scripts/install-deps.sh lint           + clang-format, for the layout check
+#   scripts/install-deps.sh clang          + clang and its run-time, for the clang build
+#                                          and the fuzzers
+#   scripts/install-deps.sh bench          + Google Benchmark, GNU time, tmux
+#   scripts/install-deps.sh container      + debootstrap and systemd-nspawn, for the test of
+#                                          the package in a booted Debian (test-systemd.sh)
+#   scripts/install-deps.sh --missing STEP...  prints what those steps would
+#                                          install, one line, and installs nothing
 # While another apt or dpkg holds the package manager's lock (an unattended
 # upgrade, say), it waits for it, up to APT_LOCK_WAIT seconds (default 600).
 set -euo pipefail
 
+list_only=0
+if [ "${1:-}" = --missing ]; then
+  list_only=1
+  shift
+fi
+
+usage="usage: $0 [--missing] [build|package|package-check|test|lint|clang|bench|container]..."
 want=(g++ cmake ninja-build pkg-config libncurses-dev)
-case "${1:-build}" in
-  build) ;;
-  test) want+=(libgtest-dev libgmock-dev tmux faketime time clang clang-format libclang-rt-14-dev
-               python3-jsonschema ansilove chromium fonts-dejavu-core libpng-dev) ;;
-  bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time tmux) ;;
-  package) want+=(dpkg-dev file lintian man-db systemd) ;;
-  container) want+=(dpkg-dev file debootstrap systemd-container) ;;
-  *) echo "usage: $0 [build|test|bench|package|container]" >&2; exit 2 ;;
-esac
+for step in "${@:-build}"; do
+  case "$step" in
+    build) ;;
+    package) want+=(dpkg-dev file) ;;
+    package-check) want+=(dpkg-dev file lintian man-db systemd) ;;
+    test) want+=(libgtest-dev libgmock-dev tmux less faketime time python3-jsonschema ansilove
+                 chromium fonts-dejavu-core libpng-dev) ;;
+    lint) want+=(clang-format) ;;
+    clang) want+=(clang libclang-rt-14-dev) ;;
+    bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time tmux) ;;
+    container) want+=(dpkg-dev file debootstrap systemd-container) ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
+declare -A asked=()
 for pkg in "${want[@]}"; do
+  [ -z "${asked[$pkg]:-}" ] || continue
+  asked[$pkg]=1
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
 done
+if [ "$list_only" -eq 1 ]; then
+  echo "${missing[*]}"
+  exit 0
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()

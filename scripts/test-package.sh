@@ -18,7 +18,7 @@ fail() {
   exit 1
 }
 
-scripts/install-deps.sh package
+scripts/install-deps.sh package package-check
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
