@@ -293,8 +293,8 @@ int WriteCall(Output& out,
 
 // How a board's calls come over a day, hour by hour from midnight: few in
 // the small hours, more through the day, most in the evening.
-constexpr std::array<int, 24> kHourWeights = {3, 2, 1,  1,  1,  1,  1,  2,  3,  4,  4,  4,
-                                              5, 5, 5,  6,  7,  8,  10, 12, 13, 13, 11, 7};
+constexpr std::array<int, 24> kHourWeights = {3, 2, 1, 1, 1, 1, 1,  2,  3,  4,  4,  4,
+                                              5, 5, 5, 6, 7, 8, 10, 12, 13, 13, 11, 7};
 // What a call record takes on average, with the READY FOR CALLS after it.
 constexpr std::uint64_t kCallBytes = 330;
 
@@ -388,8 +388,7 @@ bool ParseDate(std::string_view text, Date& date) {
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "vespholo-makelog: %s\n%.*sTry 'vespholo-makelog --help'.\n",
-               problem.c_str(),
-               static_cast<int>(kUsage.size()), kUsage.data());
+               problem.c_str(), static_cast<int>(kUsage.size()), kUsage.data());
   return 2;
 }
 

@@ -36,7 +36,8 @@ std::string SummaryText(std::string_view bbs_name,
                         const CallTally& tally,
                         TerminalCharset charset) {
   std::vector<std::string> lines;
-  lines.push_back(display::Cp437ForTerminal(bbs_name, charset) + ": calls of " + WindowText(window));
+  lines.push_back(display::Cp437ForTerminal(bbs_name, charset) + ": calls of " +
+                  WindowText(window));
   for (const DaySpan& span : DailyRows(window.days.size())) {
     DayTally sum;
     for (std::size_t d = span.first; d <= span.last; ++d) {

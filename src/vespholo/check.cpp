@@ -130,7 +130,8 @@ std::vector<std::string> ConfigurationLines(const std::string& config_path,
       (facts.config_read ? "" : ", cannot be read (see the last line)")};
   if (facts.config_read) {
     lines.push_back(PathLine("bulletin path", facts.config.bulletin_path));
-    lines.push_back("BBS name: " + Quote(display::Cp437ForTerminal(facts.config.bbs_name, charset)));
+    lines.push_back("BBS name: " +
+                    Quote(display::Cp437ForTerminal(facts.config.bbs_name, charset)));
     lines.push_back(PathLine("activity log path", facts.config.log_path));
   }
   return lines;
@@ -345,8 +346,9 @@ std::string CallsLine(const CheckedRun& run, const CheckedRun* recount, bool hid
   const std::optional<std::string>& stopped = recount != nullptr ? recount->failure : run.failure;
   if (!facts.scanned) {
     line += stopped && stopped != run.failure ? ", before the scan stopped: " + *stopped
-                                              : std::string(", before the scan stopped (see the "
-                                                            "last line)");
+                                              : std::string(
+                                                    ", before the scan stopped (see the "
+                                                    "last line)");
   } else if (facts.call_on_line && calls == 0) {
     line += "; a call of today is still on line";
   }
@@ -365,10 +367,9 @@ std::string HideListLine(const std::string& dir, TerminalCharset charset) {
   try {
     board::HideList hide(dir);
     const str::Text& entry = hide.Entry();
-    line += entry.empty()
-                ? ", empty first line: hides nobody"
-                : ", hides callers whose name starts with " +
-                      Quote(display::Cp437ForTerminal(entry, charset)) + " in any case";
+    line += entry.empty() ? ", empty first line: hides nobody"
+                          : ", hides callers whose name starts with " +
+                                Quote(display::Cp437ForTerminal(entry, charset)) + " in any case";
   } catch (const RunError& error) {
     if (error.kind() == ErrorKind::kInterrupted) {
       throw;

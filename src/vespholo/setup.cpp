@@ -119,7 +119,8 @@ std::optional<std::string> BulletinDirectoryNote(const std::string& working_dir,
     if (errno == ENOENT) {
       return "The bulletin's directory " + shown +
              " does not exist: make it, owned by the board's user, before the first run "
-             "(mkdir -p " + shown + ")";
+             "(mkdir -p " +
+             shown + ")";
     }
     return "The bulletin's directory " + shown + " cannot be used: " + std::strerror(errno);
   }

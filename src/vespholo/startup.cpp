@@ -110,11 +110,10 @@ RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const En
     // What was written stays written, whatever came after: say so, in
     // lines that fit the terminal's 80 columns (a path is never broken).
     for (const std::string& line : state.report) {
-      for (const std::string& piece :
-           str::WrapAtBlanks(PrintableCause(line, env.charset),
-                             {.width = kReportCols,
-                              .utf8 = env.charset == TerminalCharset::kUtf8,
-                              .keep_long_words = true})) {
+      for (const std::string& piece : str::WrapAtBlanks(
+               PrintableCause(line, env.charset), {.width = kReportCols,
+                                                  .utf8 = env.charset == TerminalCharset::kUtf8,
+                                                  .keep_long_words = true})) {
         outcome.report += piece + "\n";
       }
     }

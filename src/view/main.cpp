@@ -161,10 +161,9 @@ int Interrupted() {
 vh::view::TextColours TextColoursFor(const ViewOptions& options, bool to_terminal) {
   using vh::view::ColourWhen;
   const char* no_colour = std::getenv("NO_COLOR");
-  const bool wanted =
-      options.colour == ColourWhen::kAlways ||
-      (options.colour == ColourWhen::kAuto && to_terminal &&
-       (no_colour == nullptr || *no_colour == '\0'));
+  const bool wanted = options.colour == ColourWhen::kAlways ||
+                      (options.colour == ColourWhen::kAuto && to_terminal &&
+                       (no_colour == nullptr || *no_colour == '\0'));
   return wanted ? vh::view::TextColours::kSgr : vh::view::TextColours::kNone;
 }
 
@@ -199,9 +198,9 @@ int Run(const ViewOptions& options) {
                                 "its own");
   }
   try {
-    return options.format == Format::kScreen ? ShowOnTerminal(options, *reader)
-                                             : WriteOutput(options, *reader, charset,
-                                                           TextColoursFor(options, to_terminal));
+    return options.format == Format::kScreen
+               ? ShowOnTerminal(options, *reader)
+               : WriteOutput(options, *reader, charset, TextColoursFor(options, to_terminal));
   } catch (const vh::RunError& error) {
     if (error.kind() == vh::ErrorKind::kInterrupted) {
       return Interrupted();

@@ -147,8 +147,7 @@ std::string ParseViewArgs(const std::vector<std::string>& args, ViewOptions& opt
   if (options.help || options.version) {
     return {};
   }
-  if (std::string problem =
-          CheckTogether(options, reader.input_given(), reader.colour_given());
+  if (std::string problem = CheckTogether(options, reader.input_given(), reader.colour_given());
       !problem.empty()) {
     return problem;
   }

@@ -4,11 +4,11 @@
 #include <deque>
 #include <string>
 
+#include "platform/display/cp437.h"
 #include "platform/display/keys.h"
 #include "platform/display/scroll_position.h"
 #include "view/caller_screen.h"
 #include "view/player.h"
-#include "platform/display/cp437.h"
 
 namespace vh::view {
 namespace {
@@ -71,7 +71,8 @@ LookBackKey ActionOf(int key, bool at_end, const display::ScrollPosition& scroll
 
 class ScreenViewer : public PauseHost {
  public:
-  ScreenViewer(kit::Kit& kit, std::string_view name) : kit_(kit), name_(display::Utf8ToCp437(name)) {}
+  ScreenViewer(kit::Kit& kit, std::string_view name)
+      : kit_(kit), name_(display::Utf8ToCp437(name)) {}
 
   void Run(files::TextReader& reader) {
     kit_.screen().cursor().visible = false;
@@ -186,13 +187,10 @@ class ScreenViewer : public PauseHost {
 
   // The status line under the page: during the file, that the view looks
   // back; after it, whether the page is at the file's start (Home) or end.
-  void DrawStatus(bool at_end,
-                  const display::ScrollPosition& scroll,
-                  int total,
-                  int shown_rows) {
+  void DrawStatus(bool at_end, const display::ScrollPosition& scroll, int total, int shown_rows) {
     const int top = scroll.top();
     const int last = std::min(top + shown_rows - 1, total);
-    const char* place = !at_end        ? " Looking back \xB3"
+    const char* place = !at_end          ? " Looking back \xB3"
                         : scroll.AtEnd() ? " End \xB3"
                         : top == 0       ? " Home \xB3"
                                          : " \xB3";

@@ -278,11 +278,11 @@ TEST_F(ScreenFaultsTest, OrdinaryDayShowsTheMeterAtEachStepAndTheLastCaller) {
 // Each caller's name is drawn within the caller window: a long one is cut
 // at its border, so nothing of it stays once the window has closed.
 TEST_F(ScreenFaultsTest, ALongCallerNameStaysInsideTheCallerWindow) {
-  dir_.Write("ACTIVITY.001",
-             CallRecordText("08:15", "ALEXANDRA KONSTANTINOPOULOS OF THE NORTHERN REACH",
-                            "SPRINGFIELD, IL", "14400", TodayText(), "", "08:31", "16") +
-                 CallRecordText("09:02", "S LOS", "PORTLAND, OR", "9600", TodayText(), "",
-                                "09:09", "7"));
+  dir_.Write(
+      "ACTIVITY.001",
+      CallRecordText("08:15", "ALEXANDRA KONSTANTINOPOULOS OF THE NORTHERN REACH",
+                     "SPRINGFIELD, IL", "14400", TodayText(), "", "08:31", "16") +
+          CallRecordText("09:02", "S LOS", "PORTLAND, OR", "9600", TodayText(), "", "09:09", "7"));
   auto tmux = Start("vespholo.cfg", {}, "read -r _; ");
   tmux->RecordOutput();
   tmux->SendKeys({"Enter"});

@@ -28,13 +28,19 @@ TEST(WrapAtBlanksTest, BreaksAtTheLastBlankThatFits) {
        "see /a/very/long/path now",
        {.width = 6, .keep_long_words = true},
        {"see", "/a/very/long/path", "now"}},
-      {"a long last word kept", "see /a/long/path", {.width = 6, .keep_long_words = true},
+      {"a long last word kept",
+       "see /a/long/path",
+       {.width = 6, .keep_long_words = true},
        {"see", "/a/long/path"}},
       // Code page 437 bytes are a column each; UTF-8 characters too.
       {"CP437 bytes", "Caf\x82 au lait", {.width = 7}, {"Caf\x82 au", "lait"}},
-      {"UTF-8 characters", "Caf\xC3\xA9 au lait", {.width = 7, .utf8 = true},
+      {"UTF-8 characters",
+       "Caf\xC3\xA9 au lait",
+       {.width = 7, .utf8 = true},
        {"Caf\xC3\xA9 au", "lait"}},
-      {"UTF-8 cut at a character", "\xC3\xA9\xC3\xA9\xC3\xA9", {.width = 2, .utf8 = true},
+      {"UTF-8 cut at a character",
+       "\xC3\xA9\xC3\xA9\xC3\xA9",
+       {.width = 2, .utf8 = true},
        {"\xC3\xA9\xC3\xA9", "\xC3\xA9"}},
   };
   for (const auto& c : kCases) {

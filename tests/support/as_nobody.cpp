@@ -43,8 +43,8 @@ std::string WhyNotAsNobody(const std::string& dir) {
     if (::stat(at.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && !NobodyMaySearch(info)) {
       char mode[8];
       std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-      return "runs the program as the user nobody, who cannot reach " + dir + ": " +
-             at.string() + " is mode " + mode + ", owned by " + OwnerName(info.st_uid) +
+      return "runs the program as the user nobody, who cannot reach " + dir + ": " + at.string() +
+             " is mode " + mode + ", owned by " + OwnerName(info.st_uid) +
              "; set TMPDIR to a directory every user may enter (such as /tmp) to include it";
     }
     if (at == at.root_path()) {

@@ -143,14 +143,10 @@ TEST_F(StartupTest, TheErrorWindowShowsTheCauseUnderItsWords) {
             "cannot write bulletin \"/no such dir/DISP/HELLO1.BBS\": No such file or directory");
   const display::CellScreen& error = backend_.pauses().at(0).screen;
   const std::vector<std::string> want = {
-      "╒══════════════════════════════════════╕",
-      "│ An Error Has Occured, it is most     │",
-      "│  likely that your activity log       │",
-      "│  has not been created yet!           │",
-      "│  RETURNING TO DOS!                   │",
-      "│ cannot write bulletin \"/no such      │",
-      "│ dir/DISP/HELLO1.BBS\": No such file   │",
-      "│ or directory                         │",
+      "╒══════════════════════════════════════╕",  "│ An Error Has Occured, it is most     │",
+      "│  likely that your activity log       │",  "│  has not been created yet!           │",
+      "│  RETURNING TO DOS!                   │",  "│ cannot write bulletin \"/no such      │",
+      "│ dir/DISP/HELLO1.BBS\": No such file   │", "│ or directory                         │",
       "╘══════════════════════════════════════╛",
   };
   EXPECT_EQ(vh::testing::TextLines(error.TextSnapshot(), 1, 9, 16, 40), want);

@@ -125,11 +125,9 @@ TEST(TextWriterTest, ColoursAsSgrWithEachColouredRowReset) {
     std::string text;
   } kCases[] = {
       {"plain rows have no codes", "Hi  \r\n", "Hi\n"},
-      {"bright white on blue, then blinking yellow",
-       "@1F@Hi @9E@\xdb\r\n",
+      {"bright white on blue, then blinking yellow", "@1F@Hi @9E@\xdb\r\n",
        "\x1b[0;97;44mHi \x1b[0;5;93;44m\xE2\x96\x88\x1b[0m\n"},
-      {"blanks on a colour stay, on black they go", "@40@  @07@  \r\n",
-       "\x1b[0;30;41m  \x1b[0m\n"},
+      {"blanks on a colour stay, on black they go", "@40@  @07@  \r\n", "\x1b[0;30;41m  \x1b[0m\n"},
       {"grey on black after a colour is said", "@0C@red@07@ grey\r\n",
        "\x1b[0;91;40mred\x1b[0;37;40m grey\x1b[0m\n"},
       // A colour runs on to the next row, as on the caller's screen.

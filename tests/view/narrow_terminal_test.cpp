@@ -138,7 +138,10 @@ TEST_F(NarrowTerminalTest, TextInItsColours) {
     std::vector<std::pair<std::string, std::string>> env;
     bool coloured;
   } kCases[] = {
-      {"always, through less -R", "--text --color=always COLOURS.BBS", " | less -R -X -E", {},
+      {"always, through less -R",
+       "--text --color=always COLOURS.BBS",
+       " | less -R -X -E",
+       {},
        true},
       {"auto on the terminal", "--text --color=auto COLOURS.BBS", "", {}, true},
       {"auto, NO_COLOR set", "--text --color=auto COLOURS.BBS", "", {{"NO_COLOR", "1"}}, false},

@@ -74,16 +74,14 @@ TEST(PagerTest, PausesEveryScreenfulAndScrollsAtTheEnd) {
 // A terminal of 24 rows shows the caller's screen up to the prompt's row,
 // and the look-back's page and status line one row higher.
 TEST(PagerTest, OnTwentyFourRowsThePromptAndTheStatusLineMoveUp) {
-  const auto shots = View(NumberedLines(60), {keys::kHome, ' ', ' ', keys::kHome, keys::kPgDn,
-                                              'q'},
-                          nullptr, 24);
+  const auto shots =
+      View(NumberedLines(60), {keys::kHome, ' ', ' ', keys::kHome, keys::kPgDn, 'q'}, nullptr, 24);
   ASSERT_EQ(shots.size(), 6u);
   EXPECT_EQ(Line(shots[0], 1), "line 2") << "the caller's second row on the first";
   EXPECT_EQ(Line(shots[0], 23), "line 24");
   EXPECT_EQ(Line(shots[0], 24).rfind(" More", 0), 0u) << Line(shots[0], 24);
   EXPECT_EQ(Line(shots[1], 1), "line 1") << "Home looked back to what did not fit";
-  EXPECT_NE(Line(shots[1], 24).find("Looking back \xE2\x94\x82 rows 1-23 of 24"),
-            std::string::npos)
+  EXPECT_NE(Line(shots[1], 24).find("Looking back \xE2\x94\x82 rows 1-23 of 24"), std::string::npos)
       << Line(shots[1], 24);
   EXPECT_EQ(Line(shots[3], 23), "line 60") << "the end: a page of 23 rows";
   EXPECT_NE(Line(shots[3], 24).find("End \xE2\x94\x82 rows 38-60 of 60"), std::string::npos)

@@ -390,9 +390,9 @@ struct TerminalBackend::State {
     erase();
     const char* keys = small.leave_keys ? "Escape or q" : "Escape";
     const std::string text =
-        program + " needs a terminal of at least 80 columns and " +
-        std::to_string(small.min_rows) + " rows; this one is " + std::to_string(size.cols) + "x" +
-        std::to_string(size.rows) + ". Make it larger" +
+        program + " needs a terminal of at least 80 columns and " + std::to_string(small.min_rows) +
+        " rows; this one is " + std::to_string(size.cols) + "x" + std::to_string(size.rows) +
+        ". Make it larger" +
         (waiting || small.leave_keys ? ", or press " + std::string(keys) + " to leave." : ".");
     int row = 0;
     for (const std::string& line :
