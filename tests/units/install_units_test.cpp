@@ -344,7 +344,7 @@ TEST_F(InstallUnitsTest, AFailedFirstRunLeavesTheUnitsAndSaysWhereToLook) {
   const RunOutcome outcome = Run({"--install-units", board_ + "/vespholo.cfg"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.message,
-            "the units are installed, but the first run failed: \"journalctl -u "
+            "the units are installed, but the first run failed: \"sudo journalctl -u "
             "vespholo@I.service\" says why");
   EXPECT_NE(outcome.report.find("enabled and started vespholo@I.path\n"), std::string::npos);
 }
