@@ -123,14 +123,15 @@ TEST_F(ScreenViewTest, PagePausesAfterEachScreenfulAndScrollsBack) {
     const char* first_row;
   };
   // A key that stays at the top or the bottom is followed by one that moves
-  // from there, so it shows that the first one stayed.
+  // from there, so it shows that the first one stayed. The status line says
+  // Home at the top and End at the bottom, neither between.
   const Step steps[] = {
       {nullptr, "End │ rows 37-60 of 60", "Line 37"}, {"PgUp", "rows 13-36 of 60", "Line 13"},
       {"PgUp", "rows 1-24 of 60", "Line 01"},         {"PgDn", "rows 25-48 of 60", "Line 25"},
       {"End", "rows 37-60 of 60", "Line 37"},         {"Up", "rows 36-59 of 60", "Line 36"},
       {"Down", "rows 37-60 of 60", "Line 37"},        {"PgDn", "rows 37-60 of 60", "Line 37"},
-      {"Up", "rows 36-59 of 60", "Line 36"},          {"Home", "rows 1-24 of 60", "Line 01"},
-      {"PgUp", "rows 1-24 of 60", "Line 01"},         {"Down", "rows 2-25 of 60", "Line 02"},
+      {"Up", "rows 36-59 of 60", "Line 36"},          {"Home", "Home │ rows 1-24 of 60", "Line 01"},
+      {"PgUp", "Home │ rows 1-24 of 60", "Line 01"},  {"Down", "BBS │ rows 2-25 of 60", "Line 02"},
   };
   for (const Step& step : steps) {
     if (step.key != nullptr) {
