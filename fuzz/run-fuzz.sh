@@ -19,7 +19,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(fuzz_readers fuzz_number_text fuzz_bulletin_run fuzz_stats fuzz_edit_field fuzz_pick_list
-           fuzz_view)
+           fuzz_view fuzz_facts_text)
 
 scripts/install-deps.sh clang
 cmake --preset fuzz -DVESPHOLO_WERROR="${VESPHOLO_WERROR:-OFF}" >/dev/null

@@ -9,17 +9,24 @@
 #   scripts/install-deps.sh test           + the test suite: GoogleTest, tmux and less,
 #                                          faketime, GNU time (a program's own peak
 #                                          memory), python3-jsonschema (the statistics'
-#                                          JSON against its schema), and ansilove,
+#                                          JSON against its schema), ansilove,
 #                                          Chromium, DejaVu fonts and libpng for the
-#                                          tests that look at the viewer's pictures
+#                                          tests that look at the viewer's pictures,
+#                                          and Java (default-jre-headless) and npm
+#                                          with the Nu Html Checker (npm's vnu-jar,
+#                                          VNU_VERSION below) for the test that the
+#                                          web pages are valid; the checker goes to
+#                                          VESPHOLO_VNU_DIR (default
+#                                          /var/cache/vespholo-vnu), its vnu.jar in
+#                                          node_modules/vnu-jar/build/dist/
 #   scripts/install-deps.sh lint           + clang-format, for the layout check
 #   scripts/install-deps.sh clang          + clang and its run-time, for the clang build
 #                                          and the fuzzers
 #   scripts/install-deps.sh bench          + Google Benchmark, GNU time, tmux
 #   scripts/install-deps.sh container      + debootstrap and systemd-nspawn, for the test of
 #                                          the package in a booted Debian (test-systemd.sh)
-#   scripts/install-deps.sh --missing STEP...  prints what those steps would
-#                                          install, one line, and installs nothing
+#   scripts/install-deps.sh --missing STEP...  prints the Debian packages those steps
+#                                          would install, one line, and installs nothing
 # While another apt or dpkg holds the package manager's lock (an unattended
 # upgrade, say), it waits for it, up to APT_LOCK_WAIT seconds (default 600).
 set -euo pipefail
@@ -32,13 +39,17 @@ fi
 
 usage="usage: $0 [--missing] [build|package|package-check|test|lint|clang|bench|container]..."
 want=(g++ cmake ninja-build pkg-config libncurses-dev)
+want_vnu=0
 for step in "${@:-build}"; do
   case "$step" in
     build) ;;
     package) want+=(dpkg-dev file) ;;
     package-check) want+=(dpkg-dev file lintian man-db systemd) ;;
     test) want+=(libgtest-dev libgmock-dev tmux less faketime time python3-jsonschema ansilove
-                 chromium fonts-dejavu-core libpng-dev) ;;
+                 chromium fonts-dejavu-core libpng-dev default-jre-headless)
+          # npm as Debian has it, unless a Node.js of another make brought its own.
+          command -v npm >/dev/null || want+=(npm)
+          want_vnu=1 ;;
     lint) want+=(clang-format) ;;
     clang) want+=(clang libclang-rt-14-dev) ;;
     bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time tmux) ;;
@@ -46,6 +57,30 @@ for step in "${@:-build}"; do
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
+
+# The Nu Html Checker, for the tests: one version, in a directory of its
+# own (never the source tree).
+VNU_VERSION=26.9.27
+vnu_dir=${VESPHOLO_VNU_DIR:-/var/cache/vespholo-vnu}
+install_vnu() {
+  [ "$want_vnu" -eq 1 ] || return 0
+  [ -f "$vnu_dir/.vnu-$VNU_VERSION" ] && return 0
+  command -v npm >/dev/null || { echo "no npm: the Nu Html Checker is not installed" >&2; return 1; }
+  echo "installing: vnu-jar $VNU_VERSION (npm) in $vnu_dir"
+  if "${sudo[@]}" mkdir -p "$vnu_dir" &&
+      "${sudo[@]}" npm install --prefix "$vnu_dir" --no-audit --no-fund --loglevel=error \
+        "vnu-jar@$VNU_VERSION" >/dev/null; then
+    "${sudo[@]}" touch "$vnu_dir/.vnu-$VNU_VERSION"
+  else
+    echo "the Nu Html Checker could not be installed: the test of the pages' validity" \
+      "skips (and fails under CI)" >&2
+  fi
+}
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=(sudo)
+fi
 
 missing=()
 declare -A asked=()
@@ -58,12 +93,13 @@ if [ "$list_only" -eq 1 ]; then
   echo "${missing[*]}"
   exit 0
 fi
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  install_vnu
+  exit 0
+fi
 
-sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || { echo "need root or sudo to install: ${missing[*]}" >&2; exit 1; }
-  sudo=(sudo)
 fi
 lock_wait=${APT_LOCK_WAIT:-600}
 echo "installing: ${missing[*]}"
@@ -82,3 +118,4 @@ done
 [ -z "$out" ] || printf '%s\n' "$out"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
   -o DPkg::Lock::Timeout="$lock_wait" "${missing[@]}"
+install_vnu

@@ -178,6 +178,20 @@ std::string FitNumber(long long value, std::size_t width) {
   return text.size() <= width ? text : std::string(width, '*');
 }
 
+std::string HoursText(const StatsWindow& window, const CallTally& tally) {
+  const std::size_t busiest = tally.BusiestHour();
+  const long long most = tally.hours()[busiest];
+  if (most == 0) {
+    return "No calls in " + WindowText(window);
+  }
+  return "Busiest hour: " + TwoDigits(busiest) + ":00 to " + TwoDigits(busiest) + ":59, " +
+         std::to_string(most) + " of " + Plural(tally.Total().calls, "call", "calls");
+}
+
+std::string HourlessText(const CallTally& tally) {
+  return std::to_string(tally.hourless()) + " without an hour";
+}
+
 std::string WindowText(const StatsWindow& window) {
   if (window.days.size() == 1) {
     return "today, " + system::DateText(window.last());
@@ -246,12 +260,7 @@ Text HoursPage(std::string_view bbs_name, const StatsWindow& window, const CallT
   constexpr std::size_t kHalfWidth = 35;
   constexpr std::size_t kGap = kRowWidth - 2 * kHalfWidth;
   const auto& hours = tally.hours();
-  std::size_t busiest = 0;
-  for (std::size_t h = 1; h < hours.size(); ++h) {
-    if (hours[h] > hours[busiest]) {
-      busiest = h;
-    }
-  }
+  const std::size_t busiest = tally.BusiestHour();
   const long long most = hours[busiest];
   const std::size_t count_width = FitNumber(most, 7).size();
   // "HH " the bar, a blank and the count within each half.
@@ -272,14 +281,9 @@ Text HoursPage(std::string_view bbs_name, const StatsWindow& window, const CallT
     half(row, h + 12);
     page += row.Line();
   }
-  const long long calls = tally.Total().calls;
-  std::string box = " No calls in " + WindowText(window);
-  if (most > 0) {
-    box = " Busiest hour: " + TwoDigits(busiest) + ":00 to " + TwoDigits(busiest) + ":59, " +
-          std::to_string(most) + " of " + Plural(calls, "call", "calls");
-  }
+  std::string box = " " + HoursText(window, tally);
   if (tally.hourless() > 0) {
-    const std::string more = "; " + std::to_string(tally.hourless()) + " without an hour";
+    const std::string more = "; " + HourlessText(tally);
     if (box.size() + more.size() <= kBoxWidth) {
       box += more;
     }

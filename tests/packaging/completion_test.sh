@@ -49,6 +49,8 @@ offers vespholo-view --color=a -- --color=always --color=auto
 offers vespholo-view --text -o ve -- venus.txt vespholo.cfg
 offers vespholo-view --title ve -- ''
 offers vespholo-stats --to -- --top --top-count
+offers vespholo-stats --html d -- disp
+offers vespholo-view --ca -- --caption
 offers vespholo-stats --daily d -- disp
 offers vespholo-stats --days '' --
 offers vespholo-makelog --nodes 4 d -- disp
@@ -58,8 +60,11 @@ offers vespholo-makelog --s -- --seed --size
 for pair in "$@"; do
   program=${pair%%=*}
   binary=${pair#*=}
-  offered=$(grep -oE "^ *local (unit_)?options='[^']*'" "$completions/$program" | cut -d"'" -f2 |
-              tr ' ' '\n' | grep -E '^--[a-z]' | sed 's/=$//' | sort -u | tr '\n' ' ')
+  # The lists of options, each from "local options='" to its closing quote.
+  offered=$(awk "/^ *local (unit_)?options='/ { inside = 1; sub(/^[^']*'/, \"\") }
+                 inside { print; if (/'/) inside = 0 }" "$completions/$program" |
+              cut -d"'" -f1 | tr -s ' ' '\n' | grep -E '^--[a-z]' | sed 's/=$//' | sort -u |
+              tr '\n' ' ')
   named=$("$binary" --help | grep -oE -- '(^| |\[)--[a-z][a-z-]*' | sed 's/^[ []//' | sort -u |
             tr '\n' ' ')
   if [ "$offered" != "$named" ]; then
