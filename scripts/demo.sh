@@ -28,7 +28,7 @@ quietly() {
 
 missing=$(scripts/install-deps.sh --missing build)
 if [ -n "$missing" ]; then
-  echo "The demo installs these Debian packages to build with: $missing"
+  echo "The demo installs these Debian packages to build with, and what they need: $missing"
   how="apt-get"
   [ "$(id -u)" -eq 0 ] || how="sudo apt-get"
   echo "installing them with $how ..."
