@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
+#include <optional>
+#include <string>
+
+#include "platform/system/process.h"
 
 #ifndef VESPHOLO_HELP_DIR
 #define VESPHOLO_HELP_DIR "/usr/local/share/vespholo/help"
@@ -18,10 +21,9 @@ HelpDirs HelpDirs::FromEnvironment() {
   dirs.dirs.emplace_back("HELP");
   // An installation moved to another prefix, and a program run where the
   // build made it, find their help beside them.
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    dirs.dirs.push_back((program.parent_path().parent_path() / "share/vespholo/help").string());
+  if (const std::optional<std::string> bin = system::ProgramDirectory()) {
+    dirs.dirs.push_back(
+        (std::filesystem::path(*bin).parent_path() / "share/vespholo/help").string());
   }
   dirs.dirs.emplace_back(VESPHOLO_HELP_DIR);
   return dirs;
