@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh coverage
+scripts/install-deps.sh test coverage
 
 jobs=$(nproc)
 cmake --preset coverage >/dev/null
