@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/binary_runner.h"
+#include "support/as_nobody.h"
 #include "support/sample_log.h"
 
 namespace vh::testing {
@@ -184,6 +185,9 @@ TEST(CheckReportTest, WhoMayWriteTheBulletinIsToldAsTheRunsUserMeetsIt) {
     }
     TempDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    if (const std::string why = WhyNotAsNobody(dir.path()); root && !why.empty()) {
+      GTEST_SKIP() << why;
+    }
     ASSERT_EQ(mkdir((dir / "disp").c_str(), 0700), 0);
     ASSERT_EQ(chown((dir / "disp").c_str(), c.owner, c.group), 0) << c.name;
     ASSERT_EQ(chmod((dir / "disp").c_str(), c.mode), 0) << c.name;
