@@ -77,9 +77,9 @@ class Random {
   }
   /// True with the given chance in percent.
   bool Percent(int chance) { return Between(1, 100) <= chance; }
-  template <typename T, std::size_t N>
-  const T& Pick(const std::array<T, N>& items) {
-    return items[static_cast<std::size_t>(Between(0, static_cast<long>(N) - 1))];
+  template <typename T, std::size_t kCount>
+  const T& Pick(const std::array<T, kCount>& items) {
+    return items[static_cast<std::size_t>(Between(0, static_cast<long>(kCount) - 1))];
   }
 
  private:

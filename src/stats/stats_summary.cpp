@@ -59,7 +59,7 @@ std::string SummaryText(std::string_view bbs_name,
                       : Line("Busiest hour: %02zu:00 to %02zu:59, %lld %s", busiest, busiest,
                              hours[busiest], hours[busiest] == 1 ? "call" : "calls"));
   const std::vector<TopCaller> top = tally.Top(5);
-  lines.push_back(top.empty() ? "Top callers: none" : "Top callers:");
+  lines.emplace_back(top.empty() ? "Top callers: none" : "Top callers:");
   for (std::size_t rank = 0; rank < top.size(); ++rank) {
     // Cut, as the top list cuts it: the summary is for a glance.
     const str::Text name = str::LeftBytes(top[rank].name, kShownName);

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path FreshDirectory() {
-  const fs::path root =
+  fs::path root =
       fs::temp_directory_path() / ("vh_help_" + std::to_string(::getpid()) + "_" +
                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::remove_all(root);

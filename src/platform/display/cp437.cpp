@@ -97,8 +97,9 @@ int UnicodeToCp437(char32_t code_point) {
   if (code_point == kGlyphs[0x7F]) {
     return 0x7F;
   }
-  auto it = std::lower_bound(kReverse.begin(), kReverse.end(), code_point,
-                             [](const ReverseEntry& e, char32_t cp) { return e.code_point < cp; });
+  const auto* it =
+      std::lower_bound(kReverse.begin(), kReverse.end(), code_point,
+                       [](const ReverseEntry& e, char32_t cp) { return e.code_point < cp; });
   if (it != kReverse.end() && it->code_point == code_point) {
     return it->byte;
   }

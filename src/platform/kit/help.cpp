@@ -33,7 +33,8 @@ constexpr int kDefaultAttr = 0x1F;  // bright white on blue
 constexpr std::string_view kDefaultTitle = "Help";
 // A help text is a few screens: 64 KB is a thousand lines of the window's
 // width, and a paragraph that is one line stays far below 4 KB.
-constexpr files::FileBounds kHelpFileBounds = {.most_bytes = 64 * 1024, .longest_line = 4 * 1024};
+constexpr files::FileBounds kHelpFileBounds = {.most_bytes = std::size_t{64} * 1024,
+                                               .longest_line = std::size_t{4} * 1024};
 constexpr std::string_view kExtension = ".HLP";
 
 // The topic a directory entry names, or "" when it is no help file.
@@ -201,7 +202,7 @@ class HelpWindow {
   // The window's rows of text from line `top` on, blank below the last.
   void DrawText(const std::vector<std::string>& lines, int top) {
     for (int r = 0; r < kTextRows; ++r) {
-      const auto i = static_cast<std::size_t>(top + r);
+      const std::size_t i = static_cast<std::size_t>(top) + static_cast<std::size_t>(r);
       kit_.PrintAt({.row = kTextTop + r, .col = kTextLeft},
                    Padded(i < lines.size() ? lines[i] : "", kTextCols), attr_);
     }
