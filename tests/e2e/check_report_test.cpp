@@ -9,28 +9,19 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/binary_runner.h"
 #include "support/as_nobody.h"
 #include "support/sample_log.h"
+#include "support/text_search.h"
 
 namespace vh::testing {
 namespace {
 
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
-
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // The report's line that starts with `start`, or "" when there is none.
 std::string LineStarting(const std::string& report, const std::string& start) {

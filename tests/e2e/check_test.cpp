@@ -9,22 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 
 #include "e2e/binary_runner.h"
 #include "support/sample_log.h"
+#include "support/text_search.h"
 
 namespace vh::testing {
 namespace {
-
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // Every file of the directory with its bytes, to see that nothing changed.
 std::map<std::string, std::string> Snapshot(const std::string& dir) {

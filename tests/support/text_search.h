@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace vh::testing {
 
@@ -24,6 +26,18 @@ inline std::size_t CountOf(const std::string& text, const std::string& what) {
     ++n;
   }
   return n;
+}
+
+/// The lines of `text`, split at LF, without their LF; a last line without
+/// one counts too.
+inline std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
 }
 
 }  // namespace vh::testing
