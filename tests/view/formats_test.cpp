@@ -64,6 +64,7 @@ TEST(AnsiWriterTest, ColoursAsSgrAndRowsWithTheirLineEnds) {
        "\x1b[0m" + x80 + " \r\nB\r\n\x1b[0m"},
       {"glyphs of control bytes are written as blanks", "a\x1b[2Jb\x07",
        "\x1b[0ma [2Jb\r\n\x1b[0m"},
+      {"the last control byte 1Fh too, not a blank or ~", "\x1f \x7e", "\x1b[0m  ~\r\n\x1b[0m"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SplitAnsi(Convert(c.bytes, Format::kAnsi)).art, c.art) << c.name;
@@ -79,6 +80,10 @@ TEST(AnsiWriterTest, SauceRecordDescribesThePicture) {
   EXPECT_EQ(sauce.substr(7, 35), "Today's callers ?" + std::string(18, ' '))
       << "the title in code page 437, padded with blanks; its glyph at 01h is no byte to write";
   EXPECT_EQ(sauce.substr(42, 40), std::string(40, ' ')) << "no author, no group";
+  // The glyphs of 1Fh and 7Fh (a triangle and a house) are no bytes to
+  // write either; "~" (7Eh) is.
+  EXPECT_EQ(SplitAnsi(Convert("A", Format::kAnsi, "\xE2\x96\xBC\xE2\x8C\x82~")).sauce.substr(7, 35),
+            "??~" + std::string(32, ' '));
   EXPECT_EQ(sauce.substr(82, 8), "20261222");
   EXPECT_EQ(LittleEndian(sauce.substr(90, 4)), parts.art.size()) << "the size before Ctrl-Z";
   EXPECT_EQ(sauce[94], 1) << "character data";
