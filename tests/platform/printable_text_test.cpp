@@ -71,9 +71,18 @@ TEST(PrintableCauseTest, LongTextKeepsItsStartAndItsEnd) {
   const std::size_t left_out = std::stoul(shown.substr(mark + 4));
   EXPECT_EQ(mark + left_out + (shown.size() - mark_end), cause.size()) << shown;
 
-  // Exactly at the limit nothing is cut.
+  // Exactly at the limit nothing is cut; a byte more is, and the count of
+  // what the mark says was left out still adds up.
   const std::string limit(kMaxShownBytes, 'a');
   EXPECT_EQ(PrintableCause(limit), limit);
+  const std::string over = PrintableCause(limit + "b");
+  const std::size_t over_mark = over.find("[...");
+  ASSERT_NE(over_mark, std::string::npos) << over;
+  EXPECT_EQ(over_mark + std::stoul(over.substr(over_mark + 4)) +
+                (over.size() - (over.find("...]") + 4)),
+            kMaxShownBytes + 1)
+      << over;
+  EXPECT_TRUE(over.ends_with("ab")) << over;
 
   // Characters are never cut in two, and the escapes of the kept bytes stay whole.
   std::string euros;
