@@ -8,9 +8,9 @@
 #include "board/output_path.h"
 #include "board/run_config.h"
 #include "board/scanner.h"
-#include "platform/files/file_names.h"
-#include "platform/files/file_place.h"
-#include "platform/files/spool.h"
+#include "platform/files/place/file_names.h"
+#include "platform/files/place/file_place.h"
+#include "platform/files/spool/spool.h"
 #include "vespholo/bulletin_writer.h"
 #include "vespholo/screens.h"
 

@@ -10,7 +10,7 @@
 #include "board/hide_list.h"
 #include "board/node_logs.h"
 #include "board/run_config.h"
-#include "platform/files/byte_sink.h"
+#include "platform/files/writing/byte_sink.h"
 #include "vespholo/program_state.h"
 
 namespace vh::app {
