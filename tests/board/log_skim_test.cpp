@@ -126,11 +126,14 @@ std::string PathName(const ::testing::TestParamInfo<SearchPath>& info) {
       return "Sse2";
     case SearchPath::kAvx2:
       return "Avx2";
+    case SearchPath::kNeon:
+      return "Neon";
   }
   return "Unknown";
 }
 
-constexpr SearchPath kEveryPath[] = {SearchPath::kScalar, SearchPath::kSse2, SearchPath::kAvx2};
+constexpr SearchPath kEveryPath[] = {SearchPath::kScalar, SearchPath::kSse2, SearchPath::kAvx2,
+                                     SearchPath::kNeon};
 
 class SkimLinesTest : public PathTest {};
 class LogEventSearchTest : public PathTest {};
@@ -362,7 +365,7 @@ TEST(ScanReadingTest, NulsCtrlZAndLfsScanAlikeInPlaceAndCopied) {
   EXPECT_GT(expected.size(), 400u) << expected;
   EXPECT_EQ(Calls(std::make_unique<files::TextReader>(std::make_unique<files::MemorySource>(log))),
             expected);
-  for (std::size_t block : {4093ul, 65536ul}) {
+  for (std::size_t block : {std::size_t{4093}, std::size_t{65536}}) {
     EXPECT_EQ(Calls(std::make_unique<files::TextReader>(std::make_unique<files::MemorySource>(log),
                                                         block)),
               expected)
