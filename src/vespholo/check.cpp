@@ -66,7 +66,7 @@ std::string Quote(std::string_view value) {
   return "\"" + std::string(value) + "\"";
 }
 
-std::string Plural(long count, const char* one, const char* many) {
+std::string Plural(long long count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
