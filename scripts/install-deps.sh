@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only those missing.
 #   scripts/install-deps.sh build   the program (compiler, CMake, ncursesw)
-#   scripts/install-deps.sh test    + GoogleTest, tmux, faketime, GNU time (a program's own
+#   scripts/install-deps.sh test    + GoogleTest, tmux, GNU time (a program's own
 #                                   peak memory), clang for fuzzing,
 #                                   clang-format for the layout check, python3-jsonschema
 #                                   for the check of the statistics' JSON against its
@@ -14,19 +14,35 @@
 #                                   lintian, man-db, systemd (systemd-analyze)
 #   scripts/install-deps.sh container + debootstrap and systemd-nspawn, for the test of
 #                                   the package in a booted Debian (test-systemd.sh)
+#   scripts/install-deps.sh cross   + what test installs, Debian's cross compilers for
+#                                   arm64 and armhf, qemu-user-static to run what they
+#                                   build, and the two architectures' libraries
+#                                   (ncursesw, GoogleTest, libpng, the C++ run-time) from
+#                                   Debian's multiarch packages, the architectures added
+#                                   to dpkg first; with what making their packages takes
 # While another apt or dpkg holds the package manager's lock (an unattended
 # upgrade, say), it waits for it, up to APT_LOCK_WAIT seconds (default 600).
 set -euo pipefail
 
 want=(g++ cmake ninja-build pkg-config libncurses-dev)
+test_packages=(libgtest-dev libgmock-dev tmux time clang clang-format libclang-rt-14-dev
+               python3-jsonschema ansilove chromium fonts-dejavu-core libpng-dev)
+cross_architectures=()
 case "${1:-build}" in
   build) ;;
-  test) want+=(libgtest-dev libgmock-dev tmux faketime time clang clang-format libclang-rt-14-dev
-               python3-jsonschema ansilove chromium fonts-dejavu-core libpng-dev) ;;
+  test) want+=("${test_packages[@]}") ;;
   bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time tmux) ;;
   package) want+=(dpkg-dev file lintian man-db systemd) ;;
   container) want+=(dpkg-dev file debootstrap systemd-container) ;;
-  *) echo "usage: $0 [build|test|bench|package|container]" >&2; exit 2 ;;
+  cross)
+    cross_architectures=(arm64 armhf)
+    want+=("${test_packages[@]}" crossbuild-essential-arm64 crossbuild-essential-armhf
+           qemu-user-static dpkg-dev file lintian)
+    for arch in "${cross_architectures[@]}"; do
+      want+=("libncurses-dev:$arch" "libgtest-dev:$arch" "libgmock-dev:$arch" "libpng-dev:$arch"
+             "libstdc++6:$arch")
+    done ;;
+  *) echo "usage: $0 [build|test|bench|package|container|cross]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -42,6 +58,13 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 lock_wait=${APT_LOCK_WAIT:-600}
 echo "installing: ${missing[*]}"
+# Another architecture's packages come once dpkg knows the architecture;
+# the update below then fetches its package lists.
+for arch in "${cross_architectures[@]}"; do
+  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    "${sudo[@]}" dpkg --add-architecture "$arch"
+  fi
+done
 # apt-get update has no lock timeout of its own: while another apt holds
 # the package lists it fails at once, so it is tried again.
 waited=0

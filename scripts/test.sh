@@ -56,8 +56,9 @@ if [ "$all" -eq 1 ]; then
   echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
   cmake --preset asan -DVESPHOLO_WERROR="$werror" >/dev/null
   cmake --build --preset asan -j "$jobs"
-  # The preset sets ASAN_OPTIONS: faketime's LD_PRELOAD library loads before
-  # the ASan runtime in the end-to-end tests, an order that is harmless here.
+  # The preset sets ASAN_OPTIONS: the end-to-end tests' preloaded libraries
+  # (fixed_clock, emfile_once) load before the ASan runtime, an order that is
+  # harmless here.
   ctest --preset asan -j "$jobs"
 
   echo "== the Debian package"

@@ -45,8 +45,9 @@ BinaryResult RunShaped(const std::vector<std::string>& args,
   command.insert(
       command.end(),
       {"/bin/bash", "-c",
-       shape.ulimit.empty() ? "exec \"$@\"" : "ulimit " + shape.ulimit + " && exec \"$@\"", "bash",
-       VespholoBinary()});
+       shape.ulimit.empty() ? "exec \"$@\"" : "ulimit " + shape.ulimit + " && exec \"$@\"", "bash"});
+  const std::vector<std::string> program = ProgramWords(VespholoBinary());
+  command.insert(command.end(), program.begin(), program.end());
   command.insert(command.end(), args.begin(), args.end());
   return RunBinary("/usr/bin/timeout", command, dir);
 }
@@ -299,6 +300,9 @@ TEST_F(HostileReadsTest, CheckUnderLittleMemoryReadsTheLogsEnds) {
   if (kSanitized) {
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
   }
+  if (Emulated()) {
+    GTEST_SKIP() << "qemu's user-mode emulation reserves more address space than the limit allows";
+  }
   std::string log = Call("10:00", "NODE ONE CALLER");
   while (log.size() < 5 * 1024 * 1024) {
     log += "09:31 the board waits for the next call\r\n";
@@ -401,7 +405,7 @@ TEST_F(HostileReadsTest, ALineOfAHundredMegabytesCostsLittleMemory) {
     EXPECT_EQ(result.status, 0) << c.what << ": " << result.err;
     std::cout << "peak memory of a run on a line of 100 MB, " << c.what << ": "
               << static_cast<double>(result.peak_rss_kb) / 1024 << " MB\n";
-    if (!kSanitized) {
+    if (PeakIsTheProgramsOwn()) {
       EXPECT_LT(result.peak_rss_kb, 16 * 1024) << c.what;
     }
   }

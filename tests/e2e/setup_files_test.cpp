@@ -59,7 +59,7 @@ TEST(SetupFilesTest, SetupWritesTheConfigurationAndAHideListAndSaysWhere) {
     options.width = 240;
     options.height = 25;
     options.cwd = dir.path();
-    TmuxSession tmux(ShellQuote(VESPHOLO_BINARY_PATH) + " setup", options);
+    TmuxSession tmux(ProgramCommand(VESPHOLO_BINARY_PATH) + " setup", options);
     ASSERT_TRUE(tmux.WaitFor("BEGIN INSTALATION PROCEDURE")) << c.name << tmux.Capture();
     tmux.SendKeys({"Down", "Enter"});
     for (const std::string* typed : {&c.bulletin_typed, &c.log_typed}) {

@@ -11,6 +11,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/process.h"
 #include "platform/text/run_error.h"
+#include "support/target_program.h"
 #include "support/temp_dir.h"
 
 namespace vh::system {
@@ -128,6 +129,9 @@ TEST(SignalTest, SignalIgnoredFromTheStartStaysIgnored) {
 }
 
 TEST(RunShellTest, StartsTheShellAndReportsOneThatCannotStart) {
+  if (vh::testing::Emulated()) {
+    GTEST_SKIP() << vh::testing::kSpawnFailureUnseenUnderEmulation;
+  }
   TempDir dir;
   const std::string script =
       dir.Write("shell", "#!/bin/sh\necho ran > \"$(dirname \"$0\")/ran\"\n");

@@ -51,7 +51,7 @@ class NarrowTerminalTest : public ::testing::Test {
     TmuxSession::Options options;
     options.cwd = dir_.path();
     options.env = {{"LANG", locale}, {"LC_ALL", locale}};
-    TmuxSession tmux("read -r _; " + ShellQuote(kView) + " " + args, options);
+    TmuxSession tmux("read -r _; " + ProgramCommand(kView) + " " + args, options);
     tmux.RecordOutput();
     tmux.SendKeys({"Enter"});
     Run run;

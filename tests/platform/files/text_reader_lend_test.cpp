@@ -17,6 +17,7 @@
 
 #include "platform/files/reading/text_reader.h"
 #include "platform/text/run_error.h"
+#include "support/target_program.h"
 
 namespace vh::files {
 namespace {
@@ -89,8 +90,8 @@ TEST(LentReadingTest, NulAndCtrlZAroundEveryBoundaryReadAsCopied) {
   // Ctrl-Z.
   const std::string plain = Lines(3 * 4096 + 1000);
   std::vector<std::size_t> offsets;
-  for (std::size_t edge :
-       {0ul, 256ul, 768ul, 1792ul, 3840ul, 4096ul, 4352ul, 5000ul, 8192ul, 10000ul, 12288ul}) {
+  constexpr std::size_t kEdges[] = {0, 256, 768, 1792, 3840, 4096, 4352, 5000, 8192, 10000, 12288};
+  for (std::size_t edge : kEdges) {
     for (std::size_t d = 0; d < 6; ++d) {
       offsets.push_back(edge + d);
       if (edge >= d + 1) {
@@ -111,8 +112,8 @@ TEST(LentReadingTest, NulAndCtrlZAroundEveryBoundaryReadAsCopied) {
         bytes[at + 4200] = '\x1A';
       }
       const std::string expected = Copied(bytes);
-      for (std::size_t block : {4096ul, 65536ul}) {
-        for (std::size_t piece : {bytes.size(), 5000ul}) {
+      for (std::size_t block : {std::size_t{4096}, std::size_t{65536}}) {
+        for (std::size_t piece : {bytes.size(), std::size_t{5000}}) {
           TextReader reader(std::make_unique<PieceLender>(bytes, piece), block);
           ASSERT_EQ(Transcript(reader), expected)
               << what << " at " << at << ", blocks of " << block << ", pieces of " << piece;
@@ -187,7 +188,7 @@ TEST(FileWindowsTest, FileReadWindowByWindowAsCopied) {
   std::string bytes = Lines(4095) + "\r\n" + std::string(4095, 'a') + "\0"s +
                       std::string(9000, 'b') + "\r\n" + Lines(5000) + "\x1A" + Lines(100);
   const ScratchFile file(bytes);
-  for (std::size_t block : {1ul, 100ul, 65536ul}) {
+  for (std::size_t block : {std::size_t{1}, std::size_t{100}, std::size_t{65536}}) {
     EXPECT_EQ(ReadFd(file.OpenForReading(), 4096, block), Copied(bytes)) << "blocks of " << block;
   }
   const std::string plain = Lines(5 * 4096 + 7);
@@ -240,6 +241,10 @@ TEST(FileWindowsTest, PipeIsReadWithRead) {
 TEST(FileWindowsTest, FileThatShrinksUnderAWindowEndsWhereItNowEnds) {
   // Another program cuts the log short while it is read: the pages that
   // vanish would raise SIGBUS. The data ends at the new end, as with read().
+  if (vh::testing::Emulated() && sizeof(void*) == 4) {
+    GTEST_SKIP() << "qemu's emulation of a 32-bit processor faults again and again on the "
+                    "pages a SIGBUS handler mapped over a file cut short";
+  }
   const std::string bytes = Lines(64 * 1024);
   const ScratchFile file(bytes);
   TextReader reader(std::make_unique<FdSource>(file.OpenForReading(), true, "test file", 65536),
