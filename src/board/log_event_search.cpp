@@ -62,9 +62,8 @@ LogEvent OneByOne(const char* p, std::size_t n, std::size_t from, std::size_t& c
 #if defined(__SSE2__)
 // 16 bytes 0xFF then 16 bytes 0: loaded at 16 - k, a mask of the first k
 // bytes of a vector.
-alignas(32) constexpr unsigned char kFirstBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                       0xFF, 0xFF, 0xFF, 0xFF};
+alignas(32) constexpr unsigned char kFirstBytes[32] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 // The sum of the 16 byte lanes of v, each 0 to 255.
 inline std::size_t SumOfLanes(__m128i v) {
@@ -199,7 +198,8 @@ VESPHOLO_NEON_TARGET bool SixteenANeonRound(const char* p,
           // The CRs of this round that stand before the event.
           const std::uint64_t below =
               NibbleMask(crs_here) & kOneBitALane & ((std::uint64_t{1} << (4 * lane)) - 1);
-          crs += counted + SumOfLanes(lanes) + static_cast<std::size_t>(__builtin_popcountll(below));
+          crs +=
+              counted + SumOfLanes(lanes) + static_cast<std::size_t>(__builtin_popcountll(below));
           event = {kind, at + lane};
           return true;
         }
@@ -333,7 +333,8 @@ LogEvent Find(SearchPath path, std::string_view bytes, std::size_t from, std::si
   }
 #endif
 #if defined(__SSE2__)
-  if ((path == SearchPath::kSse2 || path == SearchPath::kAvx2) && SixteenARound<kWanted>(p, n, i, counted, event)) {
+  if ((path == SearchPath::kSse2 || path == SearchPath::kAvx2) &&
+      SixteenARound<kWanted>(p, n, i, counted, event)) {
     crs += counted;
     return event;
   }

@@ -175,7 +175,7 @@ LogLook LookAtLog(const std::string& path, bool opened, board::LogLineEnds opene
                                         files::FileKinds::kRegularOnly)
                      .line_ends;
     look.facts += LineEndsText(line_ends);
-    look.newest = LastRecordDate(path, static_cast<std::size_t>(info.st_size), line_ends);
+    look.newest = LastRecordDate(path, static_cast<std::uint64_t>(info.st_size), line_ends);
     look.facts += look.newest ? ", last record dated " + *look.newest : ", no call record in it";
     if (line_ends == board::LogLineEnds::kCrLf) {
       look.lfs_as_data = board::CountLfsReadAsData(path);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,33 @@ INSTANTIATE_TEST_SUITE_P(OnEveryPath,
                          LogEventSearchTest,
                          ::testing::ValuesIn(kEveryPath),
                          PathName);
+
+// The paths each kind of processor takes: SSE2 and AVX2 on x86-64 alone,
+// NEON on every arm64 one and on 32-bit ARM where it has it. A run on an
+// ARM processor without NEON says so in VESPHOLO_PROCESSOR_HAS_NEON=0
+// (tests/board/CMakeLists.txt runs this test on one under the emulator).
+TEST(SearchPathTest, EachProcessorTakesItsOwnPaths) {
+  EXPECT_TRUE(CanTake(SearchPath::kScalar));
+#if defined(__aarch64__) || defined(__arm__)
+  EXPECT_FALSE(CanTake(SearchPath::kSse2));
+  EXPECT_FALSE(CanTake(SearchPath::kAvx2));
+#else
+  EXPECT_FALSE(CanTake(SearchPath::kNeon));
+#endif
+#if defined(__aarch64__)
+  EXPECT_TRUE(CanTake(SearchPath::kNeon));
+#endif
+  const char* has_neon = std::getenv("VESPHOLO_PROCESSOR_HAS_NEON");
+  if (has_neon != nullptr && std::string_view(has_neon) == "0") {
+    EXPECT_FALSE(CanTake(SearchPath::kNeon));
+    EXPECT_EQ(FastestSearchPath(), SearchPath::kScalar);
+  }
+  // A path not taken is replaced by the fastest.
+  for (const SearchPath path : kEveryPath) {
+    EXPECT_EQ(TakenPath(path), CanTake(path) ? path : FastestSearchPath()) << PathName({path, 0});
+    EXPECT_TRUE(CanTake(TakenPath(path)));
+  }
+}
 
 std::string Describe(const Skim& skim) {
   return "consumed " + std::to_string(skim.consumed) + ", lines " + std::to_string(skim.lines) +

@@ -223,8 +223,7 @@ TEST_F(GoldenBulletinTest, LogMadeForTodayGivesTheGoldenBulletin) {
 
 TEST_F(GoldenBulletinTest, SystemDateDecidesWhichDayIsToday) {
   dir_.Write("ACTIVITY.001", SampleLog(system::Date{1993, 12, 3}));
-  BinaryResult result =
-      RunVespholo({"vespholo.cfg"}, dir_.path(), ClockAt("1993-12-03 20:00:00"));
+  BinaryResult result = RunVespholo({"vespholo.cfg"}, dir_.path(), ClockAt("1993-12-03 20:00:00"));
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadFile(dir_ / "HELLO1.BBS"), ReadTestData("sample_bulletin.bbs"));
 

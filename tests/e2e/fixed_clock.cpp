@@ -25,8 +25,8 @@ bool FixedTime(std::int64_t& seconds) {
   int hour = 0;
   int minute = 0;
   int second = 0;
-  if (text == nullptr || std::sscanf(text, "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour,
-                                     &minute, &second) != 6) {
+  if (text == nullptr ||
+      std::sscanf(text, "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) != 6) {
     return false;
   }
   // Days since 1970 of a date in the proleptic Gregorian calendar.

@@ -45,7 +45,8 @@ BinaryResult RunShaped(const std::vector<std::string>& args,
   command.insert(
       command.end(),
       {"/bin/bash", "-c",
-       shape.ulimit.empty() ? "exec \"$@\"" : "ulimit " + shape.ulimit + " && exec \"$@\"", "bash"});
+       shape.ulimit.empty() ? "exec \"$@\"" : "ulimit " + shape.ulimit + " && exec \"$@\"",
+       "bash"});
   const std::vector<std::string> program = ProgramWords(VespholoBinary());
   command.insert(command.end(), program.begin(), program.end());
   command.insert(command.end(), args.begin(), args.end());

@@ -30,7 +30,8 @@ class ProgramInTerminalTest : public ::testing::Test {
     options.env = {{"HELP", std::string(VESPHOLO_SOURCE_DIR) + "/data/help"},
                    {"SHELL", "/bin/sh"},
                    {"PS1", "sysop-shell> "}};
-    return std::make_unique<TmuxSession>(ProgramCommand(VESPHOLO_BINARY_PATH) + " " + args, options);
+    return std::make_unique<TmuxSession>(ProgramCommand(VESPHOLO_BINARY_PATH) + " " + args,
+                                         options);
   }
 
   TempDir dir_;

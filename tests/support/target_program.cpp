@@ -1,6 +1,10 @@
 #include "support/target_program.h"
 
 #include <elf.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -40,6 +44,32 @@ const std::vector<std::string>& Emulator() {
   static const std::vector<std::string> words(std::begin(kEmulatorWords),
                                               std::end(kEmulatorWords) - 1);
   return words;
+}
+
+bool EmulatorMapsPastFourGiB() {
+  if (!Emulated()) {
+    return true;
+  }
+  static const bool maps = [] {
+    // A sparse file of one page past 4 GiB, marked there, mapped there.
+    char name[] = "/tmp/vespholo-map-probe-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) {
+      return false;
+    }
+    unlink(name);
+    constexpr off_t kFourGiB = off_t{1} << 32;
+    constexpr char kMark[] = "past 4 GiB";
+    bool right = pwrite(fd, kMark, sizeof kMark, kFourGiB) == sizeof kMark;
+    void* map = right ? mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, fd, kFourGiB) : MAP_FAILED;
+    right = map != MAP_FAILED && std::memcmp(map, kMark, sizeof kMark) == 0;
+    if (map != MAP_FAILED) {
+      munmap(map, 4096);
+    }
+    close(fd);
+    return right;
+  }();
+  return maps;
 }
 
 std::vector<std::string> ProgramWords(const std::string& program) {

@@ -31,6 +31,18 @@ inline constexpr char kNoSeccompUnderEmulation[] =
     "qemu's user-mode emulation refuses seccomp filters, which the test's stand-in for a file "
     "system without unnamed temporary files needs";
 
+/// Whether the emulator maps a file's bytes past 4 GiB where they stand: true
+/// without one. Debian 12's qemu for 32-bit ARM keeps only the low 32 bits
+/// of a 32-bit program's mmap offset, so its mapped windows there show other
+/// bytes of the file; the tests of them skip under it (read() and pread()
+/// are right).
+bool EmulatorMapsPastFourGiB();
+
+/// Why a test of mapped windows past 4 GiB skips where the emulator gets
+/// them wrong.
+inline constexpr char kNoMapsPastFourGiBUnderEmulation[] =
+    "this emulator maps a 32-bit program's file offsets past 4 GiB at the wrong place";
+
 /// The words that start program: under an emulator the emulator's, then
 /// program, when program is an ELF file built for this build's processor;
 /// otherwise program alone (a script, or one of the machine's own programs).

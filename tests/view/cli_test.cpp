@@ -102,10 +102,10 @@ TEST(ViewCliTest, StandardInputPipesAndTheSauceDate) {
 
   // A reader that stops early ends the viewer quietly, as the pipe's end
   // ends other tools.
-  const BinaryResult head = RunShell(
-      "for i in $(seq 2000); do cat HELLO1.BBS; done > big.bbs; " + kView +
-          " --html big.bbs | head -c 10 >/dev/null; echo \"${PIPESTATUS[0]}\"",
-      dir.path());
+  const BinaryResult head =
+      RunShell("for i in $(seq 2000); do cat HELLO1.BBS; done > big.bbs; " + kView +
+                   " --html big.bbs | head -c 10 >/dev/null; echo \"${PIPESTATUS[0]}\"",
+               dir.path());
   EXPECT_EQ(head.out, "141\n");
   EXPECT_EQ(head.err, "");
 }

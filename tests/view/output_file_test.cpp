@@ -119,9 +119,8 @@ TEST_F(ViewOutputTest, OutputNamingTheDisplayFileOrNothingIsRefused) {
     EXPECT_EQ(ReadFile(input_), before) << output;
   }
   // Standard input from a pipe is no file an output can replace.
-  const BinaryResult through_pipe =
-      RunBinary("/bin/sh", {"-c", "cat HELLO1.BBS | " + kView + " --text -o HELLO1.TXT -"},
-                dir_.path());
+  const BinaryResult through_pipe = RunBinary(
+      "/bin/sh", {"-c", "cat HELLO1.BBS | " + kView + " --text -o HELLO1.TXT -"}, dir_.path());
   EXPECT_EQ(through_pipe.status, 0) << through_pipe.err;
   EXPECT_EQ(ReadFile(dir_ / "HELLO1.TXT"), text_);
   const struct {

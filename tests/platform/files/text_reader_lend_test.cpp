@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/files/reading/file_windows.h"
 #include "platform/files/reading/text_reader.h"
 #include "platform/text/run_error.h"
 #include "support/target_program.h"
@@ -165,6 +167,10 @@ class ScratchFile {
     ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   void Truncate(off_t size) const { ASSERT_EQ(::ftruncate(fd_, size), 0); }
+  void WriteAt(off_t offset, const std::string& bytes) const {
+    ASSERT_EQ(::pwrite(fd_, bytes.data(), bytes.size(), offset),
+              static_cast<ssize_t>(bytes.size()));
+  }
   // A descriptor of its own for reading, at the given offset.
   int OpenForReading(off_t offset = 0) const {
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -275,6 +281,44 @@ TEST(FileWindowsTest, FileThatGrowsIsReadToItsNewEnd) {
   }
   TextReader whole(std::make_unique<CopiedSource>(first + more), 1);
   EXPECT_EQ(got + "end", Transcript(whole));
+}
+
+// Offsets past 2 GiB and 4 GiB, beyond 32 bits signed and unsigned: a
+// line across such an offset, where a window of one page ends, reads as it
+// stands. The file is sparse: only the pages at the offset are written.
+class FileWindowsPastTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(FileWindowsPastTest, ALineAcrossTheOffsetReadsAsItStands) {
+  const off_t edge = off_t{1} << GetParam();
+  if (edge >= off_t{1} << 32 && !vh::testing::EmulatorMapsPastFourGiB()) {
+    GTEST_SKIP() << vh::testing::kNoMapsPastFourGiBUnderEmulation;
+  }
+  const std::string lines = "10:00 A LINE ACROSS THE OFFSET\r\n10:01 THE LINE AFTER IT\r\n";
+  const ScratchFile file("");
+  file.WriteAt(edge - 10, lines);
+  constexpr off_t kFrom = 3 * 4096;
+  EXPECT_EQ(ReadFd(file.OpenForReading(edge - kFrom), 4096, 65536),
+            Copied(std::string(kFrom - 10, '\0') + lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(OfASparseFile,
+                         FileWindowsPastTest,
+                         ::testing::Values(31, 32),
+                         [](const ::testing::TestParamInfo<int>& offset) {
+                           return offset.param == 31 ? std::string("TwoGiB") : "FourGiB";
+                         });
+
+TEST(FileWindowsTest, NoWindowIsLargerThanTheLargestWindow) {
+  const ScratchFile file("");
+  file.Truncate(static_cast<off_t>(kLargestWindow) + 4096);
+  const int fd = file.OpenForReading();
+  {
+    FileWindows windows(fd, std::numeric_limits<std::size_t>::max());
+    EXPECT_EQ(windows.Next()->size(), kLargestWindow);
+    EXPECT_EQ(windows.Next()->size(), 4096u);
+    EXPECT_EQ(windows.Next()->size(), 0u);
+  }
+  ::close(fd);
 }
 
 TEST(FileWindowsTest, ABigFileStaysOutOfResidentMemory) {
