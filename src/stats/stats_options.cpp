@@ -64,6 +64,9 @@ class Parser {
     if (config->empty()) {
       return Bad("the configuration file's name is empty");
     }
+    if (!options_.callers_page.empty() && !options_.html) {
+      return Bad("--callers-page needs --html: it is a link on the web page");
+    }
     options_.config_path = *config;
     return {.kind = StatsCommand::Kind::kRun, .options = options_, .error = {}};
   }
@@ -88,18 +91,20 @@ class Parser {
       const char* name;
       std::optional<std::string> StatsOptions::*file;
     };
-    static constexpr std::array<FileOption, 4> kFiles = {{{"--json", &StatsOptions::json},
+    static constexpr std::array<FileOption, 5> kFiles = {{{"--json", &StatsOptions::json},
                                                           {"--daily", &StatsOptions::daily},
                                                           {"--hours", &StatsOptions::hours},
-                                                          {"--top", &StatsOptions::top}}};
+                                                          {"--top", &StatsOptions::top},
+                                                          {"--html", &StatsOptions::html}}};
     const bool counted = name == "--days" || name == "--top-count";
+    const bool link = name == "--callers-page";
     const FileOption* file = nullptr;
     for (const FileOption& candidate : kFiles) {
       if (name == candidate.name) {
         file = &candidate;
       }
     }
-    if (!counted && file == nullptr) {
+    if (!counted && !link && file == nullptr) {
       return Fail("unknown option '" + name + "'");
     }
     if (!seen_.insert(name).second) {
@@ -110,6 +115,10 @@ class Parser {
       return Fail(name + " wants a value");
     }
     const std::string& value = *given;
+    if (link) {
+      options_.callers_page = value;
+      return true;
+    }
     if (file != nullptr) {
       if (value.empty()) {
         return Fail(name + " wants a file name");
@@ -167,6 +176,10 @@ const char* StatsUsageText() {
          "                      uploads, downloads, messages and a bar of the calls\n"
          "      --hours FILE    a display file: the calls by the hour of log-on\n"
          "      --top FILE      a display file: the callers with the most calls\n"
+         "      --html FILE     a web page of all of them and today's callers: UTF-8,\n"
+         "                      self-contained, charts in SVG, for any width\n"
+         "      --callers-page URL  a link from the web page to the bulletin's page\n"
+         "                      (vespholo-view --html)\n"
          "      --top-count K   how many callers the top list names (1 to 15, default 10)\n"
          "      --check         tell what a run would read and write, and write nothing\n"
          "  -h, --help          show this text\n"
@@ -176,8 +189,8 @@ const char* StatsUsageText() {
          "and the top five callers. A call belongs to the day its header is dated, as\n"
          "the bulletin decides today; the caller noshow.lst names is left out of all.\n"
          "The display files are the bulletin's kind (code page 437, @-codes, CR LF) and\n"
-         "fit one 80 x 24 screen; each is replaced whole or not at all, as the bulletin\n"
-         "is. A window of more than 15 days shows a row for each 7, 14 or 28 days.\n"
+         "fit one 80 x 24 screen; each output is replaced whole or not at all, as the\n"
+         "bulletin is. A window of more than 15 days shows a row for each 7, 14 or 28 days.\n"
          "\n"
          "Exit status: 0 done (records that could not be read are left out and counted\n"
          "in one line on stderr), 1 the run failed and wrote nothing (the cause is on\n"

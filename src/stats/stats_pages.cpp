@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "board/display_text.h"
 
@@ -53,13 +54,15 @@ class RowText {
   // A bar of `cells` columns at most for value against max, rounded; any
   // value above 0 shows at least one column.
   RowText& Bar(long long value, long long max, std::size_t cells) {
-    if (value <= 0 || max <= 0) {
+    if (value <= 0 || max <= 0 || cells == 0) {
       return *this;
     }
-    const long long length =
-        std::max<long long>(1, (value * static_cast<long long>(cells) + max / 2) / max);
+    // In floating point: value × cells may pass the largest long long.
+    const double share = static_cast<double>(value) / static_cast<double>(max);
+    const auto length = std::clamp<std::size_t>(
+        static_cast<std::size_t>(std::floor(share * static_cast<double>(cells) + 0.5)), 1, cells);
     bytes_ += kBarColour;
-    Add(std::string(static_cast<std::size_t>(length), kBarCell));
+    Add(std::string(length, kBarCell));
     bytes_ += colour_;
     return *this;
   }
@@ -156,15 +159,35 @@ std::vector<DaySpan> DailyRows(std::size_t days) {
 
 std::string FitNumber(long long value, std::size_t width) {
   std::string text = std::to_string(value);
-  static constexpr std::array<std::pair<long long, char>, 3> kUnits = {
-      {{1000, 'k'}, {1000000, 'M'}, {1000000000, 'G'}}};
+  static constexpr std::array<std::pair<long long, char>, 6> kUnits = {
+      {{1000LL, 'k'},
+       {1000000LL, 'M'},
+       {1000000000LL, 'G'},
+       {1000000000000LL, 'T'},
+       {1000000000000000LL, 'P'},
+       {1000000000000000000LL, 'E'}}};
   for (const auto& [unit, mark] : kUnits) {
     if (text.size() <= width) {
       break;
     }
     text = std::to_string(value / unit) + mark;
   }
-  return text;
+  // Only a column narrower than any figure's shortest form ("9E") is left.
+  return text.size() <= width ? text : std::string(width, '*');
+}
+
+std::string HoursText(const StatsWindow& window, const CallTally& tally) {
+  const std::size_t busiest = tally.BusiestHour();
+  const long long most = tally.hours()[busiest];
+  if (most == 0) {
+    return "No calls in " + WindowText(window);
+  }
+  return "Busiest hour: " + TwoDigits(busiest) + ":00 to " + TwoDigits(busiest) + ":59, " +
+         std::to_string(most) + " of " + Plural(tally.Total().calls, "call", "calls");
+}
+
+std::string HourlessText(const CallTally& tally) {
+  return std::to_string(tally.hourless()) + " without an hour";
 }
 
 std::string WindowText(const StatsWindow& window) {
@@ -235,12 +258,7 @@ Text HoursPage(std::string_view bbs_name, const StatsWindow& window, const CallT
   constexpr std::size_t kHalfWidth = 35;
   constexpr std::size_t kGap = kRowWidth - 2 * kHalfWidth;
   const auto& hours = tally.hours();
-  std::size_t busiest = 0;
-  for (std::size_t h = 1; h < hours.size(); ++h) {
-    if (hours[h] > hours[busiest]) {
-      busiest = h;
-    }
-  }
+  const std::size_t busiest = tally.BusiestHour();
   const long long most = hours[busiest];
   const std::size_t count_width = FitNumber(most, 7).size();
   // "HH " the bar, a blank and the count within each half.
@@ -261,14 +279,9 @@ Text HoursPage(std::string_view bbs_name, const StatsWindow& window, const CallT
     half(row, h + 12);
     page += row.Line();
   }
-  const long long calls = tally.Total().calls;
-  std::string box = " No calls in " + WindowText(window);
-  if (most > 0) {
-    box = " Busiest hour: " + TwoDigits(busiest) + ":00 to " + TwoDigits(busiest) + ":59, " +
-          std::to_string(most) + " of " + Plural(calls, "call", "calls");
-  }
+  std::string box = " " + HoursText(window, tally);
   if (tally.hourless() > 0) {
-    const std::string more = "; " + std::to_string(tally.hourless()) + " without an hour";
+    const std::string more = "; " + HourlessText(tally);
     if (box.size() + more.size() <= kBoxWidth) {
       box += more;
     }

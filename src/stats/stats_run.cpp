@@ -1,14 +1,12 @@
 #include "stats/stats_run.h"
 
 #include <csignal>
+#include <ctime>
 
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "board/activity_log.h"
@@ -28,6 +26,8 @@
 #include "platform/text/run_error.h"
 #include "stats/call_json.h"
 #include "stats/call_tally.h"
+#include "stats/last_calls.h"
+#include "stats/stats_html.h"
 #include "stats/stats_pages.h"
 #include "stats/stats_summary.h"
 #include "stats/stats_window.h"
@@ -37,7 +37,7 @@ namespace {
 
 // An output the command line asks for.
 struct Output {
-  enum class Kind { kJson, kDaily, kHours, kTop };
+  enum class Kind { kJson, kDaily, kHours, kTop, kHtml };
   Kind kind;
   std::string path;
   const char* role;
@@ -53,7 +53,8 @@ std::vector<Output> OutputsOf(const StatsOptions& options) {
   } kAsked[] = {{options.json, Output::Kind::kJson, kJsonRole},
                 {options.daily, Output::Kind::kDaily, kDailyRole},
                 {options.hours, Output::Kind::kHours, kHoursRole},
-                {options.top, Output::Kind::kTop, kTopRole}};
+                {options.top, Output::Kind::kTop, kTopRole},
+                {options.html, Output::Kind::kHtml, kHtmlRole}};
   for (const auto& asked : kAsked) {
     if (asked.path) {
       outputs.push_back({asked.kind, *asked.path, asked.role});
@@ -62,22 +63,27 @@ std::vector<Output> OutputsOf(const StatsOptions& options) {
   return outputs;
 }
 
-// Where the calls' JSON lines wait for the logs to be read (none when no
-// JSON is asked for), and in what order: by day, within a day in log
-// order, for several logs merged by log-on time as the bulletin's rows.
-struct JsonLines {
-  files::Spool* spool = nullptr;
+// Where the calls wait for the logs to be read, and in what order: by day,
+// within a day in log order, for several logs merged by log-on time as the
+// bulletin's rows. Every call's JSON line in the spool, when the JSON is
+// asked for; today's last calls, when the web page is.
+struct CallLines {
+  files::Spool* json = nullptr;
+  bool today = false;
   board::CallOrder order = board::CallOrder::kLogOrder;
 };
 
-// What the scan of one log gathered. Its calls' JSON lines go to the
-// run's spool some at a time, to be written in their order once every log
-// is read.
+// What the scan of one log gathered. Its calls' lines go to the run's
+// spools some at a time, to be written in their order once every log is
+// read.
 struct LogHarvest {
-  LogHarvest(std::string log_name, std::size_t days, const JsonLines& json_lines)
-      : name(std::move(log_name)), tally(days), json(json_lines) {
-    if (json.spool != nullptr) {
-      batch.emplace(*json.spool);
+  LogHarvest(std::string log_name, std::size_t days, const CallLines& call_lines)
+      : name(std::move(log_name)), tally(days), lines(call_lines) {
+    if (lines.json != nullptr) {
+      json.emplace(*lines.json);
+    }
+    if (lines.today) {
+      today.emplace(kMaxTodayRows);
     }
   }
 
@@ -86,15 +92,22 @@ struct LogHarvest {
             std::uint64_t number,
             const StatsWindow& window) {
     tally.Add(call);
-    if (batch) {
-      batch->Add(board::CallOrderKey(json.order, call, log, number),
-                 CallJson(call, window.days[static_cast<std::size_t>(call.day)], name));
+    const bool of_today = today && static_cast<std::size_t>(call.day) + 1 == window.days.size();
+    if (!json && !of_today) {
+      return;
+    }
+    const std::string key = board::CallOrderKey(lines.order, call, log, number);
+    if (json) {
+      json->Add(key, CallJson(call, window.days[static_cast<std::size_t>(call.day)], name));
+    }
+    if (of_today) {
+      today->Add(key, call);
     }
   }
   // The log is read: the rest of its JSON lines go to the spool.
   void End() {
-    if (batch) {
-      batch->Flush();
+    if (json) {
+      json->Flush();
     }
   }
   void Malformed(const board::MalformedRecord& record) {
@@ -107,8 +120,9 @@ struct LogHarvest {
   CallTally tally;
   long malformed = 0;
   std::optional<board::MalformedRecord> first;
-  JsonLines json;
-  std::optional<files::SpoolBatch> batch;  // JSON lines on their way to the spool
+  CallLines lines;
+  std::optional<files::SpoolBatch> json;  // JSON lines on their way to the spool
+  std::optional<LastCalls> today;         // today's last calls, for the web page
 };
 
 std::string FileName(const std::string& path) {
@@ -198,6 +212,24 @@ class StatsRun {
       case Output::Kind::kTop:
         sink.Write(TopPage(bbs_name, window_, tally, static_cast<std::size_t>(options_.top_count)));
         return;
+      case Output::Kind::kHtml: {
+        const StatsPageFacts page{.bbs_name = bbs_name,
+                                  .window = window_,
+                                  .tally = tally,
+                                  .top_count = static_cast<std::size_t>(options_.top_count),
+                                  .made = env_.made != 0 ? env_.made : std::time(nullptr),
+                                  .callers_page = options_.callers_page};
+        LastCalls today(kMaxTodayRows);
+        for (const LogHarvest& harvest : facts_.harvests) {
+          today.Merge(*harvest.today);
+        }
+        sink.Write(StatsPageTop(page));
+        for (const board::CallRecord& call : today.InOrder()) {
+          sink.Write(TodayRow(call));
+        }
+        sink.Write(StatsPageEnd(page));
+        return;
+      }
     }
   }
 
@@ -228,11 +260,12 @@ class StatsRun {
   void Scan() {
     const board::ScanDays days = board::ScanDays::Window(window_.days);
     board::HideList hide(env_.working_dir);
-    const JsonLines json{.spool = options_.json ? &json_ : nullptr,
-                         .order = facts_.logs.pattern ? board::CallOrder::kByLogOnTime
-                                                      : board::CallOrder::kLogOrder};
+    const CallLines lines{.json = options_.json ? &json_ : nullptr,
+                          .today = options_.html.has_value(),
+                          .order = facts_.logs.pattern ? board::CallOrder::kByLogOnTime
+                                                       : board::CallOrder::kLogOrder};
     for (const std::string& path : facts_.logs.paths) {
-      facts_.harvests.emplace_back(FileName(path), window_.days.size(), json);
+      facts_.harvests.emplace_back(FileName(path), window_.days.size(), lines);
     }
     struct HiddenAtEnd {
       StatsFacts& facts;
@@ -263,7 +296,7 @@ class StatsRun {
       // handed on no call yet, so the spool holds none of it).
       handlers.on_restart = [&](std::size_t node) {
         facts_.harvests[node] =
-            LogHarvest(FileName(facts_.logs.paths[node]), window_.days.size(), json);
+            LogHarvest(FileName(facts_.logs.paths[node]), window_.days.size(), lines);
       };
       const std::vector<board::NodeLog> nodes =
           board::ScanNodeLogs(facts_.logs.paths, days, hide, handlers);
@@ -285,39 +318,6 @@ class StatsRun {
   StatsFacts facts_;
   files::Spool json_;  // the calls' JSON lines, when asked for
 };
-
-// Replaces the files, each on a thread of its own: every replacement waits
-// for the disk to hold the new file (its sync), and those waits need not
-// add up. The first file's error, in their order, is the one thrown; the
-// others are replaced or left as their own commits went.
-void CommitAll(const std::vector<std::unique_ptr<files::ReplacingWriter>>& files) {
-  std::vector<std::exception_ptr> errors(files.size());
-  const auto commit = [&](std::size_t k) {
-    try {
-      files[k]->Commit();
-    } catch (...) {
-      errors[k] = std::current_exception();
-    }
-  };
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t k = 1; k < files.size(); ++k) {
-      try {
-        threads.emplace_back(commit, k);
-      } catch (const std::system_error&) {
-        commit(k);  // no thread to be had: this one does it
-      }
-    }
-    if (!files.empty()) {
-      commit(0);
-    }
-  }
-  for (const std::exception_ptr& error : errors) {
-    if (error) {
-      std::rethrow_exception(error);
-    }
-  }
-}
 
 // Writes every output, then replaces the files: standard output first, so
 // that a failure there (its reader gone) leaves the files as they were.
@@ -342,7 +342,11 @@ void WriteOutputs(StatsRun& run,
     standard_output.Write(SummaryText(run.bbs_name(), run.window(), tally, env.charset));
   }
   standard_output.Commit();
-  CommitAll(files);
+  std::vector<files::ReplacingWriter*> all;
+  for (const auto& file : files) {
+    all.push_back(file.get());
+  }
+  files::CommitTogether(all);
 }
 
 std::string Quote(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct StatsEnvironment {
   const system::Clock* clock = nullptr;  // today: the window's last day
   std::string working_dir = ".";         // where noshow.lst is looked for
   TerminalCharset charset = TerminalCharset::kUtf8;
+  std::time_t made = 0;  // when the run began, for the web page (0: when asked)
 };
 
 /// How a statistics run ended. Every line is printable as it stands
@@ -32,6 +34,7 @@ inline constexpr const char* kJsonRole = "call list";
 inline constexpr const char* kDailyRole = "daily chart";
 inline constexpr const char* kHoursRole = "hours chart";
 inline constexpr const char* kTopRole = "top callers list";
+inline constexpr const char* kHtmlRole = "statistics page";
 
 /// Runs the statistics the options ask for: reads the configuration, the
 /// activity log (or the node logs its pattern matches, on threads, as a

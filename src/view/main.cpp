@@ -46,14 +46,18 @@ int Fail(int status, const std::string& cause) {
   return status;
 }
 
-// The SAUCE date: the day the display file was last written (today for
-// standard input), so the same file always gives the same bytes.
-std::string PictureDate(const ViewOptions& options) {
+// When the picture was made: when the display file was last written (now
+// for standard input), so the same file always gives the same bytes.
+std::time_t PictureTime(const ViewOptions& options) {
   struct stat info {};
-  std::time_t when = std::time(nullptr);
   if (options.input != "-" && ::stat(options.input.c_str(), &info) == 0) {
-    when = info.st_mtime;
+    return info.st_mtime;
   }
+  return std::time(nullptr);
+}
+
+// The SAUCE date: the day the picture was made.
+std::string PictureDate(std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
   char date[16];
@@ -92,10 +96,13 @@ int WriteOutput(const ViewOptions& options,
                 vh::files::TextReader& reader,
                 vh::view::Charset charset) {
   vh::view::OutputInfo info;
-  info.title = !options.title.empty() ? options.title
-               : options.input == "-" ? std::string("standard input")
-                                      : std::filesystem::path(options.input).filename().string();
-  info.date = PictureDate(options);
+  info.title = options.title;
+  info.caption = !options.caption.empty() ? options.caption
+                 : options.input == "-"   ? std::string("standard input")
+                                        : std::filesystem::path(options.input).filename().string();
+  info.stats_page = options.stats_page;
+  info.made = PictureTime(options);
+  info.date = PictureDate(info.made);
   if (options.output == "-") {
     vh::files::StreamWriter out(STDOUT_FILENO, "standard output");
     vh::view::Convert(reader, options.format, out, info, charset);

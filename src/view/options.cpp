@@ -6,6 +6,32 @@ namespace vh::view {
 
 namespace {
 
+// An option that takes a value, and where the value goes.
+struct ValueOption {
+  const char* name;
+  const char* short_name;
+  std::string ViewOptions::*field;
+  bool file;  // its value names a file, so it may not be empty
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--output", "-o", &ViewOptions::output, true},
+    {"--title", nullptr, &ViewOptions::title, false},
+    {"--caption", nullptr, &ViewOptions::caption, false},
+    {"--stats-page", nullptr, &ViewOptions::stats_page, false},
+};
+
+// The option `arg` names ("--title", "--title=T", "-o"), or none.
+const ValueOption* ValueOptionOf(std::string_view arg) {
+  const std::string_view name = arg.substr(0, arg.find('='));
+  for (const ValueOption& option : kValueOptions) {
+    if (name == option.name || (option.short_name != nullptr && arg == option.short_name)) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
 // Reads the arguments one at a time into the options, remembering what it
 // has seen; each step returns the problem, or an empty string.
 class ArgReader {
@@ -42,9 +68,8 @@ class ArgReader {
       return TakeFormat(Format::kHtml, arg);
     } else if (arg == "--text") {
       return TakeFormat(Format::kText, arg);
-    } else if (arg == "-o" || arg == "--output" || arg == "--title" ||
-               arg.starts_with("--output=") || arg.starts_with("--title=")) {
-      return TakeValue(arg);
+    } else if (const ValueOption* option = ValueOptionOf(arg)) {
+      return TakeValue(arg, *option);
     } else {
       return "unknown option " + arg;
     }
@@ -69,20 +94,18 @@ class ArgReader {
     return {};
   }
 
-  // -o, --output and --title with their value in the next argument, or
-  // --output= and --title= with it after the sign.
-  std::string TakeValue(const std::string& arg) {
+  // An option with a value, in the next argument or after "=".
+  std::string TakeValue(const std::string& arg, const ValueOption& option) {
     const std::size_t sign = arg.find('=');
-    const bool title = arg.starts_with("--title");
     const std::string name = sign == std::string::npos ? arg : arg.substr(0, sign);
     const std::optional<std::string> value = system::TakeOptionValue(arg, args_, next_);
     if (!value) {
       return name + " needs a value";
     }
-    (title ? options_.title : options_.output) = *value;
-    if (!title && value->empty()) {
+    if (option.file && value->empty()) {
       return name + " needs a file name";
     }
+    options_.*option.field = *value;
     return {};
   }
 
@@ -99,6 +122,11 @@ class ArgReader {
 std::string CheckTogether(const ViewOptions& options, bool input_given) {
   if (!input_given) {
     return "no display file given";
+  }
+  if (options.format != Format::kHtml &&
+      (!options.caption.empty() || !options.stats_page.empty())) {
+    return std::string(!options.caption.empty() ? "--caption" : "--stats-page") +
+           " needs --html: it is for the web page";
   }
   if (options.format == Format::kScreen) {
     if (!options.output.empty()) {
@@ -152,14 +180,22 @@ const char* ViewUsageText() {
          "End scroll, q or Escape leaves.\n"
          "\n"
          "  --ansi           CP437 bytes, ESC [ ... m colours, CR LF, a SAUCE record\n"
-         "  --html           one self-contained UTF-8 HTML page\n"
+         "  --html           one self-contained UTF-8 HTML page that fits any width,\n"
+         "                   naming the board and when FILE was made; a bulletin's\n"
+         "                   calls stand in a table for screen readers too\n"
          "  --text           UTF-8 text without colours\n"
          "                   (on a terminal that is not UTF-8: --text writes ? for\n"
          "                   glyphs outside ASCII, --html character references, and\n"
          "                   --ansi refuses; use -o or a pipe)\n"
          "  -o, --output OUT write OUT (replaced whole once complete; a device or FIFO\n"
          "                   is written into) instead of standard output\n"
-         "      --title TEXT the page's title and the SAUCE title (default: FILE's name)\n"
+         "      --title TEXT the SAUCE title and the page's whole title (default: FILE's\n"
+         "                   name; on the page, the board's name and the caption)\n"
+         "      --caption TEXT  the page's title after the board's name, which it takes\n"
+         "                   from the title bar of vespholo's display files:\n"
+         "                   --caption \"today's callers\" (default: FILE's name)\n"
+         "      --stats-page URL  a link from the page to the board's statistics page\n"
+         "                   (vespholo-stats --html)\n"
          "  -h, --help       show this text\n"
          "      --version    show the version\n"
          "\n"

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "e2e/binary_runner.h"
+#include "support/flat_json.h"
+#include "support/json_tally.h"
 #include "support/sample_log.h"
 
 namespace vh::testing {
@@ -30,88 +32,6 @@ const std::vector<std::pair<std::string, std::string>> kWeek = {
     {"12/28/26", "2026-12-28"}, {"12/29/26", "2026-12-29"}, {"12/30/26", "2026-12-30"},
     {"12/31/26", "2026-12-31"}, {"01/01/27", "2027-01-01"}, {"01/02/27", "2027-01-02"},
     {"01/03/27", "2027-01-03"}};
-
-// A value of a JSON object of one level: text, a number or null.
-using JsonValue = std::variant<std::monostate, long long, std::string>;
-using JsonObject = std::map<std::string, JsonValue>;
-
-// Reads one line of JSON holding one object of strings, integers and
-// nulls, as any JSON reader would; fails the test on anything else.
-class FlatJson {
- public:
-  explicit FlatJson(std::string_view text) : text_(text) {}
-
-  JsonObject Object() {
-    JsonObject object;
-    Expect('{');
-    if (Peek() == '}') {
-      ++at_;
-      return object;
-    }
-    for (;;) {
-      const std::string key = String();
-      Expect(':');
-      if (Peek() == '"') {
-        object[key] = String();
-      } else if (text_.substr(at_, 4) == "null") {
-        at_ += 4;
-        object[key] = std::monostate{};
-      } else {
-        std::size_t digits = 0;
-        while (at_ + digits < text_.size() && std::isdigit(text_[at_ + digits])) {
-          ++digits;
-        }
-        EXPECT_GT(digits, 0u) << "at " << at_ << " of " << text_;
-        object[key] = std::stoll(std::string(text_.substr(at_, digits)));
-        at_ += digits;
-      }
-      if (Peek() == ',') {
-        ++at_;
-        continue;
-      }
-      Expect('}');
-      EXPECT_EQ(at_, text_.size()) << text_;
-      return object;
-    }
-  }
-
- private:
-  char Peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
-  void Expect(char c) {
-    EXPECT_EQ(Peek(), c) << "at " << at_ << " of " << text_;
-    ++at_;
-  }
-  // A string, its escapes decoded to UTF-8.
-  std::string String() {
-    Expect('"');
-    std::string out;
-    while (at_ < text_.size() && text_[at_] != '"') {
-      const char c = text_[at_++];
-      EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "a raw control byte in " << text_;
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      const char e = text_[at_++];
-      const std::map<char, char> kSimple = {{'"', '"'},  {'\\', '\\'}, {'/', '/'},  {'b', '\b'},
-                                            {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'}};
-      if (e == 'u') {
-        const auto code =
-            static_cast<unsigned>(std::stoul(std::string(text_.substr(at_, 4)), nullptr, 16));
-        at_ += 4;
-        EXPECT_LT(code, 0x80u) << "only ASCII controls are escaped";
-        out += static_cast<char>(code);
-      } else {
-        out += kSimple.at(e);
-      }
-    }
-    Expect('"');
-    return out;
-  }
-
-  std::string_view text_;
-  std::size_t at_ = 0;
-};
 
 std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
   std::vector<std::string> lines;
@@ -270,15 +190,6 @@ std::vector<JsonObject> ReadTheWeek(const std::vector<std::pair<std::string, std
   return calls;
 }
 
-long long Number(const JsonObject& call, const std::string& key) {
-  const JsonValue& value = call.at(key);
-  return std::holds_alternative<long long>(value) ? std::get<long long>(value) : 0;
-}
-
-std::string Text(const JsonObject& call, const std::string& key) {
-  return std::get<std::string>(call.at(key));
-}
-
 // The words of a display file's row as vespholo-view --text shows it,
 // without its frame.
 std::vector<std::string> Words(std::string row) {
@@ -400,36 +311,13 @@ TEST_F(StatsBinaryTest, TheChartsSayWhatTheJsonSays) {
   const BinaryResult result = Stats({"--json", "calls.json", "--daily", "daily.bbs", "--hours",
                                      "hours.bbs", "--top", "top.bbs", "vespholo.cfg"});
   ASSERT_EQ(result.status, 0) << result.err;
-  std::map<std::string, std::vector<long long>> days;  // calls, minutes, new, up, down, msg
-  std::map<std::string, long long> hours;
-  struct Caller {
-    long long calls = 0, minutes = 0, uploads = 0, downloads = 0;
-    std::string last;
-  };
-  std::map<std::string, Caller> callers;
+  std::vector<JsonObject> calls;
   for (const std::string& line : Lines(ReadFile(dir_ / "calls.json"))) {
-    const JsonObject call = FlatJson(line).Object();
-    const std::string date = Text(call, "date");
-    const std::string mdy = date.substr(5, 2) + "/" + date.substr(8, 2) + "/" + date.substr(2, 2);
-    std::vector<long long>& day = days[mdy];
-    day.resize(6);
-    const long long counts[] = {1,
-                                Number(call, "minutes"),
-                                Number(call, "new_users"),
-                                Number(call, "uploads"),
-                                Number(call, "downloads"),
-                                Number(call, "messages")};
-    for (int k = 0; k < 6; ++k) {
-      day[k] += counts[k];
-    }
-    ++hours[Text(call, "on").substr(0, 2)];
-    Caller& caller = callers[Text(call, "name")];
-    ++caller.calls;
-    caller.minutes += Number(call, "minutes");
-    caller.uploads += Number(call, "uploads");
-    caller.downloads += Number(call, "downloads");
-    caller.last = std::max(caller.last, date);
+    calls.push_back(FlatJson(line).Object());
   }
+  JsonTally tally = TallyOf(calls);
+  std::map<std::string, std::vector<long long>>& days = tally.days;
+  std::map<std::string, long long>& hours = tally.hours;
   ASSERT_EQ(days.size(), 7u);
 
   // The daily chart: a row a day, its six numbers those of the day's calls.
@@ -463,20 +351,14 @@ TEST_F(StatsBinaryTest, TheChartsSayWhatTheJsonSays) {
   }
 
   // The top list: the ten with the most calls, then minutes, then name.
-  std::vector<std::pair<std::string, Caller>> ranked(callers.begin(), callers.end());
-  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-    return std::tuple(-a.second.calls, -a.second.minutes) <
-           std::tuple(-b.second.calls, -b.second.minutes);
-  });
+  const std::vector<std::pair<std::string, JsonCaller>> ranked = tally.Top(10);
   std::vector<std::string> expected_top;
-  for (std::size_t k = 0; k < 10 && k < ranked.size(); ++k) {
-    const Caller& c = ranked[k].second;
-    const std::string last =
-        c.last.substr(5, 2) + "/" + c.last.substr(8, 2) + "/" + c.last.substr(2, 2);
+  for (std::size_t k = 0; k < ranked.size(); ++k) {
+    const JsonCaller& c = ranked[k].second;
     expected_top.push_back(std::to_string(k + 1) + ". " + ranked[k].first + " " +
                            std::to_string(c.calls) + " " + std::to_string(c.minutes) + " " +
                            std::to_string(c.uploads) + " " + std::to_string(c.downloads) + " " +
-                           last);
+                           Mdy(c.last));
   }
   std::vector<std::string> top;
   for (const std::string& row : Shown("top.bbs")) {
@@ -559,6 +441,54 @@ TEST(StatsFewDescriptorsTest, ManyNodeLogsAreEachCountedOnce) {
                 ": the header has no \"[\" after the caller's name\n");
 }
 
+// A log whose minutes are planted huge: the sums of twenty calls of 18
+// digits are held at the largest figure, in the summary too, and one call
+// of 17 digits leaves every row of the display files within 79 columns.
+TEST(StatsHugeFiguresTest, SumsAreHeldAndEveryFigureFitsItsColumn) {
+  TempDir dir;
+  dir.Write("vespholo.cfg", PaddedConfig(dir / "HELLO1.BBS", dir / "ACTIVITY.001", "Gullmere"));
+  dir.Write("noshow.lst", "");
+  const struct {
+    const char* what;
+    int calls;
+    std::size_t digits;
+    std::string total;  // the summary's total row
+  } kCases[] = {
+      {"twenty calls of 18 digits", 20, 18,
+       "  Total                    20 calls 9223372036854775807 minutes\n"},
+      {"one call of 17 digits", 1, 17,
+       "  Total                     1 call  99999999999999999 minutes\n"},
+  };
+  for (const auto& c : kCases) {
+    std::string log;
+    for (int k = 0; k < c.calls; ++k) {
+      log += CallRecordText("10:00", "HUGE CALLER", "TOWN", "2400", TodayText(), "", "10:10",
+                            std::string(c.digits, '9'));
+    }
+    dir.Write("ACTIVITY.001", log);
+    const BinaryResult summary =
+        RunBinary(VESPHOLO_STATS_BINARY_PATH, {"vespholo.cfg"}, dir.path());
+    EXPECT_EQ(summary.status, 0) << c.what << ": " << summary.err;
+    EXPECT_NE(summary.out.find(c.total), std::string::npos) << c.what << "\n" << summary.out;
+    const BinaryResult pages = RunBinary(
+        VESPHOLO_STATS_BINARY_PATH,
+        {"--daily", "daily.bbs", "--hours", "hours.bbs", "--top", "top.bbs", "vespholo.cfg"},
+        dir.path());
+    ASSERT_EQ(pages.status, 0) << c.what << ": " << pages.err;
+    for (const char* page : {"daily.bbs", "hours.bbs", "top.bbs"}) {
+      const BinaryResult shown =
+          RunBinary(VESPHOLO_VIEW_BINARY_PATH, {"--text", dir / page}, dir.path());
+      for (const std::string& row : Lines(shown.out)) {
+        std::size_t columns = 0;
+        for (const char ch : row) {
+          columns += (static_cast<unsigned char>(ch) & 0xC0) == 0x80 ? 0 : 1;
+        }
+        EXPECT_LE(columns, 79u) << c.what << ", " << page << ": " << row;
+      }
+    }
+  }
+}
+
 TEST(StatsCommandLineTest, BadCommandLinesAndFailuresEndWithOneLine) {
   TempDir dir;
   dir.Write("vespholo.cfg", PaddedConfig(dir / "HELLO1.BBS", dir / "ACTIVITY.001", "Gullmere"));
@@ -584,6 +514,20 @@ TEST(StatsCommandLineTest, BadCommandLinesAndFailuresEndWithOneLine) {
        1,
        "vespholo-stats: cannot open activity log \"" + dir / "ACTIVITY.001" +
            "\": No such file or directory\n"},
+      // Outputs that name one file before it exists: another output, or
+      // the bulletin by a path of its own.
+      {{"--json", "a.out", "--daily", "./a.out", "vespholo.cfg"},
+       1,
+       "vespholo-stats: the call list path \"a.out\" names the daily chart; give the call list a "
+       "file of its own\n"},
+      {{"--json", dir / "a.out", "--daily", "a.out", "vespholo.cfg"},
+       1,
+       "vespholo-stats: the call list path \"" + dir / "a.out" +
+           "\" names the daily chart; give the call list a file of its own\n"},
+      {{"--top", "./HELLO1.BBS", "vespholo.cfg"},
+       1,
+       "vespholo-stats: the top callers list path \"./HELLO1.BBS\" names the bulletin; give the "
+       "top callers list a file of its own\n"},
   };
   for (const auto& c : kCases) {
     const BinaryResult result = RunBinary(VESPHOLO_STATS_BINARY_PATH, c.args, dir.path());

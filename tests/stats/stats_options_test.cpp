@@ -19,7 +19,9 @@ std::string Show(const StatsCommand& command) {
   const auto file = [](const std::optional<std::string>& path) { return path ? *path : "-none-"; };
   return "days " + std::to_string(o.days) + " json " + file(o.json) + " daily " + file(o.daily) +
          " hours " + file(o.hours) + " top " + file(o.top) + " count " +
-         std::to_string(o.top_count) + (o.check ? " check" : "") + " cfg " + o.config_path;
+         std::to_string(o.top_count) + (o.html ? " html " + *o.html : "") +
+         (o.callers_page.empty() ? "" : " link " + o.callers_page) + (o.check ? " check" : "") +
+         " cfg " + o.config_path;
 }
 
 TEST(ParseStatsCommandTest, OptionsValuesAndMistakes) {
@@ -32,6 +34,12 @@ TEST(ParseStatsCommandTest, OptionsValuesAndMistakes) {
       {{"--days", "366", "--json", "-", "--daily", "d.bbs", "--hours=h.bbs", "--top", "t.bbs",
         "--top-count=15", "x.cfg"},
        "days 366 json - daily d.bbs hours h.bbs top t.bbs count 15 cfg x.cfg"},
+      {{"--html", "stats.html", "--callers-page=callers.html", "x.cfg"},
+       "days 7 json -none- daily -none- hours -none- top -none- count 10 html stats.html link "
+       "callers.html cfg x.cfg"},
+      {{"--callers-page", "callers.html", "x.cfg"},
+       "bad: --callers-page needs --html: it is a link on the web page"},
+      {{"--html", "", "x.cfg"}, "bad: --html wants a file name"},
       {{"--check", "--days=1", "x.cfg"},
        "days 1 json -none- daily -none- hours -none- top -none- count 10 check cfg x.cfg"},
       {{"--", "--odd.cfg"},
@@ -71,6 +79,7 @@ TEST(ParseStatsCommandTest, NoOutputAskedIsTheSummary) {
   EXPECT_TRUE(ParseStatsCommand({"--days", "3", "--top-count", "4", "x.cfg"}).options.summary());
   EXPECT_FALSE(ParseStatsCommand({"--json", "-", "x.cfg"}).options.summary());
   EXPECT_FALSE(ParseStatsCommand({"--top", "t.bbs", "x.cfg"}).options.summary());
+  EXPECT_FALSE(ParseStatsCommand({"--html", "s.html", "x.cfg"}).options.summary());
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/files/writing/byte_sink.h"
+#include "stats/stats_html.h"
 #include "support/sample_log.h"
 #include "support/temp_dir.h"
 
@@ -103,7 +105,7 @@ TEST_F(StatsRunTest, NodeLogsMergeByLogOnTimeWithinEachDay) {
                                  Call("10:00", "A3", "01/02/27"));
   dir_.Write("ACTIVITY.002", Call("08:30", "B1", "01/01/27") + Call("10:00", "B2", "01/02/27") +
                                  Call("07:00", "B3", "01/02/27"));
-  const StatsOutcome outcome = Run({"--json", "-", "--days", "2"});
+  const StatsOutcome outcome = Run({"--json", "-", "--days", "2", "--html", dir_ / "stats.html"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
   EXPECT_EQ(JsonLines(), (std::vector<std::string>{
                              Json("2027-01-01", "ACTIVITY.002", "08:30", "B1"),
@@ -113,6 +115,36 @@ TEST_F(StatsRunTest, NodeLogsMergeByLogOnTimeWithinEachDay) {
                              Json("2027-01-02", "ACTIVITY.001", "10:00", "A3"),
                              Json("2027-01-02", "ACTIVITY.002", "10:00", "B2"),
                          }));
+  // Today's callers on the web page: the day's calls in the same order.
+  const std::string page = ReadFile(dir_ / "stats.html");
+  std::vector<std::string> today;
+  for (std::size_t at = page.find("<tbody>", page.find("id=\"today\""));
+       (at = page.find("<th scope=\"row\" class=\"name\">", at)) != std::string::npos;) {
+    at = page.find('>', at) + 1;
+    today.push_back(page.substr(at, page.find('<', at) - at));
+  }
+  EXPECT_EQ(today, (std::vector<std::string>{"B3", "A2", "A3", "B2"}));
+}
+
+TEST_F(StatsRunTest, TheWebPageListsTodaysLastCallsOnly) {
+  Config(dir_ / "ACTIVITY.0??");
+  // One call more than the page lists, shared out between two nodes.
+  std::string node1;
+  std::string node2;
+  for (std::size_t k = 0; k <= kMaxTodayRows; ++k) {
+    char on[8];
+    std::snprintf(on, sizeof on, "%02zu:%02zu", k / 60 % 24, k % 60);
+    (k % 2 == 0 ? node1 : node2) += Call(on, "CALLER " + std::to_string(k), "01/02/27");
+  }
+  dir_.Write("ACTIVITY.001", node1);
+  dir_.Write("ACTIVITY.002", node2);
+  ASSERT_EQ(Run({"--days", "1", "--html", dir_ / "stats.html"}).status, 0);
+  const std::string page = ReadFile(dir_ / "stats.html");
+  const std::string rows = page.substr(page.find("<tbody>", page.find("id=\"today\"")));
+  EXPECT_NE(page.find("Today, 01/02/27: 1001 calls; the last 1000 of them"), std::string::npos);
+  EXPECT_EQ(rows.find(">CALLER 0<"), std::string::npos) << "the day's first call is left out";
+  EXPECT_LT(rows.find(">CALLER 1<"), rows.find(">CALLER 2<"));
+  EXPECT_LT(rows.find(">CALLER 999<"), rows.find(">CALLER 1000<"));
 }
 
 TEST_F(StatsRunTest, MalformedRecordsAreLeftOutAndCounted) {
@@ -139,10 +171,14 @@ TEST_F(StatsRunTest, MalformedRecordsAreLeftOutAndCounted) {
 
 TEST_F(StatsRunTest, EveryOutputIsWrittenAndAWindowWithoutCallsToo) {
   dir_.Write("ACTIVITY.001", Call("10:00", "OLD ONE", "12/26/26"));
-  const StatsOutcome outcome = Run({"--json", dir_ / "calls.json", "--daily", dir_ / "daily.bbs",
-                                    "--hours", dir_ / "hours.bbs", "--top", dir_ / "top.bbs"});
+  const StatsOutcome outcome =
+      Run({"--json", dir_ / "calls.json", "--daily", dir_ / "daily.bbs", "--hours",
+           dir_ / "hours.bbs", "--top", dir_ / "top.bbs", "--html", dir_ / "stats.html"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
   EXPECT_EQ(ReadFile(dir_ / "calls.json"), "");
+  const std::string web_page = ReadFile(dir_ / "stats.html");
+  EXPECT_TRUE(web_page.starts_with("<!DOCTYPE html>\n")) << web_page;
+  EXPECT_NE(web_page.find("<p>No calls today, 01/02/27.</p>"), std::string::npos);
   for (const char* page : {"daily.bbs", "hours.bbs", "top.bbs"}) {
     const std::string bytes = ReadFile(dir_ / page);
     EXPECT_TRUE(bytes.starts_with("@NOPAUSE@@CLS@\r\n")) << page;
@@ -202,11 +238,26 @@ TEST_F(StatsRunTest, AFailureWritesNothing) {
        [] {},
        "the daily chart path \"" + dir_ / "daily.bbs" +
            "\" names the hours chart; give the daily chart a file of its own"},
+      {"two outputs of one file not written yet",
+       {"--json", dir_ / "sub/../top.bbs"},
+       [&] { std::filesystem::create_directories(dir_ / "sub"); },
+       "the call list path \"" + dir_ / "sub/../top.bbs" +
+           "\" names the top callers list; give the call list a file of its own"},
+      {"an output that is the bulletin not written yet",
+       {"--hours", dir_ / "./HELLO1.BBS"},
+       [] {},
+       "the hours chart path \"" + dir_ / "./HELLO1.BBS" +
+           "\" names the bulletin; give the hours chart a file of its own"},
       {"an output that is the log",
        {"--json", dir_ / "ACTIVITY.001"},
        [] {},
        "the call list path \"" + dir_ / "ACTIVITY.001" +
            "\" names the activity log; give the call list a file of its own"},
+      {"a web page that is the bulletin",
+       {"--html", dir_ / "HELLO1.BBS"},
+       [] {},
+       "the statistics page path \"" + dir_ / "HELLO1.BBS" +
+           "\" names the bulletin; give the statistics page a file of its own"},
       {"an output that is the hide list",
        {"--json", dir_ / "NOSHOW.LST"},
        [] {},
@@ -239,7 +290,8 @@ TEST_F(StatsRunTest, AFailureWritesNothing) {
 
 TEST_F(StatsRunTest, CheckTellsWhatARunWouldDoAndWritesNothing) {
   dir_.Write("ACTIVITY.001", Call("20:10", "ANN", "01/02/27") + Call("20:20", "SYSOP", "01/02/27"));
-  StatsOutcome outcome = Run({"--check", "--daily", dir_ / "daily.bbs", "--json", "-"});
+  StatsOutcome outcome =
+      Run({"--check", "--daily", dir_ / "daily.bbs", "--json", "-", "--html", dir_ / "s.html"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(out_.bytes(),
             "configuration file: " + dir_ / "vespholo.cfg" +
@@ -255,9 +307,13 @@ TEST_F(StatsRunTest, CheckTellsWhatARunWouldDoAndWritesNothing) {
                 "daily chart: " +
                 dir_ / "daily.bbs" +
                 "\n"
-                "result: a run would write the call list on standard output and the daily "
-                "chart\n");
+                "statistics page: " +
+                dir_ / "s.html" +
+                "\n"
+                "result: a run would write the call list on standard output, the daily "
+                "chart and the statistics page\n");
   EXPECT_FALSE(Exists(dir_ / "daily.bbs"));
+  EXPECT_FALSE(Exists(dir_ / "s.html"));
   outcome = Run({"--check", "--daily", dir_ / "gone/daily.bbs"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_TRUE(out_.bytes().ends_with("result: a run would fail: cannot write daily chart \"" +
