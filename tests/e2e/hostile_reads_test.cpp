@@ -55,6 +55,18 @@ BinaryResult RunShaped(const std::vector<std::string>& args,
   return RunBinary("/usr/bin/timeout", command, dir);
 }
 
+// Why the program cannot be run under a small limit on its address space
+// here (ulimit -v), or nullptr.
+const char* WhyNoAddressSpaceLimit() {
+  if (kSanitized) {
+    return "AddressSanitizer reserves more address space than the limit allows";
+  }
+  if (Emulated()) {
+    return "qemu's user-mode emulation reserves more address space than the limit allows";
+  }
+  return nullptr;
+}
+
 bool Root() {
   return geteuid() == 0;
 }
@@ -363,11 +375,8 @@ TEST_F(HostileReadsTest, CheckNeitherWaitsForNorTakesTheDataOfAStreamLog) {
 // end in megabytes of lines of no record: the check reads their ends a
 // window at a time, not whole, and says what a run would do.
 TEST_F(HostileReadsTest, CheckUnderLittleMemoryReadsTheLogsEnds) {
-  if (kSanitized) {
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
-  }
-  if (Emulated()) {
-    GTEST_SKIP() << "qemu's user-mode emulation reserves more address space than the limit allows";
+  if (const char* why = WhyNoAddressSpaceLimit()) {
+    GTEST_SKIP() << why;
   }
   std::string log = Call("10:00", "NODE ONE CALLER");
   while (log.size() < 5 * 1024 * 1024) {
@@ -392,8 +401,8 @@ TEST_F(HostileReadsTest, CheckUnderLittleMemoryReadsTheLogsEnds) {
 // the threads' stacks and the allocator's arenas fit it, so the run, the
 // check and the statistics each end well with every call.
 TEST_F(HostileReadsTest, ManyNodeLogsOfADayUnderLittleAddressSpace) {
-  if (kSanitized) {
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+  if (const char* why = WhyNoAddressSpaceLimit()) {
+    GTEST_SKIP() << why;
   }
   dir_.Write("ACTIVITY.001", CallsOfToday(100));
   for (int i = 2; i <= 200; ++i) {

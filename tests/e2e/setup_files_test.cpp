@@ -124,7 +124,7 @@ TEST(SetupFilesTest, HelpFilePastItsBoundsIsRefusedAtOnceAndTheWindowSaysWhy) {
   TmuxSession::Options options;
   options.cwd = dir.path();
   options.env = {{"HELP", "h"}, {"LC_ALL", "C.UTF-8"}};
-  TmuxSession tmux(ShellQuote(VESPHOLO_BINARY_PATH) + " setup", options);
+  TmuxSession tmux(ProgramCommand(VESPHOLO_BINARY_PATH) + " setup", options);
   ASSERT_TRUE(tmux.WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux.Capture();
   tmux.SendKeys({"Down", "Enter"});
   ASSERT_TRUE(tmux.WaitFor("Enter Path To Your Hellox.bbs FILE")) << tmux.Capture();
