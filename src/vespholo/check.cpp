@@ -53,7 +53,7 @@ struct CheckedRun {
 struct LogLook {
   std::string facts;                  // the line's text after the log's name
   std::optional<std::string> newest;  // the date of its last record
-  long lfs_as_data = 0;               // LFs of a CR LF log read as part of a line
+  long long lfs_as_data = 0;          // LFs of a CR LF log read as part of a line
 };
 
 // The logs' lines, and the date of each one's last record.
@@ -190,7 +190,7 @@ LogLook LookAtLog(const std::string& path, bool opened, board::LogLineEnds opene
 }
 
 // The line for a CR LF log with lines that end in LF alone, after `label`.
-std::optional<std::string> MixedLineEndsLine(const std::string& label, long lfs_as_data) {
+std::optional<std::string> MixedLineEndsLine(const std::string& label, long long lfs_as_data) {
   if (lfs_as_data == 0) {
     return std::nullopt;
   }
