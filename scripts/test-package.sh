@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package (the package preset, in build-package), checks it
 # with lintian (no errors allowed), installs it with dpkg -i, runs what it
-# installed (both programs, the man pages, a bulletin on a board made from
+# installed (the three programs, the man pages, a bulletin on a board made from
 # the examples), verifies its systemd units with systemd-analyze, removes it
 # with dpkg -r and checks that nothing of it is left behind.
 #

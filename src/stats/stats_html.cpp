@@ -7,6 +7,7 @@
 #include "platform/display/cp437.h"
 #include "platform/text/byte_text.h"
 #include "platform/text/html_text.h"
+#include "platform/text/phrases.h"
 #include "stats/call_fields.h"
 #include "stats/stats_pages.h"
 
@@ -67,10 +68,6 @@ std::string Html(std::string_view cp437) {
 
 std::string Count(long long value) {
   return std::to_string(value);
-}
-
-std::string Plural(long long count, const char* one, const char* many) {
-  return Count(count) + " " + (count == 1 ? one : many);
 }
 
 std::string TwoDigits(std::size_t n) {

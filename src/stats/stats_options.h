@@ -34,8 +34,10 @@ struct StatsCommand {
   std::string error;  // for kBad: what is wrong, one line
 };
 
-/// Reads the arguments after the program's name. Options take their value
-/// in the next argument or after "=" (--days=30); "--" ends the options.
+/// Reads the arguments after the program's name by the rules of every
+/// program's command line (system::ArgumentReader: options in any case,
+/// their value in the next argument or after "=" (--days=30), "--" ends the
+/// options).
 /// The one other argument is the configuration file. Bad: an option it
 /// does not know, an option without its value or given twice, --days
 /// outside 1 to 366 or --top-count outside 1 to kMaxTopCount (digits only),

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "board/display_text.h"
+#include "platform/text/phrases.h"
 
 namespace vh::stats {
 
@@ -108,10 +109,6 @@ Text PageEnd(std::string_view box_text) {
   end += DisplayLine("@0F@");
   end += DisplayLine("@PAUSE@");
   return end;
-}
-
-std::string Plural(long long count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 std::string TwoDigits(std::size_t n) {

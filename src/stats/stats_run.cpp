@@ -1,11 +1,8 @@
 #include "stats/stats_run.h"
 
-#include <csignal>
 #include <ctime>
-
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -18,12 +15,13 @@
 #include "board/run_config.h"
 #include "board/scan_days.h"
 #include "board/scanner.h"
+#include "platform/failure/caught_failure.h"
 #include "platform/files/place/file_names.h"
 #include "platform/files/spool/spool.h"
 #include "platform/files/writing/replacing_writer.h"
 #include "platform/files/writing/stream_writer.h"
 #include "platform/system/exit_status.h"
-#include "platform/text/run_error.h"
+#include "platform/text/phrases.h"
 #include "stats/call_json.h"
 #include "stats/call_tally.h"
 #include "stats/last_calls.h"
@@ -130,7 +128,7 @@ std::string FileName(const std::string& path) {
 }
 
 // Everything a run learns, as far as it got (for --check).
-struct StatsFacts {
+struct StatsRunFindings {
   bool config_read = false;
   board::RunConfig config;
   board::LogFiles logs;
@@ -150,7 +148,7 @@ class StatsRun {
 
   const StatsWindow& window() const { return window_; }
   const std::vector<Output>& outputs() const { return outputs_; }
-  const StatsFacts& facts() const { return facts_; }
+  const StatsRunFindings& facts() const { return facts_; }
   std::string_view bbs_name() const { return facts_.config.bbs_name; }
 
   // Reads the configuration, checks every output's path and scans the logs.
@@ -268,7 +266,7 @@ class StatsRun {
       facts_.harvests.emplace_back(FileName(path), window_.days.size(), lines);
     }
     struct HiddenAtEnd {
-      StatsFacts& facts;
+      StatsRunFindings& facts;
       board::HideList& hide;
       ~HiddenAtEnd() { facts.hidden = hide.hidden(); }
     } hidden_at_end{facts_, hide};
@@ -315,7 +313,7 @@ class StatsRun {
   const StatsEnvironment& env_;
   StatsWindow window_;
   std::vector<Output> outputs_;
-  StatsFacts facts_;
+  StatsRunFindings facts_;
   files::Spool json_;  // the calls' JSON lines, when asked for
 };
 
@@ -349,16 +347,9 @@ void WriteOutputs(StatsRun& run,
   files::CommitTogether(all);
 }
 
-std::string Quote(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
-// What a run would read and write, one line each, and the verdict.
-StatsOutcome Check(StatsRun& run,
-                   const StatsOptions& options,
-                   const StatsEnvironment& env,
-                   files::ByteSink& standard_output) {
-  std::optional<std::string> failure;
+// The run's reading and its outputs' checks, writing nothing: the cause a
+// run would fail with, if any.
+std::optional<std::string> ReadWritingNothing(StatsRun& run) {
   try {
     run.Read();
     for (const Output& output : run.outputs()) {
@@ -366,105 +357,120 @@ StatsOutcome Check(StatsRun& run,
         files::CheckReplaceable(output.path, output.role);
       }
     }
-  } catch (const RunError& error) {
-    if (error.kind() == ErrorKind::kInterrupted) {
-      throw;
-    }
-    failure = error.what();
-  } catch (const std::bad_alloc&) {
-    failure = "out of memory";
+  } catch (...) {
+    return CaughtCause();
   }
-  const StatsFacts& facts = run.facts();
-  std::vector<std::string> lines;
-  lines.push_back("configuration file: " + files::AbsolutePath(options.config_path) +
-                  (facts.config_read ? "" : ", cannot be read (see the last line)"));
-  if (facts.config_read) {
-    lines.push_back("BBS name: " + Quote(facts.config.bbs_name));
-    if (!facts.logs.pattern) {
-      lines.push_back("activity log: " + Quote(facts.config.log_path));
-    } else {
-      lines.push_back("activity log: " + Quote(facts.config.log_path) +
-                      ", a pattern of node logs that matches " +
-                      std::to_string(facts.logs.paths.size()) + " files");
-      for (const std::string& path : facts.logs.paths) {
-        lines.push_back("node log: " + Quote(path));
-      }
-      for (const std::string& line : facts.left_out) {
-        lines.push_back("node log left out: " + line);
-      }
-    }
+  return std::nullopt;
+}
+
+// The configuration's lines: the file, and what it names.
+std::vector<std::string> ConfigurationLines(const StatsOptions& options,
+                                            const StatsRunFindings& facts) {
+  std::vector<std::string> lines = {
+      "configuration file: " + files::AbsolutePath(options.config_path) +
+      (facts.config_read ? "" : ", cannot be read (see the last line)")};
+  if (!facts.config_read) {
+    return lines;
   }
-  lines.push_back("window: " + WindowText(run.window()) + ", by this machine's clock");
-  if (facts.scanned) {
+  lines.push_back("BBS name: " + Quote(facts.config.bbs_name));
+  if (!facts.logs.pattern) {
+    lines.push_back("activity log: " + Quote(facts.config.log_path));
+    return lines;
+  }
+  lines.push_back("activity log: " + Quote(facts.config.log_path) +
+                  ", a pattern of node logs that matches " +
+                  std::to_string(facts.logs.paths.size()) + " files");
+  for (const std::string& path : facts.logs.paths) {
+    lines.push_back("node log: " + Quote(path));
+  }
+  for (const std::string& line : facts.left_out) {
+    lines.push_back("node log left out: " + line);
+  }
+  return lines;
+}
+
+// The window's lines: its days, and what the scan counted in them.
+std::vector<std::string> WindowLines(const StatsRun& run) {
+  std::vector<std::string> lines = {"window: " + WindowText(run.window()) +
+                                    ", by this machine's clock"};
+  if (run.facts().scanned) {
     const DayTally total = run.Tally().Total();
     lines.push_back("calls in the window: " + std::to_string(total.calls) + ", and " +
-                    std::to_string(facts.hidden) + " more hidden by the hide list");
+                    std::to_string(run.facts().hidden) + " more hidden by the hide list");
     const std::string note = run.MalformedNote();
     lines.push_back("records that could not be read: " + (note.empty() ? "none" : note));
   }
-  std::vector<std::string> written;
-  for (const Output& output : run.outputs()) {
-    const bool out = output.to_standard_output();
-    lines.push_back(std::string(output.role) + ": " +
-                    (out ? std::string("standard output") : files::AbsolutePath(output.path)));
-    written.push_back(std::string(output.role) + (out ? " on standard output" : ""));
-  }
-  std::string result;
+  return lines;
+}
+
+// The verdict: the cause a run would fail with, or what it would write.
+std::string ResultLine(const std::optional<std::string>& failure,
+                       const StatsOptions& options,
+                       const std::vector<Output>& outputs) {
   if (failure) {
-    result = "a run would fail: " + *failure;
-  } else if (options.summary()) {
-    result = "a run would print the summary";
-  } else {
-    result = "a run would write the ";
-    for (std::size_t k = 0; k < written.size(); ++k) {
-      result += (k == 0 ? "" : k + 1 == written.size() ? " and the " : ", the ") + written[k];
-    }
+    return "result: a run would fail: " + *failure;
   }
-  lines.push_back("result: " + result);
+  if (options.summary()) {
+    return "result: a run would print the summary";
+  }
+  std::string result = "result: a run would write the ";
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    result += (k == 0                    ? ""
+               : k + 1 == outputs.size() ? " and the "
+                                         : ", the ") +
+              std::string(outputs[k].role) +
+              (outputs[k].to_standard_output() ? " on standard output" : "");
+  }
+  return result;
+}
+
+// What a run would read and write, one line each, and the verdict.
+system::RunOutcome Check(StatsRun& run,
+                         const StatsOptions& options,
+                         const StatsEnvironment& env,
+                         files::ByteSink& standard_output) {
+  const std::optional<std::string> failure = ReadWritingNothing(run);
+  std::vector<std::string> lines = ConfigurationLines(options, run.facts());
+  for (std::string& line : WindowLines(run)) {
+    lines.push_back(std::move(line));
+  }
+  for (const Output& output : run.outputs()) {
+    lines.push_back(std::string(output.role) + ": " +
+                    (output.to_standard_output() ? std::string("standard output")
+                                                 : files::AbsolutePath(output.path)));
+  }
+  lines.push_back(ResultLine(failure, options, run.outputs()));
   std::string report;
   for (const std::string& line : lines) {
     report += PrintableCause(line, env.charset) + "\n";
   }
   standard_output.Write(report);
   standard_output.Commit();
-  return {.status = failure ? system::kExitError : system::kExitOk, .message = {}, .notes = {}};
-}
-
-StatsOutcome Interrupted() {
-  system::Interruption interruption = system::PendingInterruption();
-  return {.status = interruption.status, .message = std::move(interruption.message), .notes = {}};
+  return {.status = failure ? system::kExitError : system::kExitOk, .message = {}, .report = {}};
 }
 
 }  // namespace
 
-StatsOutcome RunStats(const StatsOptions& options,
-                      const StatsEnvironment& env,
-                      files::ByteSink& standard_output) {
+system::RunOutcome RunStats(const StatsOptions& options,
+                            const StatsEnvironment& env,
+                            files::ByteSink& standard_output) {
   StatsRun run(options, env);
-  const auto failed = [&](std::string_view cause) {
-    return StatsOutcome{
-        .status = system::kExitError, .message = PrintableCause(cause, env.charset), .notes = {}};
-  };
   try {
     if (options.check) {
       return Check(run, options, env, standard_output);
     }
     run.Read();
     WriteOutputs(run, options, env, standard_output);
-    StatsOutcome outcome;
+    system::RunOutcome outcome;
     for (const std::string& line : run.facts().left_out) {
-      outcome.notes.push_back(PrintableCause(line, env.charset));
+      outcome.warnings.push_back(PrintableCause(line, env.charset));
     }
     if (const std::string note = run.MalformedNote(); !note.empty()) {
-      outcome.notes.push_back(PrintableCause(note, env.charset));
+      outcome.warnings.push_back(PrintableCause(note, env.charset));
     }
     return outcome;
-  } catch (const RunError& error) {
-    return error.kind() == ErrorKind::kInterrupted ? Interrupted() : failed(error.what());
-  } catch (const files::BrokenPipe&) {
-    return {.status = 128 + SIGPIPE, .message = {}, .notes = {}};  // nobody is left to tell
-  } catch (const std::bad_alloc&) {
-    return failed("out of memory");
+  } catch (...) {
+    return system::FailedOutcome(CaughtFailure(), env.charset);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/files/writing/byte_sink.h"
 #include "platform/system/clock.h"
+#include "platform/system/run_outcome.h"
 #include "platform/text/printable_text.h"
 #include "stats/stats_options.h"
 
@@ -17,16 +18,6 @@ struct StatsEnvironment {
   std::string working_dir = ".";         // where noshow.lst is looked for
   TerminalCharset charset = TerminalCharset::kUtf8;
   std::time_t made = 0;  // when the run began, for the web page (0: when asked)
-};
-
-/// How a statistics run ended. Every line is printable as it stands
-/// (PrintableCause) and carries no program name.
-struct StatsOutcome {
-  int status = 0;
-  std::string message;  // the cause of a failure, for stderr
-  /// After a run that worked, for stderr: each node log left out (a link
-  /// not followed), then the records that could not be read.
-  std::vector<std::string> notes = {};
 };
 
 /// The role each output has in messages ("cannot write daily chart ...").
@@ -44,13 +35,14 @@ inline constexpr const char* kHtmlRole = "statistics page";
 /// is: CheckOutputPath, and neither the bulletin nor another output), and
 /// the files are replaced only once all of them are written, so a failure
 /// writes nothing. The summary, the report of --check and "--json -" go to
-/// standard_output. A malformed record of the window is left out, counted
-/// and named in `notes`, as is a node log left out; the run still ends
-/// with status 0.
+/// standard_output (the outcome's report stays empty). A malformed record
+/// of the window is left out, counted and named in the outcome's
+/// `warnings` after a run that worked, as is each node log left out (a
+/// link not followed); the run still ends with status 0.
 /// Status 1 and `message` for a failure, 128 + N after signal N (141 when
 /// the reader of standard output has gone, without a message).
-StatsOutcome RunStats(const StatsOptions& options,
-                      const StatsEnvironment& env,
-                      files::ByteSink& standard_output);
+system::RunOutcome RunStats(const StatsOptions& options,
+                            const StatsEnvironment& env,
+                            files::ByteSink& standard_output);
 
 }  // namespace vh::stats

@@ -164,6 +164,78 @@ std::string WriteFactsText(const BoardFacts& facts) {
   return text + std::string(kLastLine) + "\n";
 }
 
+namespace {
+
+// A field's key and line after the first: each key but a log's or a log
+// directory's at most once, and the page's own after the page.
+void CheckKey(std::string_view key,
+              const Line& line,
+              const BoardFacts& read,
+              std::set<std::string, std::less<>>& seen) {
+  const bool repeatable = key == "log" || key == "log-dir";
+  if (!repeatable && !seen.insert(std::string(key)).second) {
+    line.Fail("gives " + std::string(key) + " a second time");
+  }
+  if (key.starts_with("page-") && !read.page) {
+    line.Fail("gives " + std::string(key) + " before the page");
+  }
+}
+
+// A field's value, the rest of its line, into the facts being read.
+void TakeField(std::string_view key, const Line& line, Line& fields, BoardFacts& read) {
+  if (key == "config") {
+    read.config = fields.Found();
+  } else if (key == "board-dir") {
+    read.board_dir = fields.Found();
+  } else if (key == "bulletin-path") {
+    read.bulletin_path = fields.Path();
+  } else if (key == "bulletin") {
+    read.bulletin = fields.Found();
+  } else if (key == "bulletin-dir") {
+    read.bulletin_dir = fields.Found();
+  } else if (key == "hide-list") {
+    read.hide_list = fields.Found();
+  } else if (key == "log-pattern") {
+    read.log_pattern = fields.YesNo();
+  } else if (key == "log" || key == "log-dir") {
+    if (read.logs.size() + read.log_dirs.size() >= kMaxWatchedPlaces) {
+      line.Fail("is past the bound of " + std::to_string(kMaxWatchedPlaces) +
+                " logs and log directories");
+    }
+    (key == "log" ? read.logs : read.log_dirs).push_back(fields.Watched());
+  } else if (key == "page") {
+    read.page = PageFacts{.path = fields.Path()};
+  } else if (key == "page-dir") {
+    read.page->dir = fields.Found();
+  } else if (key == "page-existing") {
+    read.page->existing = fields.Found();
+  } else if (key == "page-dir-writable") {
+    read.page->dir_writable = fields.YesNo();
+  } else if (key == "made-page-dir") {
+    read.made_page_dir = fields.Path();
+  } else {
+    line.Fail("gives a field it does not know");
+  }
+}
+
+// The facts the text gives, from `read` into `facts`; the others stay as
+// the caller has them.
+void KeepRead(BoardFacts& read, BoardFacts& facts) {
+  facts.config = std::move(read.config);
+  facts.board_dir = std::move(read.board_dir);
+  facts.bulletin_path = std::move(read.bulletin_path);
+  facts.bulletin = std::move(read.bulletin);
+  facts.bulletin_dir = std::move(read.bulletin_dir);
+  facts.hide_list = std::move(read.hide_list);
+  facts.log_pattern = read.log_pattern;
+  facts.logs = std::move(read.logs);
+  facts.log_dirs = std::move(read.log_dirs);
+  facts.page = std::move(read.page);
+  facts.made_page_dir = std::move(read.made_page_dir);
+}
+
+}  // namespace
+
 void ReadFactsText(std::string_view text, BoardFacts& facts) {
   if (text.size() > kMaxFactsText) {
     Line(0, {}).Fail("is past the bound: the text is over " + std::to_string(kMaxFactsText) +
@@ -181,7 +253,7 @@ void ReadFactsText(std::string_view text, BoardFacts& facts) {
     }
     const std::string_view whole = text.substr(0, end);
     text.remove_prefix(end + 1);
-    Line line(number, whole);
+    const Line line(number, whole);
     if (whole.size() > kMaxFactsLine) {
       line.Fail("is over " + std::to_string(kMaxFactsLine) + " bytes");
     }
@@ -200,47 +272,8 @@ void ReadFactsText(std::string_view text, BoardFacts& facts) {
     }
     const std::string_view key = whole.substr(0, whole.find(' '));
     Line fields(number, whole.substr(std::min(whole.size(), key.size() + 1)));
-    const bool repeatable = key == "log" || key == "log-dir";
-    if (!repeatable && !seen.insert(std::string(key)).second) {
-      line.Fail("gives " + std::string(key) + " a second time");
-    }
-    const bool page_key = key.starts_with("page-");
-    if (page_key && !read.page) {
-      line.Fail("gives " + std::string(key) + " before the page");
-    }
-    if (key == "config") {
-      read.config = fields.Found();
-    } else if (key == "board-dir") {
-      read.board_dir = fields.Found();
-    } else if (key == "bulletin-path") {
-      read.bulletin_path = fields.Path();
-    } else if (key == "bulletin") {
-      read.bulletin = fields.Found();
-    } else if (key == "bulletin-dir") {
-      read.bulletin_dir = fields.Found();
-    } else if (key == "hide-list") {
-      read.hide_list = fields.Found();
-    } else if (key == "log-pattern") {
-      read.log_pattern = fields.YesNo();
-    } else if (key == "log" || key == "log-dir") {
-      if (read.logs.size() + read.log_dirs.size() >= kMaxWatchedPlaces) {
-        line.Fail("is past the bound of " + std::to_string(kMaxWatchedPlaces) +
-                  " logs and log directories");
-      }
-      (key == "log" ? read.logs : read.log_dirs).push_back(fields.Watched());
-    } else if (key == "page") {
-      read.page = PageFacts{.path = fields.Path()};
-    } else if (key == "page-dir") {
-      read.page->dir = fields.Found();
-    } else if (key == "page-existing") {
-      read.page->existing = fields.Found();
-    } else if (key == "page-dir-writable") {
-      read.page->dir_writable = fields.YesNo();
-    } else if (key == "made-page-dir") {
-      read.made_page_dir = fields.Path();
-    } else {
-      line.Fail("gives a field it does not know");
-    }
+    CheckKey(key, line, read, seen);
+    TakeField(key, line, fields, read);
   }
   if (!ended) {
     Line(number, {}).Fail("is the last, and no end came");
@@ -250,17 +283,7 @@ void ReadFactsText(std::string_view text, BoardFacts& facts) {
       Line(number, {}).Fail("ends the text, which gives no " + std::string(key));
     }
   }
-  facts.config = std::move(read.config);
-  facts.board_dir = std::move(read.board_dir);
-  facts.bulletin_path = std::move(read.bulletin_path);
-  facts.bulletin = std::move(read.bulletin);
-  facts.bulletin_dir = std::move(read.bulletin_dir);
-  facts.hide_list = std::move(read.hide_list);
-  facts.log_pattern = read.log_pattern;
-  facts.logs = std::move(read.logs);
-  facts.log_dirs = std::move(read.log_dirs);
-  facts.page = std::move(read.page);
-  facts.made_page_dir = std::move(read.made_page_dir);
+  KeepRead(read, facts);
 }
 
 std::string WriteRunUserText(const FoundFile& bulletin_dir) {

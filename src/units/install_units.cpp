@@ -10,13 +10,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <sstream>
 
+#include "platform/failure/caught_failure.h"
 #include "platform/files/place/file_identity.h"
 #include "platform/files/place/file_names.h"
 #include "platform/files/writing/replacing_writer.h"
+#include "platform/system/argument_reader.h"
 #include "platform/system/exit_status.h"
+#include "platform/system/process.h"
 #include "platform/system/run_as_user.h"
 #include "platform/text/byte_text.h"
 #include "platform/text/printable_text.h"
@@ -158,7 +160,13 @@ class UnitsRun {
   system::RunOutcome Remove(const UnitsCommand& command);
   /// Ends on the message, with what was done so far reported.
   system::RunOutcome Fail(const std::string& message) const {
-    return {.status = system::kExitError, .message = PrintableCause(message), .report = report_};
+    return Fail({.kind = FailureKind::kRunError, .cause = message});
+  }
+  /// Ends on the failure, with what was done so far reported.
+  system::RunOutcome Fail(const Failure& failure) const {
+    system::RunOutcome outcome = system::FailedOutcome(failure, TerminalCharset::kUtf8);
+    outcome.report = report_;
+    return outcome;
   }
 
  private:
@@ -459,41 +467,37 @@ system::RunOutcome UnitsRun::Remove(const UnitsCommand& command) {
 }  // namespace
 
 bool IsUnitsCommand(std::string_view first_argument) {
-  const std::string flag = str::UpperCaseAscii(first_argument);
-  return flag == "--INSTALL-UNITS" || flag == "--REMOVE-UNITS";
+  return system::IsOption(first_argument, "--install-units") ||
+         system::IsOption(first_argument, "--remove-units");
 }
 
 std::optional<UnitsCommand> ParseUnitsCommand(const std::vector<std::string>& arguments,
                                               std::string& error) {
   UnitsCommand command;
-  const std::string first = arguments.empty() ? "" : str::UpperCaseAscii(arguments[0]);
-  command.action =
-      first == "--REMOVE-UNITS" ? UnitsCommand::Action::kRemove : UnitsCommand::Action::kInstall;
   const std::string name = arguments.empty() ? "" : arguments[0];
-  bool have_config = false;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--stats" && command.action == UnitsCommand::Action::kInstall) {
-      command.stats = true;
-    } else if (argument == "--html" && command.action == UnitsCommand::Action::kInstall) {
-      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
-        error = "--html needs the path of the page to write";
-        return std::nullopt;
+  command.action = system::IsOption(name, "--remove-units") ? UnitsCommand::Action::kRemove
+                                                            : UnitsCommand::Action::kInstall;
+  const bool install = command.action == UnitsCommand::Action::kInstall;
+  try {
+    system::ArgumentReader reader(arguments, 1);
+    std::optional<std::string> config;
+    while (const std::optional<system::Argument> argument = reader.Next()) {
+      if (!argument->option) {
+        system::TakeOperand(config, argument->text, "configuration file");
+      } else if (!argument->Is("--stats") && !argument->Is("--html")) {
+        throw system::UsageError(system::UnknownOption(argument->name));
+      } else if (!install) {
+        throw system::UsageError(name + " does not take " + argument->name);
+      } else if (argument->Is("--stats")) {
+        system::ArgumentReader::NoValue(*argument);
+        command.stats = true;
+      } else {
+        command.html = reader.Value(*argument, "a file name");
       }
-      command.html = arguments[++i];
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      error = name + " does not take " + argument;
-      return std::nullopt;
-    } else if (have_config) {
-      error = name + " takes one configuration file";
-      return std::nullopt;
-    } else {
-      command.config_path = argument;
-      have_config = true;
     }
-  }
-  if (!have_config || command.config_path.empty()) {
-    error = name + " needs the board's configuration file";
+    command.config_path = system::NeededOperand(config, "configuration file");
+  } catch (const system::UsageError& usage) {
+    error = usage.what();
     return std::nullopt;
   }
   return command;
@@ -531,9 +535,7 @@ UnitsHost ThisHost(Systemctl& systemctl) {
   UnitsHost host;
   host.root = ::geteuid() == 0;
   host.systemd_running = IsDirectory(kSystemdRunDir);
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  host.bin_dir = error ? "/usr/bin" : exe.parent_path().string();
+  host.bin_dir = system::ProgramDirectory().value_or("/usr/bin");
   host.systemctl = &systemctl;
   return host;
 }
@@ -561,12 +563,10 @@ system::RunOutcome RunUnitsCommand(const UnitsCommand& command, const UnitsHost&
   try {
     return command.action == UnitsCommand::Action::kInstall ? run.Install(command)
                                                             : run.Remove(command);
-  } catch (const std::bad_alloc&) {
-    return run.Fail("out of memory");
-  } catch (const std::exception& error) {
+  } catch (...) {
     // UnitsError, and RunError from the runs' own checks, here or in a
     // child that read the board.
-    return run.Fail(error.what());
+    return run.Fail(CaughtFailure());
   }
 }
 

@@ -24,8 +24,8 @@ namespace {
 void WriteNodeLogs(ProgramState& state,
                    const std::vector<std::string>& paths,
                    board::HideList& hide,
-                   BulletinWriter& writer,
-                   BulletinRunFacts& facts) {
+                   MeteredBulletinWriter& writer,
+                   BulletinRunFindings& facts) {
   if (paths.empty()) {
     board::ThrowNoLogMatches(facts.config.log_path);
   }
@@ -73,8 +73,8 @@ std::string StreamKind(const std::string& path) {
 bool WriteOneLog(ProgramState& state,
                  StreamLogs streams,
                  board::HideList& hide,
-                 BulletinWriter& writer,
-                 BulletinRunFacts& facts) {
+                 MeteredBulletinWriter& writer,
+                 BulletinRunFindings& facts) {
   if (streams == StreamLogs::kLeave) {
     facts.log_stream = StreamKind(facts.config.log_path);
     if (!facts.log_stream.empty()) {
@@ -98,7 +98,7 @@ bool WriteOneLog(ProgramState& state,
 }
 
 // The footer, and the bulletin in place of the old one.
-void FinishBulletin(ProgramState& state, BulletinWriter& writer) {
+void FinishBulletin(ProgramState& state, MeteredBulletinWriter& writer) {
   try {
     writer.WriteBulletinFooter();
   } catch (...) {
@@ -115,7 +115,7 @@ void FinishBulletin(ProgramState& state, BulletinWriter& writer) {
 void RunBulletinSteps(ProgramState& state,
                       const std::string& config_path,
                       const BulletinRunWay& way,
-                      BulletinRunFacts& facts) {
+                      BulletinRunFindings& facts) {
   kit::Kit& kit = state.kit;
   facts.config = board::ReadRunConfig(config_path);
   facts.config_read = true;
@@ -125,8 +125,8 @@ void RunBulletinSteps(ProgramState& state,
                            logs.pattern ? logs.paths : std::vector<std::string>{});
   board::HideList hide(state.env.working_dir, way.unreadable_hide_list);
   const std::string bulletin_path = facts.config.bulletin_path;
-  BulletinWriter writer(kit, facts.config.bbs_name,
-                        [&] { return way.open_bulletin(bulletin_path); });
+  MeteredBulletinWriter writer(kit, facts.config.bbs_name,
+                               [&] { return way.open_bulletin(bulletin_path); });
   const auto note_hide_list = [&] {
     facts.hidden = hide.hidden();
     facts.hide_list_cause = hide.unread_cause();

@@ -37,7 +37,7 @@ struct BulletinRunWay {
 };
 
 /// What a bulletin run has learned, as far as it got.
-struct BulletinRunFacts {
+struct BulletinRunFindings {
   bool config_read = false;  // `config` holds the configuration
   board::RunConfig config;
   bool log_opened = false;            // the one log opened, or a pattern's node logs found
@@ -71,6 +71,6 @@ struct BulletinRunFacts {
 void RunBulletinSteps(ProgramState& state,
                       const std::string& config_path,
                       const BulletinRunWay& way,
-                      BulletinRunFacts& facts);
+                      BulletinRunFindings& facts);
 
 }  // namespace vh::app

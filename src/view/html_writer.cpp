@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/text/html_text.h"
+#include "platform/text/phrases.h"
 #include "view/glyph_text.h"
 
 namespace vh::view {
@@ -35,8 +36,20 @@ constexpr const char* kStyle =
     ".sr{position:absolute;width:1px;height:1px;margin:-1px;padding:0;border:0;overflow:hidden;"
     "clip-path:inset(50%);white-space:nowrap}\n";
 
-std::string Plural(const std::string& count, const char* one, const char* many) {
-  return count + " " + (count == "1" ? one : many);
+// The page's style: the layout, a class for each colour, blinking.
+std::string StyleSheet() {
+  std::string style = kStyle;
+  for (int i = 0; i < 16; ++i) {
+    style += ".f" + std::to_string(i) + "{color:" + kVgaRgb[i] + "}";
+    if (i < 8) {
+      style += ".b" + std::to_string(i) + "{background:" + kVgaRgb[i] + "}";
+    }
+    style += '\n';
+  }
+  return style +
+         ".k{animation:blink 1.07s step-end infinite}\n"
+         "@keyframes blink{50%{color:transparent}}\n"
+         "@media (prefers-reduced-motion:reduce){.k{animation:none}}\n";
 }
 
 }  // namespace
@@ -53,22 +66,37 @@ std::string HtmlWriter::Html(std::string_view cp437) const {
   return html;
 }
 
+std::string HtmlWriter::Escaped(std::string_view utf8) const {
+  std::string html;
+  AppendHtmlUtf8(html, utf8, charset_ == Charset::kAscii);
+  return html;
+}
+
+std::string HtmlWriter::Title() const {
+  if (!info_.title.empty()) {
+    return Escaped(info_.title);
+  }
+  if (bulletin_.board_name() && !bulletin_.board_name()->empty()) {
+    return Html(*bulletin_.board_name()) + " " + Escaped("\u2014") + " " + Escaped(info_.caption);
+  }
+  return Escaped(info_.caption);
+}
+
+std::string HtmlWriter::About() const {
+  std::string about;
+  if (info_.made != 0) {
+    about += "Made " + HtmlMadeTime(info_.made) + ".";
+  }
+  if (!info_.stats_page.empty()) {
+    about += std::string(about.empty() ? "" : " ") + "<a href=\"" + Escaped(info_.stats_page) +
+             "\">The board's statistics</a>";
+  }
+  return about;
+}
+
 void HtmlWriter::WriteHead() {
   head_written_ = true;
-  const bool ascii = charset_ == Charset::kAscii;
-  const auto escaped = [&](std::string_view utf8) {
-    std::string html;
-    AppendHtmlUtf8(html, utf8, ascii);
-    return html;
-  };
-  std::string title;
-  if (!info_.title.empty()) {
-    title = escaped(info_.title);
-  } else if (bulletin_.board_name() && !bulletin_.board_name()->empty()) {
-    title = Html(*bulletin_.board_name()) + " " + escaped("\u2014") + " " + escaped(info_.caption);
-  } else {
-    title = escaped(info_.caption);
-  }
+  const std::string title = Title();
   std::string head =
       "<!DOCTYPE html>\n"
       "<html lang=\"en\">\n"
@@ -79,33 +107,14 @@ void HtmlWriter::WriteHead() {
       title +
       "</title>\n"
       "<style>\n" +
-      kStyle;
-  for (int i = 0; i < 16; ++i) {
-    head += ".f" + std::to_string(i) + "{color:" + kVgaRgb[i] + "}";
-    if (i < 8) {
-      head += ".b" + std::to_string(i) + "{background:" + kVgaRgb[i] + "}";
-    }
-    head += '\n';
-  }
-  head +=
-      ".k{animation:blink 1.07s step-end infinite}\n"
-      "@keyframes blink{50%{color:transparent}}\n"
-      "@media (prefers-reduced-motion:reduce){.k{animation:none}}\n"
+      StyleSheet() +
       "</style>\n"
       "</head>\n"
       "<body>\n"
       "<header>\n"
       "<h1>" +
       title + "</h1>\n";
-  std::string about;
-  if (info_.made != 0) {
-    about += "Made " + HtmlMadeTime(info_.made) + ".";
-  }
-  if (!info_.stats_page.empty()) {
-    about += std::string(about.empty() ? "" : " ") + "<a href=\"" + escaped(info_.stats_page) +
-             "\">The board's statistics</a>";
-  }
-  if (!about.empty()) {
+  if (const std::string about = About(); !about.empty()) {
     head += "<p>" + about + "</p>\n";
   }
   head += "</header>\n<main>\n";

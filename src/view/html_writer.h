@@ -33,6 +33,12 @@ class HtmlWriter : public FormatWriter {
 
  private:
   void WriteHead();
+  // The head's parts: the page's title, and the line under it (when the
+  // file was made, the link to the statistics), both escaped.
+  std::string Title() const;
+  std::string About() const;
+  // UTF-8 text escaped for the page in its charset.
+  std::string Escaped(std::string_view utf8) const;
   void WriteRow(const Row& row);
   void AddTableRow(const ShownCall& call);
   void WriteTable();

@@ -19,8 +19,9 @@ struct ViewOptions {
   bool version = false;
 };
 
-/// Reads the arguments (without the program name). Returns the problem as
-/// one line ("unknown option --x"), or an empty string when they are good.
+/// Reads the arguments (without the program name) by the rules of every
+/// program's command line (system::ArgumentReader). Returns the problem as
+/// one line ("unknown option '--x'"), or an empty string when they are good.
 std::string ParseViewArgs(const std::vector<std::string>& args, ViewOptions& options);
 
 /// The text `vespholo-view --help` prints.

@@ -500,7 +500,7 @@ TEST(StatsCommandLineTest, BadCommandLinesAndFailuresEndWithOneLine) {
   } kCases[] = {
       {{"--days", "0", "vespholo.cfg"},
        2,
-       "vespholo-stats: --days wants a number of days from 1 to 366, not \"0\"\n"
+       "vespholo-stats: --days needs a number of days from 1 to 366, not \"0\"\n"
        "Try 'vespholo-stats --help'.\n"},
       {{"--bogus", "vespholo.cfg"},
        2,

@@ -43,7 +43,7 @@ class StatsRunTest : public ::testing::Test {
     dir_.Write("vespholo.cfg", testing::PaddedConfig(dir_ / "HELLO1.BBS", log_path, "Gullmere"));
   }
 
-  StatsOutcome Run(const std::vector<std::string>& args) {
+  system::RunOutcome Run(const std::vector<std::string>& args) {
     std::vector<std::string> all = args;
     all.push_back(dir_ / "vespholo.cfg");
     const StatsCommand command = ParseStatsCommand(all);
@@ -88,9 +88,9 @@ TEST_F(StatsRunTest, TheWindowAcrossTheYearEndInDayOrder) {
                  Call("12:00", "SYSOP", "12/30/26") + Call("13:00", "BOB", "01/01/27") +
                  Call("14:00", "CAROL", "12/31/26") + Call("15:00", "DAN", "01/02/26") +
                  Call("16:00", "EVE", "01/02/27", "x7"));
-  const StatsOutcome outcome = Run({"--json", "-"});
+  const system::RunOutcome outcome = Run({"--json", "-"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
-  EXPECT_EQ(outcome.notes, std::vector<std::string>{});
+  EXPECT_EQ(outcome.warnings, std::vector<std::string>{});
   EXPECT_EQ(JsonLines(), (std::vector<std::string>{
                              Json("2026-12-27", "ACTIVITY.001", "11:00", "ANN"),
                              Json("2026-12-31", "ACTIVITY.001", "14:00", "CAROL"),
@@ -105,7 +105,8 @@ TEST_F(StatsRunTest, NodeLogsMergeByLogOnTimeWithinEachDay) {
                                  Call("10:00", "A3", "01/02/27"));
   dir_.Write("ACTIVITY.002", Call("08:30", "B1", "01/01/27") + Call("10:00", "B2", "01/02/27") +
                                  Call("07:00", "B3", "01/02/27"));
-  const StatsOutcome outcome = Run({"--json", "-", "--days", "2", "--html", dir_ / "stats.html"});
+  const system::RunOutcome outcome =
+      Run({"--json", "-", "--days", "2", "--html", dir_ / "stats.html"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
   EXPECT_EQ(JsonLines(), (std::vector<std::string>{
                              Json("2027-01-01", "ACTIVITY.002", "08:30", "B1"),
@@ -154,9 +155,9 @@ TEST_F(StatsRunTest, MalformedRecordsAreLeftOutAndCounted) {
   dir_.Write("ACTIVITY.002", Call("08:00", "BOB", "01/02/27") + broken + broken);
   dir_.Write("ACTIVITY.003", broken + Call("09:00", "CAROL", "01/02/27") + kSep +
                                  "\r\n09:30 OLD x TOWN at 2400 bps on 01/02/25\r\n");
-  StatsOutcome outcome = Run({"--json", "-", "--daily", dir_ / "daily.bbs"});
+  system::RunOutcome outcome = Run({"--json", "-", "--daily", dir_ / "daily.bbs"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
-  EXPECT_EQ(outcome.notes,
+  EXPECT_EQ(outcome.warnings,
             std::vector<std::string>{"3 records could not be read; the first: ACTIVITY.002 line 5: "
                                      "the header has no \"[\" after the caller's name"});
   EXPECT_EQ(JsonLines().size(), 3u);
@@ -164,14 +165,14 @@ TEST_F(StatsRunTest, MalformedRecordsAreLeftOutAndCounted) {
   dir_.Write("ACTIVITY.002", Call("08:00", "BOB", "01/02/27"));
   dir_.Write("ACTIVITY.003", Call("09:00", "CAROL", "01/02/27") + broken);
   outcome = Run({"--json", "-"});
-  EXPECT_EQ(outcome.notes,
+  EXPECT_EQ(outcome.warnings,
             std::vector<std::string>{"1 record could not be read: ACTIVITY.003 line 5: the header "
                                      "has no \"[\" after the caller's name"});
 }
 
 TEST_F(StatsRunTest, EveryOutputIsWrittenAndAWindowWithoutCallsToo) {
   dir_.Write("ACTIVITY.001", Call("10:00", "OLD ONE", "12/26/26"));
-  const StatsOutcome outcome =
+  const system::RunOutcome outcome =
       Run({"--json", dir_ / "calls.json", "--daily", dir_ / "daily.bbs", "--hours",
            dir_ / "hours.bbs", "--top", dir_ / "top.bbs", "--html", dir_ / "stats.html"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
@@ -192,7 +193,7 @@ TEST_F(StatsRunTest, NoOutputAskedPrintsTheSummary) {
   dir_.Write("ACTIVITY.001", Call("20:10", "ANN", "01/02/27", "30") +
                                  Call("20:20", "BOB", "01/01/27") +
                                  Call("21:00", "ANN", "01/02/27"));
-  const StatsOutcome outcome = Run({"--days", "2"});
+  const system::RunOutcome outcome = Run({"--days", "2"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
   EXPECT_EQ(out_.bytes(),
             "Gullmere: calls of the last 2 days, 01/01/27 to 01/02/27\n"
@@ -279,7 +280,7 @@ TEST_F(StatsRunTest, AFailureWritesNothing) {
     c.set_up();
     std::vector<std::string> args = {"--daily", dir_ / "daily.bbs", "--top", dir_ / "top.bbs"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const StatsOutcome outcome = Run(args);
+    const system::RunOutcome outcome = Run(args);
     EXPECT_EQ(outcome.status, 1) << c.what;
     EXPECT_EQ(outcome.message, c.message) << c.what;
     EXPECT_EQ(ReadFile(dir_ / "daily.bbs"), "old daily") << c.what;
@@ -290,7 +291,7 @@ TEST_F(StatsRunTest, AFailureWritesNothing) {
 
 TEST_F(StatsRunTest, CheckTellsWhatARunWouldDoAndWritesNothing) {
   dir_.Write("ACTIVITY.001", Call("20:10", "ANN", "01/02/27") + Call("20:20", "SYSOP", "01/02/27"));
-  StatsOutcome outcome =
+  system::RunOutcome outcome =
       Run({"--check", "--daily", dir_ / "daily.bbs", "--json", "-", "--html", dir_ / "s.html"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(out_.bytes(),

@@ -296,7 +296,7 @@ TEST(UnitTextsTest, TheProgramsReadTheCommandsTheUnitsRun) {
     argv.push_back(word.c_str());
   }
   const int argc = static_cast<int>(argv.size());
-  EXPECT_EQ(app::UnknownOption(argc, argv.data()), std::nullopt);
+  EXPECT_EQ(app::FirstUnknownOption(argc, argv.data()), std::nullopt);
   EXPECT_EQ(app::CommandTail(argc, argv.data()), "vespholo.cfg");
 
   const std::vector<std::string> publish =

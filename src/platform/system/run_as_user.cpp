@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
+#include "platform/failure/caught_failure.h"
 #include "platform/system/process.h"
 
 namespace vh::system {
@@ -97,10 +99,12 @@ void CheckBecame(const UserCredentials& user, bool groups_set) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     text = work();
     status = kChildDone;
-  } catch (const std::exception& error) {
-    text = error.what();
   } catch (...) {
-    text = "the work ended on an unknown error";
+    try {
+      text = CaughtFailure().cause;
+    } catch (...) {
+      text = "the work ended on an unknown error";
+    }
   }
   std::size_t written = 0;
   while (written < text.size()) {
@@ -179,6 +183,68 @@ void BecomeUser(const UserCredentials& user) {
   }
 }
 
+namespace {
+
+// Reads the child's reply into `text` until the child closes its end.
+// Nothing then; the reply to give instead when the time runs out, the
+// reply grows past its bound or the pipe cannot be read. A signal that
+// asks the program to stop kills the child and is thrown.
+std::optional<ChildReply> ReadReply(int read_end,
+                                    Child& child,
+                                    const ChildLimits& limits,
+                                    std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + limits.timeout;
+  char buffer[8192];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      return ChildReply{.end = ChildReply::End::kTimedOut, .text = {}};
+    }
+    pollfd ready{.fd = read_end, .events = POLLIN, .revents = 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    if (polled < 0 && errno != EINTR) {
+      return ChildReply{.end = ChildReply::End::kFailed,
+                        .text = std::string("could not be read: ") + std::strerror(errno)};
+    }
+    if (PendingSignal() != 0) {
+      child.Kill();
+      ThrowIfInterrupted();
+    }
+    if (polled <= 0) {
+      continue;
+    }
+    const ssize_t n = ::read(read_end, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      continue;
+    }
+    if (n < 0) {
+      return ChildReply{.end = ChildReply::End::kFailed,
+                        .text = std::string("could not be read: ") + std::strerror(errno)};
+    }
+    if (n == 0) {
+      return std::nullopt;
+    }
+    if (text.size() + static_cast<std::size_t>(n) > limits.max_reply) {
+      return ChildReply{.end = ChildReply::End::kTooLong, .text = {}};
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// The reply of a child that ended with `status` after it wrote `text`.
+ChildReply ReplyOf(int status, std::string text) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kChildDone) {
+    return {.end = ChildReply::End::kDone, .text = std::move(text)};
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kChildRefused) {
+    return {.end = ChildReply::End::kRefused, .text = std::move(text)};
+  }
+  return {.end = ChildReply::End::kFailed, .text = HowItEnded(status)};
+}
+
+}  // namespace
+
 ChildReply RunAsUser(const UserCredentials& user,
                      const std::function<std::string()>& work,
                      const ChildLimits& limits) {
@@ -205,53 +271,11 @@ ChildReply RunAsUser(const UserCredentials& user,
     int fd;
     ~CloseAtEnd() { ::close(fd); }
   } close_at_end{read_end};
-
-  const auto deadline = std::chrono::steady_clock::now() + limits.timeout;
   std::string text;
-  char buffer[8192];
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      return {.end = ChildReply::End::kTimedOut, .text = {}};
-    }
-    pollfd ready{.fd = read_end, .events = POLLIN, .revents = 0};
-    const int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
-    if (polled < 0 && errno != EINTR) {
-      return {.end = ChildReply::End::kFailed,
-              .text = std::string("could not be read: ") + std::strerror(errno)};
-    }
-    if (PendingSignal() != 0) {
-      child.Kill();
-      ThrowIfInterrupted();
-    }
-    if (polled <= 0) {
-      continue;
-    }
-    const ssize_t n = ::read(read_end, buffer, sizeof buffer);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      continue;
-    }
-    if (n < 0) {
-      return {.end = ChildReply::End::kFailed,
-              .text = std::string("could not be read: ") + std::strerror(errno)};
-    }
-    if (n == 0) {
-      break;
-    }
-    if (text.size() + static_cast<std::size_t>(n) > limits.max_reply) {
-      return {.end = ChildReply::End::kTooLong, .text = {}};
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
+  if (std::optional<ChildReply> cut_short = ReadReply(read_end, child, limits, text)) {
+    return std::move(*cut_short);
   }
-  const int status = child.Wait();
-  if (WIFEXITED(status) && WEXITSTATUS(status) == kChildDone) {
-    return {.end = ChildReply::End::kDone, .text = std::move(text)};
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == kChildRefused) {
-    return {.end = ChildReply::End::kRefused, .text = std::move(text)};
-  }
-  return {.end = ChildReply::End::kFailed, .text = HowItEnded(status)};
+  return ReplyOf(child.Wait(), std::move(text));
 }
 
 }  // namespace vh::system

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/file_windows.h"
 #include "platform/files/reading/text_reader.h"
-#include "platform/text/run_error.h"
 #include "support/target_program.h"
 
 namespace vh::files {

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/file_windows.h"
 #include "platform/system/process.h"
-#include "platform/text/run_error.h"
 
 namespace vh::files {
 namespace {
@@ -170,59 +170,79 @@ bool TextReader::ReadBlock() {
     end_ = 0;
     raw_end_ = 0;
     data_ = buffer_.get();
-    if (lent_.empty() && lending_) {
-      const std::optional<std::string_view> lent = source_->Lend();
-      if (!lent.has_value()) {
-        lending_ = false;
-      } else if (lent->empty()) {
-        data_end_ = true;
-        break;
-      } else {
-        lent_ = *lent;
-      }
+    if (!LendMore()) {
+      break;
     }
-    char* data = buffer_.get();
-    std::size_t count = 0;
-    if (!lent_.empty()) {
-      if (lent_.front() != '\0' && lent_.front() != kCtrlZ) {
-        // Read in place; CheckAhead applies the rules as the readers go.
-        count = std::min(lent_.size(), lent_block_);
-        data_ = lent_.data();
-        raw_end_ = count;
-        lent_.remove_prefix(count);
-        check_ahead_ = 0;
-        CheckAhead();
-        return true;
-      }
-      count = std::min(lent_.size(), capacity_);
-      std::memcpy(data, lent_.data(), count);
-      lent_.remove_prefix(count);
-    } else {
-      count = source_->Read(data, capacity_);
-      if (count == 0) {
-        data_end_ = true;
-        break;
-      }
+    if (!lent_.empty() && lent_.front() != '\0' && lent_.front() != kCtrlZ) {
+      ReadLentInPlace();
+      return true;
     }
-    const std::size_t first = FindNulOrCtrlZ(data, count);
-    // Nothing after a Ctrl-Z is data; the source is not read again.
-    const void* ctrl_z =
-        first == count ? nullptr : std::memchr(data + first, kCtrlZ, count - first);
-    if (ctrl_z != nullptr) {
-      count = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - data);
-      data_end_ = true;
+    const std::size_t count = CopyBlock();
+    if (count == 0) {
+      break;
     }
-    if (first < count) {
-      // The NULs are dropped, the data bytes after each close up.
-      count = static_cast<std::size_t>(std::remove(data + first, data + count, '\0') - data);
-    }
-    end_ = count;
-    raw_end_ = count;
+    end_ = KeepData(buffer_.get(), count);
+    raw_end_ = end_;
     if (end_ > 0) {
       return true;
     }
   }
   return false;
+}
+
+bool TextReader::LendMore() {
+  if (lent_.empty() && lending_) {
+    const std::optional<std::string_view> lent = source_->Lend();
+    if (!lent.has_value()) {
+      lending_ = false;
+    } else if (lent->empty()) {
+      data_end_ = true;
+      return false;
+    } else {
+      lent_ = *lent;
+    }
+  }
+  return true;
+}
+
+void TextReader::ReadLentInPlace() {
+  // CheckAhead applies the rules as the readers go.
+  const std::size_t count = std::min(lent_.size(), lent_block_);
+  data_ = lent_.data();
+  raw_end_ = count;
+  lent_.remove_prefix(count);
+  check_ahead_ = 0;
+  CheckAhead();
+}
+
+std::size_t TextReader::CopyBlock() {
+  char* data = buffer_.get();
+  if (!lent_.empty()) {
+    const std::size_t count = std::min(lent_.size(), capacity_);
+    std::memcpy(data, lent_.data(), count);
+    lent_.remove_prefix(count);
+    return count;
+  }
+  const std::size_t count = source_->Read(data, capacity_);
+  if (count == 0) {
+    data_end_ = true;
+  }
+  return count;
+}
+
+std::size_t TextReader::KeepData(char* data, std::size_t count) {
+  const std::size_t first = FindNulOrCtrlZ(data, count);
+  // Nothing after a Ctrl-Z is data; the source is not read again.
+  const void* ctrl_z = first == count ? nullptr : std::memchr(data + first, kCtrlZ, count - first);
+  if (ctrl_z != nullptr) {
+    count = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - data);
+    data_end_ = true;
+  }
+  if (first < count) {
+    // The NULs are dropped, the data bytes after each close up.
+    count = static_cast<std::size_t>(std::remove(data + first, data + count, '\0') - data);
+  }
+  return count;
 }
 
 void TextReader::ThrowPastEnd() const {

@@ -1,8 +1,8 @@
-#include "screen/classify_display.h"
+#include "entry/classify_display.h"
 
 #include "platform/kit/display_type.h"
 
-namespace vh::screen {
+namespace vh::entry {
 
 void ClassifyDisplayCode(unsigned code, int& colour, int& mode, int& memory) {
   code &= 0xFFFFu;
@@ -46,4 +46,4 @@ void ClassifyDisplay(kit::Kit& kit, int& colour, int& mode, int& memory) {
   ClassifyDisplayCode(kit::DisplayType(kit), colour, mode, memory);
 }
 
-}  // namespace vh::screen
+}  // namespace vh::entry

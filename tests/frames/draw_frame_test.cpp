@@ -1,4 +1,4 @@
-#include "screen/draw_frame.h"
+#include "frames/draw_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/utf8.h"
 
-namespace vh::screen {
+namespace vh::frames {
 namespace {
 
 using kit::Line;
@@ -202,4 +202,4 @@ TEST(DrawFrameTest, ShadeAttribute) {
 }
 
 }  // namespace
-}  // namespace vh::screen
+}  // namespace vh::frames

@@ -1,10 +1,10 @@
-#include "screen/classify_display.h"
+#include "entry/classify_display.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/terminal/headless/headless_backend.h"
 
-namespace vh::screen {
+namespace vh::entry {
 namespace {
 
 TEST(ClassifyDisplayTest, AdapterCodes) {
@@ -67,4 +67,4 @@ TEST(ClassifyDisplayTest, ReadsTheKitsDisplayType) {
 }
 
 }  // namespace
-}  // namespace vh::screen
+}  // namespace vh::entry

@@ -1,10 +1,8 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
-#include <string_view>
-
-#include "platform/text/printable_text.h"  // PrintableCause, for every cause shown
 
 namespace vh {
 
@@ -25,10 +23,11 @@ enum class ErrorKind {
   kInterrupted,        // a signal asked the program to stop (not shown as an error screen)
 };
 
-/// A failure that ends the run. It is thrown wherever it happens and caught by the one
-/// error trap at start-up; nothing returns error codes. `what()` is the
+/// A failure that ends the run. It is thrown wherever it happens and caught
+/// where a run ends, where CaughtFailure (caught_failure.h) tells it from
+/// every other failure; nothing returns error codes. `what()` is the
 /// one-line cause printed on stderr after the screen is restored, without the
-/// "vespholo: " prefix, e.g. `cannot open configuration file "x.cfg": No such
+/// program's name, e.g. `cannot open configuration file "x.cfg": No such
 /// file or directory`.
 class RunError : public std::runtime_error {
  public:
@@ -37,6 +36,12 @@ class RunError : public std::runtime_error {
 
  private:
   ErrorKind kind_;
+};
+
+/// Thrown when the reader of a pipe written to has gone (`... | head`):
+/// nobody is left to tell, so it is no RunError and shows no cause.
+struct BrokenPipe : std::exception {
+  const char* what() const noexcept override { return "the reader of the pipe has gone"; }
 };
 
 }  // namespace vh

@@ -3,7 +3,7 @@
 #include "platform/kit/frame_lines.h"
 #include "platform/kit/kit.h"
 
-namespace vh::screen {
+namespace vh::frames {
 
 /// Which edges of a frame DrawFrame redraws in the shade attribute.
 enum class Shade {
@@ -26,7 +26,12 @@ struct FrameStyle {
 /// height 1 or less: nothing is drawn.
 void DrawFrame(kit::Kit& kit, const kit::Area& area, const FrameStyle& style, int attr);
 
-/// The shade attribute of a frame attribute: attr | 15 for 112, attr | 7 otherwise.
+/// The attribute a frame drawn in `attr` is shaded in: bright white on light grey for a frame
+/// of black on light grey (kBlackOnGrey, a pick list's default), else the frame's background
+/// with a light grey foreground (white when the frame's is bright).
 int ShadeAttribute(int attr);
 
-}  // namespace vh::screen
+/// Black on light grey (70h).
+inline constexpr int kBlackOnGrey = 0x70;
+
+}  // namespace vh::frames
