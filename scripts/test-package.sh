@@ -30,12 +30,12 @@ case "${1:-}" in
   *) echo "usage: $0 [--arch arm64|armhf]" >&2; exit 2 ;;
 esac
 case "$arch" in
-  "") scripts/install-deps.sh package ;;
+  "") scripts/install-deps.sh package package-check ;;
   arm64) qemu=qemu-aarch64-static; machine="ARM aarch64" ;;
   armhf) qemu=qemu-arm-static; machine="ARM, EABI5" ;;
   *) echo "test-package: --arch takes arm64 or armhf, not \"$arch\"" >&2; exit 2 ;;
 esac
-[ -z "$arch" ] || scripts/install-deps.sh cross
+[ -z "$arch" ] || scripts/install-deps.sh package package-check cross
 
 # The package of another architecture: checked as it stands, not installed.
 test_cross_package() {
@@ -114,12 +114,20 @@ installed=1
 [ "$(/usr/bin/vespholo-view --version)" = "vespholo-view $upstream" ] || fail "vespholo-view --version"
 [ "$(/usr/bin/vespholo-stats --version)" = "vespholo-stats $upstream" ] ||
   fail "vespholo-stats --version"
+[ "$(/usr/bin/vespholo-makelog --version)" = "vespholo-makelog $upstream" ] ||
+  fail "vespholo-makelog --version"
 [ -f /usr/share/doc/vespholo/vespholo-stats-calls.schema.json ] || fail "no JSON Schema of the calls"
-for page in vespholo vespholo-view vespholo-stats; do
+zcat /usr/share/doc/vespholo/changelog.gz | grep -q "^## $upstream " ||
+  fail "the changelog in /usr/share/doc/vespholo names no release $upstream"
+for page in vespholo vespholo-view vespholo-stats vespholo-makelog; do
   [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz" ] || fail "man -w $page: $(man -w "$page" 2>&1)"
 done
 zcat /usr/share/man/man1/vespholo.1.gz | grep -qF /usr/share/vespholo/help ||
   fail "the man page does not name /usr/share/vespholo/help"
+for program in vespholo vespholo-view vespholo-stats vespholo-makelog; do
+  bash -c "source /usr/share/bash-completion/completions/$program && complete -p $program" \
+    >/dev/null || fail "no bash completion of $program"
+done
 for topic in OUTPUT BBSNAM PATH; do
   [ -f "/usr/share/vespholo/help/$topic.HLP" ] || fail "no help file $topic.HLP"
 done
@@ -133,6 +141,10 @@ cp "$examples/noshow.lst" "$board/"
 mkdir "$board/DISP"
 sed -e "s#@TODAY@#$(date +%m/%d/%y)#g" -e "s#@YESTERDAY@#$(date -d yesterday +%m/%d/%y)#g" \
   demo/activity.tpl > "$board/ACTIVITY.001"
+# A second node made by the installed generator, as the README's tryout does.
+/usr/bin/vespholo-makelog --size 20K --today "$(date +%m/%d/%y)" > "$board/made.log" ||
+  fail "vespholo-makelog could not write a log"
+grep -q " on $(date +%m/%d/%y)"$'\r'"\$" "$board/made.log" || fail "the made log has no call of today"
 status=0
 (cd "$board" && /usr/bin/vespholo vespholo.cfg </dev/null >"$board/stdout" 2>"$board/stderr") ||
   status=$?
