@@ -57,7 +57,7 @@ test_cross_package() {
   dpkg-deb -x "$deb" "$work/root"
   local version
   version=$(dpkg-deb -f "$deb" Version)
-  for program in vespholo vespholo-view vespholo-stats; do
+  for program in vespholo vespholo-view vespholo-stats vespholo-makelog; do
     file -b "$work/root/usr/bin/$program" | grep -qF "$machine" ||
       fail "$program is not built for $arch: $(file -b "$work/root/usr/bin/$program")"
     [ "$("$qemu" -L / "$work/root/usr/bin/$program" --version)" = "$program ${version%-*}" ] ||
