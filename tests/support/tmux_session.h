@@ -10,6 +10,7 @@
 
 #include "support/own_process.h"
 #include "support/pane.h"
+#include "support/target_program.h"
 #include "support/wait_until.h"
 
 namespace vh::test {
@@ -89,9 +90,8 @@ class TmuxSession {
   int watcher_ = -1;  // closed, it tells the watcher the session has ended
 };
 
+using vh::testing::ProgramCommand;
+using vh::testing::ShellQuote;
 using vh::testing::WaitUntil;
-
-/// The command line quoted for sh.
-std::string ShellQuote(std::string_view text);
 
 }  // namespace vh::test
