@@ -41,9 +41,11 @@ for entry in json.load(open(sys.argv[1])):
     path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
     rel = os.path.relpath(path)
     # tests/build holds includes that are meant not to compile; emfile_once
-    # stands in for the C library's open functions, with their own names.
+    # and fixed_clock stand in for the C library's open and time functions,
+    # with their own names.
     wanted = rel.startswith(("src/", "tests/", "tools/", "fuzz/", "bench/"))
-    left_out = rel.startswith("tests/build/") or rel == "tests/e2e/emfile_once.cpp"
+    stand_ins = ("tests/e2e/emfile_once.cpp", "tests/e2e/fixed_clock.cpp")
+    left_out = rel.startswith("tests/build/") or rel in stand_ins
     if wanted and not left_out and rel not in seen:
         seen.add(rel)
         print(rel)

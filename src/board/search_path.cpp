@@ -13,6 +13,8 @@ namespace {
 // Whether the processor has what path needs, in a build that has the path.
 bool ProcessorTakes(SearchPath path) {
   switch (path) {
+    // The cases that look alike differ by the processor the build is for.
+    // NOLINTNEXTLINE(bugprone-branch-clone)
     case SearchPath::kScalar:
       return true;
     case SearchPath::kSse2:
@@ -55,16 +57,16 @@ SearchPath Fastest() {
 bool CanTake(SearchPath path) {
   // Asked once for each path, on first use: the search and the skim ask
   // while their own files' constants are made.
-  static const bool takes[] = {ProcessorTakes(SearchPath::kScalar),
-                               ProcessorTakes(SearchPath::kSse2), ProcessorTakes(SearchPath::kAvx2),
-                               ProcessorTakes(SearchPath::kNeon)};
+  static const bool kTakes[] = {
+      ProcessorTakes(SearchPath::kScalar), ProcessorTakes(SearchPath::kSse2),
+      ProcessorTakes(SearchPath::kAvx2), ProcessorTakes(SearchPath::kNeon)};
   const auto index = static_cast<unsigned>(path);
-  return index < sizeof takes / sizeof takes[0] && takes[index];
+  return index < sizeof kTakes / sizeof kTakes[0] && kTakes[index];
 }
 
 SearchPath FastestSearchPath() {
-  static const SearchPath fastest = Fastest();
-  return fastest;
+  static const SearchPath kFastest = Fastest();
+  return kFastest;
 }
 
 SearchPath TakenPath(SearchPath path) {

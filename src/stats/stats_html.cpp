@@ -237,7 +237,7 @@ std::string Top(const StatsPageFacts& facts) {
           "<tbody>\n";
   for (std::size_t rank = 0; rank < top.size(); ++rank) {
     const CallerTally& caller = top[rank].tally;
-    html += "<tr><td class=\"name\">" + Count(static_cast<long long>(rank + 1)) +
+    html += "<tr><td class=\"name\">" + Count(static_cast<long long>(rank) + 1) +
             "</td><th scope=\"row\" class=\"name\">" + Html(top[rank].name) + "</th>" +
             Cells({Count(caller.calls), Count(caller.minutes), Count(caller.uploads),
                    Count(caller.downloads),

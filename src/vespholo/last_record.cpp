@@ -20,8 +20,8 @@ namespace vh::app {
 namespace {
 
 // The most of the log's end read to find its last record.
-constexpr std::size_t kFirstTail = 64 * 1024;
-constexpr std::size_t kMaxTail = 16 * 1024 * 1024;
+constexpr std::size_t kFirstTail = std::size_t{64} * 1024;
+constexpr std::size_t kMaxTail = std::size_t{16} * 1024 * 1024;
 
 // The date of the last call record in the lines: that of the first dated
 // line after a separator, before "READY FOR CALLS".
@@ -113,7 +113,7 @@ std::optional<std::string> LastRecordDate(const std::string& path,
     if (!whole && skip == 0 && !reader.AtEnd()) {
       reader.ReadLine();  // the end of a line cut by the tail's start
     }
-    const std::optional<std::string> date = LastRecordDateIn(reader);
+    std::optional<std::string> date = LastRecordDateIn(reader);
     if (date || whole || tail >= kMaxTail) {
       return date;
     }

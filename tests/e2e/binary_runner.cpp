@@ -15,8 +15,6 @@
 
 #include "support/target_program.h"
 
-extern char** environ;
-
 namespace vh::testing {
 
 std::string VespholoBinary() {
@@ -47,6 +45,7 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
     }
   }
   std::vector<std::string> strings;
+  strings.reserve(vars.size());
   for (const auto& [key, value] : vars) {
     strings.push_back(key + "=" + value);
   }
@@ -56,6 +55,7 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
 // The strings as an exec call takes them, ended by a null.
 std::vector<char*> NullEnded(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
   for (std::string& s : strings) {
     pointers.push_back(s.data());
   }
@@ -191,7 +191,7 @@ std::string FindOnPath(const std::string& name) {
     const std::size_t colon = dirs.find(':');
     const std::string dir(dirs.substr(0, colon));
     dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);
-    const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
     if (runnable(candidate)) {
       return candidate;
     }

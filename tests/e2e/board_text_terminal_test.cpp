@@ -12,7 +12,6 @@
 namespace vh::testing {
 namespace {
 
-using vh::test::ShellQuote;
 using vh::test::TmuxSession;
 
 class BoardTextTerminalTest : public ::testing::Test {

@@ -25,7 +25,6 @@
 namespace vh::testing {
 namespace {
 
-using vh::test::ShellQuote;
 using vh::test::TmuxSession;
 
 constexpr uid_t kNobody = 65534;

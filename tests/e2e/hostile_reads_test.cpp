@@ -387,7 +387,7 @@ TEST_F(HostileReadsTest, CheckUnderLittleMemoryReadsTheLogsEnds) {
     GTEST_SKIP() << why;
   }
   std::string log = Call("10:00", "NODE ONE CALLER");
-  while (log.size() < 5 * 1024 * 1024) {
+  while (log.size() < std::size_t{5} * 1024 * 1024) {
     log += "09:31 the board waits for the next call\r\n";
   }
   dir_.Write("ACTIVITY.001", log);
@@ -439,7 +439,7 @@ TEST_F(HostileReadsTest, ManyNodeLogsOfADayUnderLittleAddressSpace) {
 // is, and every call is written.
 TEST_F(HostileReadsTest, ManyNodeLogsUnderFewDescriptors) {
   std::string log;
-  while (log.size() < 8 * 1024 * 1024) {
+  while (log.size() < std::size_t{8} * 1024 * 1024) {
     log += CallRecordText("09:00", "OLD CALLER", "YESTERVILLE", "2400", DaysAgoText(1), "", "09:30",
                           "5");
   }
@@ -465,7 +465,7 @@ TEST_F(HostileReadsTest, ManyNodeLogsUnderFewDescriptors) {
 // at once, and through a pipe, whose line ends are told from a bounded
 // look ahead.
 TEST_F(HostileReadsTest, ALineOfAHundredMegabytesCostsLittleMemory) {
-  constexpr std::size_t kLine = 100 * 1000 * 1000;
+  constexpr std::size_t kLine = std::size_t{100} * 1000 * 1000;
   const std::string head = std::string(40, '-') +
                            "\r\n09:00 OLD CALLER [1] x TOWN at 2400 bps on " + DaysAgoText(1) +
                            "\r\n09:01 ";

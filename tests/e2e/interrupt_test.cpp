@@ -27,7 +27,6 @@ namespace vh::testing {
 namespace {
 
 using vh::test::OwnProcess;
-using vh::test::ShellQuote;
 using vh::test::TmuxSession;
 
 const std::vector<std::string> kBoardFiles = {"ACTIVITY.001", "HELLO1.BBS", "noshow.lst",

@@ -9,7 +9,6 @@
 namespace vh::testing {
 namespace {
 
-using vh::test::ShellQuote;
 using vh::test::TmuxSession;
 
 class ProgramInTerminalTest : public ::testing::Test {

@@ -14,7 +14,6 @@
 namespace vh::testing {
 namespace {
 
-using vh::test::ShellQuote;
 using vh::test::TmuxSession;
 
 std::string Padded(std::string value) {

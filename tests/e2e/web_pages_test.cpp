@@ -297,7 +297,7 @@ TEST_F(WebPagesTest, TheStatisticsPageShowsTheJsonsNumbersAtEveryWidth) {
     const std::vector<std::vector<std::string>> hour_bars = All(lines, "hourbar");
     ASSERT_EQ(hour_bars.size(), 24u);
     for (const std::vector<std::string>& bar : hour_bars) {
-      EXPECT_EQ(bar[1], std::to_string(hours.count(bar[0]) ? hours[bar[0]] : 0)) << bar[0];
+      EXPECT_EQ(bar[1], std::to_string(hours.contains(bar[0]) ? hours[bar[0]] : 0)) << bar[0];
     }
     EXPECT_EQ(All(lines, "top"), top);
     EXPECT_EQ(All(lines, "today"), today);

@@ -78,9 +78,9 @@ TEST(PrintableCauseTest, LongTextKeepsItsStartAndItsEnd) {
   const std::string over = PrintableCause(limit + "b");
   const std::size_t over_mark = over.find("[...");
   ASSERT_NE(over_mark, std::string::npos) << over;
-  EXPECT_EQ(over_mark + std::stoul(over.substr(over_mark + 4)) +
-                (over.size() - (over.find("...]") + 4)),
-            kMaxShownBytes + 1)
+  EXPECT_EQ(
+      over_mark + std::stoul(over.substr(over_mark + 4)) + (over.size() - (over.find("...]") + 4)),
+      kMaxShownBytes + 1)
       << over;
   EXPECT_TRUE(over.ends_with("ab")) << over;
 

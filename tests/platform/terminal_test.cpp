@@ -54,8 +54,9 @@ TEST_F(TerminalTest, GlyphsAndColoursAreWhereTheyBelong) {
   EXPECT_EQ(
       CaptureLine(text, 2), "    ╒" + [] {
         std::string s;
-        for (int i = 0; i < 38; ++i)
+        for (int i = 0; i < 38; ++i) {
           s += "═";
+        }
         return s;
       }() + "╕" + std::string(36, ' '));
   EXPECT_EQ(CaptureLine(text, 3).substr(0, 4 + 3 + 1 + 5 * 3), "    │ ☺♥▓█░");

@@ -41,16 +41,16 @@ bool BuiltForThisProcessor(const std::string& path) {
 }  // namespace
 
 const std::vector<std::string>& Emulator() {
-  static const std::vector<std::string> words(std::begin(kEmulatorWords),
-                                              std::end(kEmulatorWords) - 1);
-  return words;
+  static const std::vector<std::string> kWords(std::begin(kEmulatorWords),
+                                               std::end(kEmulatorWords) - 1);
+  return kWords;
 }
 
 bool EmulatorMapsPastFourGiB() {
   if (!Emulated()) {
     return true;
   }
-  static const bool maps = [] {
+  static const bool kMaps = [] {
     // A sparse file of one page past 4 GiB, marked there, mapped there.
     char name[] = "/tmp/vespholo-map-probe-XXXXXX";
     const int fd = mkstemp(name);
@@ -69,7 +69,7 @@ bool EmulatorMapsPastFourGiB() {
     close(fd);
     return right;
   }();
-  return maps;
+  return kMaps;
 }
 
 std::vector<std::string> ProgramWords(const std::string& program) {

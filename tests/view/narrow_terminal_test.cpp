@@ -15,7 +15,6 @@
 namespace vh::testing {
 namespace {
 
-using vh::test::ShellQuote;
 using vh::test::TmuxSession;
 
 const std::string kView = VESPHOLO_VIEW_BINARY_PATH;

@@ -225,7 +225,7 @@ TEST(FileWindowsTest, OnOneProcessorTheFileIsReadWithoutAHelper) {
     }
   }
   ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-  const std::string bytes = Lines(9 * 4096 + 5) + "\0"s + Lines(3 * 4096);
+  const std::string bytes = Lines(std::size_t{9} * 4096 + 5) + "\0"s + Lines(std::size_t{3} * 4096);
   const ScratchFile file(bytes);
   const std::string got = ReadFd(file.OpenForReading(), 4096, 65536);
   ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
@@ -251,7 +251,7 @@ TEST(FileWindowsTest, FileThatShrinksUnderAWindowEndsWhereItNowEnds) {
     GTEST_SKIP() << "qemu's emulation of a 32-bit processor faults again and again on the "
                     "pages a SIGBUS handler mapped over a file cut short";
   }
-  const std::string bytes = Lines(64 * 1024);
+  const std::string bytes = Lines(std::size_t{64} * 1024);
   const ScratchFile file(bytes);
   TextReader reader(std::make_unique<FdSource>(file.OpenForReading(), true, "test file", 65536),
                     65536);
@@ -268,7 +268,7 @@ TEST(FileWindowsTest, FileThatShrinksUnderAWindowEndsWhereItNowEnds) {
 }
 
 TEST(FileWindowsTest, FileThatGrowsIsReadToItsNewEnd) {
-  const std::string first = Lines(3 * 4096);
+  const std::string first = Lines(std::size_t{3} * 4096);
   const std::string more = "appended while read\r\n";
   const ScratchFile file(first);
   TextReader reader(std::make_unique<FdSource>(file.OpenForReading(), true, "test file", 4096),
@@ -296,7 +296,7 @@ TEST_P(FileWindowsPastTest, ALineAcrossTheOffsetReadsAsItStands) {
   const std::string lines = "10:00 A LINE ACROSS THE OFFSET\r\n10:01 THE LINE AFTER IT\r\n";
   const ScratchFile file("");
   file.WriteAt(edge - 10, lines);
-  constexpr off_t kFrom = 3 * 4096;
+  constexpr off_t kFrom = off_t{3} * 4096;
   EXPECT_EQ(ReadFd(file.OpenForReading(edge - kFrom), 4096, 65536),
             Copied(std::string(kFrom - 10, '\0') + lines));
 }
@@ -325,7 +325,7 @@ TEST(FileWindowsTest, ABigFileStaysOutOfResidentMemory) {
   // Each window is unmapped when the next is lent: reading 48 MB keeps
   // about one window of it resident, not the file.
   const ScratchFile file("");
-  const std::string chunk = Lines(42 * 25000);
+  const std::string chunk = Lines(std::size_t{42} * 25000);
   for (int i = 0; i < 48; ++i) {
     file.Write(chunk);
   }

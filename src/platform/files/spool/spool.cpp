@@ -25,7 +25,7 @@ namespace {
 constexpr std::size_t kFrameHead = 2 * sizeof(std::uint32_t);
 
 // What a run reads from the file, and writes, at a time.
-constexpr std::size_t kRunBlock = 64 * 1024;
+constexpr std::size_t kRunBlock = std::size_t{64} * 1024;
 
 bool UnnamedUnsupported(int error) {
   // Kernels and file systems without O_TMPFILE answer with one of these.
