@@ -60,7 +60,7 @@ trap 'rm -f "$out"' EXIT
 # "warning:" line (a file that does not parse gives "error:" lines).
 printf '%s\n' "${files[@]}" |
   xargs -P "$jobs" -n 1 "$tidy" -p "$build" --quiet 2>/dev/null >"$out" || true
-findings=$(grep -E '^[^ ].*:[0-9]+:[0-9]+: (warning|error):' "$out" | sort -u | wc -l)
+findings=$( (grep -E '^[^ ].*:[0-9]+:[0-9]+: (warning|error):' "$out" || true) | sort -u | wc -l)
 cat "$out"
 echo "check-tidy: ${#files[@]} files, $findings findings, $(($(date +%s) - start)) s on $jobs jobs"
 [ "$findings" -eq 0 ]
