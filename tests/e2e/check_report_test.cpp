@@ -15,6 +15,7 @@
 #include "e2e/binary_runner.h"
 #include "support/as_nobody.h"
 #include "support/sample_log.h"
+#include "support/target_program.h"
 #include "support/text_search.h"
 
 namespace vh::testing {
@@ -139,8 +140,9 @@ BinaryResult RunAsRunUser(const std::vector<std::string>& args, const std::strin
   if (geteuid() != 0) {
     return RunVespholo(args, dir);
   }
-  std::vector<std::string> command = {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                      VespholoBinary()};
+  std::vector<std::string> command = {"--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  const std::vector<std::string> program = ProgramWords(VespholoBinary());
+  command.insert(command.end(), program.begin(), program.end());
   command.insert(command.end(), args.begin(), args.end());
   return RunBinary("/usr/bin/setpriv", command, dir);
 }
