@@ -438,9 +438,12 @@ TEST(ReadmeTest, TheManPagesExampleIsTheQuickStarts) {
 // there once the build is installed with the package's prefix.
 TEST(ReadmeTest, TheInstalledPathsTheyNameAreThere) {
   TempDir dest;
-  const BinaryResult install =
-      RunBinary(VESPHOLO_CMAKE, {"--install", VESPHOLO_BUILD_DIR, "--prefix", "/usr"},
-                dest.path(), {{"DESTDIR", dest.path()}});
+  // Everything is in the one component; named, its list of the files
+  // installed is a manifest of its own, not the one a sysop's install left.
+  const BinaryResult install = RunBinary(VESPHOLO_CMAKE,
+                                         {"--install", VESPHOLO_BUILD_DIR, "--prefix", "/usr",
+                                          "--component", "Unspecified"},
+                                         dest.path(), {{"DESTDIR", dest.path()}});
   ASSERT_EQ(install.status, 0) << install.out << install.err;
   std::vector<std::string> texts = Pages();
   for (const char* other : {"docs/vespholo.1", "docs/vespholo-view.1", "docs/vespholo-stats.1",
@@ -473,6 +476,19 @@ TEST(ReadmeTest, TheInstalledPathsTheyNameAreThere) {
     }
   }
   EXPECT_GE(named, 8);
+  // The README and its pages, laid out as in the source, so that their
+  // links to one another and to their pictures hold there too.
+  const std::string docs = dest.path() + "/usr/share/doc/vespholo/";
+  const std::regex picture("!\\[[^\\]]*\\]\\(([^)]+)\\)");
+  for (const std::string& page : Pages()) {
+    EXPECT_TRUE(Exists(docs + page)) << page << " is not installed";
+    const std::string text = Source(page);
+    const std::filesystem::path dir = std::filesystem::path(page).parent_path();
+    for (std::sregex_iterator at(text.begin(), text.end(), picture), end; at != end; ++at) {
+      const std::string shown = (dir / (*at)[1].str()).string();
+      EXPECT_TRUE(Exists(docs + shown)) << page << " shows " << shown << ", not installed";
+    }
+  }
 }
 
 // GitHub's anchor of a heading: lower case, without punctuation, blanks as
