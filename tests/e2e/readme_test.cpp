@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -20,6 +18,7 @@
 #include "platform/system/clock.h"
 #include "support/as_nobody.h"
 #include "support/sample_log.h"
+#include "support/text_search.h"
 
 namespace vh::testing {
 namespace {
@@ -130,8 +129,8 @@ bool NamesOption(const std::string& text, const std::string& option) {
     const std::size_t end = at + option.size();
     const bool starts = at == 0 || text[at - 1] == ' ' || text[at - 1] == '[' ||
                         text[at - 1] == '|' || text[at - 1] == '(';
-    const bool ends = end == text.size() || !(std::isalnum(static_cast<unsigned char>(text[end])) ||
-                                              text[end] == '-');
+    const bool ends = end == text.size() ||
+                      !(std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-');
     if (starts && ends) {
       return true;
     }
@@ -152,8 +151,7 @@ std::string AsOnTheBoard(std::string text, const std::string& board) {
 // it, run and then printed by vespholo-view --text.
 TEST(ReadmeTest, TheBulletinsTextSampleIsWhatTheViewerPrintsOfTheDemo) {
   TempDir dir;
-  dir.Write("ACTIVITY.001",
-            DateLog(Source("demo/activity.tpl"), system::SystemClock().Today()));
+  dir.Write("ACTIVITY.001", DateLog(Source("demo/activity.tpl"), system::SystemClock().Today()));
   dir.Write("vespholo.cfg", "----RESERVED---\r\nHELLO1.BBS\r\nACTIVITY.001\r\nGullmere\r\n");
   dir.Write("noshow.lst", "hidden guest\n");
   const BinaryResult run = RunVespholo({"vespholo.cfg"}, dir.path());
@@ -270,6 +268,7 @@ struct BrokenBoard {
   const char* what;
   const char* bulletin;  // the configuration's, under the board's directory
   const char* log;
+  bool log_there = true;      // the BBS has written ACTIVITY.001
   bool disp = true;           // the bulletin's directory is there
   bool writable_disp = true;  // and the run's user may write in it
   bool hide_list = true;
@@ -279,15 +278,17 @@ struct BrokenBoard {
 // when this machine cannot make it so.
 std::string LineOfARunOn(const BrokenBoard& broken) {
   TempDir board;
-  board.Write("ACTIVITY.001", SampleLog(system::SystemClock().Today()));
+  if (broken.log_there) {
+    board.Write("ACTIVITY.001", SampleLog(system::SystemClock().Today()));
+  }
   if (broken.hide_list) {
     board.Write("noshow.lst", "");
   }
   if (broken.disp) {
     std::filesystem::create_directory(board / "DISP");
   }
-  const std::string bulletin = broken.bulletin[0] == '/' ? board.path() + broken.bulletin
-                                                         : std::string(broken.bulletin);
+  const std::string bulletin =
+      broken.bulletin[0] == '/' ? board.path() + broken.bulletin : std::string(broken.bulletin);
   board.Write("vespholo.cfg", "----RESERVED---\r\n" + bulletin + "\r\n" + board.path() +
                                   broken.log + "\r\nGullmere\r\n");
   BinaryResult run;
@@ -302,9 +303,10 @@ std::string LineOfARunOn(const BrokenBoard& broken) {
     if (!WhyNotAsNobody(board.path()).empty()) {
       return "";
     }
-    run = RunBinary("/usr/bin/setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                         VespholoBinary(), "vespholo.cfg"},
-                    board.path());
+    run = RunBinary(
+        "/usr/bin/setpriv",
+        {"--reuid=nobody", "--regid=nogroup", "--clear-groups", VespholoBinary(), "vespholo.cfg"},
+        board.path());
   }
   EXPECT_EQ(run.status, 1) << broken.what;
   std::string line = run.err.substr(0, run.err.find('\n'));
@@ -321,7 +323,10 @@ TEST(ReadmeTest, TheCommonErrorsAreWhatTheProgramsPrint) {
        .bulletin = "/DISP/HELLO1.BBS",
        .log = "/ACTIVITY.001",
        .writable_disp = false},
-      {.what = "no log", .bulletin = "/DISP/HELLO1.BBS", .log = "/ACTIVITY.002"},
+      {.what = "no log",
+       .bulletin = "/DISP/HELLO1.BBS",
+       .log = "/ACTIVITY.001",
+       .log_there = false},
       {.what = "log in another case", .bulletin = "/DISP/HELLO1.BBS", .log = "/activity.001"},
       {.what = "DOS path", .bulletin = "C:\\WC30\\DISP\\HELLO1.BBS", .log = "/ACTIVITY.001"},
       {.what = "no hide list",
@@ -333,23 +338,20 @@ TEST(ReadmeTest, TheCommonErrorsAreWhatTheProgramsPrint) {
   std::set<std::string> printed;
   bool all_made = true;
   for (const BrokenBoard& broken : kBoards) {
-    std::string line = LineOfARunOn(broken);
+    const std::string line = LineOfARunOn(broken);
     if (line.empty()) {
       std::cout << "not checked here (" << broken.what << "): needs a user other than root who "
                 << "can reach the tests' scratch directory\n";
       all_made = false;
       continue;
     }
-    // The README's board has one log, ACTIVITY.001, where this one is missing.
-    ReplaceAll(line, "ACTIVITY.002", "ACTIVITY.001");
     EXPECT_NE(readme.find("| `" + line + "` |"), std::string::npos)
         << broken.what << ": the README's table has no row for\n"
         << line;
     printed.insert(line);
   }
-  const std::string unit = Source("packaging/systemd/vespholo@.service.in");
-  printed.insert(unit.substr(unit.find("echo \"") + 6,
-                             unit.find("\" >&2", unit.find("echo \"")) - unit.find("echo \"") - 6));
+  // The service's line when it was started with no user to run as.
+  printed.insert(Between(Source("packaging/systemd/vespholo@.service.in"), "echo \"", "\" >&2"));
   for (const std::string& row : Lines(readme)) {
     if (row.starts_with("| `vespholo: ")) {
       const std::string line = row.substr(3, row.find("` |") - 3);
@@ -398,9 +400,9 @@ TEST(ReadmeTest, SetupsExamplesAndKeysAreThoseOfItsHelpAndManPage) {
   }
   std::string man = Source("docs/vespholo.1");
   for (const std::string& key : keys) {
-    EXPECT_TRUE(std::regex_search(man, std::regex("(^|[ .(\n])" + std::regex_replace(
-                                                      key, std::regex("\\+"), "\\+") +
-                                                      "([ ,;.\n]|$)")))
+    EXPECT_TRUE(std::regex_search(
+        man, std::regex("(^|[ .(\n])" + std::regex_replace(key, std::regex("\\+"), "\\+") +
+                        "([ ,;.\n]|$)")))
         << "the man page does not name the key " << key;
   }
   EXPECT_GE(keys.size(), 11u);
@@ -440,21 +442,22 @@ TEST(ReadmeTest, TheInstalledPathsTheyNameAreThere) {
   TempDir dest;
   // Everything is in the one component; named, its list of the files
   // installed is a manifest of its own, not the one a sysop's install left.
-  const BinaryResult install = RunBinary(VESPHOLO_CMAKE,
-                                         {"--install", VESPHOLO_BUILD_DIR, "--prefix", "/usr",
-                                          "--component", "Unspecified"},
-                                         dest.path(), {{"DESTDIR", dest.path()}});
+  const BinaryResult install =
+      RunBinary(VESPHOLO_CMAKE,
+                {"--install", VESPHOLO_BUILD_DIR, "--prefix", "/usr", "--component", "Unspecified"},
+                dest.path(), {{"DESTDIR", dest.path()}});
   ASSERT_EQ(install.status, 0) << install.out << install.err;
   std::vector<std::string> texts = Pages();
   for (const char* other : {"docs/vespholo.1", "docs/vespholo-view.1", "docs/vespholo-stats.1",
-                            "docs/vespholo-makelog.1", "data/help/OUTPUT.HLP",
-                            "data/help/PATH.HLP", "data/help/BBSNAM.HLP", "CHANGELOG.md"}) {
+                            "docs/vespholo-makelog.1", "data/help/OUTPUT.HLP", "data/help/PATH.HLP",
+                            "data/help/BBSNAM.HLP", "CHANGELOG.md"}) {
     texts.push_back(other);
   }
   // A path, and the names in a list after a directory's path:
   // `/usr/share/doc/vespholo/examples/` (`nginx-site.conf`, ...).
-  const std::regex path("(/usr/(bin|share|lib)/[A-Za-z0-9._/+-]*[A-Za-z0-9_/+-])"
-                        "(`?\\s\\(((`[^`]+`(,\\s+|\\s+and\\s+)?)+)\\))?");
+  const std::regex path(
+      "(/usr/(bin|share|lib)/[A-Za-z0-9._/+-]*[A-Za-z0-9_/+-])"
+      "(`?\\s\\(((`[^`]+`(,\\s+|\\s+and\\s+)?)+)\\))?");
   const std::regex quoted("`([^`]+)`");
   int named = 0;
   for (const std::string& name : texts) {
@@ -464,8 +467,8 @@ TEST(ReadmeTest, TheInstalledPathsTheyNameAreThere) {
       std::vector<std::string> files = {(*at)[1]};
       if (files.front().ends_with("/")) {
         const std::string list = (*at)[4];
-        for (std::sregex_iterator item(list.begin(), list.end(), quoted), last;
-             item != last; ++item) {
+        for (std::sregex_iterator item(list.begin(), list.end(), quoted), last; item != last;
+             ++item) {
           files.push_back(files.front() + (*item)[1].str());
         }
       }
@@ -522,8 +525,10 @@ std::set<std::string> AnchorsOf(const std::string& text) {
 // heading of it that is there: a page moved or a heading renamed fails.
 TEST(ReadmeTest, EveryRelativeLinkLeadsToAFileAndAHeading) {
   const std::regex link("\\]\\(([^)\\s]+)\\)");
+  std::vector<std::string> pages = Pages();
+  pages.push_back("CHANGELOG.md");
   int links = 0;
-  for (const std::string& page : Pages()) {
+  for (const std::string& page : pages) {
     const std::string text = Source(page);
     const std::filesystem::path at_page = std::filesystem::path(kSource) / page;
     for (std::sregex_iterator at(text.begin(), text.end(), link), end; at != end; ++at) {
@@ -533,9 +538,9 @@ TEST(ReadmeTest, EveryRelativeLinkLeadsToAFileAndAHeading) {
       }
       ++links;
       const std::string file = target.substr(0, target.find('#'));
-      const std::string linked =
-          file.empty() ? at_page.string()
-                       : (at_page.parent_path() / file).lexically_normal().string();
+      const std::string linked = file.empty()
+                                     ? at_page.string()
+                                     : (at_page.parent_path() / file).lexically_normal().string();
       ASSERT_TRUE(Exists(linked)) << page << " links to " << target << ", which is not there";
       if (const std::size_t hash = target.find('#'); hash != std::string::npos) {
         EXPECT_TRUE(AnchorsOf(ReadFile(linked)).contains(target.substr(hash + 1)))
