@@ -163,7 +163,7 @@ class Scanner {
         state == State::kSeeking ? LogEventWanted::kSeparator : LogEventWanted::kReadyOrDate,
         days_);
     log_.Consume(skim.consumed);
-    line_number_ += static_cast<long>(skim.lines);
+    line_number_ += static_cast<long long>(skim.lines);
     state = skim.wanted == LogEventWanted::kSeparator ? Seek() : State::kHeader;
     if (skim.stop == SkimStop::kDayHeader) {
       known_header_ = true;  // the line reader takes it from here
@@ -267,7 +267,7 @@ class Scanner {
   CallRecord record_;
   bool record_used_ = false;  // record_ holds something since it was cleared
   Text line_;                 // the line last read, its storage reused
-  long line_number_ = 0;
+  long long line_number_ = 0;
   ScanDays& days_;
   bool known_header_ = false;  // the next line is a header of the days
   // After a block with an LF as data, this many lines go by the line

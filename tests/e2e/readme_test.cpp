@@ -18,6 +18,7 @@
 #include "platform/system/clock.h"
 #include "support/as_nobody.h"
 #include "support/sample_log.h"
+#include "support/target_program.h"
 #include "support/text_search.h"
 
 namespace vh::testing {
@@ -163,10 +164,11 @@ TEST(ReadmeTest, TheBulletinsTextSampleIsWhatTheViewerPrintsOfTheDemo) {
             text.out);
 }
 
-// The package the README tells a sysop to install is the one the build
-// makes, and so is the one the man page's example installs.
+// The packages the README tells a sysop to install are this version's, of
+// one of the architectures it is made for, and so is the one the man page's
+// example installs.
 TEST(ReadmeTest, ThePackageItNamesIsThisVersion) {
-  const std::string built = "vespholo_" VESPHOLO_VERSION "-1_amd64.deb";
+  const std::string built = "vespholo_" VESPHOLO_VERSION "-1_";
   int named = 0;
   std::string man = Source("docs/vespholo.1");
   ReplaceAll(man, "@VESPHOLO_VERSION@", VESPHOLO_VERSION);
@@ -176,7 +178,11 @@ TEST(ReadmeTest, ThePackageItNamesIsThisVersion) {
          at = text.find("vespholo_", at + 1)) {
       const std::string name = text.substr(at, text.find_first_of(" `\n", at) - at);
       if (name.ends_with(".deb")) {
-        EXPECT_EQ(name, built);
+        bool known = false;
+        for (const char* arch : {"amd64", "arm64", "armhf"}) {
+          known = known || name == built + arch + ".deb";
+        }
+        EXPECT_TRUE(known) << name;
         ++named;
       }
     }
@@ -303,10 +309,12 @@ std::string LineOfARunOn(const BrokenBoard& broken) {
     if (!WhyNotAsNobody(board.path()).empty()) {
       return "";
     }
-    run = RunBinary(
-        "/usr/bin/setpriv",
-        {"--reuid=nobody", "--regid=nogroup", "--clear-groups", VespholoBinary(), "vespholo.cfg"},
-        board.path());
+    std::vector<std::string> as_nobody = {"--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    for (const std::string& word : ProgramWords(VespholoBinary())) {
+      as_nobody.push_back(word);
+    }
+    as_nobody.push_back("vespholo.cfg");
+    run = RunBinary("/usr/bin/setpriv", as_nobody, board.path());
   }
   EXPECT_EQ(run.status, 1) << broken.what;
   std::string line = run.err.substr(0, run.err.find('\n'));
