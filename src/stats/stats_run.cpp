@@ -11,15 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "board/activity_log.h"
+#include "board/board_road.h"
 #include "board/call_order.h"
-#include "board/hide_list.h"
-#include "board/log_pattern.h"
-#include "board/node_logs.h"
 #include "board/output_path.h"
-#include "board/run_config.h"
-#include "board/scan_days.h"
-#include "board/scanner.h"
 #include "platform/files/file_names.h"
 #include "platform/files/replacing_writer.h"
 #include "platform/files/spool.h"
@@ -115,15 +109,10 @@ std::string FileName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-// Everything a run learns, as far as it got (for --check).
-struct StatsFacts {
-  bool config_read = false;
-  board::RunConfig config;
-  board::LogFiles logs;
+// Everything a run learns, as far as it got (for --check): what the road
+// through the board learned, and what each log's calls gave.
+struct StatsFacts : board::BoardRoadFacts {
   std::vector<LogHarvest> harvests;
-  std::vector<std::string> left_out;  // a line for each node log not read
-  long hidden = 0;
-  bool scanned = false;
 };
 
 class StatsRun {
@@ -141,14 +130,44 @@ class StatsRun {
 
   // Reads the configuration, checks every output's path and scans the logs.
   void Read() {
-    facts_.config = board::ReadRunConfig(options_.config_path);
-    facts_.config_read = true;
-    facts_.logs = board::FindActivityLogs(facts_.config.log_path);
-    if (facts_.logs.pattern && facts_.logs.paths.empty()) {
-      board::ThrowNoLogMatches(facts_.config.log_path);
-    }
-    CheckOutputPaths();
-    Scan();
+    const JsonLines json{.spool = options_.json ? &json_ : nullptr,
+                         .order = board::CallOrder::kLogOrder};
+    board::BoardRoadWay road{
+        .config_path = options_.config_path,
+        .working_dir = env_.working_dir,
+        .unreadable_hide_list = board::UnreadableHideList::kEndsTheRun,
+        .streams = board::StreamLogs::kRead,
+        .on_logs_found =
+            [&](const board::BoardRoadFacts& found) {
+              CheckOutputPaths();
+              // A day's calls of several logs are merged by log-on time, as
+              // the bulletin's rows are.
+              JsonLines lines = json;
+              if (found.logs.pattern) {
+                lines.order = board::CallOrder::kByLogOnTime;
+              }
+              for (const std::string& path : found.logs.paths) {
+                facts_.harvests.emplace_back(FileName(path), window_.days.size(), lines);
+              }
+            },
+        .on_logs_read = {},
+        .handlers = {},
+    };
+    road.handlers.on_call = [&](std::size_t log, std::uint64_t number,
+                                const board::CallRecord& call) {
+      facts_.harvests[log].Take(call, log, number, window_);
+    };
+    road.handlers.on_log_end = [&](std::size_t log) { facts_.harvests[log].End(); };
+    road.handlers.on_malformed = [&](std::size_t log, const board::MalformedRecord& record) {
+      facts_.harvests[log].Malformed(record);
+    };
+    // A log read again from its start gathers again from nothing (it had
+    // handed on no call yet, so the spool holds none of it).
+    road.handlers.on_restart = [&](std::size_t log) {
+      LogHarvest& harvest = facts_.harvests[log];
+      harvest = LogHarvest(harvest.name, window_.days.size(), harvest.json);
+    };
+    board::TakeBoardRoad(road, board::ScanDays::Window(window_.days), facts_);
   }
 
   CallTally Tally() const {
@@ -223,59 +242,6 @@ class StatsRun {
       board::CheckOutputPath({.path = output.path, .role = output.role}, facts_.config,
                              options_.config_path, env_.working_dir, node_logs, others);
     }
-  }
-
-  void Scan() {
-    const board::ScanDays days = board::ScanDays::Window(window_.days);
-    board::HideList hide(env_.working_dir);
-    const JsonLines json{.spool = options_.json ? &json_ : nullptr,
-                         .order = facts_.logs.pattern ? board::CallOrder::kByLogOnTime
-                                                      : board::CallOrder::kLogOrder};
-    for (const std::string& path : facts_.logs.paths) {
-      facts_.harvests.emplace_back(FileName(path), window_.days.size(), json);
-    }
-    struct HiddenAtEnd {
-      StatsFacts& facts;
-      board::HideList& hide;
-      ~HiddenAtEnd() { facts.hidden = hide.hidden(); }
-    } hidden_at_end{facts_, hide};
-    if (!facts_.logs.pattern) {
-      LogHarvest& harvest = facts_.harvests.front();
-      board::ActivityLog log = board::OpenActivityLog(facts_.logs.paths.front());
-      board::ScanDays scan_days = days;
-      std::uint64_t number = 0;
-      board::ScanActivityLog(
-          *log.reader, scan_days, hide,
-          [&](const board::CallRecord& call) { harvest.Take(call, 0, number++, window_); },
-          [&](const board::MalformedRecord& record) { harvest.Malformed(record); });
-      harvest.End();
-    } else {
-      board::NodeScanHandlers handlers;
-      handlers.on_call = [&](std::size_t node, std::uint64_t number,
-                             const board::CallRecord& call) {
-        facts_.harvests[node].Take(call, node, number, window_);
-      };
-      handlers.on_log_end = [&](std::size_t node) { facts_.harvests[node].End(); };
-      handlers.on_malformed = [&](std::size_t node, const board::MalformedRecord& record) {
-        facts_.harvests[node].Malformed(record);
-      };
-      // A log read again from its start gathers again from nothing (it had
-      // handed on no call yet, so the spool holds none of it).
-      handlers.on_restart = [&](std::size_t node) {
-        facts_.harvests[node] =
-            LogHarvest(FileName(facts_.logs.paths[node]), window_.days.size(), json);
-      };
-      const std::vector<board::NodeLog> nodes =
-          board::ScanNodeLogs(facts_.logs.paths, days, hide, handlers);
-      for (const board::NodeLog& node : nodes) {
-        if (!node.left_out.empty()) {
-          facts_.left_out.push_back(files::QuotedFileName("activity log", node.path) +
-                                    " is left out: " + node.left_out);
-        }
-      }
-      board::ThrowFirstNodeError(nodes);
-    }
-    facts_.scanned = true;
   }
 
   const StatsOptions& options_;

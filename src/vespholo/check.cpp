@@ -265,7 +265,7 @@ LogsSeen LogLines(const std::string& path,
   if (path.empty()) {
     return {.lines = {"activity log: no path given"}, .newest = {}};
   }
-  if (facts.log_pattern) {
+  if (facts.logs.pattern) {
     return NodeLogLines(path, facts, counted, hide_list_read);
   }
   const LogLook look = LookAtLog(path, facts.log_opened, facts.line_ends);
@@ -448,7 +448,7 @@ std::vector<std::string> ReportLines(const std::string& config_path,
   }
   const system::Date today = env.clock->Today();
   lines.push_back(TodayLine(today));
-  if (const auto newest = NewestCallLine(logs.newest, today, facts.log_pattern)) {
+  if (const auto newest = NewestCallLine(logs.newest, today, facts.logs.pattern)) {
     lines.push_back(*newest);
   }
   if (facts.config_read) {
