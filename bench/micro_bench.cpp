@@ -11,7 +11,7 @@
 #include "board/log_event_search.h"
 #include "board/log_skim.h"
 #include "board/scanner.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
 #include "platform/system/clock.h"
 #include "vespholo/bulletin_writer.h"
 

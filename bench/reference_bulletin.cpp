@@ -22,8 +22,8 @@
 
 #include "board/hide_list.h"
 #include "board/scanner.h"
-#include "platform/files/byte_sink.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
+#include "platform/files/writing/byte_sink.h"
 #include "platform/kit/kit.h"
 #include "platform/system/clock.h"
 #include "platform/terminal/headless/headless_backend.h"

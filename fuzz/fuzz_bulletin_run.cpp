@@ -21,7 +21,7 @@
 
 #include "board/run_config.h"
 #include "fuzz_checks.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
 #include "platform/system/clock.h"
 #include "platform/system/exit_status.h"
 #include "platform/terminal/headless/headless_backend.h"

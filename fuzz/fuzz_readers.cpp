@@ -17,7 +17,7 @@
 
 #include "board/activity_log.h"
 #include "fuzz_checks.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
 #include "platform/text/run_error.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "board/scan_days.h"
 #include "board/scanner.h"
 #include "fuzz_checks.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
 #include "platform/text/run_error.h"
 #include "platform/text/utf8.h"
 #include "stats/call_json.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "board/log_pattern.h"
-#include "platform/files/file_names.h"
-#include "platform/files/open_for_reading.h"
+#include "platform/files/place/file_names.h"
+#include "platform/files/reading/open_for_reading.h"
 #include "platform/system/process.h"
 #include "platform/text/run_error.h"
 

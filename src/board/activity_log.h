@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/open_for_reading.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/open_for_reading.h"
+#include "platform/files/reading/text_reader.h"
 
 namespace vh::board {
 

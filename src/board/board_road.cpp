@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "board/scanner.h"
-#include "platform/files/file_names.h"
-#include "platform/files/file_place.h"
+#include "platform/files/place/file_names.h"
+#include "platform/files/place/file_place.h"
 
 namespace vh::board {
 namespace {

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/files/file_names.h"
-#include "platform/files/find_any_case.h"
-#include "platform/files/open_for_reading.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/place/file_names.h"
+#include "platform/files/place/find_any_case.h"
+#include "platform/files/reading/open_for_reading.h"
+#include "platform/files/reading/text_reader.h"
 #include "platform/text/run_error.h"
 
 namespace vh::board {

@@ -9,9 +9,9 @@
 #include <new>
 #include <utility>
 
-#include "platform/files/dos_path.h"
-#include "platform/files/file_names.h"
-#include "platform/files/find_any_case.h"
+#include "platform/files/place/dos_path.h"
+#include "platform/files/place/file_names.h"
+#include "platform/files/place/find_any_case.h"
 #include "platform/text/run_error.h"
 
 namespace vh::board {

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/files/open_for_reading.h"
+#include "platform/files/reading/open_for_reading.h"
 #include "platform/system/process.h"
 #include "platform/system/resources.h"
 

@@ -4,24 +4,21 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "board/hide_list.h"
 #include "board/log_pattern.h"
-#include "platform/files/dos_path.h"
-#include "platform/files/file_id.h"
-#include "platform/files/file_place.h"
-#include "platform/files/find_any_case.h"
-#include "platform/files/replacing_writer.h"
+#include "platform/files/place/dos_path.h"
+#include "platform/files/place/file_identity.h"
+#include "platform/files/place/file_place.h"
+#include "platform/files/place/find_any_case.h"
+#include "platform/files/writing/replacing_writer.h"
 #include "platform/text/byte_text.h"
 #include "platform/text/run_error.h"
 
 namespace vh::board {
 namespace {
-
-bool SameFile(const files::FileId& a, const files::FileId& b) {
-  return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
-}
 
 [[noreturn]] void Refuse(const OutputFile& output, const std::string& why) {
   throw RunError(ErrorKind::kCannotAccess,
@@ -31,12 +28,10 @@ bool SameFile(const files::FileId& a, const files::FileId& b) {
 // True when the place is the hide list a run in working_dir would read,
 // also before the file exists: a bulletin there would become the hide list.
 bool IsHideListPlace(const files::FilePlace& place, const std::string& working_dir) {
-  struct stat here {};
-  struct stat there {};
   return !place.object.valid() &&
          str::UpperCaseAscii(place.name) == str::UpperCaseAscii(kHideListName) &&
-         stat(working_dir.c_str(), &here) == 0 && fstat(place.dir.get(), &there) == 0 &&
-         here.st_dev == there.st_dev && here.st_ino == there.st_ino;
+         files::SameFile(files::IdentifyFile(working_dir),
+                         files::IdentifyOpenFile(place.dir.get()));
 }
 
 // True when the pattern of node logs would match the output's place once
@@ -52,15 +47,13 @@ bool PatternNames(const std::string& pattern, const files::FilePlace& place) {
   if (::fnmatch(name_pattern.c_str(), place.name.c_str(), FNM_PERIOD | FNM_NOESCAPE) != 0) {
     return false;
   }
-  struct stat here {};
-  if (fstat(place.dir.get(), &here) != 0) {
+  const std::optional<files::FileIdentity> here = files::IdentifyOpenFile(place.dir.get());
+  if (!here) {
     return false;
   }
   const std::vector<std::string> dirs = PatternDirectories(pattern);
   return std::any_of(dirs.begin(), dirs.end(), [&](const std::string& dir) {
-    struct stat there {};
-    return ::stat(dir.c_str(), &there) == 0 && there.st_dev == here.st_dev &&
-           there.st_ino == here.st_ino;
+    return files::SameFile(files::IdentifyFile(dir), here);
   });
 }
 
@@ -98,12 +91,12 @@ void CheckOutputPath(const OutputFile& output,
   for (const OutputFile& other : others_named) {
     others.push_back({other.path, other.role.c_str()});
   }
-  const files::FileId target = files::IdentifyFile(path);
+  const std::optional<files::FileIdentity> target = files::IdentifyFile(path);
   const files::FilePlaceResult located =
       path.empty() ? files::FilePlaceResult{} : files::LocateFile(path);
   for (const auto& other : others) {
     const bool hide_list = std::string_view(other.role) == "hide list";
-    if (path == other.path || SameFile(target, files::IdentifyFile(other.path)) ||
+    if (path == other.path || files::SameFile(target, files::IdentifyFile(other.path)) ||
         (hide_list && located.place && IsHideListPlace(*located.place, working_dir))) {
       Refuse(output, std::string("names the ") + other.role + "; give the " + output.role +
                          " a file of its own");

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/files/open_for_reading.h"
-#include "platform/files/replacing_writer.h"
+#include "platform/files/reading/open_for_reading.h"
+#include "platform/files/writing/replacing_writer.h"
 #include "platform/text/run_error.h"
 
 namespace vh::board {

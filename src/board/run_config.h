@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
 #include "platform/text/byte_text.h"
 
 namespace vh::board {

@@ -7,7 +7,7 @@
 #include "board/call_record.h"
 #include "board/hide_list.h"
 #include "board/scan_days.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
 #include "platform/system/clock.h"
 
 namespace vh::board {

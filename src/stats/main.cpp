@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/stream_writer.h"
+#include "platform/files/writing/stream_writer.h"
 #include "platform/system/clock.h"
 #include "platform/system/exit_status.h"
 #include "platform/system/guarded_main.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/byte_sink.h"
+#include "platform/files/writing/byte_sink.h"
 #include "platform/system/clock.h"
 #include "platform/text/printable_text.h"
 #include "stats/stats_options.h"

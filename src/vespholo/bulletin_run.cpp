@@ -6,7 +6,7 @@
 
 #include "board/call_order.h"
 #include "board/output_path.h"
-#include "platform/files/spool.h"
+#include "platform/files/spool/spool.h"
 #include "vespholo/bulletin_writer.h"
 #include "vespholo/screens.h"
 

@@ -6,7 +6,7 @@
 
 #include "board/board_road.h"
 #include "board/hide_list.h"
-#include "platform/files/byte_sink.h"
+#include "platform/files/writing/byte_sink.h"
 #include "vespholo/program_state.h"
 
 namespace vh::app {

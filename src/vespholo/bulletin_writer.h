@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "board/call_record.h"
-#include "platform/files/byte_sink.h"
-#include "platform/files/replacing_writer.h"
+#include "platform/files/writing/byte_sink.h"
+#include "platform/files/writing/replacing_writer.h"
 #include "platform/kit/kit.h"
 #include "platform/text/byte_text.h"
 #include "platform/text/single.h"

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "board/log_words.h"
-#include "platform/files/file_names.h"
-#include "platform/files/open_for_reading.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/place/file_names.h"
+#include "platform/files/reading/open_for_reading.h"
+#include "platform/files/reading/text_reader.h"
 #include "platform/system/process.h"
 #include "platform/text/byte_text.h"
 #include "platform/text/run_error.h"

@@ -16,15 +16,15 @@
 #include "platform/terminal/ncursesw/terminal_backend.h"
 #include "platform/text/byte_text.h"
 #include "platform/text/printable_text.h"
+#include "units/install_units.h"
 #include "vespholo/check.h"
 #include "vespholo/command_tail.h"
-#include "vespholo/install_units.h"
 #include "vespholo/startup.h"
 #include "vespholo/usage.h"
 
 namespace {
 
-using vh::app::RunOutcome;
+using vh::system::RunOutcome;
 
 void Report(const RunOutcome& outcome) {
   std::fputs(outcome.report.c_str(), stdout);
@@ -69,21 +69,21 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
 // vespholo --install-units / --remove-units.
 int RunUnits(int argc, char** argv) {
   std::string error;
-  const std::optional<vh::app::UnitsCommand> command =
-      vh::app::ParseUnitsCommand(std::vector<std::string>(argv + 1, argv + argc), error);
+  const std::optional<vh::units::UnitsCommand> command =
+      vh::units::ParseUnitsCommand(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!command) {
     std::fprintf(stderr, "vespholo: %s\nTry 'vespholo --help'.\n",
                  vh::PrintableCause(error).c_str());
     return vh::system::kExitUsage;
   }
-  vh::app::SystemSystemctl systemctl;
-  const RunOutcome outcome = vh::app::RunUnitsCommand(*command, vh::app::ThisHost(systemctl));
+  vh::units::SystemSystemctl systemctl;
+  const RunOutcome outcome = vh::units::RunUnitsCommand(*command, vh::units::ThisHost(systemctl));
   Report(outcome);
   return outcome.status;
 }
 
 int Main(int argc, char** argv) {
-  if (argc >= 2 && vh::app::IsUnitsCommand(argv[1])) {
+  if (argc >= 2 && vh::units::IsUnitsCommand(argv[1])) {
     return RunUnits(argc, argv);
   }
   if (const auto option = vh::app::UnknownOption(argc, argv)) {

@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "platform/files/replacing_writer.h"
+#include "platform/files/writing/replacing_writer.h"
 #include "platform/system/exit_status.h"
 #include "platform/terminal/headless/headless_backend.h"
 #include "platform/text/run_error.h"

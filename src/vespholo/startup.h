@@ -1,25 +1,15 @@
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/display/backend.h"
+#include "platform/system/run_outcome.h"
 #include "vespholo/environment.h"
 
 namespace vh::app {
 
-/// How a run ended: the exit status and, when not empty, the one line to
-/// print on stderr after the screen is restored, and the lines (each ended
-/// by LF) to print on stdout then: what setup wrote. `warnings` are lines
-/// for stderr before the message: what a run left out, whatever its status.
-/// All are printable as they stand (PrintableCause).
-struct RunOutcome {
-  int status = 0;
-  std::string message;
-  std::string report;
-  std::vector<std::string> warnings = {};
-};
+// How a run ends is the platform's RunOutcome, which every program prints.
+using system::RunOutcome;
 
 /// Runs the program on the back end: setup, or a bulletin run with the tail
 /// as the configuration file's path. A restart from setup starts over with

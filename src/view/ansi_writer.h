@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/byte_sink.h"
+#include "platform/files/writing/byte_sink.h"
 #include "view/format_writer.h"
 
 namespace vh::view {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/files/byte_sink.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
+#include "platform/files/writing/byte_sink.h"
 #include "view/caller_screen.h"
 #include "view/format.h"
 

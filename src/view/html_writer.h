@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/byte_sink.h"
+#include "platform/files/writing/byte_sink.h"
 #include "view/format.h"
 #include "view/format_writer.h"
 

@@ -10,13 +10,14 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/files/file_id.h"
-#include "platform/files/open_for_reading.h"
-#include "platform/files/output_file.h"
-#include "platform/files/stream_writer.h"
+#include "platform/files/place/file_identity.h"
+#include "platform/files/reading/open_for_reading.h"
+#include "platform/files/writing/output_file.h"
+#include "platform/files/writing/stream_writer.h"
 #include "platform/kit/kit.h"
 #include "platform/system/exit_status.h"
 #include "platform/system/guarded_main.h"
@@ -123,13 +124,12 @@ int ShowOnTerminal(const ViewOptions& options, vh::files::TextReader& reader) {
 
 // The file standard input reads, when it is a regular one: a file given
 // with "<" is replaced by an output of the same name like a named input.
-vh::files::FileId StandardInputFile() {
+std::optional<vh::files::FileIdentity> StandardInputFile() {
   struct stat info {};
   if (::fstat(STDIN_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) {
-    return {};
+    return std::nullopt;
   }
-  return {static_cast<unsigned long long>(info.st_dev),
-          static_cast<unsigned long long>(info.st_ino), true};
+  return vh::files::IdentityOf(info);
 }
 
 // True when the output file is the display file itself (by another name,
@@ -140,12 +140,10 @@ bool OutputIsInput(const ViewOptions& options) {
     return false;
   }
   const bool from_stdin = options.input == "-";
-  const vh::files::FileId input =
+  const std::optional<vh::files::FileIdentity> input =
       from_stdin ? StandardInputFile() : vh::files::IdentifyFile(options.input);
-  const vh::files::FileId output = vh::files::IdentifyFile(options.output);
   return (!from_stdin && options.input == options.output) ||
-         (input.exists && output.exists && input.device == output.device &&
-          input.inode == output.inode);
+         vh::files::SameFile(input, vh::files::IdentifyFile(options.output));
 }
 
 int Interrupted() {

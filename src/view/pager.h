@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
 #include "platform/kit/kit.h"
 
 namespace vh::view {

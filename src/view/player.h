@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
 #include "view/caller_screen.h"
 #include "view/display_codes.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/files/byte_sink.h"
+#include "platform/files/writing/byte_sink.h"
 #include "view/format.h"
 #include "view/format_writer.h"
 

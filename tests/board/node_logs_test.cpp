@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files/open_for_reading.h"
+#include "platform/files/reading/open_for_reading.h"
 #include "platform/text/run_error.h"
 #include "support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
 #include "platform/text/run_error.h"
 
 namespace vh::board {

@@ -12,7 +12,7 @@
 #include "board/log_skim.h"
 #include "board/scan_days.h"
 #include "board/scanner.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
 #include "platform/system/clock.h"
 
 namespace vh::board {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "board/scanner.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
 #include "platform/system/clock.h"
 #include "platform/text/run_error.h"
 #include "support/sample_log.h"

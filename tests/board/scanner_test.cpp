@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
 #include "platform/system/clock.h"
 #include "platform/text/run_error.h"
 #include "support/sample_log.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/byte_sink.h"
+#include "platform/files/writing/byte_sink.h"
 #include "support/sample_log.h"
 #include "support/temp_dir.h"
 

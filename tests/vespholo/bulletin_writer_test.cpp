@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "board/scanner.h"
-#include "platform/files/byte_sink.h"
-#include "platform/files/replacing_writer.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
+#include "platform/files/writing/byte_sink.h"
+#include "platform/files/writing/replacing_writer.h"
 #include "platform/kit/kit.h"
 #include "platform/system/clock.h"
 #include "platform/terminal/headless/headless_backend.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/files/byte_sink.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
+#include "platform/files/writing/byte_sink.h"
 #include "view/format_writer.h"
 
 namespace vh::view {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/files/byte_sink.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
+#include "platform/files/writing/byte_sink.h"
 #include "view/format_writer.h"
 #include "view/utf8_text.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/display/keys.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
 #include "platform/kit/kit.h"
 #include "support/recording_backend.h"
 #include "support/snapshot_lines.h"

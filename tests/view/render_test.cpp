@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/display/cp437.h"
-#include "platform/files/text_reader.h"
+#include "platform/files/reading/text_reader.h"
 #include "platform/text/utf8.h"
 #include "support/cp437_text.h"
 #include "view/display_codes.h"

@@ -26,7 +26,7 @@
 #include "platform/display/cp437.h"
 #include "platform/display/key_decoder.h"
 #include "platform/display/vga_colours.h"
-#include "platform/files/write_all.h"
+#include "platform/files/writing/write_all.h"
 #include "platform/system/process.h"
 #include "platform/text/run_error.h"
 

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/files/place/unique_fd.h"
+#include "platform/files/writing/replace_disk.h"
+
+namespace vh::files {
+
+/// The temporary file that a replacement is written to, in the directory of
+/// the entry it will replace. Where the file system allows it the file has
+/// no name until it is complete (O_TMPFILE), so a run killed while writing
+/// leaves nothing behind; elsewhere it is named ".NAME.XXXXXX" beside NAME,
+/// and a later run removes it (RemoveStaleTemporaries). Either way the file
+/// is held under an exclusive flock from before it has a name until it is
+/// closed, which is how a live writer's file is told from a dead one's.
+/// Failures are returned as an errno value, 0 for success.
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  /// Discards a file not installed.
+  ~ReplacementFile() { Discard(); }
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  /// Opens the temporary file for writing in `dir` (a directory descriptor)
+  /// for the entry `name`, with mode 0600, through `disk`, which Install
+  /// uses as well. `unnamed` false takes the named file even where an
+  /// unnamed one would do.
+  int Open(ReplaceDisk& disk, int dir, const std::string& name, bool unnamed);
+  /// The descriptor to write to, -1 once installed or discarded.
+  int fd() const { return fd_.get(); }
+  /// True when the file has no name yet.
+  bool unnamed() const { return unnamed_; }
+  /// The temporary file's name in the directory, empty while it has none.
+  const std::string& temp_name() const { return temp_name_; }
+  /// Puts the file in the place of the entry at once (a rename, after
+  /// linking an unnamed file to a temporary name), then closes it.
+  int Install();
+  /// Closes the file and removes its temporary name. Never fails.
+  void Discard() noexcept;
+
+ private:
+  int LinkUnnamed();
+
+  ReplaceDisk* disk_ = &RealReplaceDisk();
+  int dir_ = -1;
+  std::string name_;
+  UniqueFd fd_;
+  bool unnamed_ = false;
+  std::string temp_name_;
+};
+
+/// True when `entry` is a temporary name of the pattern ReplacementFile
+/// gives files that replace `name`.
+bool IsTemporaryNameOf(std::string_view entry, std::string_view name);
+
+/// Removes from `dir` every file with a temporary name for `name` that is
+/// as a writer leaves it (a regular file of the effective user's, with one
+/// link and no permission beyond its owner's reading and writing) and that
+/// no process holds locked: each was left by a run killed while writing.
+/// Files it cannot read or lock are left alone.
+void RemoveStaleTemporaries(int dir, const std::string& name);
+
+}  // namespace vh::files
