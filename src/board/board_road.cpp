@@ -26,6 +26,7 @@ std::string StreamKind(const std::string& path) {
 // that `way` leaves unread.
 bool ScanOneLog(const BoardRoadWay& way,
                 const ScanDays& days,
+                const LogMemory* memory,
                 HideList& hide,
                 BoardRoadFacts& facts) {
   const std::string& path = facts.logs.paths.front();
@@ -37,11 +38,11 @@ bool ScanOneLog(const BoardRoadWay& way,
   }
   // Looked at as a regular file: one swapped for a FIFO since is refused
   // at once rather than waited for.
-  ActivityLog log = OpenActivityLog(
-      path, LogReading::kMapped,
+  RememberedLog log = OpenRememberedLog(
+      memory, path, LogReading::kMapped,
       way.streams == StreamLogs::kLeave ? files::FileKinds::kRegularOnly : files::FileKinds::kAny);
   facts.log_opened = true;
-  facts.line_ends = log.line_ends;
+  facts.line_ends = log.log.line_ends;
   const NodeScanHandlers& handlers = way.handlers;
   std::uint64_t number = 0;
   const CallHandler on_call = [&](const CallRecord& call) {
@@ -56,7 +57,7 @@ bool ScanOneLog(const BoardRoadWay& way,
   }
   ScanDays scan_days = days;
   facts.call_on_line =
-      ScanActivityLog(*log.reader, scan_days, hide, on_call, on_malformed).call_on_line;
+      ScanRememberedLog(memory, log, scan_days, hide, on_call, on_malformed).call_on_line;
   if (handlers.on_log_end) {
     handlers.on_log_end(0);
   }
@@ -66,10 +67,11 @@ bool ScanOneLog(const BoardRoadWay& way,
 // The node logs, all at once; the first one's error once all have ended.
 void ScanNodes(const BoardRoadWay& way,
                const ScanDays& days,
+               const LogMemory* memory,
                HideList& hide,
                BoardRoadFacts& facts) {
   facts.log_opened = true;
-  facts.nodes = ScanNodeLogs(facts.logs.paths, days, hide, way.handlers);
+  facts.nodes = ScanNodeLogs(facts.logs.paths, days, hide, way.handlers, memory);
   for (const NodeLog& node : facts.nodes) {
     if (!node.left_out.empty()) {
       facts.left_out.push_back(files::QuotedFileName("activity log", node.path) +
@@ -104,9 +106,14 @@ void TakeBoardRoad(const BoardRoadWay& way, const ScanDays& days, BoardRoadFacts
       facts.hide_list_cause = hide.unread_cause();
     }
   } note_hide_list{hide, facts};
+  std::optional<LogMemory> memory;
+  if (way.state_home) {
+    memory.emplace(way.state_home, days);
+  }
+  const LogMemory* remembering = memory ? &*memory : nullptr;
   if (facts.logs.pattern) {
-    ScanNodes(way, days, hide, facts);
-  } else if (!ScanOneLog(way, days, hide, facts)) {
+    ScanNodes(way, days, remembering, hide, facts);
+  } else if (!ScanOneLog(way, days, remembering, hide, facts)) {
     return;
   }
   if (way.on_logs_read) {

@@ -7,6 +7,7 @@
 
 #include "board/activity_log.h"
 #include "board/hide_list.h"
+#include "board/log_memory.h"
 #include "board/log_pattern.h"
 #include "board/node_logs.h"
 #include "board/run_config.h"
@@ -48,6 +49,10 @@ struct BoardRoadWay {
   std::string working_dir = ".";  // where noshow.lst is looked for
   UnreadableHideList unreadable_hide_list = UnreadableHideList::kEndsTheRun;
   StreamLogs streams = StreamLogs::kRead;
+  /// Where the runs remember where their days began in each log, so that
+  /// the next run on the same days need not read the log whole (LogMemory);
+  /// none reads every log whole and remembers nothing.
+  std::optional<StateHome> state_home;
   /// Called once the configuration is read and the logs are found, before
   /// any log is opened: checks the program's outputs and makes ready what
   /// the calls go to. What it throws ends the road.

@@ -10,6 +10,7 @@
 #include "board/activity_log.h"
 #include "board/call_record.h"
 #include "board/hide_list.h"
+#include "board/log_memory.h"
 #include "board/scan_days.h"
 #include "board/scanner.h"
 #include "platform/system/clock.h"
@@ -70,10 +71,13 @@ inline constexpr std::size_t kDescriptorsPerScan = 4;
 /// calling thread; after a call, it is the log's error. A log's error stays
 /// in its NodeLog; once one has failed, the logs after it in that order are
 /// not started (their errors could not be the one reported).
+/// With a memory, each log is opened where its scan may start and
+/// remembered once read (OpenRememberedLog, ScanRememberedLog).
 std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
                                   const ScanDays& days,
                                   HideList& hide,
-                                  const NodeScanHandlers& handlers = {});
+                                  const NodeScanHandlers& handlers = {},
+                                  const LogMemory* memory = nullptr);
 
 /// ScanNodeLogs of today's calls by the clock: the bulletin's.
 std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,

@@ -137,6 +137,7 @@ class StatsRun {
         .working_dir = env_.working_dir,
         .unreadable_hide_list = board::UnreadableHideList::kEndsTheRun,
         .streams = board::StreamLogs::kRead,
+        .state_home = options_.check ? std::nullopt : env_.state_home,
         .on_logs_found =
             [&](const board::BoardRoadFacts& found) {
               CheckOutputPaths();
@@ -357,6 +358,12 @@ StatsOutcome Check(StatsRun& run,
     }
   }
   lines.push_back("window: " + WindowText(run.window()) + ", by this machine's clock");
+  if (facts.config_read && !facts.logs.paths.empty()) {
+    for (std::string& line : board::StateLines(
+             env.state_home, board::ScanDays::Window(run.window().days), facts.logs.paths)) {
+      lines.push_back(std::move(line));
+    }
+  }
   if (facts.scanned) {
     const DayTally total = run.Tally().Total();
     lines.push_back("calls in the window: " + std::to_string(total.calls) + ", and " +

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "board/state_home.h"
 #include "platform/files/writing/byte_sink.h"
 #include "platform/system/clock.h"
 #include "platform/text/printable_text.h"
@@ -15,6 +17,9 @@ struct StatsEnvironment {
   const system::Clock* clock = nullptr;  // today: the window's last day
   std::string working_dir = ".";         // where noshow.lst is looked for
   TerminalCharset charset = TerminalCharset::kUtf8;
+  /// Where a run remembers where its window's days began in each log;
+  /// none: each run reads the logs whole.
+  std::optional<board::StateHome> state_home = std::nullopt;
 };
 
 /// How a statistics run ended. Every line is printable as it stands

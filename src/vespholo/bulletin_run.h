@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "board/board_road.h"
@@ -26,6 +27,9 @@ struct BulletinRunWay {
   BulletinOpener open_bulletin;
   StreamLogs streams = StreamLogs::kRead;
   board::UnreadableHideList unreadable_hide_list = board::UnreadableHideList::kEndsTheRun;
+  /// Where the run remembers where today began in each log (none: it
+  /// reads each log whole and remembers nothing, as a check does).
+  std::optional<board::StateHome> state_home = std::nullopt;
 };
 
 /// What a bulletin run has learned, as far as it got: what the road

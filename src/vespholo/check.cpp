@@ -17,6 +17,7 @@
 
 #include "board/activity_log.h"
 #include "board/hide_list.h"
+#include "board/log_memory.h"
 #include "board/log_pattern.h"
 #include "platform/files/place/dos_path.h"
 #include "platform/files/place/file_names.h"
@@ -445,6 +446,10 @@ std::vector<std::string> ReportLines(const std::string& config_path,
     logs = LogLines(facts.config.log_path, facts, recount != nullptr ? recount->facts : facts,
                     recount == nullptr);
     Append(lines, std::move(logs.lines));
+    if (facts.log_opened || facts.logs.pattern || !facts.log_stream.empty()) {
+      Append(lines, board::StateLines(env.state_home, board::ScanDays::Today(*env.clock),
+                                      facts.logs.paths));
+    }
   }
   const system::Date today = env.clock->Today();
   lines.push_back(TodayLine(today));

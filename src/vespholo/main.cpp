@@ -109,6 +109,7 @@ int Main(int argc, char** argv) {
   env.clock = &clock;
   env.help_dirs = vh::kit::HelpDirs::FromEnvironment();
   env.charset = vh::LocaleCharset();
+  env.state_home = vh::board::StateHomeOfEnvironment();
   // An installation moved to another prefix still finds its help beside it.
   std::error_code error;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -32,6 +32,7 @@ struct Board {
                      .working_dir = dir.path(),
                      .unreadable_hide_list = UnreadableHideList::kEndsTheRun,
                      .streams = StreamLogs::kRead,
+                     .state_home = std::nullopt,
                      .on_logs_found = [&seen](const BoardRoadFacts&) { seen.push_back("found"); },
                      .on_logs_read = [&seen] { seen.push_back("read"); },
                      .handlers = {}};

@@ -160,6 +160,7 @@ void TextReader::CheckAhead() {
   // A NUL or 1Ah is next: the rest of the block goes back to the lent bytes,
   // for ReadBlock to copy with the rules applied. It lies right before them.
   lent_ = std::string_view(data_ + end_, raw_end_ - end_ + lent_.size());
+  lent_origin_ = block_origin_ + end_;
   raw_end_ = end_;
 }
 
@@ -179,6 +180,8 @@ bool TextReader::ReadBlock() {
         break;
       } else {
         lent_ = *lent;
+        lent_origin_ = taken_;
+        taken_ += lent->size();
       }
     }
     char* data = buffer_.get();
@@ -189,20 +192,27 @@ bool TextReader::ReadBlock() {
         count = std::min(lent_.size(), lent_block_);
         data_ = lent_.data();
         raw_end_ = count;
+        block_origin_ = lent_origin_;
+        exact_end_ = count;
         lent_.remove_prefix(count);
+        lent_origin_ += count;
         check_ahead_ = 0;
         CheckAhead();
         return true;
       }
       count = std::min(lent_.size(), capacity_);
       std::memcpy(data, lent_.data(), count);
+      block_origin_ = lent_origin_;
       lent_.remove_prefix(count);
+      lent_origin_ += count;
     } else {
       count = source_->Read(data, capacity_);
       if (count == 0) {
         data_end_ = true;
         break;
       }
+      block_origin_ = taken_;
+      taken_ += count;
     }
     const std::size_t first = FindNulOrCtrlZ(data, count);
     // Nothing after a Ctrl-Z is data; the source is not read again.
@@ -212,6 +222,9 @@ bool TextReader::ReadBlock() {
       count = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - data);
       data_end_ = true;
     }
+    // Up to the first NUL dropped, the block's bytes stand where the
+    // source gave them.
+    exact_end_ = std::min(first, count);
     if (first < count) {
       // The NULs are dropped, the data bytes after each close up.
       count = static_cast<std::size_t>(std::remove(data + first, data + count, '\0') - data);
@@ -229,6 +242,13 @@ void TextReader::ThrowPastEnd() const {
   const std::string description = source_->Description();
   throw RunError(ErrorKind::kReadPastEnd,
                  "read past the end of " + (description.empty() ? "the file" : description));
+}
+
+std::optional<std::uint64_t> TextReader::SourceOffset() const {
+  if (pos_ > exact_end_) {
+    return std::nullopt;
+  }
+  return block_origin_ + pos_;
 }
 
 bool TextReader::AtEnd() {

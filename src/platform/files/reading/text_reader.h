@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -151,6 +152,12 @@ class TextReader {
   /// Consume()s only bytes before the first of them and leaves that to the
   /// readers.
   std::string_view Unfiltered() const { return std::string_view(data_ + pos_, raw_end_ - pos_); }
+  /// Where the next byte not yet consumed stands among the bytes the source
+  /// gave (NULs and all, counted from the first byte this reader took):
+  /// empty where NULs dropped in the current block have moved it, so that
+  /// a caller remembers only places it can find again.
+  std::optional<std::uint64_t> SourceOffset() const;
+
   /// Consumes the first count bytes of Unfiltered() (count <= its size, no
   /// NUL or 1Ah among them).
   void Consume(std::size_t count) {
@@ -191,6 +198,13 @@ class TextReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::size_t raw_end_ = 0;
+  // Where the current block's first byte, and the lent bytes after it,
+  // stand among the source's bytes (taken_ of them handed out so far);
+  // [0, exact_end_) of the block stand there still, no NUL dropped.
+  std::uint64_t block_origin_ = 0;
+  std::uint64_t lent_origin_ = 0;
+  std::uint64_t taken_ = 0;
+  std::size_t exact_end_ = 0;
   // Lent bytes after the current block, and whether the source lends.
   std::string_view lent_;
   bool lending_ = true;
