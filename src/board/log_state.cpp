@@ -53,13 +53,23 @@ std::string Hex(std::uint64_t value) {
   return text;
 }
 
+// True for a byte written as it stands.
+bool Plain(unsigned char byte) {
+  return byte > ' ' && byte < 0x7F && byte != '%';
+}
+
+// Lower-case hex digits alone, as Hex writes them.
+bool IsHex(std::string_view word) {
+  return word.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 // A path's bytes as one word of the file: printable ASCII as it stands,
 // every other byte and '%' as %XX.
 std::string Escaped(std::string_view bytes) {
   std::string text;
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte > ' ' && byte < 0x7F && byte != '%') {
+    if (Plain(byte)) {
       text += c;
     } else {
       text += '%';
@@ -69,19 +79,24 @@ std::string Escaped(std::string_view bytes) {
   return text;
 }
 
+// The bytes of a word Escaped wrote; nothing for any other spelling.
 std::optional<std::string> Unescaped(std::string_view word) {
   std::string bytes;
   for (std::size_t k = 0; k < word.size(); ++k) {
     if (word[k] != '%') {
+      if (!Plain(static_cast<unsigned char>(word[k]))) {
+        return std::nullopt;
+      }
       bytes += word[k];
       continue;
     }
     unsigned value = 0;
-    if (k + 2 >= word.size()) {
+    if (k + 2 >= word.size() || !IsHex(word.substr(k + 1, 2))) {
       return std::nullopt;
     }
     const auto [end, error] = std::from_chars(word.data() + k + 1, word.data() + k + 3, value, 16);
-    if (error != std::errc() || end != word.data() + k + 3) {
+    if (error != std::errc() || end != word.data() + k + 3 ||
+        Plain(static_cast<unsigned char>(value))) {
       return std::nullopt;
     }
     bytes += static_cast<char>(value);
@@ -111,7 +126,8 @@ std::vector<std::string_view> Words(std::string_view line) {
 // A number the file wrote: decimal digits alone, or hex for a hash.
 template <typename Number>
 bool ReadNumber(std::string_view word, Number& value, int base = 10) {
-  if (word.empty() || (base == 10 && word.size() > 1 && word[0] == '0')) {
+  if (word.empty() || word[0] == '-' || word[0] == '+' ||
+      (base == 10 && word.size() > 1 && word[0] == '0')) {
     return false;
   }
   const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, base);
@@ -119,7 +135,7 @@ bool ReadNumber(std::string_view word, Number& value, int base = 10) {
 }
 
 bool ReadHash(std::string_view word, std::uint64_t& value) {
-  return word.size() == 16 && ReadNumber(word, value, 16);
+  return word.size() == 16 && IsHex(word) && ReadNumber(word, value, 16);
 }
 
 // A place of `words` from `at`: the offset and the line count; a line holds

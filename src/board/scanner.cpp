@@ -69,6 +69,7 @@ class Scanner {
     if (trail_ != nullptr) {
       line_number_ = trail_->start.lines;
       trail_->day_starts.assign(days_.size(), std::nullopt);
+      trail_->last_place = trail_->start;  // a scan that passes no line ends where it began
     }
   }
 
@@ -216,6 +217,11 @@ class Scanner {
     log_.Consume(skim.consumed);
     line_number_ += static_cast<long>(skim.lines);
     state = skim.wanted == LogEventWanted::kSeparator ? Seek() : State::kHeader;
+    if (trail_ != nullptr && skim.consumed > 0) {
+      // A skim ends where a line starts whose line end before it is
+      // settled (a CR it took has a byte after it).
+      NotePlace(state);
+    }
     if (skim.stop == SkimStop::kDayHeader) {
       known_header_ = true;  // the line reader takes it from here
     } else if (skim.stop == SkimStop::kDataLf) {

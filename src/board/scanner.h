@@ -50,8 +50,9 @@ struct ScanTrail {
   /// the scan there after a separator.
   std::vector<std::optional<ScanPlace>> day_starts;
   /// Found: the last line start the scan passed before any header of the
-  /// days, with a byte of the log after it (so that no LF written later
-  /// can join its line to the one before).
+  /// days (`start` when it passed none), one whose line end before it was
+  /// settled (so that no LF written later can join its line to the one
+  /// before).
   std::optional<ScanPlace> last_place;
   /// A header of the days stood where the reader could not tell its
   /// offset (NULs dropped before it in its block): nothing found is sure.
