@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only those missing.
-#   scripts/install-deps.sh build   the program (compiler, CMake, ncursesw)
+#   scripts/install-deps.sh build   the program (compiler, CMake, ncursesw, xxhash's header)
 #   scripts/install-deps.sh test    + GoogleTest, tmux, faketime, GNU time (a program's own
 #                                   peak memory), clang for fuzzing,
 #                                   clang-format for the layout check, python3-jsonschema
@@ -18,7 +18,7 @@
 # upgrade, say), it waits for it, up to APT_LOCK_WAIT seconds (default 600).
 set -euo pipefail
 
-want=(g++ cmake ninja-build pkg-config libncurses-dev)
+want=(g++ cmake ninja-build pkg-config libncurses-dev libxxhash-dev)
 case "${1:-build}" in
   build) ;;
   test) want+=(libgtest-dev libgmock-dev tmux faketime time clang clang-format libclang-rt-14-dev

@@ -505,6 +505,14 @@ system::RunOutcome UnitsRun::Remove(const UnitsCommand& command) {
     }
   }
   Ask({"stop", units.service, units.publish_service});
+  // What the services kept (StateDirectory=) goes with them; systemd
+  // removes it as it made it.
+  const std::string kept = host_.state_dir + "/vespholo/" + EscapeUnitPath(board.dir);
+  if (Found(kept)) {
+    Ask({"clean", "--what=state", units.service, units.publish_service});
+    Say(Found(kept) ? "note: systemctl clean left " + kept : "removed " + kept);
+    anything = true;
+  }
   for (const std::string& path : DropInPaths(units, host_.unit_dir)) {
     if (!Found(path)) {
       continue;

@@ -49,6 +49,8 @@ class RecordingSystemctl : public Systemctl {
         enabled.erase(arguments[i]);
       } else if (verb == "start" && on_start) {
         return on_start(arguments[i]);
+      } else if (verb == "clean" && on_clean) {
+        on_clean(arguments[i]);
       }
     }
     return 0;
@@ -57,6 +59,7 @@ class RecordingSystemctl : public Systemctl {
   std::vector<std::string> calls;
   std::set<std::string> enabled;
   std::function<int(const std::string& unit)> on_start;
+  std::function<void(const std::string& unit)> on_clean;
 };
 
 class InstallUnitsTest : public ::testing::Test {
@@ -82,6 +85,7 @@ class InstallUnitsTest : public ::testing::Test {
     host_ = {.root = true,
              .systemd_running = true,
              .unit_dir = root_ + "/units",
+             .state_dir = root_ + "/state",
              .bin_dir = root_ + "/bin",
              .systemctl = &systemctl_};
     // The run writes the bulletin, the page step the page.
@@ -90,6 +94,10 @@ class InstallUnitsTest : public ::testing::Test {
         temp_.Write("bbs/disp/hello1.bbs", "bulletin");
       }
       return 0;
+    };
+    // As systemd, which removes a unit's StateDirectory= on clean.
+    systemctl_.on_clean = [this](const std::string&) {
+      std::filesystem::remove_all(root_ + "/state/vespholo/" + instance_);
     };
   }
 
@@ -279,11 +287,20 @@ TEST_F(InstallUnitsTest, InstallsUpdatesAndRemovesTheUnitsOfABoard) {
               "(vespholo --remove-units @/bbs/vespholo.cfg)");
   }
 
+  // What the services kept goes too.
+  std::filesystem::create_directories(root_ + "/state/vespholo/" + instance_);
+  temp_.Write("state/vespholo/" + instance_ + "/activity.001.state", "kept");
   outcome = Run({"--remove-units", board_ + "/vespholo.cfg"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
+  EXPECT_NE(Calls().find("stop vespholo@I.service vespholo-publish@I.service\n"
+                         "clean --what=state vespholo@I.service vespholo-publish@I.service\n"),
+            std::string::npos)
+      << Calls();
+  EXPECT_FALSE(Exists(root_ + "/state/vespholo/" + instance_));
   EXPECT_EQ(outcome.report,
             "disabled and stopped vespholo@I.path\n"
             "disabled and stopped vespholo@I.timer\n"
+            "removed @/state/vespholo/I\n"
             "removed @/units/vespholo@I.service.d/board.conf\n"
             "removed @/units/vespholo@I.path.d/board.conf\n"
             "the board's files are left as they are\n");
