@@ -73,6 +73,14 @@ TEST(LargeLogTest, FileAndPipeGiveTheSameBulletin) {
 
   const std::string bulletin = ReadFile(dir / "FILE.BBS");
   EXPECT_EQ(bulletin, ReadFile(dir / "PIPE.BBS"));
+  // Again from the file, where the first run found today began (its first
+  // call, a NUL in its separator, far into the log): the same bulletin.
+  const BinaryResult again = RunVespholo({"file.cfg"}, dir.path());
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(ReadFile(dir / "FILE.BBS"), bulletin);
+  const BinaryResult check = RunVespholo({"--check", "file.cfg"}, dir.path());
+  EXPECT_NE(check.out.find("state: the next run reads ACTIVITY.001 from byte "), std::string::npos)
+      << check.out;
   ASSERT_EQ(calls, 4);
   for (int i = 0; i + 1 < calls; ++i) {
     EXPECT_NE(bulletin.find("CALLER " + std::to_string(i) + " "), std::string::npos) << i;

@@ -171,6 +171,10 @@ bool TextReader::ReadBlock() {
     end_ = 0;
     raw_end_ = 0;
     data_ = buffer_.get();
+    // An empty block stands where the source's next bytes do.
+    block_origin_ = lent_.empty() ? taken_ : lent_origin_;
+    exact_end_ = 0;
+    dropped_.clear();
     if (lent_.empty() && lending_) {
       const std::optional<std::string_view> lent = source_->Lend();
       if (!lent.has_value()) {
@@ -194,6 +198,7 @@ bool TextReader::ReadBlock() {
         raw_end_ = count;
         block_origin_ = lent_origin_;
         exact_end_ = count;
+        dropped_.clear();
         lent_.remove_prefix(count);
         lent_origin_ += count;
         check_ahead_ = 0;
@@ -222,12 +227,10 @@ bool TextReader::ReadBlock() {
       count = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - data);
       data_end_ = true;
     }
-    // Up to the first NUL dropped, the block's bytes stand where the
-    // source gave them.
-    exact_end_ = std::min(first, count);
+    exact_end_ = count;
+    dropped_.clear();
     if (first < count) {
-      // The NULs are dropped, the data bytes after each close up.
-      count = static_cast<std::size_t>(std::remove(data + first, data + count, '\0') - data);
+      count = DropNuls(data, first, count);
     }
     end_ = count;
     raw_end_ = count;
@@ -244,11 +247,42 @@ void TextReader::ThrowPastEnd() const {
                  "read past the end of " + (description.empty() ? "the file" : description));
 }
 
+std::size_t TextReader::DropNuls(char* data, std::size_t first, std::size_t count) {
+  // The data bytes after each run of NULs close up; where each run was, and
+  // how many NULs had gone by its end, tells where a byte stood.
+  std::size_t out = first;
+  std::uint64_t gone = 0;
+  for (std::size_t in = first; in < count;) {
+    if (data[in] != '\0') {
+      data[out++] = data[in++];
+      continue;
+    }
+    const std::size_t run = in;
+    while (in < count && data[in] == '\0') {
+      ++in;
+    }
+    gone += in - run;
+    if (dropped_.size() < kMaxDroppedRuns) {
+      dropped_.push_back({.at = out, .gone = gone});
+    } else if (exact_end_ == count) {
+      exact_end_ = out;  // past the runs noted, no place is known
+    }
+  }
+  if (exact_end_ == count) {
+    exact_end_ = out;
+  }
+  return out;
+}
+
 std::optional<std::uint64_t> TextReader::SourceOffset() const {
   if (pos_ > exact_end_) {
     return std::nullopt;
   }
-  return block_origin_ + pos_;
+  // After the last run of NULs that stood at or before it.
+  const auto after =
+      std::upper_bound(dropped_.begin(), dropped_.end(), pos_,
+                       [](std::size_t pos, const DroppedRun& run) { return pos < run.at; });
+  return block_origin_ + pos_ + (after == dropped_.begin() ? 0 : std::prev(after)->gone);
 }
 
 bool TextReader::AtEnd() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text/byte_text.h"
 
@@ -153,9 +154,9 @@ class TextReader {
   /// readers.
   std::string_view Unfiltered() const { return std::string_view(data_ + pos_, raw_end_ - pos_); }
   /// Where the next byte not yet consumed stands among the bytes the source
-  /// gave (NULs and all, counted from the first byte this reader took):
-  /// empty where NULs dropped in the current block have moved it, so that
-  /// a caller remembers only places it can find again.
+  /// gave (NULs and all, counted from the first byte this reader took), so
+  /// that a caller can find the place again; empty past the first
+  /// kMaxDroppedRuns runs of NULs dropped in the current block.
   std::optional<std::uint64_t> SourceOffset() const;
 
   /// Consumes the first count bytes of Unfiltered() (count <= its size, no
@@ -180,6 +181,9 @@ class TextReader {
   bool ReadBlock();
   void SkipLineEnd();
   [[noreturn]] void ThrowPastEnd() const;
+  // Drops the NULs of data[first, count), noting where; returns the count
+  // of bytes left.
+  std::size_t DropNuls(char* data, std::size_t first, std::size_t count);
   // Next data byte, or -1 when the data has ended.
   int Peek() { return Fill() ? static_cast<unsigned char>(data_[pos_]) : -1; }
   void Skip() { ++pos_; }
@@ -199,12 +203,19 @@ class TextReader {
   std::size_t end_ = 0;
   std::size_t raw_end_ = 0;
   // Where the current block's first byte, and the lent bytes after it,
-  // stand among the source's bytes (taken_ of them handed out so far);
-  // [0, exact_end_) of the block stand there still, no NUL dropped.
+  // stand among the source's bytes (taken_ of them handed out so far).
+  // Positions up to exact_end_ are known: a copied block's bytes moved up
+  // by the NULs dropped before them, a run at a time.
+  struct DroppedRun {
+    std::size_t at;      // the position of the byte after the run, once closed up
+    std::uint64_t gone;  // the NULs dropped in the block up to the run's end
+  };
+  static constexpr std::size_t kMaxDroppedRuns = 64;
   std::uint64_t block_origin_ = 0;
   std::uint64_t lent_origin_ = 0;
   std::uint64_t taken_ = 0;
   std::size_t exact_end_ = 0;
+  std::vector<DroppedRun> dropped_;
   // Lent bytes after the current block, and whether the source lends.
   std::string_view lent_;
   bool lending_ = true;
