@@ -55,7 +55,8 @@ struct UnitsHost {
   bool root = false;             // the effective user is root
   bool systemd_running = false;  // systemd is the service manager (/run/systemd/system)
   std::string unit_dir = "/etc/systemd/system";
-  std::string state_dir = "/var/lib";  // where systemd keeps the units' StateDirectory=
+  // Where systemd keeps what the services keep (StateDirectory=).
+  std::string state_dir = "/var/lib";
   std::string bin_dir;  // where this vespholo and its vespholo-view are
   Systemctl* systemctl = nullptr;
 };
