@@ -53,10 +53,12 @@ class MemorySource : public ByteSource {
 /// anything that cannot be mapped lends nothing and is read with read().
 class FdSource : public ByteSource {
  public:
-  /// The window of a file lent at a time: large enough that mapping costs
-  /// little per byte, small enough that the logs of many nodes read at
-  /// once stay a few megabytes.
-  static constexpr std::size_t kDefaultWindowSize = 1024 * 1024;
+  /// The window of a file lent at a time: large enough that mapping and
+  /// handing windows to the helper cost little per byte (2 MB read a large
+  /// log 7 to 10 % faster than 1 MB), small enough that the two or three
+  /// windows resident keep a run's peak memory under 10 MB (4 MB took it
+  /// to 12.8 MB) and fit a 32-bit address space many times over.
+  static constexpr std::size_t kDefaultWindowSize = 2 * 1024 * 1024;
 
   FdSource(int fd,
            bool owns,
