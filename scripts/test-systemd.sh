@@ -12,8 +12,12 @@
 #     5 s; the bulletin and the statistics are sysop's; no unit failed; the
 #     units pass systemd-analyze verify; the runs keep sysop's state of
 #     each node log in /var/lib/vespholo/srv-bbs; a new node log is taken in;
+#   - a FIFO, a link to /dev/zero or a file of 200 MB as a board's
+#     configuration is refused at once by --install-units, which writes
+#     nothing, and by the service;
 #   - vespholo --remove-units leaves no unit enabled, no drop-in and no
-#     state in /var/lib/vespholo, and the board's files; apt-get purge, with the units installed again, leaves
+#     state in /var/lib/vespholo, and the board's files; apt-get purge, with
+#     the units installed again, leaves
 #     nothing of the package and no unit failing.
 # It prints how long each step took: the root, the boot, the install, from
 # --install-units to the first bulletin, and from each append to the
@@ -302,6 +306,51 @@ inside vespholo --install-units /srv/bbs/vespholo.cfg --html /var/www/bbs/caller
 inside grep -qx 'PathChanged=/srv/bbs/wc/activity.003' \
   /etc/systemd/system/vespholo@srv-bbs.path.d/board.conf ||
   fail "--install-units run again does not watch activity.003"
+
+echo "== configurations that are no small regular file, made as the sysop"
+# A FIFO, a link to /dev/zero and a file of 200 MB as a board's
+# configuration: --install-units, which runs as root, refuses each at once
+# and writes nothing in /etc/systemd; the service whose configuration the
+# sysop swapped for a FIFO fails at once, never waiting on it.
+units_state() {
+  inside sh -c 'find /etc/systemd/system -printf "%p %U:%G %m\n" | sort
+    find /etc/systemd/system -type f -exec sha256sum {} + | sort'
+}
+units_before=$(units_state)
+inside install -d -o sysop -g sysop /srv/unbounded /srv/unbounded/disp
+for case in "fifo|it is a FIFO, not a regular file" \
+    "zero|it is a character device, not a regular file" \
+    "big|is 200 MB; a configuration file is at most 64 KB"; do
+  kind=${case%%|*} want=${case#*|}
+  inside rm -f /srv/unbounded/vespholo.cfg
+  case $kind in
+    fifo) inside runuser -u sysop -- mkfifo /srv/unbounded/vespholo.cfg ;;
+    zero) inside runuser -u sysop -- ln -s /dev/zero /srv/unbounded/vespholo.cfg ;;
+    big) inside runuser -u sysop -- truncate -s 200M /srv/unbounded/vespholo.cfg ;;
+  esac
+  t0=$(now_ms)
+  if said=$(inside timeout 20 vespholo --install-units /srv/unbounded/vespholo.cfg 2>&1); then
+    fail "--install-units took a configuration that is $kind: $said"
+  fi
+  grep -qF -- "$want" <<<"$said" || fail "--install-units on $kind said \"$said\", not \"$want\""
+  echo "--install-units on $kind: refused in $(($(now_ms) - t0)) ms: $said"
+done
+[ "$units_before" = "$(units_state)" ] || fail "a refused --install-units changed /etc/systemd/system"
+inside rm -rf /srv/unbounded
+inside runuser -u sysop -- mv /srv/bbs/vespholo.cfg /srv/bbs/vespholo.cfg.kept
+inside runuser -u sysop -- mkfifo /srv/bbs/vespholo.cfg
+t0=$(now_ms)
+if inside timeout 20 systemctl start vespholo@srv-bbs.service 2>/dev/null; then
+  fail "vespholo@srv-bbs.service ran on a FIFO as its configuration"
+fi
+[ $(($(now_ms) - t0)) -lt 10000 ] || fail "vespholo@srv-bbs.service waited on a FIFO"
+said=$(inside journalctl -u vespholo@srv-bbs.service -o cat --no-pager)
+grep -qF "it is a FIFO, not a regular file" <<<"$said" ||
+  fail "the journal does not say the configuration is a FIFO: $(tail -3 <<<"$said")"
+echo "the service on a FIFO as its configuration: failed in $(($(now_ms) - t0)) ms"
+inside rm /srv/bbs/vespholo.cfg
+inside runuser -u sysop -- mv /srv/bbs/vespholo.cfg.kept /srv/bbs/vespholo.cfg
+inside systemctl reset-failed vespholo@srv-bbs.service
 
 echo "== vespholo --remove-units /srv/bbs/vespholo.cfg"
 inside vespholo --remove-units /srv/bbs/vespholo.cfg || fail "vespholo --remove-units"

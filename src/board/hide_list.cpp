@@ -10,6 +10,7 @@
 
 #include "platform/files/place/file_names.h"
 #include "platform/files/place/find_any_case.h"
+#include "platform/files/reading/bounded_file.h"
 #include "platform/files/reading/open_for_reading.h"
 #include "platform/files/reading/text_reader.h"
 #include "platform/text/run_error.h"
@@ -39,12 +40,19 @@ str::Text FirstLine(files::TextReader& reader) {
   return str::UpperCaseAscii(line);
 }
 
-// Opens the hide list: only a regular file, opened without waiting (a
-// FIFO put there would hold every run until someone wrote to it).
-std::unique_ptr<files::TextReader> OpenHideList(const std::string& path) {
-  int fd = -1;
+// The bounds of a hide list. Only its first line counts, so a real one is
+// a line; a sysop who keeps a list of names below it (a board's users,
+// say) still has room for tens of thousands of them, and a name is a few
+// dozen bytes, far below a line's bound.
+constexpr files::FileBounds kHideListBounds = {.most_bytes = 1024 * 1024, .longest_line = 4 * 1024};
+
+// The hide list's first line: only a regular file, opened without waiting
+// (a FIFO put there would hold every run until someone wrote to it), read
+// within its bounds.
+str::Text ReadHideList(const std::string& path) {
+  std::string bytes;
   try {
-    fd = files::OpenReadableFile(path, "hide list", files::FileKinds::kRegularOnly);
+    bytes = files::ReadBoundedFile(path, "hide list", kHideListBounds);
   } catch (const files::LinkNotFollowed&) {
     throw;
   } catch (const files::NoDescriptorLeft&) {
@@ -55,8 +63,8 @@ std::unique_ptr<files::TextReader> OpenHideList(const std::string& path) {
     }
     throw RunError(error.kind(), std::string(error.what()) + " (an empty noshow.lst hides nobody)");
   }
-  return std::make_unique<files::TextReader>(
-      std::make_unique<files::FdSource>(fd, true, files::QuotedFileName("hide list", path)));
+  files::TextReader reader(std::make_unique<files::MemorySource>(bytes));
+  return FirstLine(reader);
 }
 
 }  // namespace
@@ -74,7 +82,7 @@ HideList HideList::FromBytes(std::string_view bytes) {
 
 void HideList::Load() {
   try {
-    entry_ = FirstLine(*OpenHideList(files::FindFileAnyCase(dir_, kHideListName)));
+    entry_ = ReadHideList(files::FindFileAnyCase(dir_, kHideListName));
   } catch (const files::NoDescriptorLeft&) {
     throw;  // the file is there: it opens once another file is closed
   } catch (const RunError& error) {

@@ -32,8 +32,9 @@ class HideList {
   /// of the upper-cased name as the line is long. An empty file or an empty
   /// first line hides nobody. The first line ends at CR or at LF; a UTF-8
   /// byte-order mark at its start is no part of it.
-  /// Throws RunError when the file cannot be opened or is not a regular
-  /// file, files::LinkNotFollowed when it is reached through a link that
+  /// Throws RunError when the file cannot be opened, is not a regular
+  /// file or passes its bounds (1 MB, lines of 4 KB: files::ReadBoundedFile),
+  /// files::LinkNotFollowed when it is reached through a link that
   /// is not followed (under kHidesNobody, only an interruption).
   bool IsHiddenCaller(std::string_view name);
 

@@ -79,8 +79,7 @@ std::optional<LogResume> LogMemory::ChooseStart(Visit& visit,
   }
   const LogState& state = *visit.state;
   const DaysScan* scan = ScanOf(state, days_);
-  if (state.device != static_cast<std::uint64_t>(info.st_dev) ||
-      state.inode != static_cast<std::uint64_t>(info.st_ino)) {
+  if (!files::SameFile(state.file, files::IdentityOf(info))) {
     visit.why_whole = "it is another file than the one the last run read (replaced)";
   } else if (scan == nullptr) {
     visit.why_whole = "no run of " + DaysText(days_) + " has read it yet";
@@ -135,14 +134,11 @@ std::optional<std::string> LogMemory::Remember(Visit& visit, const ActivityLog& 
     return std::nullopt;
   }
   scan.prints = *prints;
-  LogState state{.log_path = visit.log_path,
-                 .device = static_cast<std::uint64_t>(info.st_dev),
-                 .inode = static_cast<std::uint64_t>(info.st_ino),
-                 .scans = {scan}};
+  LogState state{.log_path = visit.log_path, .file = files::IdentityOf(info), .scans = {scan}};
   // The scans of other days (the other program's, another window) stay
   // while they are of the same file and of a window that ends on the same
   // day; a day later they could serve no run.
-  if (visit.state && visit.state->device == state.device && visit.state->inode == state.inode) {
+  if (visit.state && files::SameFile(visit.state->file, state.file)) {
     for (const DaysScan& other : visit.state->scans) {
       if (other.days != days_ && other.days.back() == days_.back() &&
           state.scans.size() < kMaxStateScans) {

@@ -248,7 +248,8 @@ int DaysScan::StartDay() const {
 std::string FormatLogState(const LogState& state) {
   std::string text = std::string(kFormatLine) + "\n";
   text += "log " + Escaped(state.log_path) + "\n";
-  text += "file " + std::to_string(state.device) + " " + std::to_string(state.inode) + "\n";
+  text +=
+      "file " + std::to_string(state.file.device) + " " + std::to_string(state.file.inode) + "\n";
   for (const DaysScan& scan : state.scans) {
     text += "scan\ndays";
     for (const std::string& day : scan.days) {
@@ -311,8 +312,8 @@ LogStateRead ParseLogState(std::string_view bytes) {
       state.log_path = std::move(*path);
       step = 2;
     } else if (step == 2) {
-      if (words.size() != 3 || words[0] != "file" || !ReadNumber(words[1], state.device) ||
-          !ReadNumber(words[2], state.inode)) {
+      if (words.size() != 3 || words[0] != "file" || !ReadNumber(words[1], state.file.device) ||
+          !ReadNumber(words[2], state.file.inode)) {
         return damaged();
       }
       step = 3;

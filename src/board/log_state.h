@@ -9,6 +9,7 @@
 
 #include "board/activity_log.h"
 #include "board/scan_place.h"
+#include "platform/files/place/file_identity.h"
 
 namespace vh::board {
 
@@ -62,11 +63,13 @@ struct DaysScan {
 /// newest first.
 struct LogState {
   std::string log_path;  // absolute, as the configuration leads to it
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
+  files::FileIdentity file;
   std::vector<DaysScan> scans;
 
-  bool operator==(const LogState&) const = default;
+  bool operator==(const LogState& other) const {
+    return log_path == other.log_path && file.device == other.file.device &&
+           file.inode == other.file.inode && scans == other.scans;
+  }
 };
 
 /// The most scans a state keeps, and the most bytes a state file may have.

@@ -5,24 +5,32 @@
 #include <cstddef>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
 #include "platform/files/reading/open_for_reading.h"
 #include "platform/system/process.h"
 #include "platform/system/resources.h"
+#include "platform/text/run_error.h"
 
 namespace vh::board {
 namespace {
 
-// Scans one node's log into `node`; false when it found no descriptor left
-// before it handed on a call (its error is then in `node` too).
-bool ScanNodeLog(std::size_t index,
-                 NodeLog& node,
-                 ScanDays days,
-                 HideList& hide,
-                 const NodeScanHandlers& handlers,
-                 const LogMemory* memory) {
+// How a node log's scan ended.
+enum class ScanEnd {
+  kDone,          // read, left out, or failed with its error in the NodeLog
+  kNoDescriptor,  // no descriptor left before it handed on a call: to be read again
+  kNoMemory,      // no memory for its buffers before it handed on a call: the same
+};
+
+// Scans one node's log into `node`.
+ScanEnd ScanNodeLog(std::size_t index,
+                    NodeLog& node,
+                    ScanDays days,
+                    HideList& hide,
+                    const NodeScanHandlers& handlers,
+                    const LogMemory* memory) {
   try {
     RememberedLog log;
     try {
@@ -30,7 +38,15 @@ bool ScanNodeLog(std::size_t index,
           OpenRememberedLog(memory, node.path, LogReading::kCopied, files::FileKinds::kRegularOnly);
     } catch (const files::LinkNotFollowed& refused) {
       node.left_out = refused.refusal();
-      return true;
+      return ScanEnd::kDone;
+    } catch (const RunError& error) {
+      if (error.kind() != ErrorKind::kFileNotFound) {
+        throw;
+      }
+      // A log that comes and goes (rotated, or a node's log made anew) has
+      // nothing of today to give once it is gone.
+      node.left_out = kGoneSinceMatched;
+      return ScanEnd::kDone;
     }
     node.opened = true;
     node.line_ends = log.log.line_ends;
@@ -55,11 +71,14 @@ bool ScanNodeLog(std::size_t index,
     node.error = std::current_exception();
     // Its calls handed on cannot be taken back: read again, they would
     // come twice.
-    return node.calls > 0;
+    return node.calls > 0 ? ScanEnd::kDone : ScanEnd::kNoDescriptor;
+  } catch (const std::bad_alloc&) {
+    node.error = std::current_exception();
+    return node.calls > 0 ? ScanEnd::kDone : ScanEnd::kNoMemory;
   } catch (...) {
     node.error = std::current_exception();
   }
-  return true;
+  return ScanEnd::kDone;
 }
 
 // The logs whose scans found no descriptor left, to be read again.
@@ -85,7 +104,8 @@ class Deferred {
 std::size_t NodeScanThreads(std::size_t logs) {
   const auto processors = static_cast<std::size_t>(system::ProcessorsToRunOn());
   const std::size_t by_descriptors = system::DescriptorsLeft() / kDescriptorsPerScan;
-  return std::max<std::size_t>(1, std::min({logs, processors, by_descriptors}));
+  const std::size_t by_memory = system::AddressSpaceLeft() / kAddressSpacePerScan;
+  return std::max<std::size_t>(1, std::min({logs, processors, by_descriptors, by_memory}));
 }
 
 std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
@@ -106,30 +126,37 @@ std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> first_failed{std::numeric_limits<std::size_t>::max()};
   Deferred deferred;
+  // Scans log i; kNoMemory when it was deferred for want of memory.
   const auto scan = [&](std::size_t i, bool may_defer) {
     if (i > first_failed.load()) {
-      return;
+      return ScanEnd::kDone;
     }
-    if (!ScanNodeLog(i, logs[i], days, hide, handlers, memory) && may_defer) {
-      // Another scan holds the descriptors: this log starts over once they
-      // are given back.
+    const ScanEnd end = ScanNodeLog(i, logs[i], days, hide, handlers, memory);
+    if (end != ScanEnd::kDone && may_defer) {
+      // Other scans hold the descriptors or the memory: this log starts
+      // over once they are given back.
       logs[i] = NodeLog();
       logs[i].path = paths[i];
       if (handlers.on_restart) {
         handlers.on_restart(i);
       }
       deferred.Add(i);
-      return;
+      return end;
     }
     if (logs[i].error) {
       std::size_t failed = first_failed.load();
       while (i < failed && !first_failed.compare_exchange_weak(failed, i)) {
       }
     }
+    return ScanEnd::kDone;
   };
-  const auto work = [&] {
+  // A helper that finds no memory for a scan stops, and leaves the logs to
+  // fewer threads; this thread goes on to the last.
+  const auto work = [&](bool helper) {
     for (std::size_t i = next++; i < logs.size(); i = next++) {
-      scan(i, true);
+      if (scan(i, true) == ScanEnd::kNoMemory && helper) {
+        return;
+      }
     }
   };
   const std::size_t helpers = logs.empty() ? 0 : NodeScanThreads(logs.size()) - 1;
@@ -138,15 +165,17 @@ std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
     threads.reserve(helpers);
     for (std::size_t i = 0; i < helpers; ++i) {
       try {
-        threads.emplace_back(work);
+        threads.emplace_back(work, true);
       } catch (const std::system_error&) {
         break;  // no more threads to be had: those running share the logs
+      } catch (const std::bad_alloc&) {
+        break;
       }
     }
-    work();  // this thread takes its share
+    work(false);  // this thread takes its share
   }
   for (const std::size_t i : deferred.Take()) {
-    scan(i, false);  // alone now: no descriptor left is the log's error
+    scan(i, false);  // alone now: no descriptor or memory left is the log's error
   }
   return logs;
 }

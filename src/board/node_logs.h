@@ -47,16 +47,24 @@ struct NodeScanHandlers {
   std::function<void(std::size_t node)> on_restart;
 };
 
+/// Why a node log that the pattern matched and that is gone by the time it
+/// is opened is left out.
+inline constexpr const char* kGoneSinceMatched = "it is gone since the pattern matched it";
+
 /// How many threads scan `logs` logs at once: at most one per log, per
-/// processor this process may run on (its CPU affinity), and per
-/// kDescriptorsPerScan descriptors it may still open (ulimit -n); at least
-/// one.
+/// processor this process may run on (its CPU affinity), per
+/// kDescriptorsPerScan descriptors it may still open (ulimit -n) and per
+/// kAddressSpacePerScan bytes it may still map (ulimit -v); at least one.
 std::size_t NodeScanThreads(std::size_t logs);
 
 /// The most descriptors one node log's scan holds at once: the log, and
 /// while the hide list is found and opened, its directory, its entry and
 /// the file.
 inline constexpr std::size_t kDescriptorsPerScan = 4;
+/// The address space one node log's scan takes at most: its thread's stack
+/// (system::kThreadStackSize), the log's block and line, its calls on their
+/// way to the spool, and room for the allocator.
+inline constexpr std::size_t kAddressSpacePerScan = 4 * 1024 * 1024;
 
 /// Scans the logs at paths at the same time, each on its own by the rules
 /// of ScanActivityLog (opened by OpenActivityLog, so each log's line
@@ -64,13 +72,17 @@ inline constexpr std::size_t kDescriptorsPerScan = 4;
 /// NodeScanThreads threads. Each log's calls of the days go to the
 /// handlers as the scan meets them; the scans keep none. Returns one
 /// NodeLog per path, in the order of paths. A log reached through a link
-/// that is not followed (files::LinkNotFollowed) is left out: `left_out`
+/// that is not followed (files::LinkNotFollowed), or one that is no longer
+/// there when it is opened (kGoneSinceMatched), is left out: `left_out`
 /// says why, and it has no error. A log that finds no descriptor left
 /// before it has handed on a call (opening the log, or the hide list for
 /// its first call) is read again once the other scans have ended, by the
 /// calling thread; after a call, it is the log's error. A log's error stays
 /// in its NodeLog; once one has failed, the logs after it in that order are
-/// not started (their errors could not be the one reported).
+/// not started (their errors could not be the one reported). A log whose
+/// scan finds no memory for its buffers (std::bad_alloc) before it has
+/// handed on a call is read again the same way, and a helper thread that
+/// met it takes no more logs: fewer threads share them instead.
 /// With a memory, each log is opened where its scan may start and
 /// remembered once read (OpenRememberedLog, ScanRememberedLog).
 std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,

@@ -96,7 +96,12 @@ void CheckOutputPath(const OutputFile& output,
       path.empty() ? files::FilePlaceResult{} : files::LocateFile(path);
   for (const auto& other : others) {
     const bool hide_list = std::string_view(other.role) == "hide list";
-    if (path == other.path || files::SameFile(target, files::IdentifyFile(other.path)) ||
+    const std::optional<files::FileIdentity> theirs = files::IdentifyFile(other.path);
+    // Two files not written yet are one when their places are: the same
+    // directory and the same last name ("./a.out", "sub/../a.out").
+    const bool same_place = !target && !theirs && !other.path.empty() &&
+                            files::SamePlace(located, files::LocateFile(other.path));
+    if (path == other.path || files::SameFile(target, theirs) || same_place ||
         (hide_list && located.place && IsHideListPlace(*located.place, working_dir))) {
       Refuse(output, std::string("names the ") + other.role + "; give the " + output.role +
                          " a file of its own");

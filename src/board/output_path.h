@@ -21,7 +21,10 @@ struct OutputFile {
 /// the node logs a pattern in the log path matched (node_logs) or a file
 /// that pattern would match, the configuration file read from config_path,
 /// the hide list that a run in working_dir reads, or any of `others` (any
-/// of them would be replaced by the output, or read as a log); and where
+/// of them would be replaced by the output, or read as a log), however the
+/// two paths are spelled: one file by its identity, or two not there yet
+/// by their places (the same directory, the same last name:
+/// files::SamePlace); and where
 /// it exists (after its links) it must be a regular file, reached by no
 /// link that a shared directory's other users could have planted (see
 /// files::LocateFile). A directory on the way that is missing or

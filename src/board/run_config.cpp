@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/files/reading/open_for_reading.h"
+#include "platform/files/reading/bounded_file.h"
 #include "platform/files/writing/replacing_writer.h"
 #include "platform/text/run_error.h"
 
@@ -37,9 +37,11 @@ RunConfig ReadRunConfig(files::TextReader& reader) {
 }
 
 RunConfig ReadRunConfig(const std::string& path) {
-  auto reader = files::OpenForReading(path, "configuration file");
+  const std::string bytes =
+      files::ReadBoundedFile(path, "configuration file", files::kConfigFileBounds);
+  files::TextReader reader(std::make_unique<files::MemorySource>(bytes));
   try {
-    return ReadRunConfig(*reader);
+    return ReadRunConfig(reader);
   } catch (const RunError& error) {
     if (error.kind() == ErrorKind::kReadPastEnd) {
       throw RunError(ErrorKind::kReadPastEnd,

@@ -23,8 +23,10 @@ inline constexpr const char* kConfigFileName = "vespholo.cfg";
 /// Reads four items with the comma-separated item reader. Fewer than four
 /// items: RunError(kReadPastEnd).
 RunConfig ReadRunConfig(files::TextReader& reader);
-/// Opens the file at path and reads it as above. An empty path or a file that
-/// cannot be opened: RunError naming the configuration file.
+/// Reads the file at path as above: a regular file only, within
+/// files::kConfigFileBounds (files::ReadBoundedFile, with its errors). An
+/// empty path or a file that cannot be opened: RunError naming the
+/// configuration file.
 RunConfig ReadRunConfig(const std::string& path);
 
 /// The configuration file's bytes: "----RESERVED---", the bulletin path, the

@@ -1,18 +1,35 @@
 #include "stats/call_tally.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "stats/call_fields.h"
 
 namespace vh::stats {
 
+void AddHeld(long long& sum, long long more) {
+  if (__builtin_add_overflow(sum, more, &sum)) {
+    sum = more < 0 ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+  }
+}
+
 DayTally& DayTally::operator+=(const DayTally& other) {
-  calls += other.calls;
-  minutes += other.minutes;
-  new_users += other.new_users;
-  uploads += other.uploads;
-  downloads += other.downloads;
-  messages += other.messages;
+  AddHeld(calls, other.calls);
+  AddHeld(minutes, other.minutes);
+  AddHeld(new_users, other.new_users);
+  AddHeld(uploads, other.uploads);
+  AddHeld(downloads, other.downloads);
+  AddHeld(messages, other.messages);
+  return *this;
+}
+
+CallerTally& CallerTally::operator+=(const CallerTally& other) {
+  AddHeld(calls, other.calls);
+  AddHeld(minutes, other.minutes);
+  AddHeld(uploads, other.uploads);
+  AddHeld(downloads, other.downloads);
+  last_day = std::max(last_day, other.last_day);
   return *this;
 }
 
@@ -28,17 +45,13 @@ void CallTally::Add(const board::CallRecord& call) {
                                                 .uploads = uploads,
                                                 .downloads = downloads,
                                                 .messages = static_cast<long long>(call.messages)};
-  if (const auto hour = LogOnHour(call.on_time)) {
-    ++hours_[static_cast<std::size_t>(*hour)];
-  } else {
-    ++hourless_;
-  }
-  CallerTally& caller = callers_[TrimmedField(call.name)];
-  ++caller.calls;
-  caller.minutes += minutes;
-  caller.uploads += uploads;
-  caller.downloads += downloads;
-  caller.last_day = std::max(caller.last_day, call.day);
+  const std::optional<int> hour = LogOnHour(call.on_time);
+  AddHeld(hour ? hours_[static_cast<std::size_t>(*hour)] : hourless_, 1);
+  callers_[TrimmedField(call.name)] += {.calls = 1,
+                                        .minutes = minutes,
+                                        .uploads = uploads,
+                                        .downloads = downloads,
+                                        .last_day = call.day};
 }
 
 void CallTally::Merge(const CallTally& other) {
@@ -46,16 +59,11 @@ void CallTally::Merge(const CallTally& other) {
     days_[k] += other.days_[k];
   }
   for (std::size_t h = 0; h < hours_.size(); ++h) {
-    hours_[h] += other.hours_[h];
+    AddHeld(hours_[h], other.hours_[h]);
   }
-  hourless_ += other.hourless_;
+  AddHeld(hourless_, other.hourless_);
   for (const auto& [name, theirs] : other.callers_) {
-    CallerTally& ours = callers_[name];
-    ours.calls += theirs.calls;
-    ours.minutes += theirs.minutes;
-    ours.uploads += theirs.uploads;
-    ours.downloads += theirs.downloads;
-    ours.last_day = std::max(ours.last_day, theirs.last_day);
+    callers_[name] += theirs;
   }
 }
 

@@ -11,7 +11,13 @@
 
 namespace vh::stats {
 
-/// What the calls of a day, or of several, add up to.
+/// Adds `more` to `sum`, held at the largest (or smallest) figure a long
+/// long holds instead of wrapping: a log whose minutes are planted huge
+/// gives the largest figure, never a small or negative one.
+void AddHeld(long long& sum, long long more);
+
+/// What the calls of a day, or of several, add up to. Every sum is held
+/// at the largest figure (AddHeld).
 struct DayTally {
   long long calls = 0;
   long long minutes = 0;  // of the calls whose minutes are a number (CallMinutes)
@@ -30,6 +36,8 @@ struct CallerTally {
   long long uploads = 0;
   long long downloads = 0;
   int last_day = -1;  // the window's index of the day of the last call
+
+  CallerTally& operator+=(const CallerTally& other);
 };
 
 /// A caller of the top list.

@@ -13,6 +13,7 @@
 #include "platform/system/exit_status.h"
 #include "platform/system/guarded_main.h"
 #include "platform/system/process.h"
+#include "platform/system/resources.h"
 #include "platform/text/printable_text.h"
 #include "stats/stats_options.h"
 #include "stats/stats_run.h"
@@ -57,5 +58,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vh::system::BoundThreadMemory();
   return vh::system::GuardedMain("vespholo-stats", [&] { return Main(argc, argv); });
 }

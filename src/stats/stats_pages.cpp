@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "board/display_text.h"
 
@@ -53,13 +54,15 @@ class RowText {
   // A bar of `cells` columns at most for value against max, rounded; any
   // value above 0 shows at least one column.
   RowText& Bar(long long value, long long max, std::size_t cells) {
-    if (value <= 0 || max <= 0) {
+    if (value <= 0 || max <= 0 || cells == 0) {
       return *this;
     }
-    const long long length =
-        std::max<long long>(1, (value * static_cast<long long>(cells) + max / 2) / max);
+    // In floating point: value × cells may pass the largest long long.
+    const double share = static_cast<double>(value) / static_cast<double>(max);
+    const auto length = std::clamp<std::size_t>(
+        static_cast<std::size_t>(std::floor(share * static_cast<double>(cells) + 0.5)), 1, cells);
     bytes_ += kBarColour;
-    Add(std::string(static_cast<std::size_t>(length), kBarCell));
+    Add(std::string(length, kBarCell));
     bytes_ += colour_;
     return *this;
   }
@@ -156,15 +159,21 @@ std::vector<DaySpan> DailyRows(std::size_t days) {
 
 std::string FitNumber(long long value, std::size_t width) {
   std::string text = std::to_string(value);
-  static constexpr std::array<std::pair<long long, char>, 3> kUnits = {
-      {{1000, 'k'}, {1000000, 'M'}, {1000000000, 'G'}}};
+  static constexpr std::array<std::pair<long long, char>, 6> kUnits = {
+      {{1000LL, 'k'},
+       {1000000LL, 'M'},
+       {1000000000LL, 'G'},
+       {1000000000000LL, 'T'},
+       {1000000000000000LL, 'P'},
+       {1000000000000000000LL, 'E'}}};
   for (const auto& [unit, mark] : kUnits) {
     if (text.size() <= width) {
       break;
     }
     text = std::to_string(value / unit) + mark;
   }
-  return text;
+  // Only a column narrower than any figure's shortest form ("9E") is left.
+  return text.size() <= width ? text : std::string(width, '*');
 }
 
 std::string WindowText(const StatsWindow& window) {

@@ -32,8 +32,11 @@ struct DaySpan {
 /// ending with the window's last day and the oldest holding what is left.
 std::vector<DaySpan> DailyRows(std::size_t days);
 
-/// `value` right-aligned in `width` columns; when its digits are too many,
-/// in thousands ("12k"), millions ("3M") or thousands of millions ("7G").
+/// `value` in at most `width` columns; when its digits are too many, in
+/// thousands ("12k"), millions ("3M"), thousands of millions ("7G") or
+/// the powers of a thousand after them ("T", "P", "E"), the fraction
+/// dropped. Any figure fits two columns so ("9E" for the largest); a
+/// column too narrow even for that is filled with "*".
 std::string FitNumber(long long value, std::size_t width);
 
 /// The daily chart: a row for each day (or span of days) with the date,

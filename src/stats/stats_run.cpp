@@ -2,13 +2,10 @@
 
 #include <csignal>
 
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "board/board_road.h"
@@ -253,39 +250,6 @@ class StatsRun {
   files::Spool json_;  // the calls' JSON lines, when asked for
 };
 
-// Replaces the files, each on a thread of its own: every replacement waits
-// for the disk to hold the new file (its sync), and those waits need not
-// add up. The first file's error, in their order, is the one thrown; the
-// others are replaced or left as their own commits went.
-void CommitAll(const std::vector<std::unique_ptr<files::ReplacingWriter>>& files) {
-  std::vector<std::exception_ptr> errors(files.size());
-  const auto commit = [&](std::size_t k) {
-    try {
-      files[k]->Commit();
-    } catch (...) {
-      errors[k] = std::current_exception();
-    }
-  };
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t k = 1; k < files.size(); ++k) {
-      try {
-        threads.emplace_back(commit, k);
-      } catch (const std::system_error&) {
-        commit(k);  // no thread to be had: this one does it
-      }
-    }
-    if (!files.empty()) {
-      commit(0);
-    }
-  }
-  for (const std::exception_ptr& error : errors) {
-    if (error) {
-      std::rethrow_exception(error);
-    }
-  }
-}
-
 // Writes every output, then replaces the files: standard output first, so
 // that a failure there (its reader gone) leaves the files as they were.
 void WriteOutputs(StatsRun& run,
@@ -309,7 +273,11 @@ void WriteOutputs(StatsRun& run,
     standard_output.Write(SummaryText(run.bbs_name(), run.window(), tally, env.charset));
   }
   standard_output.Commit();
-  CommitAll(files);
+  std::vector<files::ReplacingWriter*> all;
+  for (const auto& file : files) {
+    all.push_back(file.get());
+  }
+  files::CommitTogether(all);
 }
 
 std::string Quote(std::string_view text) {

@@ -11,6 +11,7 @@
 #include "platform/system/exit_status.h"
 #include "platform/system/guarded_main.h"
 #include "platform/system/process.h"
+#include "platform/system/resources.h"
 #include "platform/terminal/headless/headless_backend.h"
 #include "platform/terminal/ncursesw/open_screen.h"
 #include "platform/terminal/ncursesw/terminal_backend.h"
@@ -133,5 +134,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vh::system::BoundThreadMemory();
   return vh::system::GuardedMain("vespholo", [&] { return Main(argc, argv); });
 }

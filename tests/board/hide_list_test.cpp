@@ -47,6 +47,31 @@ TEST(HideListTest, MissingFileIsAnErrorOnlyWhenAsked) {
   }
 }
 
+// A hide list past its bounds is refused as an unreadable one is: a file of
+// 2 MB before a byte of it is read, a line of 5 KB wherever it stands.
+TEST(HideListTest, FilePastItsBoundsIsRefused) {
+  const struct {
+    std::string bytes;
+    std::string said;
+  } kCases[] = {
+      {std::string(2 << 20, 'x'), "is 2 MB; a hide list is at most 1 MB"},
+      {"SYSOP\r\nMARY\r\n" + std::string(5000, 'x'),
+       "has a line of 5 KB (line 3); a line of a hide list is at most 4 KB"},
+  };
+  for (const auto& c : kCases) {
+    vh::testing::TempDir dir;
+    dir.Write("noshow.lst", c.bytes);
+    HideList list(dir.path());
+    try {
+      list.IsHiddenCaller("ANYONE");
+      ADD_FAILURE() << c.said << ": no error";
+    } catch (const RunError& error) {
+      EXPECT_EQ(std::string(error.what()), "hide list \"" + dir / "noshow.lst" + "\" " + c.said +
+                                               " (an empty noshow.lst hides nobody)");
+    }
+  }
+}
+
 // A check counts the calls of a day whose hide list is missing by reading
 // on as if it hid nobody, and still tells why a run would stop.
 TEST(HideListTest, MissingFileReadOnHidesNobodyAndKeepsTheCause) {

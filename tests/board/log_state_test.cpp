@@ -24,8 +24,9 @@ LogState TwoScans() {
                  .day_starts = {std::nullopt},
                  .last_place = ScanPlace{.offset = 88, .lines = 4, .after_separator = false},
                  .prints = {.head = 4, .before = 5, .tail = 6}};
-  return {
-      .log_path = "/srv/bbs/A %\n\x81.001", .device = 2049, .inode = 77, .scans = {window, today}};
+  return {.log_path = "/srv/bbs/A %\n\x81.001",
+          .file = {.device = 2049, .inode = 77},
+          .scans = {window, today}};
 }
 
 TEST(LogStateTest, WhatIsWrittenIsReadBack) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -147,9 +148,9 @@ TEST(NodeScanTest, HandlersTakeEachLogsCallsAndMalformedRecords) {
 }
 
 // Handed-on calls cannot be taken back: a log whose scan finds no
-// descriptor left while its first call is handed on is read again, and
-// each call comes once; one that finds none after a call is not read again
-// (its calls would come twice) but fails.
+// descriptor or memory left while its first call is handed on is read
+// again, and each call comes once; one that finds none after a call is not
+// read again (its calls would come twice) but fails.
 TEST(NodeScanTest, ALogIsReadAgainOnlyWhenItHasHandedOnNoCall) {
   testing::TempDir dir;
   const std::vector<std::string> paths = Board(dir, 4, [](std::size_t i) {
@@ -159,37 +160,59 @@ TEST(NodeScanTest, ALogIsReadAgainOnlyWhenItHasHandedOnNoCall) {
   });
   HideList hide(dir.path());
   const system::FixedClock clock({1993, 12, 3});
-  for (const std::uint64_t failing_call : {0, 1}) {
-    std::mutex mutex;
-    std::vector<std::string> seen;
-    bool failed = false;
-    const auto note = [&](const std::string& what) {
-      const std::lock_guard<std::mutex> lock(mutex);
-      seen.push_back(what);
-    };
-    const NodeScanHandlers handlers{
-        .on_call =
-            [&](std::size_t node, std::uint64_t number, const CallRecord&) {
-              if (node == 2 && number == failing_call && !std::exchange(failed, true)) {
-                throw files::NoDescriptorLeft(ErrorKind::kCannotAccess, "no descriptor left");
-              }
-              note("call " + std::to_string(node) + "/" + std::to_string(number));
-            },
-        .on_malformed = {},
-        .on_log_end = [&](std::size_t node) { note("end " + std::to_string(node)); },
-        .on_restart = [&](std::size_t node) { note("restart " + std::to_string(node)); }};
-    const std::vector<NodeLog> logs = ScanNodeLogs(paths, ScanDays::Today(clock), hide, handlers);
-    std::sort(seen.begin(), seen.end());
-    if (failing_call == 0) {
-      EXPECT_EQ(seen, (std::vector<std::string>{"call 0/0", "call 0/1", "call 1/0", "call 1/1",
-                                                "call 2/0", "call 2/1", "call 3/0", "call 3/1",
-                                                "end 0", "end 1", "end 2", "end 3", "restart 2"}));
-      ThrowFirstNodeError(logs);
-    } else {
-      EXPECT_EQ(std::count(seen.begin(), seen.end(), "call 2/0"), 1);
-      EXPECT_EQ(std::count(seen.begin(), seen.end(), "restart 2"), 0);
-      EXPECT_EQ(std::count(seen.begin(), seen.end(), "end 2"), 0);
-      EXPECT_THROW(ThrowFirstNodeError(logs), files::NoDescriptorLeft);
+  // No descriptor left, or no memory for a buffer: either is had once the
+  // other scans have ended.
+  const struct {
+    const char* what;
+    std::function<void()> fail;
+  } kFailures[] = {
+      {"no descriptor left",
+       [] { throw files::NoDescriptorLeft(ErrorKind::kCannotAccess, "no descriptor left"); }},
+      {"no memory", [] { throw std::bad_alloc(); }},
+  };
+  for (const auto& failure : kFailures) {
+    for (const std::uint64_t failing_call : {0, 1}) {
+      SCOPED_TRACE(std::string(failure.what) + " at call " + std::to_string(failing_call));
+      std::mutex mutex;
+      std::vector<std::string> seen;
+      bool failed = false;
+      const auto note = [&](const std::string& what) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        seen.push_back(what);
+      };
+      const NodeScanHandlers handlers{
+          .on_call =
+              [&](std::size_t node, std::uint64_t number, const CallRecord&) {
+                if (node == 2 && number == failing_call && !std::exchange(failed, true)) {
+                  failure.fail();
+                }
+                note("call " + std::to_string(node) + "/" + std::to_string(number));
+              },
+          .on_malformed = {},
+          .on_log_end = [&](std::size_t node) { note("end " + std::to_string(node)); },
+          .on_restart = [&](std::size_t node) { note("restart " + std::to_string(node)); }};
+      const std::vector<NodeLog> logs = ScanNodeLogs(paths, ScanDays::Today(clock), hide, handlers);
+      std::sort(seen.begin(), seen.end());
+      if (failing_call == 0) {
+        EXPECT_EQ(seen,
+                  (std::vector<std::string>{"call 0/0", "call 0/1", "call 1/0", "call 1/1",
+                                            "call 2/0", "call 2/1", "call 3/0", "call 3/1", "end 0",
+                                            "end 1", "end 2", "end 3", "restart 2"}));
+        ThrowFirstNodeError(logs);
+      } else {
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "call 2/0"), 1);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "restart 2"), 0);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "end 2"), 0);
+        std::string thrown;
+        try {
+          ThrowFirstNodeError(logs);
+        } catch (const files::NoDescriptorLeft&) {
+          thrown = "no descriptor left";
+        } catch (const std::bad_alloc&) {
+          thrown = "no memory";
+        }
+        EXPECT_EQ(thrown, failure.what);
+      }
     }
   }
 }
@@ -214,6 +237,21 @@ TEST(NodeScanTest, ALogThatIsNoLongerARegularFileFailsWithoutWaiting) {
     EXPECT_EQ(std::string(error.what()),
               "cannot open activity log \"" + fifo + "\": it is a FIFO, not a regular file");
   }
+}
+
+// A log that the pattern matched and that is gone by the time it is
+// opened (rotated away, say) is left out with its reason, not an error.
+TEST(NodeScanTest, ALogGoneSinceItWasMatchedIsLeftOut) {
+  testing::TempDir dir;
+  std::vector<std::string> paths = Board(dir, 2, [](std::size_t) { return std::string(); });
+  paths.insert(paths.begin() + 1, dir / "ACTIVITY.GONE");
+  HideList hide(dir.path());
+  const std::vector<NodeLog> logs = ScanNodeLogs(paths, system::FixedClock({1993, 12, 3}), hide);
+  EXPECT_NO_THROW(ThrowFirstNodeError(logs));
+  EXPECT_EQ(logs[1].left_out, "it is gone since the pattern matched it");
+  EXPECT_FALSE(logs[1].error);
+  EXPECT_TRUE(logs[0].scanned && logs[2].scanned);
+  EXPECT_EQ(logs[0].calls + logs[2].calls, 2);
 }
 
 // A clock that notes which threads ask it.

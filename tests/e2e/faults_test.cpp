@@ -109,7 +109,9 @@ TEST_F(FaultsTest, LogOrConfigurationThatIsNoFile) {
   } kCases[] = {
       {"configuration is a directory", "adir", "ACTIVITY.001", 1,
        "vespholo: cannot open configuration file \"adir\": Is a directory\n"},
-      {"configuration is /dev/null", "/dev/null", "ACTIVITY.001", 1, "fewer than four items"},
+      {"configuration is /dev/null", "/dev/null", "ACTIVITY.001", 1,
+       "vespholo: cannot open configuration file \"/dev/null\": it is a character device, not a "
+       "regular file\n"},
       {"log is a directory", "vespholo.cfg", "adir", 1,
        "vespholo: cannot open activity log \"adir\": Is a directory\n"},
       // An empty log: nobody called today, the old bulletin stays.

@@ -259,25 +259,18 @@ TEST_F(FileSafetyTest, WithoutUnnamedFilesTheNextRunRemovesWhatAKilledOneLeft) {
   EXPECT_NE(ReadFile(dir_ / "HELLO1.BBS").find("MARY JONES"), std::string::npos);
 }
 
+// A FIFO as the activity log is read as it comes: the run waits for its
+// writer, and Ctrl-C ends that wait. (A FIFO as the configuration is
+// refused at once, without waiting.)
 TEST_F(FileSafetyTest, CtrlCWhileOpeningAFifoIsAnInterruption) {
   ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0644), 0);
-  const struct {
-    std::string what;
-    std::string config_arg;
-    std::string log;
-  } kCases[] = {
-      {"the configuration", "pipe", "ACTIVITY.001"},
-      {"the activity log", "vespholo.cfg", "pipe"},
-  };
-  for (const auto& c : kCases) {
-    dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", c.log, "Gullmere"));
-    VespholoProcess run({c.config_arg}, dir_.path());
-    ASSERT_TRUE(WaitUntil([&] { return BlockedInOpen(run.pid()); }, 10000, 1)) << c.what;
-    run.Signal(SIGINT);
-    const BinaryResult result = run.Wait();
-    EXPECT_EQ(result.status, 130) << c.what;
-    EXPECT_EQ(result.err, "vespholo: interrupted by SIGINT\n") << c.what;
-  }
+  dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "pipe", "Gullmere"));
+  VespholoProcess run({"vespholo.cfg"}, dir_.path());
+  ASSERT_TRUE(WaitUntil([&] { return BlockedInOpen(run.pid()); }, 10000, 1));
+  run.Signal(SIGINT);
+  const BinaryResult result = run.Wait();
+  EXPECT_EQ(result.status, 130);
+  EXPECT_EQ(result.err, "vespholo: interrupted by SIGINT\n");
 }
 
 TEST_F(FileSafetyTest, SetupRefusesAConfigurationLinkPlantedInASharedDirectory) {

@@ -30,10 +30,12 @@ constexpr const char* kTimeoutSeconds = "20";
 struct Shape {
   std::string ulimit;      // arguments of the shell's ulimit ("-n 16"), empty for none
   bool as_nobody = false;  // run as the user nobody
+  std::string program = VespholoBinary();
 };
 
-// Runs vespholo with `args` in `dir`, shaped so, and killed (status 137)
-// if it has not ended within kTimeoutSeconds.
+// Runs the program (vespholo unless the shape names another) with `args`
+// in `dir`, shaped so, and killed (status 137) if it has not ended within
+// kTimeoutSeconds.
 BinaryResult RunShaped(const std::vector<std::string>& args,
                        const std::string& dir,
                        const Shape& shape = {}) {
@@ -46,7 +48,7 @@ BinaryResult RunShaped(const std::vector<std::string>& args,
       command.end(),
       {"/bin/bash", "-c",
        shape.ulimit.empty() ? "exec \"$@\"" : "ulimit " + shape.ulimit + " && exec \"$@\"", "bash",
-       VespholoBinary()});
+       shape.program});
   command.insert(command.end(), args.begin(), args.end());
   return RunBinary("/usr/bin/timeout", command, dir);
 }
@@ -248,6 +250,69 @@ TEST_F(HostileReadsTest, HideListThatIsNoRegularFileIsRefusedAtOnce) {
   EXPECT_FALSE(Exists(dir_ / "HELLO1.BBS"));
 }
 
+// A configuration that is no small regular file ends every program that
+// reads it at once with one line: a FIFO is not waited on, /dev/zero not
+// read, a file of 200 MB refused before a byte of it is read, as is a
+// line longer than a configuration ever holds.
+TEST_F(HostileReadsTest, AConfigurationPastItsBoundsEndsEveryProgramAtOnce) {
+  dir_.Write("ACTIVITY.001", Call("10:00", "NODE ONE CALLER"));
+  dir_.Write("noshow.lst", "");
+  const std::string good = PaddedConfig(dir_ / "HELLO1.BBS", "ACTIVITY.001", "Gullmere");
+  ASSERT_EQ(mkfifo((dir_ / "fifo.cfg").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir_ / "zero.cfg").c_str()), 0);
+  // Sparse: its size is what is refused.
+  dir_.Write("big.cfg", good);
+  ASSERT_EQ(truncate((dir_ / "big.cfg").c_str(), 200LL << 20), 0);
+  dir_.Write("long.cfg", good + std::string(5000, 'x') + "\r\n");
+  const struct {
+    const char* config;
+    std::string cause;
+  } kCases[] = {
+      {"fifo.cfg", "cannot open configuration file \"fifo.cfg\": it is a FIFO, not a regular file"},
+      {"zero.cfg",
+       "cannot open configuration file \"zero.cfg\": it is a character device, not a regular "
+       "file"},
+      {"big.cfg",
+       "configuration file \"big.cfg\" is 200 MB; a configuration file is at most 64 KB"},
+      {"long.cfg",
+       "configuration file \"long.cfg\" has a line of 5 KB (line 5); a line of a configuration "
+       "file is at most 4 KB"},
+  };
+  const struct {
+    const char* name;
+    std::string program;
+    bool check;
+  } kPrograms[] = {
+      {"vespholo", VespholoBinary(), false},
+      {"vespholo", VespholoBinary(), true},
+      {"vespholo-stats", VESPHOLO_STATS_BINARY_PATH, false},
+      {"vespholo-stats", VESPHOLO_STATS_BINARY_PATH, true},
+  };
+  for (const auto& c : kCases) {
+    for (const auto& p : kPrograms) {
+      const std::string what = std::string(p.name) + (p.check ? " --check " : " ") + c.config;
+      std::vector<std::string> args = {c.config};
+      if (p.check) {
+        args.insert(args.begin(), "--check");
+      }
+      const BinaryResult result =
+          RunShaped(args, dir_.path(), {.ulimit = "", .as_nobody = false, .program = p.program});
+      EXPECT_EQ(result.status, 1) << what << "\n" << result.out << result.err;
+      if (p.check) {
+        EXPECT_NE(result.out.find("result: a run would fail: " + c.cause + "\n"), std::string::npos)
+            << what << "\n"
+            << result.out;
+      } else {
+        EXPECT_EQ(result.err, std::string(p.name) + ": " + c.cause + "\n") << what;
+      }
+      if (!kSanitized) {
+        EXPECT_LT(result.peak_rss_kb, 16 * 1024) << what;
+      }
+    }
+  }
+  EXPECT_FALSE(Exists(dir_ / "HELLO1.BBS"));
+}
+
 // --check says what a FIFO or a device as the log is without opening it:
 // it neither waits for a writer nor takes the data a writer sends.
 TEST_F(HostileReadsTest, CheckNeitherWaitsForNorTakesTheDataOfAStreamLog) {
@@ -316,6 +381,36 @@ TEST_F(HostileReadsTest, CheckUnderLittleMemoryReadsTheLogsEnds) {
   EXPECT_NE(check.out.find("result: a run would write the bulletin with 200 calls"),
             std::string::npos)
       << check.out;
+}
+
+// 200 node logs of a day under a limit of about 60 MB of address space:
+// the threads' stacks and the allocator's arenas fit it, so the run, the
+// check and the statistics each end well with every call.
+TEST_F(HostileReadsTest, ManyNodeLogsOfADayUnderLittleAddressSpace) {
+  if (kSanitized) {
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+  }
+  dir_.Write("ACTIVITY.001", CallsOfToday(100));
+  for (int i = 2; i <= 200; ++i) {
+    const std::string name = "ACTIVITY." + std::to_string(1000 + i).substr(1);
+    ASSERT_EQ(link((dir_ / "ACTIVITY.001").c_str(), (dir_ / name).c_str()), 0);
+  }
+  WriteConfig("vespholo.cfg", dir_ / "ACTIVITY.*");
+  dir_.Write("noshow.lst", "");
+  const Shape little = {.ulimit = "-v 60000", .as_nobody = false};
+  const BinaryResult run = RunShaped({"vespholo.cfg"}, dir_.path(), little);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(ReadFile(dir_ / "HELLO1.BBS").find("Calls:  20000 "), std::string::npos);
+  const BinaryResult check = RunShaped({"--check", "vespholo.cfg"}, dir_.path(), little);
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("result: a run would write the bulletin with 20000 calls"),
+            std::string::npos)
+      << check.out;
+  const BinaryResult stats =
+      RunShaped({"vespholo.cfg"}, dir_.path(),
+                {.ulimit = "-v 60000", .as_nobody = false, .program = VESPHOLO_STATS_BINARY_PATH});
+  EXPECT_EQ(stats.status, 0) << stats.err;
+  EXPECT_NE(stats.out.find(" 20000 calls "), std::string::npos) << stats.out;
 }
 
 // 200 node logs under a limit of 16 descriptors: the scans share what there

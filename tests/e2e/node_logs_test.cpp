@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
+#include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/binary_runner.h"
@@ -264,6 +268,44 @@ TEST(NodeLogsTest, CheckListsEveryNodeAndAQuietBoardKeepsTheOldBulletin) {
       "calls of today: 6, not checked against the hide list (see the last line)\n",
       "result: a run would fail: cannot open hide list \"./noshow.lst\": ",
   });
+}
+
+// A node log that comes and goes (made and removed again and again) beside
+// thirty that stay: whether a run finds it, opens it or finds it gone
+// since the pattern matched it, every run and check ends well, and one
+// that misses it says so in a line.
+TEST(NodeLogsTest, ALogThatComesAndGoesIsReadOrLeftOutWithALine) {
+  TempDir dir;
+  dir.Write("vespholo.cfg", PaddedConfig(dir / "HELLO1.BBS", dir / "ACTIVITY.*", "Gullmere"));
+  dir.Write("noshow.lst", "");
+  dir.Write("node.log", Call("10:00", "NODE CALLER", "5"));
+  for (int n = 1; n <= 30; ++n) {
+    const std::string name = "ACTIVITY." + std::to_string(100 + n).substr(1);
+    ASSERT_EQ(link((dir / "node.log").c_str(), (dir / name).c_str()), 0);
+  }
+  const std::string flicker = dir / "ACTIVITY.31";
+  std::atomic<bool> stop = false;
+  std::thread comes_and_goes([&] {
+    while (!stop) {
+      (void)!link((dir / "node.log").c_str(), flicker.c_str());
+      (void)!unlink(flicker.c_str());
+    }
+  });
+  const std::string left_out = "vespholo: activity log \"" + flicker +
+                               "\" is left out: it is gone since the pattern matched it\n";
+  int missed = 0;
+  for (int run = 0; run < 30; ++run) {
+    const BinaryResult result = RunVespholo({"vespholo.cfg"}, dir.path());
+    EXPECT_EQ(result.status, 0) << "run " << run << ": " << result.err;
+    EXPECT_TRUE(result.err.empty() || result.err == left_out)
+        << "run " << run << ": " << result.err;
+    missed += result.err == left_out ? 1 : 0;
+    const BinaryResult check = RunVespholo({"--check", "vespholo.cfg"}, dir.path());
+    EXPECT_EQ(check.status, 0) << "check " << run << ": " << check.out << check.err;
+  }
+  stop = true;
+  comes_and_goes.join();
+  std::cout << missed << " of 30 runs found the log gone once the pattern had matched it\n";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "e2e/binary_runner.h"
 #include "support/tmux_session.h"
+#include "support/wait_until.h"
 
 namespace vh::testing {
 namespace {
@@ -106,6 +107,42 @@ TEST(SetupFilesTest, SetupWritesTheConfigurationAndAHideListAndSaysWhere) {
       EXPECT_EQ(ReadFile(dir / c.hide_list_name), "SYSOP\r\n") << "the hide list stays as it was";
     }
   }
+}
+
+// A help file past its bounds (a file of 200 MB where OUTPUT.HLP should
+// be) is refused at once: F1 shows why in the help window, Escape goes
+// back to the field.
+TEST(SetupFilesTest, HelpFilePastItsBoundsIsRefusedAtOnceAndTheWindowSaysWhy) {
+  if (!TmuxSession::Available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  TempDir dir;
+  std::filesystem::create_directory(dir / "h");
+  dir.Write("h/OUTPUT.HLP", "THE BULLETIN FILE\r\n");
+  // Sparse: the size is what is refused, before a byte is read.
+  std::filesystem::resize_file(dir / "h/OUTPUT.HLP", 200ULL << 20);
+  TmuxSession::Options options;
+  options.cwd = dir.path();
+  options.env = {{"HELP", "h"}, {"LC_ALL", "C.UTF-8"}};
+  TmuxSession tmux(ShellQuote(VESPHOLO_BINARY_PATH) + " setup", options);
+  ASSERT_TRUE(tmux.WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux.Capture();
+  tmux.SendKeys({"Down", "Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Enter Path To Your Hellox.bbs FILE")) << tmux.Capture();
+  tmux.SendKeys({"F1"});
+  ASSERT_TRUE(tmux.WaitFor("The help on \"OUTPUT\" cannot be shown:", 2000)) << tmux.Capture();
+  const std::string shown = tmux.Capture();
+  EXPECT_NE(shown.find("help file \"h/OUTPUT.HLP\" is 200 MB; a help file is at most"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("THE BULLETIN FILE"), std::string::npos) << shown;
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(WaitUntil([&] {
+    return tmux.Capture().find("cannot be shown") == std::string::npos;
+  })) << tmux.Capture();
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("MAIN MENU")) << tmux.Capture();
+  tmux.SendKeys({"Escape"});
+  EXPECT_EQ(tmux.WaitForExit(10000), 0) << tmux.Capture();
 }
 
 }  // namespace

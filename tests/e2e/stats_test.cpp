@@ -581,6 +581,54 @@ TEST(StatsFewDescriptorsTest, ManyNodeLogsAreEachCountedOnce) {
                 ": the header has no \"[\" after the caller's name\n");
 }
 
+// A log whose minutes are planted huge: the sums of twenty calls of 18
+// digits are held at the largest figure, in the summary too, and one call
+// of 17 digits leaves every row of the display files within 79 columns.
+TEST(StatsHugeFiguresTest, SumsAreHeldAndEveryFigureFitsItsColumn) {
+  TempDir dir;
+  dir.Write("vespholo.cfg", PaddedConfig(dir / "HELLO1.BBS", dir / "ACTIVITY.001", "Gullmere"));
+  dir.Write("noshow.lst", "");
+  const struct {
+    const char* what;
+    int calls;
+    std::size_t digits;
+    std::string total;  // the summary's total row
+  } kCases[] = {
+      {"twenty calls of 18 digits", 20, 18,
+       "  Total                    20 calls 9223372036854775807 minutes\n"},
+      {"one call of 17 digits", 1, 17,
+       "  Total                     1 call  99999999999999999 minutes\n"},
+  };
+  for (const auto& c : kCases) {
+    std::string log;
+    for (int k = 0; k < c.calls; ++k) {
+      log += CallRecordText("10:00", "HUGE CALLER", "TOWN", "2400", TodayText(), "", "10:10",
+                            std::string(c.digits, '9'));
+    }
+    dir.Write("ACTIVITY.001", log);
+    const BinaryResult summary =
+        RunBinary(VESPHOLO_STATS_BINARY_PATH, {"vespholo.cfg"}, dir.path());
+    EXPECT_EQ(summary.status, 0) << c.what << ": " << summary.err;
+    EXPECT_NE(summary.out.find(c.total), std::string::npos) << c.what << "\n" << summary.out;
+    const BinaryResult pages = RunBinary(
+        VESPHOLO_STATS_BINARY_PATH,
+        {"--daily", "daily.bbs", "--hours", "hours.bbs", "--top", "top.bbs", "vespholo.cfg"},
+        dir.path());
+    ASSERT_EQ(pages.status, 0) << c.what << ": " << pages.err;
+    for (const char* page : {"daily.bbs", "hours.bbs", "top.bbs"}) {
+      const BinaryResult shown =
+          RunBinary(VESPHOLO_VIEW_BINARY_PATH, {"--text", dir / page}, dir.path());
+      for (const std::string& row : Lines(shown.out)) {
+        std::size_t columns = 0;
+        for (const char ch : row) {
+          columns += (static_cast<unsigned char>(ch) & 0xC0) == 0x80 ? 0 : 1;
+        }
+        EXPECT_LE(columns, 79u) << c.what << ", " << page << ": " << row;
+      }
+    }
+  }
+}
+
 TEST(StatsCommandLineTest, BadCommandLinesAndFailuresEndWithOneLine) {
   TempDir dir;
   dir.Write("vespholo.cfg", PaddedConfig(dir / "HELLO1.BBS", dir / "ACTIVITY.001", "Gullmere"));
@@ -606,6 +654,20 @@ TEST(StatsCommandLineTest, BadCommandLinesAndFailuresEndWithOneLine) {
        1,
        "vespholo-stats: cannot open activity log \"" + dir / "ACTIVITY.001" +
            "\": No such file or directory\n"},
+      // Outputs that name one file before it exists: another output, or
+      // the bulletin by a path of its own.
+      {{"--json", "a.out", "--daily", "./a.out", "vespholo.cfg"},
+       1,
+       "vespholo-stats: the call list path \"a.out\" names the daily chart; give the call list a "
+       "file of its own\n"},
+      {{"--json", dir / "a.out", "--daily", "a.out", "vespholo.cfg"},
+       1,
+       "vespholo-stats: the call list path \"" + dir / "a.out" +
+           "\" names the daily chart; give the call list a file of its own\n"},
+      {{"--top", "./HELLO1.BBS", "vespholo.cfg"},
+       1,
+       "vespholo-stats: the top callers list path \"./HELLO1.BBS\" names the bulletin; give the "
+       "top callers list a file of its own\n"},
   };
   for (const auto& c : kCases) {
     const BinaryResult result = RunBinary(VESPHOLO_STATS_BINARY_PATH, c.args, dir.path());

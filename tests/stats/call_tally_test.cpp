@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,31 @@ TEST(CallTallyTest, DaysHoursAndTotalsAddUpAndMerge) {
   EXPECT_EQ(total.downloads, 8);
   EXPECT_EQ(total.messages, 12);
   EXPECT_EQ(Names(first.Top(1)), (std::vector<std::string>{"ANN 2/15@1"}));
+}
+
+// Twenty calls of 18-digit minutes pass what a long long holds: every sum
+// they reach (the day, the caller, a merge of two tallies, the total) is
+// held at the largest figure instead of wrapping to a small or negative one.
+TEST(CallTallyTest, SumsPastTheLargestFigureAreHeldThere) {
+  constexpr long long kLargest = std::numeric_limits<long long>::max();
+  const std::string huge(18, '9');
+  CallTally first(2);
+  CallTally second(2);
+  for (int k = 0; k < 10; ++k) {
+    first.Add(Call("ANN", 0, huge));
+    second.Add(Call("ANN", 1, huge));
+  }
+  EXPECT_EQ(first.days()[0].minutes, kLargest);
+  EXPECT_EQ(first.Top(1).front().tally.minutes, kLargest);
+  first.Merge(second);
+  EXPECT_EQ(first.Total().minutes, kLargest);
+  EXPECT_EQ(first.Top(1).front().tally.minutes, kLargest);
+  EXPECT_EQ(first.Total().calls, 20);
+  long long sum = kLargest - 1;
+  AddHeld(sum, 1);
+  EXPECT_EQ(sum, kLargest);
+  AddHeld(sum, 1);
+  EXPECT_EQ(sum, kLargest);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -176,14 +177,19 @@ TEST(StatsPagesTest, NumbersTooWideForTheirColumnGoInThousandsOrMillions) {
   EXPECT_EQ(FitNumber(123456789, 5), "123M");
   EXPECT_EQ(FitNumber(999999999999LL, 4), "999G");
   EXPECT_EQ(FitNumber(1234, 3), "1k");
+  EXPECT_EQ(FitNumber(12345678901234567LL, 7), "12345T");
+  EXPECT_EQ(FitNumber(12345678901234567LL, 4), "12P");
+  EXPECT_EQ(FitNumber(std::numeric_limits<long long>::max(), 4), "9E");
+  EXPECT_EQ(FitNumber(std::numeric_limits<long long>::max(), 2), "9E");
+  EXPECT_EQ(FitNumber(12, 1), "*");
 }
 
 // Every page fits one screen: no row wider than 79 columns, no more than
 // 24 rows with the one the pause's prompt stands on, for a year's window,
 // huge numbers, long names and a long BBS name.
 TEST(StatsPagesTest, EveryPageFitsOneScreen) {
-  const StatsWindow window = StatsWindow::Ending({2024, 12, 31}, 366);
-  CallTally tally(366);
+  const StatsWindow year = StatsWindow::Ending({2024, 12, 31}, 366);
+  CallTally busy(366);
   for (int k = 0; k < 40; ++k) {
     board::CallRecord call =
         Call(std::string(200, static_cast<char>('A' + k % 26)) + std::to_string(k), k * 9 % 366,
@@ -193,20 +199,43 @@ TEST(StatsPagesTest, EveryPageFitsOneScreen) {
     call.messages = 16777216;
     call.new_users = 16777216;
     for (int n = 0; n < 100; ++n) {
-      tally.Add(call);
+      busy.Add(call);
     }
   }
+  // One call of 17-digit minutes, and twenty of 18 digits whose sums are
+  // held at the largest figure.
+  const StatsWindow week = StatsWindow::Ending({2027, 1, 2}, 7);
+  CallTally one_huge(7);
+  board::CallRecord huge = Call("MARY JONES", 6, "09:30", 0);
+  huge.minutes = std::string(17, '9');
+  one_huge.Add(huge);
+  CallTally held(7);
+  huge.minutes = std::string(18, '9');
+  for (int n = 0; n < 20; ++n) {
+    held.Add(huge);
+  }
+  const struct {
+    const char* what;
+    const StatsWindow& window;
+    const CallTally& tally;
+  } kCases[] = {
+      {"a busy year", year, busy},
+      {"one call of 17-digit minutes", week, one_huge},
+      {"sums held at the largest figure", week, held},
+  };
   const std::string long_name(75, 'N');
-  for (const std::string& page :
-       {DailyPage(long_name, window, tally), HoursPage(long_name, window, tally),
-        TopPage(long_name, window, tally, 15)}) {
-    const std::vector<std::string> rows = Rows(page);
-    EXPECT_LE(rows.size(), 24u);  // the last is the row the pause's prompt stands on
-    for (const std::string& row : rows) {
-      EXPECT_LE(Columns(row), 79u) << row;
+  for (const auto& c : kCases) {
+    for (const std::string& page :
+         {DailyPage(long_name, c.window, c.tally), HoursPage(long_name, c.window, c.tally),
+          TopPage(long_name, c.window, c.tally, 15)}) {
+      const std::vector<std::string> rows = Rows(page);
+      EXPECT_LE(rows.size(), 24u) << c.what;  // the last is the row the pause's prompt stands on
+      for (const std::string& row : rows) {
+        EXPECT_LE(Columns(row), 79u) << c.what << "\n" << row;
+      }
+      EXPECT_TRUE(page.starts_with("@NOPAUSE@@CLS@\r\n")) << c.what;
+      EXPECT_TRUE(page.ends_with("@0F@\r\n@PAUSE@\r\n")) << c.what;
     }
-    EXPECT_TRUE(page.starts_with("@NOPAUSE@@CLS@\r\n"));
-    EXPECT_TRUE(page.ends_with("@0F@\r\n@PAUSE@\r\n"));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,16 @@ TEST_F(StatsRunTest, AFailureWritesNothing) {
        [] {},
        "the daily chart path \"" + dir_ / "daily.bbs" +
            "\" names the hours chart; give the daily chart a file of its own"},
+      {"two outputs of one file not written yet",
+       {"--json", dir_ / "sub/../top.bbs"},
+       [&] { std::filesystem::create_directories(dir_ / "sub"); },
+       "the call list path \"" + dir_ / "sub/../top.bbs" +
+           "\" names the top callers list; give the call list a file of its own"},
+      {"an output that is the bulletin not written yet",
+       {"--hours", dir_ / "./HELLO1.BBS"},
+       [] {},
+       "the hours chart path \"" + dir_ / "./HELLO1.BBS" +
+           "\" names the bulletin; give the hours chart a file of its own"},
       {"an output that is the log",
        {"--json", dir_ / "ACTIVITY.001"},
        [] {},

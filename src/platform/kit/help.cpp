@@ -1,14 +1,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <system_error>
 
 #include "platform/display/keys.h"
 #include "platform/display/scroll_position.h"
+#include "platform/files/reading/bounded_file.h"
 #include "platform/kit/kit.h"
 #include "platform/text/byte_text.h"
+#include "platform/text/run_error.h"
 
 namespace vh::kit {
 namespace {
@@ -29,7 +30,9 @@ constexpr int kTextRows = kHeight - 2;
 constexpr int kTextCols = kWidth - 4;
 constexpr int kDefaultAttr = 0x1F;  // bright white on blue
 constexpr std::string_view kDefaultTitle = "Help";
-constexpr std::size_t kMaxHelpBytes = 1 << 20;  // more than any help text needs
+// A help text is a few screens: 64 KB is a thousand lines of the window's
+// width, and a paragraph that is one line stays far below 4 KB.
+constexpr files::FileBounds kHelpFileBounds = {.most_bytes = 64 * 1024, .longest_line = 4 * 1024};
 constexpr std::string_view kExtension = ".HLP";
 
 // The topic a directory entry names, or "" when it is no help file.
@@ -118,15 +121,21 @@ std::vector<std::string> LayOut(std::string_view text) {
   return lines;
 }
 
-bool ReadHelpFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return false;
+// The topic's text laid out, or why its file cannot be shown (a FIFO or
+// device swapped in for it, a file past its bounds): the window says so.
+std::vector<std::string> HelpText(const std::string& topic, const std::string& path) {
+  try {
+    return LayOut(files::ReadBoundedFile(path, "help file", kHelpFileBounds));
+  } catch (const RunError& error) {
+    if (error.kind() == ErrorKind::kInterrupted) {
+      throw;
+    }
+    std::vector<std::string> lines = {"The help on \"" + topic + "\" cannot be shown:", ""};
+    for (std::string& line : LayOut(error.what())) {
+      lines.push_back(std::move(line));
+    }
+    return lines;
   }
-  text.resize(kMaxHelpBytes);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  return !in.bad();
 }
 
 std::string Padded(std::string_view s, int width) {
@@ -257,10 +266,9 @@ void Kit::ShowHelp(const HelpOptions& options) {
   HelpWindow window(*this, attr, window_title);
 
   auto show_topic = [&](const std::string& name) {
-    std::string text;
     const std::string path = UsableTopicName(name) ? FindTopicFile(help_dirs_, name) : "";
-    if (!path.empty() && ReadHelpFile(path, text)) {
-      window.ShowText(LayOut(text));
+    if (!path.empty()) {
+      window.ShowText(HelpText(name, path));
     } else {
       window.ShowText(MissingTopicText(name, help_dirs_));
     }

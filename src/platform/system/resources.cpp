@@ -2,11 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -48,6 +52,38 @@ int ProcessorsToRunOn() {
     }
   }
   return 1;
+}
+
+std::size_t AddressSpaceLeft() {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return std::numeric_limits<std::size_t>::max();
+  }
+  // The first number of statm is what is mapped, in pages.
+  FILE* statm = std::fopen("/proc/self/statm", "re");
+  std::size_t pages = 0;
+  const bool read = statm != nullptr && std::fscanf(statm, "%zu", &pages) == 1;
+  if (statm != nullptr) {
+    std::fclose(statm);
+  }
+  if (!read) {
+    return std::numeric_limits<std::size_t>::max();
+  }
+  const std::size_t mapped = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const auto allowed = static_cast<std::size_t>(limit.rlim_cur);
+  return allowed > mapped ? allowed - mapped : 0;
+}
+
+void BoundThreadMemory() {
+  constexpr int kArenas = 2;
+  mallopt(M_ARENA_MAX, kArenas);
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) == 0) {
+    if (pthread_attr_setstacksize(&attributes, kThreadStackSize) == 0) {
+      pthread_setattr_default_np(&attributes);
+    }
+    pthread_attr_destroy(&attributes);
+  }
 }
 
 std::size_t DescriptorsLeft() {

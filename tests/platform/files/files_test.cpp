@@ -14,6 +14,7 @@
 #include "platform/files/place/dos_path.h"
 #include "platform/files/place/file_identity.h"
 #include "platform/files/place/find_any_case.h"
+#include "platform/files/reading/bounded_file.h"
 #include "platform/files/reading/open_for_reading.h"
 #include "platform/files/writing/byte_sink.h"
 #include "platform/files/writing/replacing_writer.h"
@@ -103,6 +104,72 @@ TEST(OpenForReadingTest, UnreadableFileCannotBeAccessed) {
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.kind(), ErrorKind::kCannotAccess);
+  }
+}
+
+// A small file is read whole within its bounds; one past them, and
+// anything but a regular file, is refused before its bytes are taken in.
+TEST(ReadBoundedFileTest, WholeWithinTheBoundsRefusedPastThem) {
+  TempDir dir;
+  const FileBounds bounds = {.most_bytes = 64, .longest_line = 10};
+  Spit(dir / "fits", "0123456789\r\n0123456789\n0123456789\r0123456789");
+  EXPECT_EQ(ReadBoundedFile(dir / "fits", "configuration file", bounds),
+            "0123456789\r\n0123456789\n0123456789\r0123456789");
+  Spit(dir / "line", "short\r\nshort\r\n0123456789A\r\n");
+  Spit(dir / "big", std::string(65, 'x'));
+  Spit(dir / "sparse", "");
+  ASSERT_EQ(truncate((dir / "sparse").c_str(), 200LL << 20), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);
+  const struct {
+    std::string path;
+    std::string cause;
+  } kCases[] = {
+      {dir / "line", "configuration file \"" + (dir / "line") +
+                         "\" has a line of 11 bytes (line 3); a line of a configuration file is "
+                         "at most 10 bytes"},
+      {dir / "big", "configuration file \"" + (dir / "big") +
+                        "\" is 65 bytes; a configuration file is at most 64 bytes"},
+      {dir / "sparse", "configuration file \"" + (dir / "sparse") +
+                           "\" is 200 MB; a configuration file is at most 64 bytes"},
+      // A file that says it is empty and grows as it is read.
+      {"/proc/self/maps",
+       "configuration file \"/proc/self/maps\" is more than 64 bytes; a configuration file is at "
+       "most 64 bytes"},
+      {dir / "fifo", "cannot open configuration file \"" + (dir / "fifo") +
+                         "\": it is a FIFO, not a regular file"},
+      {dir / "zero", "cannot open configuration file \"" + (dir / "zero") +
+                         "\": it is a character device, not a regular file"},
+  };
+  for (const auto& c : kCases) {
+    try {
+      ReadBoundedFile(c.path, "configuration file", bounds);
+      ADD_FAILURE() << c.path << ": no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::kCannotAccess) << c.path;
+      EXPECT_EQ(std::string(e.what()), c.cause);
+    }
+  }
+}
+
+TEST(ReadBoundedFileTest, SizesAreRoundedUpToTheirUnit) {
+  const struct {
+    unsigned long long bytes;
+    const char* text;
+  } kCases[] = {
+      {0, "0 bytes"},
+      {1, "1 byte"},
+      {1023, "1023 bytes"},
+      {1024, "1 KB"},
+      {65536, "64 KB"},
+      {65537, "65 KB"},
+      {1ULL << 20, "1 MB"},
+      {200ULL << 20, "200 MB"},
+      {(1ULL << 30) + 1, "2 GB"},
+      {5ULL << 40, "5120 GB"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(SizeText(c.bytes), c.text) << c.bytes;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/place/file_identity.h"
 #include "platform/system/process.h"
 
 namespace vh::files {
@@ -232,6 +233,12 @@ FilePlaceResult LocateFile(const std::string& path) {
     return Failed(EISDIR);
   }
   return PathWalk(path).Run(path.front() == '/');
+}
+
+bool SamePlace(const FilePlaceResult& a, const FilePlaceResult& b) {
+  return a.place && b.place && a.place->dir.valid() && b.place->dir.valid() &&
+         a.place->name == b.place->name &&
+         SameFile(IdentifyOpenFile(a.place->dir.get()), IdentifyOpenFile(b.place->dir.get()));
 }
 
 int OpenFoundPlace(const FilePlace& place, int flags) {

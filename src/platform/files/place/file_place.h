@@ -49,6 +49,13 @@ struct FilePlaceResult {
 /// in "/", ".", ".." or naming a directory is EISDIR; an empty path ENOENT.
 FilePlaceResult LocateFile(const std::string& path);
 
+/// True when both results are places of one entry: the same directory (by
+/// its identity, however the paths spell it) and the same name in it. That
+/// holds for an entry that does not exist yet too, which no identity of a
+/// file can tell. A pipe or device a descriptor link names is never the
+/// same place as another.
+bool SamePlace(const FilePlaceResult& a, const FilePlaceResult& b);
+
 /// Opens the entry a place names with open(2)'s `flags`, never through a
 /// link (one swapped in since gives ELOOP), or the place's object anew.
 /// Retries when a signal interrupts the open, so that opening a FIFO waits

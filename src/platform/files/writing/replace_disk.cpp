@@ -47,6 +47,20 @@ class FileSystem : public ReplaceDisk {
   int Rename(int dir, const std::string& from, const std::string& to) override {
     return ErrnoUnless(renameat(dir, from.c_str(), dir, to.c_str()));
   }
+  int SyncDirectory(int dir) override {
+    // An O_PATH descriptor cannot be synced: the directory is opened anew.
+    const UniqueFd opened(openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.valid()) {
+      return errno;
+    }
+    return ErrnoUnless(fsync(opened.get()));
+  }
+  int LinkName(int dir, const std::string& name, const std::string& second) override {
+    return ErrnoUnless(linkat(dir, name.c_str(), dir, second.c_str(), 0));
+  }
+  int Remove(int dir, const std::string& name) override {
+    return ErrnoUnless(unlinkat(dir, name.c_str(), 0));
+  }
 };
 
 }  // namespace

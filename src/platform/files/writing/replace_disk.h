@@ -15,10 +15,13 @@ struct OpenedFile {
 
 /// The file operations that replacing a file is made of, in the order a
 /// replacement makes them: open the temporary file, write it, sync it, link
-/// it in (an unnamed one) and rename it over the old file. A replacement
-/// only ever reaches the disk through these, so a test can record their
-/// order or make one of them fail as a full disk or a dying device would.
-/// Each returns 0 or an errno value. RealReplaceDisk() is the file system.
+/// it in (an unnamed one), rename it over the old file and sync the
+/// directory. Several files replaced together also keep each old file
+/// under a second name until all are in place, put the old ones back when
+/// one fails, and remove those names at the end. A replacement only ever
+/// reaches the disk through these, so a test can record their order or
+/// make one of them fail as a full disk or a dying device would. Each
+/// returns 0 or an errno value. RealReplaceDisk() is the file system.
 class ReplaceDisk {
  public:
   virtual ~ReplaceDisk() = default;
@@ -38,6 +41,14 @@ class ReplaceDisk {
   virtual int Link(int fd, int dir, const std::string& name) = 0;
   /// Renames `from` to `to` within `dir`, replacing what `to` named.
   virtual int Rename(int dir, const std::string& from, const std::string& to) = 0;
+  /// Puts the entries of directory `dir` (an O_PATH descriptor will do) on
+  /// the disk, so that a rename in it survives a power cut.
+  virtual int SyncDirectory(int dir) = 0;
+  /// Gives the entry `name` in `dir` the second name `second` there (a
+  /// hard link, never through a symbolic link); EEXIST when it is taken.
+  virtual int LinkName(int dir, const std::string& name, const std::string& second) = 0;
+  /// Removes the name `name` from `dir`.
+  virtual int Remove(int dir, const std::string& name) = 0;
 };
 
 /// The file system itself: the only ReplaceDisk the programs use.

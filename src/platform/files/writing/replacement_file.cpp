@@ -20,9 +20,11 @@ constexpr std::string_view kNameChars =
 constexpr std::size_t kSuffixLength = 6;
 constexpr int kNameAttempts = 100;
 
-std::string TemporaryNameFor(const std::string& name) {
+constexpr std::string_view kKeptMark = "old.";
+
+std::string TemporaryNameFor(const std::string& name, std::string_view mark = {}) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
-  std::string temp = "." + name + ".";
+  std::string temp = "." + name + "." + std::string(mark);
   std::uniform_int_distribution<std::size_t> pick(0, kNameChars.size() - 1);
   for (std::size_t i = 0; i < kSuffixLength; ++i) {
     temp += kNameChars[pick(random)];
@@ -41,6 +43,17 @@ bool NamesFile(int dir, const std::string& name, int fd) {
 bool UnnamedUnsupported(int error) {
   // Kernels and file systems without O_TMPFILE answer with one of these.
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
+}
+
+// ".NAME." then the mark, then kSuffixLength characters of kNameChars.
+bool IsNameOfPattern(std::string_view entry, std::string_view name, std::string_view mark) {
+  const std::size_t prefix = name.size() + 2 + mark.size();
+  if (entry.size() != prefix + kSuffixLength || entry[0] != '.' ||
+      entry.substr(1, name.size()) != name || entry[name.size() + 1] != '.' ||
+      entry.substr(name.size() + 2, mark.size()) != mark) {
+    return false;
+  }
+  return entry.substr(prefix).find_first_not_of(kNameChars) == std::string_view::npos;
 }
 
 }  // namespace
@@ -135,15 +148,63 @@ void ReplacementFile::Discard() noexcept {
   }
   fd_.Reset();
   unnamed_ = false;
+  DropKept();
+}
+
+int ReplacementFile::KeepOld() {
+  struct stat info {};
+  had_old_ = fstatat(dir_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+  if (!had_old_) {
+    return 0;  // nothing to keep: putting back removes the new file
+  }
+  // Locked before it has its second name, so that another run never takes
+  // the name for one a killed run left (where it can be read and locked).
+  UniqueFd old(
+      openat(dir_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (old.valid()) {
+    flock(old.get(), LOCK_EX | LOCK_NB);
+  }
+  keep_error_ = EEXIST;
+  for (int attempt = 0; attempt < kNameAttempts && keep_error_ == EEXIST; ++attempt) {
+    const std::string kept = TemporaryNameFor(name_, kKeptMark);
+    keep_error_ = disk_->LinkName(dir_, name_, kept);
+    if (keep_error_ == 0) {
+      kept_name_ = kept;
+      kept_lock_ = std::move(old);
+    }
+  }
+  return keep_error_;
+}
+
+int ReplacementFile::PutBack() {
+  if (!had_old_) {
+    return disk_->Remove(dir_, name_);
+  }
+  if (kept_name_.empty()) {
+    return keep_error_ != 0 ? keep_error_ : ENOENT;
+  }
+  if (const int error = disk_->Rename(dir_, kept_name_, name_); error != 0) {
+    return error;
+  }
+  kept_name_.clear();
+  kept_lock_.Reset();
+  return 0;
+}
+
+void ReplacementFile::DropKept() noexcept {
+  if (!kept_name_.empty()) {
+    disk_->Remove(dir_, kept_name_);
+    kept_name_.clear();
+  }
+  kept_lock_.Reset();
 }
 
 bool IsTemporaryNameOf(std::string_view entry, std::string_view name) {
-  const std::size_t prefix = name.size() + 2;
-  if (entry.size() != prefix + kSuffixLength || entry[0] != '.' ||
-      entry.substr(1, name.size()) != name || entry[name.size() + 1] != '.') {
-    return false;
-  }
-  return entry.substr(prefix).find_first_not_of(kNameChars) == std::string_view::npos;
+  return IsNameOfPattern(entry, name, {});
+}
+
+bool IsKeptNameOf(std::string_view entry, std::string_view name) {
+  return IsNameOfPattern(entry, name, kKeptMark);
 }
 
 void RemoveStaleTemporaries(int dir, const std::string& name) {
@@ -158,16 +219,19 @@ void RemoveStaleTemporaries(int dir, const std::string& name) {
   }
   const uid_t me = geteuid();
   while (const dirent* entry = readdir(entries)) {
-    if (!IsTemporaryNameOf(entry->d_name, name)) {
+    const bool temporary = IsTemporaryNameOf(entry->d_name, name);
+    if (!temporary && !IsKeptNameOf(entry->d_name, name)) {
       continue;
     }
     UniqueFd file(
         openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    // Only a file as a writer leaves it: ours, with one name, and open to
-    // its owner alone (0600 until the writer gives it the old file's mode).
+    // Only a file as a writer leaves it: ours, and a temporary one with one
+    // name and open to its owner alone (0600 until the writer gives it the
+    // old file's mode). An old file's second name has the old file's mode
+    // and may be one of its two names.
     struct stat info {};
     if (!file.valid() || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != me || info.st_nlink != 1 || (info.st_mode & 07177) != 0) {
+        info.st_uid != me || (temporary && (info.st_nlink != 1 || (info.st_mode & 07177) != 0))) {
       continue;
     }
     // A live writer holds its file locked until it is renamed into place.

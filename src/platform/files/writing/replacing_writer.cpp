@@ -4,13 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include "platform/files/place/file_identity.h"
 #include "platform/files/place/file_names.h"
 #include "platform/files/writing/write_all.h"
 #include "platform/system/process.h"
@@ -31,6 +37,11 @@ mode_t CurrentUmask() {
   const mode_t mask = umask(0);
   umask(mask);
   return mask;
+}
+
+// A file system that cannot sync at all says so; nothing is lost by it.
+bool CannotSync(int error) {
+  return error == 0 || error == EINVAL || error == EROFS;
 }
 
 [[noreturn]] void ThrowWriteError(std::string_view role, const std::string& path, int error) {
@@ -108,10 +119,7 @@ void ReplacingWriter::Abort() noexcept {
 }
 
 void ReplacingWriter::Write(std::string_view bytes) {
-  if (!open_) {
-    throw RunError(ErrorKind::kNotOpenForWriting,
-                   QuotedFileName(role_, path_) + " is not open for writing");
-  }
+  RequireOpen();
   buffer_.append(bytes);
   if (buffer_.size() >= kWriteBlock) {
     FlushBuffer();
@@ -133,16 +141,20 @@ void ReplacingWriter::FlushBuffer() {
   buffer_.clear();
 }
 
-void ReplacingWriter::Commit() {
+void ReplacingWriter::RequireOpen() const {
   if (!open_) {
     throw RunError(ErrorKind::kNotOpenForWriting,
                    QuotedFileName(role_, path_) + " is not open for writing");
   }
+}
+
+void ReplacingWriter::Ready() {
+  RequireOpen();
   FlushBuffer();
   const int fd = temp_.fd();
   // The bulletin is what callers see next: get it onto the disk before the
   // old one goes (one fsync a run). File systems that cannot sync say EINVAL.
-  if (const int error = disk_.Sync(fd); error != 0 && error != EINVAL && error != EROFS) {
+  if (const int error = disk_.Sync(fd); !CannotSync(error)) {
     Fail(error);
   }
   // The entry as it is now, never through a link: whatever is there is
@@ -160,10 +172,100 @@ void ReplacingWriter::Commit() {
   } else if (fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
     Fail(errno);
   }
+}
+
+void ReplacingWriter::Install() {
   if (const int error = temp_.Install(); error != 0) {
     Fail(error);
   }
   open_ = false;
+}
+
+int ReplacingWriter::SyncDirectory() {
+  const int error = disk_.SyncDirectory(place_.dir.get());
+  return CannotSync(error) ? 0 : error;
+}
+
+void ReplacingWriter::Commit() {
+  Ready();
+  Install();
+  // The rename is on the disk too before the run says the file is written.
+  if (const int error = SyncDirectory(); error != 0) {
+    ThrowWriteError(role_, path_, error);
+  }
+}
+
+void CommitTogether(std::span<ReplacingWriter* const> writers) {
+  std::vector<std::exception_ptr> errors(writers.size());
+  const auto ready = [&](std::size_t k) {
+    try {
+      writers[k]->Ready();
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  };
+  // Each file waits for the disk to hold it (its sync), and those waits need
+  // not add up: one thread a file, as many as can be had.
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t k = 1; k < writers.size(); ++k) {
+      try {
+        threads.emplace_back(ready, k);
+      } catch (const std::system_error&) {
+        ready(k);  // no thread to be had: this one does it
+      }
+    }
+    if (!writers.empty()) {
+      ready(0);
+    }
+  }
+  for (const std::exception_ptr& error : errors) {
+    if (error) {
+      std::rethrow_exception(error);  // nothing is replaced yet
+    }
+  }
+  // Every old file keeps a second name until all the new ones are in place.
+  // One that cannot have it (a file system without hard links) is replaced
+  // last, when there is nothing after it to fail.
+  std::vector<ReplacingWriter*> order;
+  std::vector<ReplacingWriter*> unkept;
+  for (ReplacingWriter* writer : writers) {
+    const bool kept = writers.size() == 1 || writer->temp_.KeepOld() == 0;
+    (kept ? order : unkept).push_back(writer);
+  }
+  order.insert(order.end(), unkept.begin(), unkept.end());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (const int error = order[k]->temp_.Install(); error != 0) {
+      std::string cause = "cannot write " + QuotedFileName(order[k]->role_, order[k]->path_) +
+                          ": " + std::strerror(error);
+      std::string lost;
+      for (std::size_t j = k; j-- > 0;) {
+        if (const int undo = order[j]->temp_.PutBack(); undo != 0) {
+          lost += "; " + QuotedFileName(order[j]->role_, order[j]->path_) +
+                  " is written, and its old file could not be put back: " + std::strerror(undo);
+        }
+      }
+      cause += lost.empty() ? " (nothing is replaced)" : lost;
+      throw RunError(WriteErrorKind(error), cause);
+    }
+  }
+  for (ReplacingWriter* writer : order) {
+    writer->open_ = false;
+    writer->temp_.DropKept();
+  }
+  // Each directory once, however many of the files are in it.
+  std::vector<std::optional<FileIdentity>> synced;
+  for (ReplacingWriter* writer : order) {
+    const std::optional<FileIdentity> dir = IdentifyOpenFile(writer->place_.dir.get());
+    if (std::any_of(synced.begin(), synced.end(),
+                    [&](const auto& done) { return SameFile(done, dir); })) {
+      continue;
+    }
+    synced.push_back(dir);
+    if (const int error = writer->SyncDirectory(); error != 0) {
+      ThrowWriteError(writer->role_, writer->path_, error);
+    }
+  }
 }
 
 std::string ReplacementTarget(const std::string& path) {

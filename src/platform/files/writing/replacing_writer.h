@@ -7,6 +7,7 @@
 // or a pipe, written into by a StreamWriter (stream_writer.h); write_all.h
 // writes a whole buffer to a descriptor.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -64,7 +65,9 @@ class ReplacingWriter : public ByteSink {
 
   /// Appends bytes (buffered).
   void Write(std::string_view bytes) override;
-  /// Flushes, syncs and renames into place. After it the writer is spent.
+  /// Flushes, syncs and renames into place, then syncs the directory, so
+  /// the new file survives a power cut once Commit returns. After it the
+  /// writer is spent.
   void Commit() override;
   /// True while the temporary file has no name (for tests).
   bool unnamed_temporary() const { return temp_.unnamed(); }
@@ -73,6 +76,13 @@ class ReplacingWriter : public ByteSink {
   const std::string& temp_name() const { return temp_.temp_name(); }
 
  private:
+  friend void CommitTogether(std::span<ReplacingWriter* const> writers);
+  void RequireOpen() const;
+  // Commit's steps: the file made ready (flushed, synced, its mode), put in
+  // place, its directory synced (0 or the errno).
+  void Ready();
+  void Install();
+  int SyncDirectory();
   void FlushBuffer();
   void Abort() noexcept;
 
@@ -86,6 +96,21 @@ class ReplacingWriter : public ByteSink {
   bool open_ = false;
   std::string buffer_;
 };
+
+/// Commits every writer's file together, so that either all of them
+/// replace their old files or none does: each is written out and synced
+/// first (on threads of their own, their waits on the disk overlapping);
+/// then each old file is kept under a second name, the new files are
+/// renamed into place one after another, and only then the second names
+/// go and each directory is synced once. A failure before the renames
+/// replaces nothing; a rename that fails puts back the old files already
+/// replaced. The error is the writer's (`cannot write <role> "<path>":
+/// <reason>`), the first in order of those that failed before the
+/// renames, ending in " (nothing is replaced)" after a failed rename, or
+/// naming each file whose old one could not be put back. An old file that
+/// cannot have a second name (a file system without hard links) is
+/// replaced after those that can. Every writer is spent after it.
+void CommitTogether(std::span<ReplacingWriter* const> writers);
 
 /// The file a ReplacingWriter on path would replace: the path with its
 /// symbolic links followed as LocateFile follows them (a dangling one
