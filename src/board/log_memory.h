@@ -23,7 +23,9 @@ class LogMemory {
  public:
   /// Remembers in `home` for scans of `days` (none: remembers nothing, and
   /// every log is read whole). Today's days are taken as the clock has
-  /// them now: a scan that ends on another date remembers nothing.
+  /// them now: a scan that ends on another date remembers nothing. A run
+  /// that goes past midnight keeps today's rule for every header it reads;
+  /// what it skipped is what a run that read it before midnight passed.
   LogMemory(std::optional<StateHome> home, const ScanDays& days);
 
   const std::optional<StateHome>& home() const { return home_; }

@@ -196,8 +196,10 @@ StateFileBytes ReadStateFile(const std::string& dir, const std::string& name) {
   if (static_cast<std::uint64_t>(info.st_size) > kMaxStateBytes) {
     return refused("it is larger than a state file can be");
   }
-  // One byte more than the bound, to see a file that grew past it.
-  std::string bytes(kMaxStateBytes + 1, '\0');
+  // Room for the file as it stands and a byte more, to see one that grew
+  // (past the bound: one byte past it is enough to tell).
+  std::string bytes(
+      std::min<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, kMaxStateBytes + 1), '\0');
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
