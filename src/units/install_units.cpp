@@ -107,6 +107,39 @@ bool WritableAs(const std::string& dir, const Account& account) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Removes what the services kept for a board (their StateDirectory=): its
+// contents by a child process that is the directory's owner, so that no
+// link the owner put there can lead root's hand elsewhere, then the
+// directory itself, which stands in root's /var/lib/vespholo. (The units'
+// commands run on one thread: the child may allocate.) False when
+// something is left.
+bool RemoveKeptState(const std::string& dir) {
+  struct stat info {};
+  if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return false;
+  }
+  const pid_t child = ::fork();
+  if (child < 0) {
+    return false;
+  }
+  if (child == 0) {
+    const bool dropped =
+        info.st_uid == 0 ||
+        (::setgroups(0, nullptr) == 0 && ::setgid(info.st_gid) == 0 && ::setuid(info.st_uid) == 0);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+      if (dropped) {
+        std::filesystem::remove_all(entry.path(), error);
+      }
+    }
+    ::_exit(dropped && !error ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return ::rmdir(dir.c_str()) == 0;
+}
+
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
@@ -505,12 +538,10 @@ system::RunOutcome UnitsRun::Remove(const UnitsCommand& command) {
     }
   }
   Ask({"stop", units.service, units.publish_service});
-  // What the services kept (StateDirectory=) goes with them; systemd
-  // removes it as it made it.
+  // What the services kept (StateDirectory=) goes with them.
   const std::string kept = host_.state_dir + "/vespholo/" + EscapeUnitPath(board.dir);
   if (Found(kept)) {
-    Ask({"clean", "--what=state", units.service, units.publish_service});
-    Say(Found(kept) ? "note: systemctl clean left " + kept : "removed " + kept);
+    Say(RemoveKeptState(kept) ? "removed " + kept : "note: cannot remove all of " + kept);
     anything = true;
   }
   for (const std::string& path : DropInPaths(units, host_.unit_dir)) {

@@ -49,8 +49,6 @@ class RecordingSystemctl : public Systemctl {
         enabled.erase(arguments[i]);
       } else if (verb == "start" && on_start) {
         return on_start(arguments[i]);
-      } else if (verb == "clean" && on_clean) {
-        on_clean(arguments[i]);
       }
     }
     return 0;
@@ -59,7 +57,6 @@ class RecordingSystemctl : public Systemctl {
   std::vector<std::string> calls;
   std::set<std::string> enabled;
   std::function<int(const std::string& unit)> on_start;
-  std::function<void(const std::string& unit)> on_clean;
 };
 
 class InstallUnitsTest : public ::testing::Test {
@@ -94,10 +91,6 @@ class InstallUnitsTest : public ::testing::Test {
         temp_.Write("bbs/disp/hello1.bbs", "bulletin");
       }
       return 0;
-    };
-    // As systemd, which removes a unit's StateDirectory= on clean.
-    systemctl_.on_clean = [this](const std::string&) {
-      std::filesystem::remove_all(root_ + "/state/vespholo/" + instance_);
     };
   }
 
@@ -287,16 +280,14 @@ TEST_F(InstallUnitsTest, InstallsUpdatesAndRemovesTheUnitsOfABoard) {
               "(vespholo --remove-units @/bbs/vespholo.cfg)");
   }
 
-  // What the services kept goes too.
-  std::filesystem::create_directories(root_ + "/state/vespholo/" + instance_);
+  // What the services kept goes too, a link in it removed, not followed.
+  std::filesystem::create_directories(root_ + "/state/vespholo/" + instance_ + "/sub");
   temp_.Write("state/vespholo/" + instance_ + "/activity.001.state", "kept");
+  ::symlink(board_.c_str(), (root_ + "/state/vespholo/" + instance_ + "/sub/board").c_str());
   outcome = Run({"--remove-units", board_ + "/vespholo.cfg"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
-  EXPECT_NE(Calls().find("stop vespholo@I.service vespholo-publish@I.service\n"
-                         "clean --what=state vespholo@I.service vespholo-publish@I.service\n"),
-            std::string::npos)
-      << Calls();
   EXPECT_FALSE(Exists(root_ + "/state/vespholo/" + instance_));
+  EXPECT_TRUE(Exists(board_ + "/vespholo.cfg"));
   EXPECT_EQ(outcome.report,
             "disabled and stopped vespholo@I.path\n"
             "disabled and stopped vespholo@I.timer\n"
