@@ -243,6 +243,11 @@ std::optional<std::string> WriteStateFile(const std::string& dir,
   if (const int error = files::WriteAll(file.fd(), bytes, files::OnSignal::kWriteOn); error != 0) {
     return "cannot write in " + dir + ": " + Errno(error);
   }
+  // The old file goes first: renamed over, ext4 starts the new one's
+  // writeback at once (0.6-0.7 ms a run, ten times the rest of the
+  // write). A run that looks meanwhile finds no state and reads the whole
+  // log; none finds half of one.
+  ::unlinkat(dir_fd.get(), name.c_str(), 0);
   if (const int error = file.Install(); error != 0) {
     return "cannot write in " + dir + ": " + Errno(error);
   }

@@ -50,9 +50,9 @@ struct StateFileBytes {
 StateFileBytes ReadStateFile(const std::string& dir, const std::string& name);
 
 /// Puts `bytes` in the place of the state file `name` in `dir` whole or not
-/// at all (a temporary file renamed over it; a cache needs no sync: a file
-/// lost to a crash costs one full read), making the directory and those
-/// above it that are missing, mode 0700. Returns why it could not, else
+/// at all (the old file removed, a temporary file renamed in; a cache needs
+/// no sync: a file lost to a crash costs one full read), making the
+/// directory and those above it that are missing, mode 0700. Returns why it could not, else
 /// nothing. Never throws.
 std::optional<std::string> WriteStateFile(const std::string& dir,
                                           const std::string& name,
