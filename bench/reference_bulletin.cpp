@@ -22,12 +22,12 @@
 
 #include "board/hide_list.h"
 #include "board/scanner.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
 #include "platform/files/writing/byte_sink.h"
 #include "platform/kit/kit.h"
 #include "platform/system/clock.h"
 #include "platform/terminal/headless/headless_backend.h"
-#include "platform/text/run_error.h"
 #include "vespholo/bulletin_writer.h"
 
 namespace {
@@ -63,6 +63,25 @@ class StdoutSink : public vh::files::ByteSink {
   void Commit() override { std::fflush(stdout); }
 };
 
+// The hide list's bytes; none when it cannot be read.
+std::string HideListBytes(const char* path) {
+  std::string bytes;
+  if (FILE* file = std::fopen(path, "rb")) {
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+      bytes.append(chunk, n);
+    }
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+// MM/DD/YY as a date.
+vh::system::Date DateOf(const std::string& date) {
+  return {2000 + std::stoi(date.substr(6, 2)), std::stoi(date.substr(0, 2)),
+          std::stoi(date.substr(3, 2))};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,25 +90,16 @@ int main(int argc, char** argv) {
                  "usage: vespholo-refbulletin LOG \"BBS NAME\" MM/DD/YY HIDE-LIST [NODE-LOG...]\n");
     return 2;
   }
-  const std::string date = argv[3];
-  const vh::system::Date today{2000 + std::stoi(date.substr(6, 2)), std::stoi(date.substr(0, 2)),
-                               std::stoi(date.substr(3, 2))};
+  const vh::system::Date today = DateOf(argv[3]);
   std::vector<const char*> logs = {argv[1]};
   for (int i = 5; i < argc; ++i) {
     logs.push_back(argv[i]);
   }
-  std::string hide_bytes;
-  if (FILE* hide_file = std::fopen(argv[4], "rb")) {
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, hide_file)) > 0;) {
-      hide_bytes.append(chunk, n);
-    }
-    std::fclose(hide_file);
-  }
-  vh::board::HideList hide = vh::board::HideList::FromBytes(hide_bytes);
+  vh::board::HideList hide = vh::board::HideList::FromBytes(HideListBytes(argv[4]));
   vh::terminal::HeadlessBackend backend;
   vh::kit::Kit kit(backend);
-  vh::app::BulletinWriter writer(kit, argv[2], [] { return std::make_unique<StdoutSink>(); });
+  vh::app::MeteredBulletinWriter writer(kit, argv[2],
+                                        [] { return std::make_unique<StdoutSink>(); });
   // (log-on time, log, row in the log) and the row.
   std::vector<std::tuple<std::string, std::size_t, std::size_t, vh::board::CallRecord>> rows;
   try {

@@ -6,7 +6,8 @@
 # reading, and times a day-sized (1 MB) run from start to end. The
 # statistics line runs vespholo-stats --days 7 with all four outputs on the
 # largest log against the bulletin run on the same log (interleaved), with
-# its peak memory, and on the day-sized log. A multi-node
+# its peak memory, and on the day-sized log; the web page's line the same
+# run with --html too against it. A multi-node
 # line does the same for a board of 8 node logs of 64 MB each, read through
 # a pattern, against wc -l and grep over the same 8 files, and checks its
 # bulletin against the one-line-at-a-time reading of each log followed by
@@ -172,7 +173,8 @@ fi
 # Peak memory is held against 16 MB and 256 bytes for each caller of the
 # week (a name and its numbers in the top list's tally).
 stats_run() {
-  "$stats" --days 7 --json calls.json --daily daily.bbs --hours hours.bbs --top top.bbs vespholo.cfg
+  "$stats" --days 7 --json calls.json --daily daily.bbs --hours hours.bbs --top top.bbs "$@" \
+    vespholo.cfg
 }
 for size in $sizes; do largest=$size; done
 dir=$data/board-$largest
@@ -200,6 +202,23 @@ if [ "$s_rss" -lt "$s_goal" ]; then
 else
   verdicts+=("$largest statistics: peak RSS ${s_rss} KB < 16 MB + 256 bytes x $s_callers callers ($s_goal KB): MISS by $((s_rss - s_goal)) KB")
 fi
+
+# The statistics' web page: the same run with --html too, the two
+# interleaved; writing the page may add a fifth at most.
+t_pair=$(cd "$dir" && for _ in $(seq "$runs"); do
+  now_us start; stats_run </dev/null >/dev/null 2>&1 || true; now_us end
+  echo "s $(( end - start ))"
+  now_us start; stats_run --html stats.html </dev/null >/dev/null 2>&1 || true; now_us end
+  echo "h $(( end - start ))"
+done | awk '{t[$1] = t[$1] " " $2} END {print t["s"] "|" t["h"]}')
+t_s=$(cut -d'|' -f1 <<<"$t_pair" | med_of)
+t_h=$(cut -d'|' -f2 <<<"$t_pair" | med_of)
+h_more=$(awk -v a="$t_h" -v b="$t_s" 'BEGIN {printf "%+.1f", (a/b - 1) * 100}')
+h_rows=$(grep -c '^<tr><th scope="row" class="name">' "$dir/stats.html" || true)
+echo "statistics' web page, $largest, --days 7: ${t_h}s with --html against ${t_s}s without" \
+     "(${h_more}%, medians of $runs interleaved); the page $(wc -c <"$dir/stats.html") bytes," \
+     "$h_rows rows"
+verdicts+=("$(awk -v p="$h_more" -v l="$largest" 'BEGIN {if (p <= 20) print l " statistics: the web page adds <= 20% (" p "%): pass"; else printf "%s statistics: the web page adds <= 20%% (%s%%): MISS by %.1f points\n", l, p, p - 20}')")
 
 # A line of 100 MB in a record of another day, as one log and as each of 8
 # node logs read at once (hard links of one file): the peak memory a planted
@@ -229,8 +248,9 @@ fi
 
 # A busy board: 8 node logs holding BUSY_CALLS calls of today each (60,000:
 # 480,000 in all), which wait for their order in the spool; the bulletin
-# and the statistics' JSON, their time and peak memory against 16 MB
-# (BUSY_CALLS=0: none).
+# and the statistics' JSON, without and with the web page (whose table of
+# today's calls waits in a spool too), their time and peak memory against
+# 16 MB (BUSY_CALLS=0: none).
 busy_calls=${BUSY_CALLS:-60000}
 if [ "$busy_calls" -gt 0 ]; then
   dir=$data/board-busy-$busy_calls-${today//\//}
@@ -241,17 +261,26 @@ if [ "$busy_calls" -gt 0 ]; then
   node_logs=("$dir"/ACTIVITY.00?)
   cat "${node_logs[@]}" >/dev/null
   echo
-  for what in bulletin statistics; do
-    if [ "$what" = bulletin ]; then
-      command=("$vespholo" vespholo.cfg)
-    else
-      command=("$stats" --days 7 --json calls.json --daily daily.bbs --hours hours.bbs --top top.bbs
-               vespholo.cfg)
-    fi
+  for what in bulletin statistics "statistics with the web page"; do
+    case $what in
+      bulletin) command=("$vespholo" vespholo.cfg) ;;
+      statistics) command=("$stats" --days 7 --json calls.json --daily daily.bbs --hours hours.bbs
+                           --top top.bbs vespholo.cfg) ;;
+      *) command=("$stats" --days 7 --json calls.json --daily daily.bbs --hours hours.bbs
+                  --top top.bbs --html stats.html vespholo.cfg) ;;
+    esac
     t_busy=$(cd "$dir" && median "${command[@]}")
     rss=$(cd "$dir" && /usr/bin/time -f %M "${command[@]}" 2>&1 >/dev/null </dev/null | tail -1)
+    more=
+    if [ "$what" = statistics ]; then
+      t_busy_stats=$t_busy
+    elif [ "$what" != bulletin ]; then
+      h_more=$(awk -v a="$t_busy" -v b="$t_busy_stats" 'BEGIN {printf "%+.1f", (a/b - 1) * 100}')
+      more=", ${h_more}% for a page of $(wc -c <"$dir/stats.html") bytes"
+      verdicts+=("$(awk -v p="$h_more" 'BEGIN {if (p <= 20) print "busy board: the web page adds <= 20% (" p "%): pass"; else printf "busy board: the web page adds <= 20%% (%s%%): MISS by %.1f points\n", p, p - 20}')")
+    fi
     echo "busy board, 8 node logs of $busy_calls calls of today each, the $what: ${t_busy} s," \
-         "peak RSS $rss KB"
+         "peak RSS $rss KB$more"
     if [ "$rss" -lt 16384 ]; then
       verdicts+=("busy board, the $what: peak RSS ${rss} KB < 16384 KB: pass")
     else

@@ -23,9 +23,9 @@ function(vespholo_own_headers target)
   endif()
   set(root "${PROJECT_BINARY_DIR}/include/${target}")
   # A build tree configured before a directory moved may hold a link where
-  # the path now needs a directory (platform/terminal, now split in two):
-  # remove such a link (never what it points at) so that nothing is made
-  # inside the source tree.
+  # the path needs a directory (platform/terminal, whose back ends are
+  # libraries of their own): remove such a link (never what it points at)
+  # so that nothing is made inside the source tree.
   string(REPLACE "/" ";" parts "${dir}")
   set(walk "${root}")
   foreach(part IN LISTS parts)
@@ -37,5 +37,11 @@ function(vespholo_own_headers target)
   get_filename_component(parent "${root}/${dir}" DIRECTORY)
   file(MAKE_DIRECTORY "${parent}")
   file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${dir}" SYMBOLIC)
-  target_include_directories(${target} PUBLIC "${root}")
+  # A library of headers alone (INTERFACE) has no sources of its own to see them.
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE "${root}")
+  else()
+    target_include_directories(${target} PUBLIC "${root}")
+  endif()
 endfunction()

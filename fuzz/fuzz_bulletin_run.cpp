@@ -21,11 +21,11 @@
 
 #include "board/run_config.h"
 #include "fuzz_checks.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
 #include "platform/system/clock.h"
 #include "platform/system/exit_status.h"
 #include "platform/terminal/headless/headless_backend.h"
-#include "platform/text/run_error.h"
 #include "vespholo/startup.h"
 
 namespace {

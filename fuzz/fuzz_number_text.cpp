@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "fuzz_checks.h"
+#include "platform/failure/run_error.h"
 #include "platform/text/number_text.h"
-#include "platform/text/run_error.h"
 
 namespace {
 

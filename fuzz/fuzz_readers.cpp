@@ -17,8 +17,8 @@
 
 #include "board/activity_log.h"
 #include "fuzz_checks.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
-#include "platform/text/run_error.h"
 
 namespace {
 

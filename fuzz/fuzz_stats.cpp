@@ -3,7 +3,9 @@
 // display files. Each JSON line must be one object of UTF-8 text with no
 // raw control byte; each display file must hold only its own display codes
 // (no caller's "@" or control byte gets in), CR LF lines no wider than 79
-// columns, and no more rows than one screen.
+// columns, and no more rows than one screen; the web page must be UTF-8
+// whose markup is all its own.
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,11 +15,12 @@
 #include "board/scan_days.h"
 #include "board/scanner.h"
 #include "fuzz_checks.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
-#include "platform/text/run_error.h"
 #include "platform/text/utf8.h"
 #include "stats/call_json.h"
 #include "stats/call_tally.h"
+#include "stats/stats_html.h"
 #include "stats/stats_pages.h"
 #include "stats/stats_window.h"
 
@@ -75,6 +78,30 @@ void CheckPage(const std::string& page) {
   }
 }
 
+// The web page: UTF-8 without control characters (line ends aside), and
+// nothing of the log ever markup: every "<" begins one of the page's own
+// tags, every "&" one of the four entities the escaping writes.
+void CheckWebPage(const std::string& page) {
+  for (std::string_view rest = page; !rest.empty();) {
+    const vh::Utf8Char c = vh::DecodeUtf8(rest);
+    if (c.status != vh::Utf8Status::kCharacter || (c.code_point < 0x20 && c.code_point != '\n') ||
+        (c.code_point >= 0x7F && c.code_point < 0xA0)) {
+      Fail("a web page with a control character or a byte that is not UTF-8");
+    }
+    rest.remove_prefix(c.length);
+  }
+  for (std::size_t k = 0; (k = page.find_first_of("<&", k)) != std::string::npos; ++k) {
+    const std::string_view at = std::string_view(page).substr(k);
+    const bool tag = at.size() > 1 && (std::islower(static_cast<unsigned char>(at[1])) != 0 ||
+                                       at[1] == '/' || at[1] == '!');
+    const bool entity = at.starts_with("&amp;") || at.starts_with("&lt;") ||
+                        at.starts_with("&gt;") || at.starts_with("&quot;");
+    if (at[0] == '<' ? !tag || at.starts_with("<script") : !entity) {
+      Fail("a web page with markup or an entity that the page does not write itself");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vh::files::TextReader reader(std::make_unique<vh::files::MemorySource>(log),
                                size % 2 == 0 ? vh::files::TextReader::kDefaultBlockSize : 7);
   vh::stats::CallTally tally(window.days.size());
+  std::string today;  // today's rows of the web page
   try {
     vh::board::ScanActivityLog(
         reader, days, hide,
@@ -93,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fail("a call of no day of the window");
           }
           tally.Add(call);
+          if (static_cast<std::size_t>(call.day) + 1 == window.days.size()) {
+            today += vh::stats::TodayRow(call);
+          }
           CheckJson(vh::stats::CallJson(call, window.days[static_cast<std::size_t>(call.day)],
                                         "ACTIVITY.001"));
         },
@@ -109,5 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   vh::stats::TopPage("Gullmere", window, tally, 15)}) {
     CheckPage(page);
   }
+  const vh::stats::StatsPageFacts facts{
+      .bbs_name = "Gullmere <&>", .window = window, .tally = tally, .top_count = 15, .made = 1};
+  CheckWebPage(vh::stats::StatsPageTop(facts) + today + vh::stats::StatsPageEnd(facts));
   return 0;
 }

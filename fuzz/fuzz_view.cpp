@@ -37,7 +37,6 @@
 #include "view/caller_screen.h"
 #include "view/display_codes.h"
 #include "view/format_writer.h"
-#include "view/html_writer.h"
 #include "view/pager.h"
 #include "view/player.h"
 #include "view/utf8_text.h"
@@ -324,18 +323,59 @@ int TakeNumber(std::string_view html, std::size_t& i) {
   return n;
 }
 
+// Reads the rest of a page after its rows: only the writer's own tags, and
+// text between them as HtmlText reads it.
+void CheckHtmlTags(std::string_view html, std::size_t i) {
+  static constexpr std::string_view kTags[] = {"<div class=\"sr\">",
+                                               "</div>",
+                                               "<table>",
+                                               "</table>",
+                                               "<caption>",
+                                               "</caption>",
+                                               "<thead>",
+                                               "</thead>",
+                                               "<tbody>",
+                                               "</tbody>",
+                                               "<tr>",
+                                               "</tr>",
+                                               "<th scope=\"col\">",
+                                               "<th scope=\"row\">",
+                                               "</th>",
+                                               "<td>",
+                                               "</td>",
+                                               "</main>",
+                                               "</body>",
+                                               "</html>"};
+  while (i < html.size()) {
+    HtmlText(html, i);
+    if (i == html.size()) {
+      break;
+    }
+    bool known = false;
+    for (const std::string_view tag : kTags) {
+      if (Take(html, i, tag)) {
+        known = true;
+        break;
+      }
+    }
+    if (!known) {
+      Fail("a tag after the HTML rows that is not the writer's");
+    }
+  }
+}
+
 void CheckHtml(const std::string& out, const std::vector<Row>& rows, const std::string& title) {
   CheckUtf8WithoutControls(out, "the HTML is not UTF-8 without control characters");
-  // The page around the title, as it is for an empty one.
-  static const std::string kEmptyHead = [] {
+  // The page's start, as it is for an empty file.
+  static const std::string kStart = [] {
+    vh::files::TextReader reader(std::make_unique<vh::files::MemorySource>(""));
     vh::files::MemorySink sink;
-    vh::view::HtmlWriter writer(sink, "");
-    return sink.bytes();
+    vh::view::Convert(reader, vh::view::Format::kHtml, sink, vh::view::OutputInfo{"t", ""});
+    return sink.bytes().substr(0, sink.bytes().find("<title>") + 7);
   }();
-  static const std::size_t kTitleAt = kEmptyHead.find("<title>") + 7;
   const std::string_view html = out;
   std::size_t i = 0;
-  if (!Take(html, i, std::string_view(kEmptyHead).substr(0, kTitleAt))) {
+  if (!Take(html, i, kStart)) {
     Fail("the HTML does not begin with the page's head");
   }
   const std::u32string shown = HtmlText(html, i);
@@ -344,12 +384,18 @@ void CheckHtml(const std::string& out, const std::vector<Row>& rows, const std::
   for (std::size_t k = 0; k < clean.size();) {
     expected += static_cast<char32_t>(NextUtf8(clean, k));
   }
-  if (shown != expected) {
+  if (!title.empty() && shown != expected) {
     Fail("the HTML title is not the title");
   }
-  if (!Take(html, i, std::string_view(kEmptyHead).substr(kTitleAt))) {
-    Fail("the HTML head goes on other than the page's own");
+  std::size_t heading = html.find("<h1>", i);
+  if (heading == std::string_view::npos || (heading += 4, HtmlText(html, heading) != shown)) {
+    Fail("the HTML heading is not the title");
   }
+  i = html.find("<pre class=\"bbs\"", heading);
+  if (i == std::string_view::npos) {
+    Fail("no <pre> in the HTML");
+  }
+  i = html.find('>', i) + 1;
   for (const Row& row : rows) {
     int col = 0;
     while (!Take(html, i, "\n")) {
@@ -378,9 +424,10 @@ void CheckHtml(const std::string& out, const std::vector<Row>& rows, const std::
       Fail("an HTML row of other than 80 cells");
     }
   }
-  if (html.substr(i) != "</pre>\n</body>\n</html>\n") {
+  if (!Take(html, i, "</pre>\n") || !html.ends_with("</main>\n</body>\n</html>\n")) {
     Fail("the HTML does not end with the page's own end");
   }
+  CheckHtmlTags(html, i);
 }
 
 // The ANSI body read as a terminal reads it (a glyph in column 80 leaves the

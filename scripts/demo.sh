@@ -3,7 +3,8 @@
 # calls of today: the screens show on this terminal, and the bulletin is
 # left in demo/run/HELLO1.BBS, then shown by vespholo-view as a caller sees
 # it (and written as demo/run/callers.html, a web page of it); then the
-# board's statistics of the last two days are printed by vespholo-stats.
+# board's statistics of the last two days are printed by vespholo-stats and
+# written as demo/run/stats.html, the web page the other links to.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build
@@ -22,7 +23,8 @@ status=0
 echo "vespholo ended with status $status; the bulletin is $run/HELLO1.BBS"
 if [ -f "$run/HELLO1.BBS" ]; then
   view=build-demo/src/view/vespholo-view
-  "$view" --html -o "$run/callers.html" --title "Today's callers at Gullmere" "$run/HELLO1.BBS"
+  "$view" --html -o "$run/callers.html" --caption "today's callers" --stats-page stats.html \
+    "$run/HELLO1.BBS"
   echo "and as a web page: $run/callers.html"
   if [ -t 0 ] && [ -t 1 ]; then
     "$view" "$run/HELLO1.BBS"
@@ -31,5 +33,7 @@ if [ -f "$run/HELLO1.BBS" ]; then
   fi
 fi
 echo
-(cd "$run" && ../../build-demo/src/stats/vespholo-stats --days 2 vespholo.cfg) || status=$?
+(cd "$run" && ../../build-demo/src/stats/vespholo-stats --days 2 vespholo.cfg &&
+  ../../build-demo/src/stats/vespholo-stats --days 2 --html stats.html --callers-page callers.html \
+    vespholo.cfg && echo "and as a web page: $run/stats.html") || status=$?
 exit "$status"

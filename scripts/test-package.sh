@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package (the package preset, in build-package), checks it
 # with lintian (no errors allowed), installs it with dpkg -i, runs what it
-# installed (both programs, the man pages, a bulletin on a board made from
+# installed (the three programs, the man pages, a bulletin on a board made from
 # the examples), verifies its systemd units with systemd-analyze, removes it
 # with dpkg -r and checks that nothing of it is left behind.
 #
@@ -111,14 +111,15 @@ echo "the example board's week: $(wc -l <"$board/calls.json") calls"
 echo "== systemd-analyze verify"
 unit_dir=$(dpkg -L vespholo | grep -m1 '/systemd/system$') || fail "no systemd units in the package"
 units=()
-for unit in vespholo@.service vespholo@.path vespholo@.timer vespholo-publish@.service; do
+# Each unit loads on its own, without the drop-ins --install-units writes.
+for unit in vespholo@.service vespholo@.path vespholo@.timer vespholo-publish@.service \
+    vespholo-publish@.path; do
   [ -f "$unit_dir/$unit" ] || fail "no $unit in $unit_dir"
   units+=("$unit_dir/$(systemd-escape --path --template="$unit" "$board")")
 done
-# vespholo-publish@.path names no path of its own: --install-units gives it
-# the bulletin's (scripts/test-systemd.sh verifies it with its drop-in).
-[ -f "$unit_dir/vespholo-publish@.path" ] || fail "no vespholo-publish@.path in $unit_dir"
-systemd-analyze verify "${units[@]}"
+for unit in "${units[@]}"; do
+  systemd-analyze verify "$unit" || fail "systemd-analyze verify $(basename "$unit")"
+done
 systemd-analyze security --offline=yes "${units[0]}" 2>/dev/null | tail -1 || true
 
 echo "== dpkg -r"

@@ -12,6 +12,14 @@
 #     5 s; the bulletin and the statistics are sysop's; no unit failed; the
 #     units pass systemd-analyze verify; the runs keep sysop's state of
 #     each node log in /var/lib/vespholo/srv-bbs; a new node log is taken in;
+#   - Debian's nginx serving the page's directory with the site the package
+#     ships (lighttpd's checked by lighttpd): both pages fetched over
+#     127.0.0.1 with curl, a new call on both within 5 s, nothing else of
+#     the board served;
+#   - every unit as shipped passes systemd-analyze verify on its own;
+#   - the attacks of scripts/systemd-attacks.sh, made as the sysop: each
+#     refused with nothing changed outside the board (the race run 40
+#     times);
 #   - a FIFO, a link to /dev/zero or a file of 200 MB as a board's
 #     configuration is refused at once by --install-units, which writes
 #     nothing, and by the service;
@@ -21,7 +29,7 @@
 #     nothing of the package and no unit failing.
 # It prints how long each step took: the root, the boot, the install, from
 # --install-units to the first bulletin, and from each append to the
-# bulletin, the page and the statistics.
+# bulletin, the page and the statistics, and to both pages as nginx serves them.
 #
 #   scripts/test-systemd.sh
 #
@@ -217,6 +225,73 @@ within_5s() {  # FILE TEXT START
   echo $(($(inside date -r "$1" +%s%N) / 1000000 - $3))
 }
 
+# Debian's nginx serving the pages with the example site the package ships,
+# on 127.0.0.1 at a port that is free on this machine (the container has
+# its network), the site's other lines as they stand: both pages fetched
+# with curl, a new call on both within 5 s, nothing of the board's
+# directory and no hidden file served. lighttpd's example must pass
+# lighttpd's own check.
+serve_with_nginx() {
+  local port=18080 examples=/usr/share/doc/vespholo/examples t0 deadline name status said
+  while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
+    port=$((port + 1))
+  done
+  # Nothing starts on installing: nginx's default site would take port 80.
+  inside sh -c 'printf "#!/bin/sh\nexit 101\n" > /usr/sbin/policy-rc.d && chmod 755 /usr/sbin/policy-rc.d'
+  t0=$(now_ms)
+  if ! inside env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+      nginx lighttpd curl >"$apt_log" 2>&1; then
+    cat "$apt_log"
+    fail "apt-get install nginx lighttpd curl"
+  fi
+  inside rm -f /usr/sbin/policy-rc.d /etc/nginx/sites-enabled/default
+  echo "nginx, lighttpd and curl installed in $(($(now_ms) - t0)) ms"
+  inside sh -c 'sed -e "s/^\( *\)listen 80;/\1listen 127.0.0.1:$1;/" -e "/listen \[::\]:80;/d" \
+    "$2/nginx-site.conf" > /etc/nginx/sites-enabled/bbs' sh "$port" "$examples"
+  inside nginx -t -q || fail "nginx refuses the example site: $(inside nginx -t 2>&1)"
+  inside systemctl restart nginx || fail "nginx does not start with the example site"
+  inside cp "$examples/lighttpd-site.conf" /etc/lighttpd/conf-enabled/90-bbs.conf
+  said=$(inside lighttpd -tt -f /etc/lighttpd/lighttpd.conf 2>&1) && [ -z "$said" ] ||
+    fail "lighttpd refuses the example site, or warns: $said"
+
+  local url=http://127.0.0.1:$port
+  fetch() { inside curl -fsS -H 'Host: bbs.example.org' "$url$1"; }
+  code() { inside curl -s -o /dev/null --path-as-is -w '%{http_code}' -H 'Host: bbs.example.org' "$url$1"; }
+  fetch / | grep -qF 'href="stats.html"' || fail "$url/ is not the page, or does not link stats.html"
+  fetch /stats.html | grep -qF 'href="callers.html"' ||
+    fail "$url/stats.html is not the statistics' page, or does not link callers.html"
+  for path in /../../srv/bbs/vespholo.cfg /%2e%2e/%2e%2e/srv/bbs/vespholo.cfg /.callers.html. \
+      /disp/hello1.bbs /nothing.html; do
+    status=$(code "$path")
+    [ "$status" = 404 ] || [ "$status" = 400 ] || fail "$url$path is served (HTTP $status)"
+  done
+
+  name="CALLER ON THE WEB"  # as long as a bulletin row shows
+  t0=$(now_ms)
+  append_call /srv/bbs/wc/activity.001 "$name"
+  deadline=$((t0 + 5000))
+  local seen_page= seen_stats=
+  until [ -n "$seen_page" ] && [ -n "$seen_stats" ]; do
+    if [ "$(now_ms)" -ge "$deadline" ]; then
+      [ -n "$seen_page" ] || fail "5 s after the call, nginx serves a page without it"
+      fail "5 s after the call, nginx serves a statistics page without it"
+    fi
+    [ -n "$seen_page" ] || { fetch /callers.html | grep -qF "$name" && seen_page=$(($(now_ms) - t0)); }
+    [ -n "$seen_stats" ] || { fetch /stats.html | grep -qF "$name" && seen_stats=$(($(now_ms) - t0)); }
+    sleep 0.01
+  done
+  echo "a call to the page served by nginx: $seen_page ms, to the statistics' page: $seen_stats ms" \
+    "($(fetch /callers.html | wc -c) and $(fetch /stats.html | wc -c) bytes)"
+}
+
+echo "== each unit as shipped loads on its own"
+# Without the drop-ins --install-units writes, and before any is written.
+for unit in vespholo@srv-bbs.service vespholo@srv-bbs.path vespholo@srv-bbs.timer \
+    vespholo-publish@srv-bbs.service vespholo-publish@srv-bbs.path; do
+  inside systemd-analyze verify --man=no "$unit" || fail "systemd-analyze verify $unit as shipped"
+done
+echo "the five units verify"
+
 echo "== the service without --install-units"
 t0=$(now_ms)
 if inside systemctl start vespholo@srv-bbs.service 2>/dev/null; then
@@ -241,6 +316,7 @@ t1=$(now_ms)
 for name in "MARY JONES" "DAVE MILLER"; do
   shows /srv/bbs/disp/hello1.bbs "$name" || fail "the first bulletin lacks $name"
   shows /var/www/bbs/callers.html "$name" || fail "the first page lacks $name"
+  shows /var/www/bbs/stats.html "$name" || fail "the first statistics' page lacks $name"
   shows /srv/bbs/disp/topcalls.bbs "$name" || fail "the first top callers list lacks $name"
   shows /srv/bbs/disp/calls.json "\"name\":\"$name\"" || fail "the first calls.json lacks $name"
 done
@@ -279,8 +355,11 @@ for node in 1 2; do
   inside sh -c "grep -q '^day 0 ' /var/lib/vespholo/srv-bbs/activity.00$node-*.state" ||
     fail "no state in /var/lib/vespholo/srv-bbs remembers where today began in activity.00$node"
 done
-for file in /srv/bbs/disp/hello1.bbs /var/www/bbs/callers.html "${stats_files[@]}" \
-    $(inside sh -c 'echo /var/lib/vespholo/srv-bbs/*.state'); do
+echo "== the pages served by nginx"
+serve_with_nginx
+
+for file in /srv/bbs/disp/hello1.bbs /var/www/bbs/callers.html /var/www/bbs/stats.html \
+    "${stats_files[@]}" $(inside sh -c 'echo /var/lib/vespholo/srv-bbs/*.state'); do
   owner=$(inside stat -c %U:%G "$file")
   [ "$owner" = sysop:sysop ] || fail "$file belongs to $owner, not sysop:sysop"
 done
@@ -352,6 +431,11 @@ inside rm /srv/bbs/vespholo.cfg
 inside runuser -u sysop -- mv /srv/bbs/vespholo.cfg.kept /srv/bbs/vespholo.cfg
 inside systemctl reset-failed vespholo@srv-bbs.service
 
+echo "== the attacks of a board's owner, made as the sysop"
+# shellcheck source=scripts/systemd-attacks.sh
+. scripts/systemd-attacks.sh
+run_attacks
+
 echo "== vespholo --remove-units /srv/bbs/vespholo.cfg"
 inside vespholo --remove-units /srv/bbs/vespholo.cfg || fail "vespholo --remove-units"
 for unit in vespholo@srv-bbs.path vespholo@srv-bbs.timer vespholo-publish@srv-bbs.path; do
@@ -362,7 +446,8 @@ drop_ins=$(inside find /etc/systemd -name '*vespholo*')
 [ -z "$drop_ins" ] || fail "left in /etc/systemd: $drop_ins"
 ! inside test -e /var/lib/vespholo/srv-bbs || fail "--remove-units left /var/lib/vespholo/srv-bbs"
 for file in /srv/bbs/vespholo.cfg /srv/bbs/noshow.lst /srv/bbs/wc/activity.001 \
-    /srv/bbs/disp/hello1.bbs /var/www/bbs/callers.html "${stats_files[@]}"; do
+    /srv/bbs/disp/hello1.bbs /var/www/bbs/callers.html /var/www/bbs/stats.html \
+    "${stats_files[@]}"; do
   inside test -f "$file" || fail "--remove-units took $file"
 done
 failed=$(inside systemctl --failed --no-legend --plain)

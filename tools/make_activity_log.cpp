@@ -187,6 +187,28 @@ std::string CallerName(Random& random) {
 }
 
 // One call record, from its separator to the "READY FOR CALLS" after it.
+// What a caller does during a call, as its log line says it after the time.
+std::string EventText(Random& random) {
+  switch (random.Between(0, 6)) {
+    case 0:
+      return "UPLOADED " + std::string(random.Pick(kFiles));
+    case 1:
+      return "Batch download of " + std::string(random.Pick(kFiles));
+    case 2:
+      return std::string(random.Pick(kFiles)) + " download completed";
+    case 3:
+      return std::to_string(random.Between(1, 3)) + " message left in " +
+             std::string(random.Pick(kConferences));
+    case 4:
+      return "Read " + std::to_string(random.Between(1, 90)) + " messages in " +
+             std::string(random.Pick(kConferences));
+    case 5:
+      return "Opened door " + std::string(random.Pick(kDoors));
+    default:
+      return "Paged the sysop";
+  }
+}
+
 // `minute` is when the caller logs on; returns the minute the BBS is free
 // again (at most 23:59).
 int WriteCall(Output& out,
@@ -220,31 +242,7 @@ int WriteCall(Output& out,
   const long events = random.Between(0, 8);
   for (long e = 0; e < events; ++e) {
     tick();
-    switch (random.Between(0, 6)) {
-      case 0:
-        out.Line(Clock(now) + " UPLOADED " + std::string(random.Pick(kFiles)));
-        break;
-      case 1:
-        out.Line(Clock(now) + " Batch download of " + std::string(random.Pick(kFiles)));
-        break;
-      case 2:
-        out.Line(Clock(now) + " " + std::string(random.Pick(kFiles)) + " download completed");
-        break;
-      case 3:
-        out.Line(Clock(now) + " " + std::to_string(random.Between(1, 3)) + " message left in " +
-                 std::string(random.Pick(kConferences)));
-        break;
-      case 4:
-        out.Line(Clock(now) + " Read " + std::to_string(random.Between(1, 90)) + " messages in " +
-                 std::string(random.Pick(kConferences)));
-        break;
-      case 5:
-        out.Line(Clock(now) + " Opened door " + std::string(random.Pick(kDoors)));
-        break;
-      default:
-        out.Line(Clock(now) + " Paged the sysop");
-        break;
-    }
+    out.Line(Clock(now) + " " + EventText(random));
   }
   if (allow_unfinished && random.Percent(2)) {
     // The line dropped and the BBS wrote no sign-off for this caller.

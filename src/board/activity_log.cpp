@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "board/log_pattern.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/place/file_names.h"
 #include "platform/files/reading/open_for_reading.h"
 #include "platform/system/process.h"
-#include "platform/text/run_error.h"
 
 namespace vh::board {
 namespace {

@@ -28,7 +28,7 @@ bool ScanOneLog(const BoardRoadWay& way,
                 const ScanDays& days,
                 const LogMemory* memory,
                 HideList& hide,
-                BoardRoadFacts& facts) {
+                BoardRoadFindings& facts) {
   const std::string& path = facts.logs.paths.front();
   if (way.streams == StreamLogs::kLeave) {
     facts.log_stream = StreamKind(path);
@@ -69,7 +69,7 @@ void ScanNodes(const BoardRoadWay& way,
                const ScanDays& days,
                const LogMemory* memory,
                HideList& hide,
-               BoardRoadFacts& facts) {
+               BoardRoadFindings& facts) {
   facts.log_opened = true;
   facts.nodes = ScanNodeLogs(facts.logs.paths, days, hide, way.handlers, memory);
   for (const NodeLog& node : facts.nodes) {
@@ -86,7 +86,7 @@ void ScanNodes(const BoardRoadWay& way,
 
 }  // namespace
 
-void TakeBoardRoad(const BoardRoadWay& way, const ScanDays& days, BoardRoadFacts& facts) {
+void TakeBoardRoad(const BoardRoadWay& way, const ScanDays& days, BoardRoadFindings& facts) {
   facts.config = ReadRunConfig(way.config_path);
   facts.config_read = true;
   facts.logs = FindActivityLogs(facts.config.log_path);
@@ -100,7 +100,7 @@ void TakeBoardRoad(const BoardRoadWay& way, const ScanDays& days, BoardRoadFacts
   // What the hide list did is known however the scan ends.
   struct NoteHideList {
     HideList& hide;
-    BoardRoadFacts& facts;
+    BoardRoadFindings& facts;
     ~NoteHideList() {
       facts.hidden = hide.hidden();
       facts.hide_list_cause = hide.unread_cause();

@@ -24,7 +24,7 @@ enum class StreamLogs {
 
 /// What the road through a board has learned, as far as it got: every
 /// program reports from it, also after a failure.
-struct BoardRoadFacts {
+struct BoardRoadFindings {
   bool config_read = false;  // `config` holds the configuration
   RunConfig config;
   LogFiles logs;                               // the logs the configured path names
@@ -56,7 +56,7 @@ struct BoardRoadWay {
   /// Called once the configuration is read and the logs are found, before
   /// any log is opened: checks the program's outputs and makes ready what
   /// the calls go to. What it throws ends the road.
-  std::function<void(const BoardRoadFacts&)> on_logs_found;
+  std::function<void(const BoardRoadFindings&)> on_logs_found;
   /// Called once every log is read to its end without error, before the
   /// road counts the board scanned: hands on what waited for all the logs
   /// (the node logs' calls in their merged order).
@@ -80,6 +80,6 @@ struct BoardRoadWay {
 /// record of `days` goes to way.handlers as the scans meet it. Failures are
 /// those of the steps, with `facts` holding what was learned before them
 /// (the hide list's count and cause included).
-void TakeBoardRoad(const BoardRoadWay& way, const ScanDays& days, BoardRoadFacts& facts);
+void TakeBoardRoad(const BoardRoadWay& way, const ScanDays& days, BoardRoadFindings& facts);
 
 }  // namespace vh::board

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/place/file_names.h"
 #include "platform/files/place/find_any_case.h"
 #include "platform/files/reading/bounded_file.h"
 #include "platform/files/reading/open_for_reading.h"
 #include "platform/files/reading/text_reader.h"
-#include "platform/text/run_error.h"
 
 namespace vh::board {
 

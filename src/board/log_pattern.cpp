@@ -9,10 +9,10 @@
 #include <new>
 #include <utility>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/place/dos_path.h"
 #include "platform/files/place/file_names.h"
 #include "platform/files/place/find_any_case.h"
-#include "platform/text/run_error.h"
 
 namespace vh::board {
 

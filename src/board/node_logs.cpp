@@ -9,10 +9,10 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/open_for_reading.h"
 #include "platform/system/process.h"
 #include "platform/system/resources.h"
-#include "platform/text/run_error.h"
 
 namespace vh::board {
 namespace {

@@ -9,13 +9,13 @@
 
 #include "board/hide_list.h"
 #include "board/log_pattern.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/place/dos_path.h"
 #include "platform/files/place/file_identity.h"
 #include "platform/files/place/file_place.h"
 #include "platform/files/place/find_any_case.h"
 #include "platform/files/writing/replacing_writer.h"
 #include "platform/text/byte_text.h"
-#include "platform/text/run_error.h"
 
 namespace vh::board {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/bounded_file.h"
 #include "platform/files/writing/replacing_writer.h"
-#include "platform/text/run_error.h"
 
 namespace vh::board {
 

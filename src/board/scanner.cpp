@@ -7,8 +7,8 @@
 
 #include "board/log_skim.h"
 #include "board/log_words.h"
+#include "platform/failure/run_error.h"
 #include "platform/text/byte_text.h"
-#include "platform/text/run_error.h"
 
 namespace vh::board {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "entry/classify_display.h"
 #include "entry/edit_state.h"
-#include "screen/classify_display.h"
 
 namespace vh::entry {
 
@@ -24,7 +24,7 @@ EditResult EditField(kit::Kit& kit, const EditOptions& options) {
   int colour = 0;
   int mode = 0;
   int memory = 0;
-  screen::ClassifyDisplay(kit, colour, mode, memory);
+  ClassifyDisplay(kit, colour, mode, memory);
   FieldPlace place;
   place.row = console.CursorRow();
   place.col = console.CursorCol();

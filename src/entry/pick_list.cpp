@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "entry/classify_display.h"
 #include "entry/pick_list_state.h"
+#include "frames/draw_frame.h"
 #include "platform/display/keys.h"
-#include "screen/classify_display.h"
-#include "screen/draw_frame.h"
 
 namespace vh::entry {
 namespace {
@@ -18,10 +18,10 @@ constexpr int kIdlePollMs = 10;
 constexpr int kArrowRepeatMs = 75;
 
 // The dialog's frames: single lines, raised or sunken.
-constexpr screen::FrameStyle kRaisedFrame{.line = kit::Line::kSingle,
-                                          .shade = screen::Shade::kRaised};
-constexpr screen::FrameStyle kSunkenFrame{.line = kit::Line::kSingle,
-                                          .shade = screen::Shade::kSunken};
+constexpr frames::FrameStyle kRaisedFrame{.line = kit::Line::kSingle,
+                                          .shade = frames::Shade::kRaised};
+constexpr frames::FrameStyle kSunkenFrame{.line = kit::Line::kSingle,
+                                          .shade = frames::Shade::kSunken};
 
 constexpr int kTrackAttr = 112;
 constexpr int kArrowAttr = 15;
@@ -53,13 +53,13 @@ class PickDrawer {
                              .frame = kit::Line::kDoubleSides,
                              .shadow = kit::Shadow::kSeeThroughRight,
                              .grow_delay_ms = kit::kEffectStepMs});
-    screen::DrawFrame(kit_, window, kRaisedFrame, colour_);
-    screen::DrawFrame(kit_,
+    frames::DrawFrame(kit_, window, kRaisedFrame, colour_);
+    frames::DrawFrame(kit_,
                       {.top = 9, .left = layout_.x0 + 3, .height = 11, .width = layout_.width + 4},
                       kSunkenFrame, colour_);
-    screen::DrawFrame(kit_, {.top = 10, .left = layout_.button_col, .height = 3, .width = 10},
+    frames::DrawFrame(kit_, {.top = 10, .left = layout_.button_col, .height = 3, .width = 10},
                       kRaisedFrame, colour_);
-    screen::DrawFrame(kit_, {.top = 16, .left = layout_.button_col, .height = 3, .width = 10},
+    frames::DrawFrame(kit_, {.top = 16, .left = layout_.button_col, .height = 3, .width = 10},
                       kRaisedFrame, colour_);
     kit_.PrintAt({.row = window.top, .col = 36}, " PickList ", colour_);
     kit_.PrintAt({.row = 7, .col = 40 - static_cast<int>(heading.size()) / 2}, heading, colour_);
@@ -238,7 +238,7 @@ std::optional<int> PickList(kit::Kit& kit,
   int is_colour = 0;
   int mode = 0;
   int memory = 0;
-  screen::ClassifyDisplay(kit, is_colour, mode, memory);
+  ClassifyDisplay(kit, is_colour, mode, memory);
   const int attr = options.attr == 0 ? 112 : options.attr;
   const int highlight = (attr == 112 || is_colour != 0) ? 14 : 112;
 

@@ -67,6 +67,16 @@ void CallTally::Merge(const CallTally& other) {
   }
 }
 
+std::size_t CallTally::BusiestHour() const {
+  std::size_t busiest = 0;
+  for (std::size_t h = 1; h < hours_.size(); ++h) {
+    if (hours_[h] > hours_[busiest]) {
+      busiest = h;
+    }
+  }
+  return busiest;
+}
+
 DayTally CallTally::Total() const {
   DayTally total;
   for (const DayTally& day : days_) {

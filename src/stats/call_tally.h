@@ -62,6 +62,9 @@ class CallTally {
   const std::vector<DayTally>& days() const { return days_; }
   /// Calls by the hour of log-on, 00 to 23.
   const std::array<long long, 24>& hours() const { return hours_; }
+  /// The hour with the most calls (the first of those with as many), 0 when
+  /// there are none.
+  std::size_t BusiestHour() const;
   /// Calls whose log-on time names no hour.
   long long hourless() const { return hourless_; }
   /// How many callers called.

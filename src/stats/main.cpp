@@ -9,6 +9,7 @@
 
 #include "board/state_home.h"
 #include "platform/files/writing/stream_writer.h"
+#include "platform/system/argument_reader.h"
 #include "platform/system/clock.h"
 #include "platform/system/exit_status.h"
 #include "platform/system/guarded_main.h"
@@ -31,9 +32,7 @@ int Main(int argc, char** argv) {
       std::printf("vespholo-stats %s\n", VESPHOLO_VERSION);
       return vh::system::kExitOk;
     case vh::stats::StatsCommand::Kind::kBad:
-      std::fprintf(stderr, "vespholo-stats: %s\nTry 'vespholo-stats --help'.\n",
-                   vh::PrintableCause(command.error, vh::LocaleCharset()).c_str());
-      return vh::system::kExitUsage;
+      return vh::system::PrintUsageError("vespholo-stats", command.error);
     case vh::stats::StatsCommand::Kind::kRun:
       break;
   }
@@ -44,14 +43,8 @@ int Main(int argc, char** argv) {
   env.charset = vh::LocaleCharset();
   env.state_home = vh::board::StateHomeOfEnvironment();
   vh::files::StreamWriter standard_output(STDOUT_FILENO, "standard output");
-  const vh::stats::StatsOutcome outcome =
-      vh::stats::RunStats(command.options, env, standard_output);
-  if (!outcome.message.empty()) {
-    std::fprintf(stderr, "vespholo-stats: %s\n", outcome.message.c_str());
-  }
-  for (const std::string& note : outcome.notes) {
-    std::fprintf(stderr, "vespholo-stats: %s\n", note.c_str());
-  }
+  const vh::system::RunOutcome outcome = vh::stats::RunStats(command.options, env, standard_output);
+  vh::system::PrintOutcome("vespholo-stats", outcome);
   return outcome.status;
 }
 

@@ -1,11 +1,11 @@
 #include "stats/stats_options.h"
 
 #include <array>
-#include <set>
 #include <string_view>
 
 #include "board/scan_days.h"
-#include "platform/system/option_value.h"
+#include "platform/system/argument_reader.h"
+#include "platform/text/phrases.h"
 
 namespace vh::stats {
 namespace {
@@ -28,130 +28,106 @@ std::optional<int> Count(std::string_view text, int lo, int hi) {
   return value;
 }
 
-class Parser {
- public:
-  explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
-
-  StatsCommand Parse() {
-    if (arguments_.size() == 1 && (arguments_[0] == "--help" || arguments_[0] == "-h")) {
-      return {.kind = StatsCommand::Kind::kHelp, .options = {}, .error = {}};
-    }
-    if (arguments_.size() == 1 && arguments_[0] == "--version") {
-      return {.kind = StatsCommand::Kind::kVersion, .options = {}, .error = {}};
-    }
-    bool options_ended = false;
-    std::optional<std::string> config;
-    for (next_ = 0; next_ < arguments_.size();) {
-      const std::string& argument = arguments_[next_++];
-      if (options_ended || argument == "-" || !argument.starts_with("-")) {
-        if (config) {
-          return Bad("one configuration file, not \"" + *config + "\" and \"" + argument + "\"");
-        }
-        config = argument;
-        continue;
-      }
-      if (argument == "--") {
-        options_ended = true;
-        continue;
-      }
-      if (!Option(argument)) {
-        return Bad(error_);
-      }
-    }
-    if (!config) {
-      return Bad("no configuration file given");
-    }
-    if (config->empty()) {
-      return Bad("the configuration file's name is empty");
-    }
-    options_.config_path = *config;
-    return {.kind = StatsCommand::Kind::kRun, .options = options_, .error = {}};
-  }
-
- private:
-  StatsCommand Bad(std::string error) {
-    return {.kind = StatsCommand::Kind::kBad, .options = {}, .error = std::move(error)};
-  }
-
-  // One option and its value; false with error_ set when it is wrong.
-  bool Option(const std::string& argument) {
-    const std::size_t equals = argument.find('=');
-    const std::string name = argument.substr(0, equals);
-    if (name == "--check") {
-      if (equals != std::string::npos) {
-        return Fail("--check takes no value");
-      }
-      options_.check = true;
-      return true;
-    }
-    struct FileOption {
-      const char* name;
-      std::optional<std::string> StatsOptions::*file;
-    };
-    static constexpr std::array<FileOption, 4> kFiles = {{{"--json", &StatsOptions::json},
-                                                          {"--daily", &StatsOptions::daily},
-                                                          {"--hours", &StatsOptions::hours},
-                                                          {"--top", &StatsOptions::top}}};
-    const bool counted = name == "--days" || name == "--top-count";
-    const FileOption* file = nullptr;
-    for (const FileOption& candidate : kFiles) {
-      if (name == candidate.name) {
-        file = &candidate;
-      }
-    }
-    if (!counted && file == nullptr) {
-      return Fail("unknown option '" + name + "'");
-    }
-    if (!seen_.insert(name).second) {
-      return Fail(name + " given twice");
-    }
-    const std::optional<std::string> given = system::TakeOptionValue(argument, arguments_, next_);
-    if (!given) {
-      return Fail(name + " wants a value");
-    }
-    const std::string& value = *given;
-    if (file != nullptr) {
-      if (value.empty()) {
-        return Fail(name + " wants a file name");
-      }
-      options_.*(file->file) = value;
-      return true;
-    }
-    if (name == "--days") {
-      const auto days = Count(value, 1, static_cast<int>(board::ScanDays::kMaxDays));
-      if (!days) {
-        return Fail("--days wants a number of days from 1 to " +
-                    std::to_string(board::ScanDays::kMaxDays) + ", not \"" + value + "\"");
-      }
-      options_.days = *days;
-      return true;
-    }
-    const auto count = Count(value, 1, kMaxTopCount);
-    if (!count) {
-      return Fail("--top-count wants a number of callers from 1 to " +
-                  std::to_string(kMaxTopCount) + " (the list fits one screen), not \"" + value +
-                  "\"");
-    }
-    options_.top_count = *count;
-    return true;
-  }
-
-  bool Fail(std::string error) {
-    error_ = std::move(error);
-    return false;
-  }
-
-  const std::vector<std::string>& arguments_;
-  std::size_t next_ = 0;
-  StatsOptions options_;
-  std::set<std::string> seen_;
-  std::string error_;
+// A file option and where its file goes.
+struct FileOption {
+  const char* name;
+  std::optional<std::string> StatsOptions::*file;
 };
+constexpr std::array<FileOption, 5> kFileOptions = {{{"--json", &StatsOptions::json},
+                                                     {"--daily", &StatsOptions::daily},
+                                                     {"--hours", &StatsOptions::hours},
+                                                     {"--top", &StatsOptions::top},
+                                                     {"--html", &StatsOptions::html}}};
+
+std::string DaysWanted() {
+  return "a number of days from 1 to " + std::to_string(board::ScanDays::kMaxDays);
+}
+
+std::string TopCountWanted() {
+  return "a number of callers from 1 to " + std::to_string(kMaxTopCount) +
+         " (the list fits one screen)";
+}
+
+// A count the option needs, from lo to hi.
+int CountValue(system::ArgumentReader& reader,
+               const system::Argument& option,
+               const std::string& wanted,
+               int lo,
+               int hi) {
+  const std::string value = reader.Value(option, wanted, true);
+  const std::optional<int> count = Count(value, lo, hi);
+  if (!count) {
+    throw system::UsageError(option.name + " needs " + wanted + ", not " + Quote(value));
+  }
+  return *count;
+}
+
+// One option and its value, into the options.
+void ReadOption(system::ArgumentReader& reader,
+                const system::Argument& option,
+                StatsOptions& options) {
+  if (option.Is("--check")) {
+    system::ArgumentReader::NoValue(option);
+    options.check = true;
+    return;
+  }
+  const FileOption* file = nullptr;
+  for (const FileOption& candidate : kFileOptions) {
+    if (option.Is(candidate.name)) {
+      file = &candidate;
+    }
+  }
+  const bool days = option.Is("--days");
+  const bool link = option.Is("--callers-page");
+  if (file == nullptr && !days && !link && !option.Is("--top-count")) {
+    throw system::UsageError(system::UnknownOption(option.name));
+  }
+  reader.Once(option);
+  if (link) {
+    options.callers_page = reader.Value(option, "a value", true);
+  } else if (file != nullptr) {
+    options.*(file->file) = reader.Value(option, "a file name");
+  } else if (days) {
+    options.days =
+        CountValue(reader, option, DaysWanted(), 1, static_cast<int>(board::ScanDays::kMaxDays));
+  } else {
+    options.top_count = CountValue(reader, option, TopCountWanted(), 1, kMaxTopCount);
+  }
+}
+
+StatsCommand Parse(const std::vector<std::string>& arguments) {
+  if (arguments.size() == 1 &&
+      (system::IsOption(arguments[0], "--help") || system::IsOption(arguments[0], "-h"))) {
+    return {.kind = StatsCommand::Kind::kHelp, .options = {}, .error = {}};
+  }
+  if (arguments.size() == 1 && system::IsOption(arguments[0], "--version")) {
+    return {.kind = StatsCommand::Kind::kVersion, .options = {}, .error = {}};
+  }
+  system::ArgumentReader reader(arguments);
+  StatsOptions options;
+  std::optional<std::string> config;
+  while (const std::optional<system::Argument> argument = reader.Next()) {
+    if (argument->option) {
+      ReadOption(reader, *argument, options);
+    } else {
+      system::TakeOperand(config, argument->text, "configuration file");
+    }
+  }
+  options.config_path = system::NeededOperand(config, "configuration file");
+  if (!options.callers_page.empty() && !options.html) {
+    throw system::UsageError("--callers-page needs --html: it is a link on the web page");
+  }
+  return {.kind = StatsCommand::Kind::kRun, .options = options, .error = {}};
+}
 
 }  // namespace
 
 StatsCommand ParseStatsCommand(const std::vector<std::string>& arguments) {
-  return Parser(arguments).Parse();
+  try {
+    return Parse(arguments);
+  } catch (const system::UsageError& error) {
+    return {.kind = StatsCommand::Kind::kBad, .options = {}, .error = error.what()};
+  }
 }
 
 const char* StatsUsageText() {
@@ -167,6 +143,10 @@ const char* StatsUsageText() {
          "                      uploads, downloads, messages and a bar of the calls\n"
          "      --hours FILE    a display file: the calls by the hour of log-on\n"
          "      --top FILE      a display file: the callers with the most calls\n"
+         "      --html FILE     a web page of all of them and today's callers: UTF-8,\n"
+         "                      self-contained, charts in SVG, for any width\n"
+         "      --callers-page URL  a link from the web page to the bulletin's page\n"
+         "                      (vespholo-view --html)\n"
          "      --top-count K   how many callers the top list names (1 to 15, default 10)\n"
          "      --check         tell what a run would read and write, and write nothing\n"
          "  -h, --help          show this text\n"
@@ -176,8 +156,8 @@ const char* StatsUsageText() {
          "and the top five callers. A call belongs to the day its header is dated, as\n"
          "the bulletin decides today; the caller noshow.lst names is left out of all.\n"
          "The display files are the bulletin's kind (code page 437, @-codes, CR LF) and\n"
-         "fit one 80 x 24 screen; each is replaced whole or not at all, as the bulletin\n"
-         "is. A window of more than 15 days shows a row for each 7, 14 or 28 days.\n"
+         "fit one 80 x 24 screen; each output is replaced whole or not at all, as the\n"
+         "bulletin is. A window of more than 15 days shows a row for each 7, 14 or 28 days.\n"
          "\n"
          "Exit status: 0 done (records that could not be read are left out and counted\n"
          "in one line on stderr), 1 the run failed and wrote nothing (the cause is on\n"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "board/display_text.h"
+#include "platform/text/phrases.h"
 
 namespace vh::stats {
 
@@ -110,10 +111,6 @@ Text PageEnd(std::string_view box_text) {
   return end;
 }
 
-std::string Plural(long long count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::string TwoDigits(std::size_t n) {
   return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
 }
@@ -174,6 +171,20 @@ std::string FitNumber(long long value, std::size_t width) {
   }
   // Only a column narrower than any figure's shortest form ("9E") is left.
   return text.size() <= width ? text : std::string(width, '*');
+}
+
+std::string HoursText(const StatsWindow& window, const CallTally& tally) {
+  const std::size_t busiest = tally.BusiestHour();
+  const long long most = tally.hours()[busiest];
+  if (most == 0) {
+    return "No calls in " + WindowText(window);
+  }
+  return "Busiest hour: " + TwoDigits(busiest) + ":00 to " + TwoDigits(busiest) + ":59, " +
+         std::to_string(most) + " of " + Plural(tally.Total().calls, "call", "calls");
+}
+
+std::string HourlessText(const CallTally& tally) {
+  return std::to_string(tally.hourless()) + " without an hour";
 }
 
 std::string WindowText(const StatsWindow& window) {
@@ -244,12 +255,7 @@ Text HoursPage(std::string_view bbs_name, const StatsWindow& window, const CallT
   constexpr std::size_t kHalfWidth = 35;
   constexpr std::size_t kGap = kRowWidth - 2 * kHalfWidth;
   const auto& hours = tally.hours();
-  std::size_t busiest = 0;
-  for (std::size_t h = 1; h < hours.size(); ++h) {
-    if (hours[h] > hours[busiest]) {
-      busiest = h;
-    }
-  }
+  const std::size_t busiest = tally.BusiestHour();
   const long long most = hours[busiest];
   const std::size_t count_width = FitNumber(most, 7).size();
   // "HH " the bar, a blank and the count within each half.
@@ -270,14 +276,9 @@ Text HoursPage(std::string_view bbs_name, const StatsWindow& window, const CallT
     half(row, h + 12);
     page += row.Line();
   }
-  const long long calls = tally.Total().calls;
-  std::string box = " No calls in " + WindowText(window);
-  if (most > 0) {
-    box = " Busiest hour: " + TwoDigits(busiest) + ":00 to " + TwoDigits(busiest) + ":59, " +
-          std::to_string(most) + " of " + Plural(calls, "call", "calls");
-  }
+  std::string box = " " + HoursText(window, tally);
   if (tally.hourless() > 0) {
-    const std::string more = "; " + std::to_string(tally.hourless()) + " without an hour";
+    const std::string more = "; " + HourlessText(tally);
     if (box.size() + more.size() <= kBoxWidth) {
       box += more;
     }

@@ -58,6 +58,13 @@ str::Text TopPage(std::string_view bbs_name,
                   const CallTally& tally,
                   std::size_t count);
 
+/// The busiest hour in words: "Busiest hour: 14:00 to 14:59, 12 of 40
+/// calls" (CallTally::BusiestHour), or "No calls in " and WindowText.
+std::string HoursText(const StatsWindow& window, const CallTally& tally);
+
+/// "3 without an hour": the calls whose log-on time names no hour.
+std::string HourlessText(const CallTally& tally);
+
 /// "the last 7 days, 12/20/26 to 12/26/26" ("today, 12/26/26" for one day).
 std::string WindowText(const StatsWindow& window);
 

@@ -1,24 +1,26 @@
 #include "stats/stats_run.h"
 
-#include <csignal>
-
+#include <ctime>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <optional>
 #include <vector>
 
 #include "board/board_road.h"
 #include "board/call_order.h"
+#include "board/log_memory.h"
 #include "board/output_path.h"
+#include "platform/failure/caught_failure.h"
 #include "platform/files/place/file_names.h"
 #include "platform/files/spool/spool.h"
 #include "platform/files/writing/replacing_writer.h"
 #include "platform/files/writing/stream_writer.h"
 #include "platform/system/exit_status.h"
-#include "platform/text/run_error.h"
+#include "platform/text/phrases.h"
 #include "stats/call_json.h"
 #include "stats/call_tally.h"
+#include "stats/last_calls.h"
+#include "stats/stats_html.h"
 #include "stats/stats_pages.h"
 #include "stats/stats_summary.h"
 #include "stats/stats_window.h"
@@ -28,7 +30,7 @@ namespace {
 
 // An output the command line asks for.
 struct Output {
-  enum class Kind { kJson, kDaily, kHours, kTop };
+  enum class Kind { kJson, kDaily, kHours, kTop, kHtml };
   Kind kind;
   std::string path;
   const char* role;
@@ -44,7 +46,8 @@ std::vector<Output> OutputsOf(const StatsOptions& options) {
   } kAsked[] = {{options.json, Output::Kind::kJson, kJsonRole},
                 {options.daily, Output::Kind::kDaily, kDailyRole},
                 {options.hours, Output::Kind::kHours, kHoursRole},
-                {options.top, Output::Kind::kTop, kTopRole}};
+                {options.top, Output::Kind::kTop, kTopRole},
+                {options.html, Output::Kind::kHtml, kHtmlRole}};
   for (const auto& asked : kAsked) {
     if (asked.path) {
       outputs.push_back({asked.kind, *asked.path, asked.role});
@@ -53,22 +56,27 @@ std::vector<Output> OutputsOf(const StatsOptions& options) {
   return outputs;
 }
 
-// Where the calls' JSON lines wait for the logs to be read (none when no
-// JSON is asked for), and in what order: by day, within a day in log
-// order, for several logs merged by log-on time as the bulletin's rows.
-struct JsonLines {
-  files::Spool* spool = nullptr;
+// Where the calls wait for the logs to be read, and in what order: by day,
+// within a day in log order, for several logs merged by log-on time as the
+// bulletin's rows. Every call's JSON line in the spool, when the JSON is
+// asked for; today's last calls, when the web page is.
+struct CallLines {
+  files::Spool* json = nullptr;
+  bool today = false;
   board::CallOrder order = board::CallOrder::kLogOrder;
 };
 
-// What the scan of one log gathered. Its calls' JSON lines go to the
-// run's spool some at a time, to be written in their order once every log
-// is read.
+// What the scan of one log gathered. Its calls' lines go to the run's
+// spools some at a time, to be written in their order once every log is
+// read.
 struct LogHarvest {
-  LogHarvest(std::string log_name, std::size_t days, const JsonLines& json_lines)
-      : name(std::move(log_name)), tally(days), json(json_lines) {
-    if (json.spool != nullptr) {
-      batch.emplace(*json.spool);
+  LogHarvest(std::string log_name, std::size_t days, const CallLines& call_lines)
+      : name(std::move(log_name)), tally(days), lines(call_lines) {
+    if (lines.json != nullptr) {
+      json.emplace(*lines.json);
+    }
+    if (lines.today) {
+      today.emplace(kMaxTodayRows);
     }
   }
 
@@ -77,15 +85,22 @@ struct LogHarvest {
             std::uint64_t number,
             const StatsWindow& window) {
     tally.Add(call);
-    if (batch) {
-      batch->Add(board::CallOrderKey(json.order, call, log, number),
-                 CallJson(call, window.days[static_cast<std::size_t>(call.day)], name));
+    const bool of_today = today && static_cast<std::size_t>(call.day) + 1 == window.days.size();
+    if (!json && !of_today) {
+      return;
+    }
+    const std::string key = board::CallOrderKey(lines.order, call, log, number);
+    if (json) {
+      json->Add(key, CallJson(call, window.days[static_cast<std::size_t>(call.day)], name));
+    }
+    if (of_today) {
+      today->Add(key, call);
     }
   }
   // The log is read: the rest of its JSON lines go to the spool.
   void End() {
-    if (batch) {
-      batch->Flush();
+    if (json) {
+      json->Flush();
     }
   }
   void Malformed(const board::MalformedRecord& record) {
@@ -98,8 +113,9 @@ struct LogHarvest {
   CallTally tally;
   long malformed = 0;
   std::optional<board::MalformedRecord> first;
-  JsonLines json;
-  std::optional<files::SpoolBatch> batch;  // JSON lines on their way to the spool
+  CallLines lines;
+  std::optional<files::SpoolBatch> json;  // JSON lines on their way to the spool
+  std::optional<LastCalls> today;         // today's last calls, for the web page
 };
 
 std::string FileName(const std::string& path) {
@@ -107,8 +123,8 @@ std::string FileName(const std::string& path) {
 }
 
 // Everything a run learns, as far as it got (for --check): what the road
-// through the board learned, and what each log's calls gave.
-struct StatsFacts : board::BoardRoadFacts {
+// through the board found, and what each log's calls gave.
+struct StatsRunFindings : board::BoardRoadFindings {
   std::vector<LogHarvest> harvests;
 };
 
@@ -122,13 +138,14 @@ class StatsRun {
 
   const StatsWindow& window() const { return window_; }
   const std::vector<Output>& outputs() const { return outputs_; }
-  const StatsFacts& facts() const { return facts_; }
+  const StatsRunFindings& facts() const { return facts_; }
   std::string_view bbs_name() const { return facts_.config.bbs_name; }
 
   // Reads the configuration, checks every output's path and scans the logs.
   void Read() {
-    const JsonLines json{.spool = options_.json ? &json_ : nullptr,
-                         .order = board::CallOrder::kLogOrder};
+    const CallLines lines{.json = options_.json ? &json_ : nullptr,
+                          .today = options_.html.has_value(),
+                          .order = board::CallOrder::kLogOrder};
     board::BoardRoadWay road{
         .config_path = options_.config_path,
         .working_dir = env_.working_dir,
@@ -136,16 +153,16 @@ class StatsRun {
         .streams = board::StreamLogs::kRead,
         .state_home = options_.check ? std::nullopt : env_.state_home,
         .on_logs_found =
-            [&](const board::BoardRoadFacts& found) {
+            [&](const board::BoardRoadFindings& found) {
               CheckOutputPaths();
               // A day's calls of several logs are merged by log-on time, as
               // the bulletin's rows are.
-              JsonLines lines = json;
+              CallLines these = lines;
               if (found.logs.pattern) {
-                lines.order = board::CallOrder::kByLogOnTime;
+                these.order = board::CallOrder::kByLogOnTime;
               }
               for (const std::string& path : found.logs.paths) {
-                facts_.harvests.emplace_back(FileName(path), window_.days.size(), lines);
+                facts_.harvests.emplace_back(FileName(path), window_.days.size(), these);
               }
             },
         .on_logs_read = {},
@@ -163,7 +180,7 @@ class StatsRun {
     // handed on no call yet, so the spool holds none of it).
     road.handlers.on_restart = [&](std::size_t log) {
       LogHarvest& harvest = facts_.harvests[log];
-      harvest = LogHarvest(harvest.name, window_.days.size(), harvest.json);
+      harvest = LogHarvest(harvest.name, window_.days.size(), harvest.lines);
     };
     board::TakeBoardRoad(road, board::ScanDays::Window(window_.days), facts_);
   }
@@ -215,6 +232,24 @@ class StatsRun {
       case Output::Kind::kTop:
         sink.Write(TopPage(bbs_name, window_, tally, static_cast<std::size_t>(options_.top_count)));
         return;
+      case Output::Kind::kHtml: {
+        const StatsPageFacts page{.bbs_name = bbs_name,
+                                  .window = window_,
+                                  .tally = tally,
+                                  .top_count = static_cast<std::size_t>(options_.top_count),
+                                  .made = env_.made != 0 ? env_.made : std::time(nullptr),
+                                  .callers_page = options_.callers_page};
+        LastCalls today(kMaxTodayRows);
+        for (const LogHarvest& harvest : facts_.harvests) {
+          today.Merge(*harvest.today);
+        }
+        sink.Write(StatsPageTop(page));
+        for (const board::CallRecord& call : today.InOrder()) {
+          sink.Write(TodayRow(call));
+        }
+        sink.Write(StatsPageEnd(page));
+        return;
+      }
     }
   }
 
@@ -246,7 +281,7 @@ class StatsRun {
   const StatsEnvironment& env_;
   StatsWindow window_;
   std::vector<Output> outputs_;
-  StatsFacts facts_;
+  StatsRunFindings facts_;
   files::Spool json_;  // the calls' JSON lines, when asked for
 };
 
@@ -280,16 +315,9 @@ void WriteOutputs(StatsRun& run,
   files::CommitTogether(all);
 }
 
-std::string Quote(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
-// What a run would read and write, one line each, and the verdict.
-StatsOutcome Check(StatsRun& run,
-                   const StatsOptions& options,
-                   const StatsEnvironment& env,
-                   files::ByteSink& standard_output) {
-  std::optional<std::string> failure;
+// The run's reading and its outputs' checks, writing nothing: the cause a
+// run would fail with, if any.
+std::optional<std::string> ReadWritingNothing(StatsRun& run) {
   try {
     run.Read();
     for (const Output& output : run.outputs()) {
@@ -297,111 +325,126 @@ StatsOutcome Check(StatsRun& run,
         files::CheckReplaceable(output.path, output.role);
       }
     }
-  } catch (const RunError& error) {
-    if (error.kind() == ErrorKind::kInterrupted) {
-      throw;
-    }
-    failure = error.what();
-  } catch (const std::bad_alloc&) {
-    failure = "out of memory";
+  } catch (...) {
+    return CaughtCause();
   }
-  const StatsFacts& facts = run.facts();
-  std::vector<std::string> lines;
-  lines.push_back("configuration file: " + files::AbsolutePath(options.config_path) +
-                  (facts.config_read ? "" : ", cannot be read (see the last line)"));
-  if (facts.config_read) {
-    lines.push_back("BBS name: " + Quote(facts.config.bbs_name));
-    if (!facts.logs.pattern) {
-      lines.push_back("activity log: " + Quote(facts.config.log_path));
-    } else {
-      lines.push_back("activity log: " + Quote(facts.config.log_path) +
-                      ", a pattern of node logs that matches " +
-                      std::to_string(facts.logs.paths.size()) + " files");
-      for (const std::string& path : facts.logs.paths) {
-        lines.push_back("node log: " + Quote(path));
-      }
-      for (const std::string& line : facts.left_out) {
-        lines.push_back("node log left out: " + line);
-      }
-    }
+  return std::nullopt;
+}
+
+// The configuration's lines: the file, and what it names.
+std::vector<std::string> ConfigurationLines(const StatsOptions& options,
+                                            const StatsRunFindings& facts) {
+  std::vector<std::string> lines = {
+      "configuration file: " + files::AbsolutePath(options.config_path) +
+      (facts.config_read ? "" : ", cannot be read (see the last line)")};
+  if (!facts.config_read) {
+    return lines;
   }
-  lines.push_back("window: " + WindowText(run.window()) + ", by this machine's clock");
-  if (facts.config_read && !facts.logs.paths.empty()) {
+  lines.push_back("BBS name: " + Quote(facts.config.bbs_name));
+  if (!facts.logs.pattern) {
+    lines.push_back("activity log: " + Quote(facts.config.log_path));
+    return lines;
+  }
+  lines.push_back("activity log: " + Quote(facts.config.log_path) +
+                  ", a pattern of node logs that matches " +
+                  std::to_string(facts.logs.paths.size()) + " files");
+  for (const std::string& path : facts.logs.paths) {
+    lines.push_back("node log: " + Quote(path));
+  }
+  for (const std::string& line : facts.left_out) {
+    lines.push_back("node log left out: " + line);
+  }
+  return lines;
+}
+
+// The window's lines: its days, and what the scan counted in them.
+std::vector<std::string> WindowLines(const StatsRun& run, const StatsEnvironment& env) {
+  std::vector<std::string> lines = {"window: " + WindowText(run.window()) +
+                                    ", by this machine's clock"};
+  if (run.facts().config_read && !run.facts().logs.paths.empty()) {
     for (std::string& line : board::StateLines(
-             env.state_home, board::ScanDays::Window(run.window().days), facts.logs.paths)) {
+             env.state_home, board::ScanDays::Window(run.window().days), run.facts().logs.paths)) {
       lines.push_back(std::move(line));
     }
   }
-  if (facts.scanned) {
+  if (run.facts().scanned) {
     const DayTally total = run.Tally().Total();
     lines.push_back("calls in the window: " + std::to_string(total.calls) + ", and " +
-                    std::to_string(facts.hidden) + " more hidden by the hide list");
+                    std::to_string(run.facts().hidden) + " more hidden by the hide list");
     const std::string note = run.MalformedNote();
     lines.push_back("records that could not be read: " + (note.empty() ? "none" : note));
   }
-  std::vector<std::string> written;
-  for (const Output& output : run.outputs()) {
-    const bool out = output.to_standard_output();
-    lines.push_back(std::string(output.role) + ": " +
-                    (out ? std::string("standard output") : files::AbsolutePath(output.path)));
-    written.push_back(std::string(output.role) + (out ? " on standard output" : ""));
-  }
-  std::string result;
+  return lines;
+}
+
+// The verdict: the cause a run would fail with, or what it would write.
+std::string ResultLine(const std::optional<std::string>& failure,
+                       const StatsOptions& options,
+                       const std::vector<Output>& outputs) {
   if (failure) {
-    result = "a run would fail: " + *failure;
-  } else if (options.summary()) {
-    result = "a run would print the summary";
-  } else {
-    result = "a run would write the ";
-    for (std::size_t k = 0; k < written.size(); ++k) {
-      result += (k == 0 ? "" : k + 1 == written.size() ? " and the " : ", the ") + written[k];
-    }
+    return "result: a run would fail: " + *failure;
   }
-  lines.push_back("result: " + result);
+  if (options.summary()) {
+    return "result: a run would print the summary";
+  }
+  std::string result = "result: a run would write the ";
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    result += (k == 0                    ? ""
+               : k + 1 == outputs.size() ? " and the "
+                                         : ", the ") +
+              std::string(outputs[k].role) +
+              (outputs[k].to_standard_output() ? " on standard output" : "");
+  }
+  return result;
+}
+
+// What a run would read and write, one line each, and the verdict.
+system::RunOutcome Check(StatsRun& run,
+                         const StatsOptions& options,
+                         const StatsEnvironment& env,
+                         files::ByteSink& standard_output) {
+  const std::optional<std::string> failure = ReadWritingNothing(run);
+  std::vector<std::string> lines = ConfigurationLines(options, run.facts());
+  for (std::string& line : WindowLines(run, env)) {
+    lines.push_back(std::move(line));
+  }
+  for (const Output& output : run.outputs()) {
+    lines.push_back(std::string(output.role) + ": " +
+                    (output.to_standard_output() ? std::string("standard output")
+                                                 : files::AbsolutePath(output.path)));
+  }
+  lines.push_back(ResultLine(failure, options, run.outputs()));
   std::string report;
   for (const std::string& line : lines) {
     report += PrintableCause(line, env.charset) + "\n";
   }
   standard_output.Write(report);
   standard_output.Commit();
-  return {.status = failure ? system::kExitError : system::kExitOk, .message = {}, .notes = {}};
-}
-
-StatsOutcome Interrupted() {
-  system::Interruption interruption = system::PendingInterruption();
-  return {.status = interruption.status, .message = std::move(interruption.message), .notes = {}};
+  return {.status = failure ? system::kExitError : system::kExitOk, .message = {}, .report = {}};
 }
 
 }  // namespace
 
-StatsOutcome RunStats(const StatsOptions& options,
-                      const StatsEnvironment& env,
-                      files::ByteSink& standard_output) {
+system::RunOutcome RunStats(const StatsOptions& options,
+                            const StatsEnvironment& env,
+                            files::ByteSink& standard_output) {
   StatsRun run(options, env);
-  const auto failed = [&](std::string_view cause) {
-    return StatsOutcome{
-        .status = system::kExitError, .message = PrintableCause(cause, env.charset), .notes = {}};
-  };
   try {
     if (options.check) {
       return Check(run, options, env, standard_output);
     }
     run.Read();
     WriteOutputs(run, options, env, standard_output);
-    StatsOutcome outcome;
+    system::RunOutcome outcome;
     for (const std::string& line : run.facts().left_out) {
-      outcome.notes.push_back(PrintableCause(line, env.charset));
+      outcome.warnings.push_back(PrintableCause(line, env.charset));
     }
     if (const std::string note = run.MalformedNote(); !note.empty()) {
-      outcome.notes.push_back(PrintableCause(note, env.charset));
+      outcome.warnings.push_back(PrintableCause(note, env.charset));
     }
     return outcome;
-  } catch (const RunError& error) {
-    return error.kind() == ErrorKind::kInterrupted ? Interrupted() : failed(error.what());
-  } catch (const files::BrokenPipe&) {
-    return {.status = 128 + SIGPIPE, .message = {}, .notes = {}};  // nobody is left to tell
-  } catch (const std::bad_alloc&) {
-    return failed("out of memory");
+  } catch (...) {
+    return system::FailedOutcome(CaughtFailure(), env.charset);
   }
 }
 

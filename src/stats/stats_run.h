@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "board/state_home.h"
 #include "platform/files/writing/byte_sink.h"
 #include "platform/system/clock.h"
+#include "platform/system/run_outcome.h"
 #include "platform/text/printable_text.h"
 #include "stats/stats_options.h"
 
@@ -17,19 +19,10 @@ struct StatsEnvironment {
   const system::Clock* clock = nullptr;  // today: the window's last day
   std::string working_dir = ".";         // where noshow.lst is looked for
   TerminalCharset charset = TerminalCharset::kUtf8;
+  std::time_t made = 0;  // when the run began, for the web page (0: when asked)
   /// Where a run remembers where its window's days began in each log;
   /// none: each run reads the logs whole.
   std::optional<board::StateHome> state_home = std::nullopt;
-};
-
-/// How a statistics run ended. Every line is printable as it stands
-/// (PrintableCause) and carries no program name.
-struct StatsOutcome {
-  int status = 0;
-  std::string message;  // the cause of a failure, for stderr
-  /// After a run that worked, for stderr: each node log left out (a link
-  /// not followed), then the records that could not be read.
-  std::vector<std::string> notes = {};
 };
 
 /// The role each output has in messages ("cannot write daily chart ...").
@@ -37,6 +30,7 @@ inline constexpr const char* kJsonRole = "call list";
 inline constexpr const char* kDailyRole = "daily chart";
 inline constexpr const char* kHoursRole = "hours chart";
 inline constexpr const char* kTopRole = "top callers list";
+inline constexpr const char* kHtmlRole = "statistics page";
 
 /// Runs the statistics the options ask for: reads the configuration, the
 /// activity log (or the node logs its pattern matches, on threads, as a
@@ -46,13 +40,14 @@ inline constexpr const char* kTopRole = "top callers list";
 /// is: CheckOutputPath, and neither the bulletin nor another output), and
 /// the files are replaced only once all of them are written, so a failure
 /// writes nothing. The summary, the report of --check and "--json -" go to
-/// standard_output. A malformed record of the window is left out, counted
-/// and named in `notes`, as is a node log left out; the run still ends
-/// with status 0.
+/// standard_output (the outcome's report stays empty). A malformed record
+/// of the window is left out, counted and named in the outcome's
+/// `warnings` after a run that worked, as is each node log left out (a
+/// link not followed); the run still ends with status 0.
 /// Status 1 and `message` for a failure, 128 + N after signal N (141 when
 /// the reader of standard output has gone, without a message).
-StatsOutcome RunStats(const StatsOptions& options,
-                      const StatsEnvironment& env,
-                      files::ByteSink& standard_output);
+system::RunOutcome RunStats(const StatsOptions& options,
+                            const StatsEnvironment& env,
+                            files::ByteSink& standard_output);
 
 }  // namespace vh::stats

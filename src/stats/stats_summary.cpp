@@ -69,12 +69,7 @@ std::string SummaryText(std::string_view bbs_name,
   const DayTally total = tally.Total();
   lines.push_back(Line("  %-20s ", "Total") + Counted(total.calls, total.minutes));
   const auto& hours = tally.hours();
-  std::size_t busiest = 0;
-  for (std::size_t h = 1; h < hours.size(); ++h) {
-    if (hours[h] > hours[busiest]) {
-      busiest = h;
-    }
-  }
+  const std::size_t busiest = tally.BusiestHour();
   lines.push_back(hours[busiest] == 0
                       ? std::string("Busiest hour: none, no calls")
                       : Line("Busiest hour: %02zu:00 to %02zu:59, %lld %s", busiest, busiest,

@@ -49,7 +49,11 @@ struct PageFacts {
 
 /// Everything the drop-ins of a board depend on.
 struct BoardFacts {
-  FoundFile config;     // the configuration file
+  /// The configuration as the command named it, in the board's directory
+  /// (its links kept in its last part): what the drop-ins record they were
+  /// installed for.
+  std::string installed_for;
+  FoundFile config;     // the configuration file, after its links
   FoundFile board_dir;  // its directory: the instance, where a run works
   /// The bulletin as the configuration names it, absolute.
   std::string bulletin_path;
@@ -70,6 +74,9 @@ struct BoardFacts {
   /// For a pattern: the directories its node logs are in or would appear in.
   std::vector<WatchedPlace> log_dirs;
   std::optional<PageFacts> page;
+  /// The page's directory, made for the page by the board's user; empty
+  /// when it was there.
+  std::string made_page_dir;
   /// `--stats`: vespholo-stats after each run that wrote a bulletin.
   bool stats = false;
   std::string bin_dir;   // where vespholo and vespholo-view are

@@ -1,110 +1,50 @@
 #include "units/install_units.h"
 
-#include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <new>
+#include <memory>
 #include <sstream>
 
-#include "board/hide_list.h"
-#include "board/log_pattern.h"
-#include "board/output_path.h"
-#include "board/run_config.h"
-#include "platform/files/place/dos_path.h"
+#include "platform/failure/caught_failure.h"
 #include "platform/files/place/file_identity.h"
 #include "platform/files/place/file_names.h"
-#include "platform/files/place/find_any_case.h"
-#include "platform/files/place/unique_fd.h"
 #include "platform/files/writing/replacing_writer.h"
+#include "platform/system/argument_reader.h"
 #include "platform/system/exit_status.h"
+#include "platform/system/process.h"
+#include "platform/system/run_as_user.h"
 #include "platform/text/byte_text.h"
 #include "platform/text/printable_text.h"
-#include "platform/text/run_error.h"
+#include "units/facts_text.h"
+#include "units/read_board.h"
+#include "units/trust_facts.h"
+#include "units/trust_rules.h"
 #include "units/unit_texts.h"
 
 namespace vh::units {
 namespace {
 
 constexpr const char* kSystemdRunDir = "/run/systemd/system";
+// A reading of a board takes well under a second; a minute means a file
+// system that does not answer.
+constexpr std::chrono::seconds kReadingTimeout{60};
 
-std::optional<FoundFile> Found(const std::string& path) {
+bool Exists(const std::string& path) {
   struct stat info {};
-  if (path.empty() || ::stat(path.c_str(), &info) != 0) {
-    return std::nullopt;
-  }
-  return FoundFile{.path = path,
-                   .id = files::IdentityOf(info),
-                   .uid = info.st_uid,
-                   .gid = info.st_gid,
-                   .mode = static_cast<unsigned>(info.st_mode & 07777)};
+  return ::stat(path.c_str(), &info) == 0;
 }
 
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string Canonical(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path found = std::filesystem::canonical(path, error);
-  return error ? files::AbsolutePath(path) : found.string();
-}
-
-std::optional<Account> AccountOf(unsigned uid) {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* result = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &result) != 0 || !result) {
-    return std::nullopt;
-  }
-  Account account{.name = entry.pw_name, .uid = uid, .gid = entry.pw_gid, .groups = {}};
-  int count = 64;
-  std::vector<gid_t> groups(static_cast<std::size_t>(count));
-  while (::getgrouplist(entry.pw_name, entry.pw_gid, groups.data(), &count) < 0) {
-    groups.resize(static_cast<std::size_t>(count) + 64);
-    count = static_cast<int>(groups.size());
-  }
-  account.groups.assign(groups.begin(), groups.begin() + count);
-  return account;
-}
-
-std::string GroupNameOf(unsigned gid) {
-  std::vector<char> buffer(16384);
-  group entry{};
-  group* result = nullptr;
-  if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &result) != 0 || !result) {
-    return std::to_string(gid);
-  }
-  return entry.gr_name;
-}
-
-// Whether the account may make files in the directory, tried as that user
-// in a child process (so that ACLs and the groups count as they will).
-bool WritableAs(const std::string& dir, const Account& account) {
-  const pid_t child = ::fork();
-  if (child < 0) {
-    return false;
-  }
-  if (child == 0) {
-    std::vector<gid_t> groups(account.groups.begin(), account.groups.end());
-    const bool dropped = ::setgroups(groups.size(), groups.data()) == 0 &&
-                         ::setgid(account.gid) == 0 && ::setuid(account.uid) == 0;
-    ::_exit(dropped && ::access(dir.c_str(), W_OK | X_OK) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Removes what the services kept for a board (their StateDirectory=): its
@@ -140,8 +80,11 @@ bool RemoveKeptState(const std::string& dir) {
   return ::rmdir(dir.c_str()) == 0;
 }
 
-std::string ReadWhole(const std::string& path) {
+std::optional<std::string> ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
@@ -170,113 +113,67 @@ std::vector<std::string> OtherDropIns(const BoardUnits& units, const std::string
   return others;
 }
 
-// A board as the path of its configuration names it: the directory, after
-// its links, and the configuration's path in it.
-struct BoardPlace {
-  std::string dir;
-  std::string config_path;
-};
-
-BoardPlace PlaceOfBoard(const std::string& config_path) {
-  const std::string given = files::AbsolutePath(config_path);
-  const std::string dir = Canonical(files::DirectoryPart(given));
-  return {.dir = dir,
-          .config_path = dir + (dir == "/" ? "" : "/") + given.substr(given.rfind('/') + 1)};
-}
-
-// Makes the board's directory the working one, as a run's.
-void EnterBoardDir(const std::string& dir) {
-  if (::chdir(dir.c_str()) != 0) {
-    throw UnitsError("cannot work in the board's directory " + dir + ": " + std::strerror(errno));
-  }
-}
-
-// The logs the configuration names, and for a pattern the directories new
-// node logs would appear in; refuses a bulletin path a run would refuse.
-void AddLogs(const board::RunConfig& run_config,
-             const std::string& config_path,
-             BoardFacts& facts) {
-  if (run_config.log_path.empty()) {
-    throw UnitsError("the configuration " + config_path + " gives no activity log path");
-  }
-  if (const auto hint = files::DosPathHint(run_config.log_path)) {
-    throw UnitsError("the activity log path \"" + run_config.log_path + "\" " + std::string(*hint));
-  }
-  const board::LogFiles logs = board::FindActivityLogs(run_config.log_path);
-  facts.log_pattern = logs.pattern;
-  board::CheckBulletinPath(run_config, config_path, ".",
-                           logs.pattern ? logs.paths : std::vector<std::string>{});
-  for (const std::string& log : logs.paths) {
-    const std::string path = files::AbsolutePath(log);
-    facts.logs.push_back({.path = path, .file = Found(path)});
-  }
-  if (logs.pattern) {
-    for (const std::string& dir : board::PatternDirectories(run_config.log_path)) {
-      const std::string path = files::AbsolutePath(dir);
-      facts.log_dirs.push_back({.path = path, .file = Found(path)});
-    }
-  }
-}
-
-// The bulletin, the directory it is replaced in and who owns that, with
-// the names of the groups the runs may run in.
-void AddBulletin(const board::RunConfig& run_config, BoardFacts& facts) {
-  facts.bulletin_path = files::AbsolutePath(run_config.bulletin_path);
-  facts.bulletin = Found(facts.bulletin_path);
-  const std::string target =
-      files::AbsolutePath(files::ReplacementTarget(run_config.bulletin_path));
-  const std::string bulletin_dir = Canonical(files::DirectoryPart(target));
-  const std::optional<FoundFile> found_dir = Found(bulletin_dir);
-  if (!found_dir || !IsDirectory(bulletin_dir)) {
-    throw UnitsError("the bulletin's directory " + bulletin_dir +
-                     " does not exist: make it, owned by the board's user");
-  }
-  facts.bulletin_dir = *found_dir;
-  facts.bulletin_dir_owner = AccountOf(found_dir->uid);
-  std::vector<unsigned> gids = {found_dir->gid};
-  if (facts.bulletin_dir_owner) {
-    gids.push_back(facts.bulletin_dir_owner->gid);
-  }
-  for (const unsigned gid : gids) {
-    facts.group_names[gid] = GroupNameOf(gid);
-  }
-}
-
-// The hide list a run in the working directory reads, when there is one.
-std::optional<FoundFile> FoundHideList() {
-  const std::string hide_list = files::FindFileAnyCase(".", board::kHideListName);
-  std::optional<FoundFile> found = Found(hide_list);
-  if (found) {
-    found->path = files::AbsolutePath(hide_list);
-  }
-  return found;
-}
-
 // Refuses to plan a step whose program is not installed beside this one.
 void RequireBeside(const std::string& bin_dir, const std::string& program, const char* what) {
-  if (!Found(bin_dir + "/" + program)) {
+  if (!Exists(bin_dir + "/" + program)) {
     throw UnitsError("no " + program + " beside this vespholo in " + bin_dir + ", to write " +
                      what + " with");
   }
 }
 
-// The page at `path` (absolute) and its directory, and whether the
-// bulletin's owner may write there.
-PageFacts PageAt(const std::string& path, const std::optional<Account>& owner) {
-  PageFacts page{.path = path, .dir = std::nullopt, .existing = Found(path)};
-  struct stat info {};
-  if (page.existing && ::stat(page.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    throw UnitsError("the page " + page.path + " is there and not a regular file");
+system::UserCredentials CredentialsOf(const Account& account) {
+  return {.uid = account.uid, .gid = account.gid, .groups = account.groups};
+}
+
+// The account of a user whose reading of the board counts, who must be a
+// user of this system: the owner of `what` at `path`, or one who may
+// change it.
+Account UserOf(unsigned uid, const std::string& what, const std::string& path) {
+  std::optional<Account> account = AccountOf(uid);
+  if (!account) {
+    throw UnitsError(NoUserRefusal(what, path, uid));
   }
-  const std::string page_dir = files::DirectoryPart(path);
-  if (const std::optional<FoundFile> dir = Found(page_dir)) {
-    if (!IsDirectory(page_dir)) {
-      throw UnitsError("the page's directory " + page_dir + " is not a directory");
-    }
-    page.dir = dir;
-    page.dir_writable = owner && WritableAs(page_dir, *owner);
+  return std::move(*account);
+}
+
+// What a child that read the board as `account` gave back, or the
+// refusal it ended on.
+std::string AnswerOf(const system::ChildReply& reply, const Account& account) {
+  const std::string reading = "reading the board as " + account.name;
+  switch (reply.end) {
+    case system::ChildReply::End::kDone:
+      return reply.text;
+    case system::ChildReply::End::kRefused:
+      throw UnitsError(reply.text);
+    case system::ChildReply::End::kTooLong:
+      throw UnitsError(reading + " gave back more than " + std::to_string(kMaxFactsText) +
+                       " bytes");
+    case system::ChildReply::End::kTimedOut:
+      throw UnitsError(reading + " took more than " + std::to_string(kReadingTimeout.count()) +
+                       " s: a file of it is on a file system that does not answer, or is a FIFO");
+    case system::ChildReply::End::kFailed:
+      break;
   }
-  return page;
+  throw UnitsError(reading + " " + reply.text);
+}
+
+// Does `work` as the account, in a child, and gives back its answer.
+std::string AsUser(const Account& account, const std::function<std::string()>& work) {
+  return AnswerOf(system::RunAsUser(CredentialsOf(account), work,
+                                    {.max_reply = kMaxFactsText, .timeout = kReadingTimeout}),
+                  account);
+}
+
+// The page once root has made its directory for the runs' user, who may
+// write there; only root may change the directories above it.
+PageFacts MadePage(const std::string& path) {
+  const std::optional<Walk> page = WalkToFile(path, "the page");
+  const std::optional<Walk> dir =
+      page ? WalkToDirectory(page->dir, "the page's directory") : std::nullopt;
+  if (!dir) {
+    throw UnitsError("the page's directory for " + path + " is gone");
+  }
+  return {.path = page->resolved, .dir = dir->found, .existing = page->found, .dir_writable = true};
 }
 
 // Removes one of the board's drop-ins, and its directory when that is left
@@ -288,8 +185,7 @@ void RemoveDropIn(const std::string& path) {
   ::rmdir(files::DirectoryPart(path).c_str());
 }
 
-// What one run of the units command has done so far, for its report.// What one run of the units
-// command has done so far, for its report.
+// What one run of the units command has done so far, for its report.
 class UnitsRun {
  public:
   explicit UnitsRun(const UnitsHost& host) : host_(host) {}
@@ -298,7 +194,13 @@ class UnitsRun {
   system::RunOutcome Remove(const UnitsCommand& command);
   /// Ends on the message, with what was done so far reported.
   system::RunOutcome Fail(const std::string& message) const {
-    return {.status = system::kExitError, .message = PrintableCause(message), .report = report_};
+    return Fail({.kind = FailureKind::kRunError, .cause = message});
+  }
+  /// Ends on the failure, with what was done so far reported.
+  system::RunOutcome Fail(const Failure& failure) const {
+    system::RunOutcome outcome = system::FailedOutcome(failure, TerminalCharset::kUtf8);
+    outcome.report = report_;
+    return outcome;
   }
 
  private:
@@ -313,8 +215,8 @@ class UnitsRun {
   void EnableUnits(const UnitPlan& plan);
   system::RunOutcome FirstRuns(const BoardFacts& facts, const UnitPlan& plan);
   void RefuseOtherConfig(const BoardUnits& units, const std::string& config_path);
-  void MakePageDir(const std::string& dir, unsigned uid, unsigned gid);
-  void WriteDropIn(const DropIn& drop_in);
+  void WriteDropIns(const std::vector<DropIn>& drop_ins);
+  void MakePageDirAsRoot(const UnitPlan& plan);
 
   const UnitsHost& host_;
   std::string report_;
@@ -331,40 +233,51 @@ void UnitsRun::MustSystemctl(const std::vector<std::string>& arguments) {
   }
 }
 
-// The board as a run in its directory meets it. Leaves the working
-// directory there, as a run's.
+// The board as its own user finds it. Root opens no file of it and
+// follows only the way to the configuration, for who owns what: that tells
+// whose reading of the configuration counts (its one changer besides root,
+// or root); that reading tells whom the runs run as (the owner of the
+// bulletin's directory), who may be the only one besides root to change
+// the configuration; and the board is read as that user, who answers with
+// its facts.
 BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
-  BoardFacts facts;
-  facts.unit_dir = host_.unit_dir;
-  facts.bin_dir = host_.bin_dir;
-  // The page's path is read from the caller's working directory, before
-  // the board's takes its place.
-  std::optional<std::string> page_path;
+  BoardReading reading{.board = PlaceOfBoard(command.config_path),
+                       .page_path = std::nullopt,
+                       .stats = command.stats,
+                       .bin_dir = host_.bin_dir,
+                       .unit_dir = host_.unit_dir};
   if (command.html) {
-    page_path = files::AbsolutePath(*command.html);
+    reading.page_path = FromWorkingDir(*command.html);
   }
-  const BoardPlace board = PlaceOfBoard(command.config_path);
-  const std::optional<FoundFile> config = Found(board.config_path);
-  if (!config) {
-    throw UnitsError("cannot open " +
-                     files::QuotedFileName("configuration file", command.config_path) + ": " +
-                     std::strerror(errno));
-  }
-  facts.config = *config;
-  facts.board_dir = Found(board.dir).value_or(FoundFile{.path = board.dir});
-  EnterBoardDir(board.dir);
-  const board::RunConfig run_config = board::ReadRunConfig(board.config_path);
-  AddLogs(run_config, board.config_path, facts);
-  AddBulletin(run_config, facts);
-  facts.hide_list = FoundHideList();
   if (command.stats) {
     RequireBeside(host_.bin_dir, "vespholo-stats", "the statistics");
-    facts.stats = true;
   }
-  if (page_path) {
+  if (command.html) {
     RequireBeside(host_.bin_dir, "vespholo-view", "the page");
-    facts.page = PageAt(*page_path, facts.bulletin_dir_owner);
   }
+  const Walk config = ConfigWalk(reading.board);
+  const std::vector<PathStep>& config_steps = config.steps;
+  const SoleChanger changer = SoleChangerOf(config_steps, AccountsOf(config_steps));
+  if (!changer.refusal.empty()) {
+    throw UnitsError(changer.refusal);
+  }
+  const Account reader = UserOf(changer.uid, "the configuration", config.resolved);
+  const FoundFile bulletin_dir =
+      ReadRunUserText(AsUser(reader, [&] { return ReadRunUser(reading.board); }));
+  const Account runs_as = UserOf(bulletin_dir.uid, "the bulletin's directory", bulletin_dir.path);
+  const std::string refusal = TrustRefusal(config_steps, runs_as.uid, TrustRule::kConfiguration,
+                                           AccountsOf(config_steps, {runs_as.uid}));
+  if (!refusal.empty()) {
+    throw UnitsError(refusal);
+  }
+  BoardFacts facts;
+  ReadFactsText(AsUser(runs_as, [&] { return ReadBoardAsItsUser(reading); }), facts);
+  if (facts.config.path != config.resolved || !files::SameFile(facts.config.id, config.found->id) ||
+      facts.board_dir.path != reading.board.dir) {
+    throw UnitsError("the configuration " + config.resolved +
+                     " changed while the board was read: run the command again");
+  }
+  CompleteFacts(facts, reading, runs_as);
   return facts;
 }
 
@@ -372,10 +285,10 @@ BoardFacts UnitsRun::Gather(const UnitsCommand& command) {
 // drop-ins are not taken over.
 void UnitsRun::RefuseOtherConfig(const BoardUnits& units, const std::string& config_path) {
   for (const std::string& path : DropInPaths(units, host_.unit_dir)) {
-    if (!Found(path)) {
+    if (!Exists(path)) {
       continue;
     }
-    const std::string installed = InstalledConfig(ReadWhole(path));
+    const std::string installed = InstalledConfig(ReadWhole(path).value_or(""));
     if (installed.empty()) {
       throw UnitsError(path + " was not written by vespholo --install-units: move it away first");
     }
@@ -387,43 +300,63 @@ void UnitsRun::RefuseOtherConfig(const BoardUnits& units, const std::string& con
   }
 }
 
-// Makes the page's directory and those missing above it, each one made
-// beneath the last by descriptor, so that no link swapped in on the way is
-// followed; the page's own directory is given to the account.
-void UnitsRun::MakePageDir(const std::string& dir, unsigned uid, unsigned gid) {
-  std::vector<std::string> missing;
-  std::string existing = dir;
-  while (!IsDirectory(existing)) {
-    missing.push_back(existing.substr(existing.rfind('/') + 1));
-    existing = files::DirectoryPart(existing);
-  }
-  files::UniqueFd parent(::open(existing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
-    if (!parent.valid() || (::mkdirat(parent.get(), name->c_str(), 0755) != 0 && errno != EEXIST)) {
-      throw UnitsError("cannot make the page's directory " + dir + ": " + std::strerror(errno));
+// Writes the drop-ins all or none (files::CommitTogether): each to a
+// temporary file in its directory first, then all into place; a failure
+// on the way puts back what was there and takes away the directories made
+// for them, so /etc/systemd/system is left as it was.
+void UnitsRun::WriteDropIns(const std::vector<DropIn>& drop_ins) {
+  const files::ReplaceOptions options{.unnamed_temporary = true, .disk = host_.disk};
+  std::vector<std::unique_ptr<files::ReplacingWriter>> writers;
+  std::vector<files::ReplacingWriter*> changed;
+  std::vector<std::string> made_dirs;
+  std::vector<std::string> lines;
+  try {
+    for (const DropIn& drop_in : drop_ins) {
+      const std::string dir = files::DirectoryPart(drop_in.path);
+      if (::mkdir(dir.c_str(), 0755) == 0) {
+        made_dirs.push_back(dir);
+      } else if (errno != EEXIST) {
+        throw UnitsError("cannot make " + dir + ": " + std::strerror(errno));
+      }
+      if (ReadWhole(drop_in.path) == drop_in.text) {
+        lines.push_back("unchanged " + drop_in.path + ": " + drop_in.summary);
+        continue;
+      }
+      writers.push_back(std::make_unique<files::ReplacingWriter>(drop_in.path, "drop-in", options));
+      writers.back()->Write(drop_in.text);
+      changed.push_back(writers.back().get());
+      lines.push_back("wrote " + drop_in.path + ": " + drop_in.summary);
     }
-    parent = files::UniqueFd(
-        ::openat(parent.get(), name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    files::CommitTogether(changed);
+  } catch (...) {
+    writers.clear();
+    for (auto dir = made_dirs.rbegin(); dir != made_dirs.rend(); ++dir) {
+      ::rmdir(dir->c_str());
+    }
+    throw;
   }
-  if (!parent.valid() || ::fchown(parent.get(), uid, gid) != 0 ||
-      ::fchmod(parent.get(), 0755) != 0) {
-    throw UnitsError("cannot make the page's directory " + dir + ": " + std::strerror(errno));
+  for (const std::string& line : lines) {
+    Say(line);
   }
 }
 
-void UnitsRun::WriteDropIn(const DropIn& drop_in) {
-  const std::string dir = files::DirectoryPart(drop_in.path);
-  if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
-    throw UnitsError("cannot make " + dir + ": " + std::strerror(errno));
+// The page's directory where the runs' user may not make it (under /var,
+// say): root makes it, but only where no one else may change the
+// directories above it, and gives it to the user.
+void UnitsRun::MakePageDirAsRoot(const UnitPlan& plan) {
+  const std::string above = NearestDirectory(plan.make_page_dir);
+  const std::optional<Walk> walk = WalkToDirectory(above, "the page's directory");
+  if (!walk) {
+    throw UnitsError("cannot make the page's directory " + plan.make_page_dir + ": " +
+                     std::strerror(ENOENT));
   }
-  if (Found(drop_in.path) && ReadWhole(drop_in.path) == drop_in.text) {
-    Say("unchanged " + drop_in.path + ": " + drop_in.summary);
-    return;
+  const std::string refusal = TrustRefusal(walk->steps, plan.uid, TrustRule::kRootMakes,
+                                           AccountsOf(walk->steps, {plan.uid}));
+  if (!refusal.empty()) {
+    throw UnitsError(refusal);
   }
-  files::ReplacingWriter writer(drop_in.path, "drop-in");
-  writer.Write(drop_in.text);
-  writer.Commit();
-  Say("wrote " + drop_in.path + ": " + drop_in.summary);
+  MakePageDir(plan.make_page_dir, plan.uid, plan.gid);
+  Say("made " + plan.make_page_dir + " for the page, owned by " + plan.account);
 }
 
 // Removes the drop-ins of the board's units that the plan no longer has
@@ -435,7 +368,7 @@ void UnitsRun::RemoveDropInsNotWanted(const UnitPlan& plan) {
   }
   for (const std::string& path : DropInPaths(plan.units, host_.unit_dir)) {
     if (std::find(wanted_paths.begin(), wanted_paths.end(), path) == wanted_paths.end() &&
-        Found(path)) {
+        Exists(path)) {
       RemoveDropIn(path);
       Say("removed " + path + ": no longer asked for");
     }
@@ -502,16 +435,20 @@ system::RunOutcome UnitsRun::FirstRuns(const BoardFacts& facts, const UnitPlan& 
 }
 
 system::RunOutcome UnitsRun::Install(const UnitsCommand& command) {
-  const BoardFacts facts = Gather(command);
-  const UnitPlan plan = PlanUnits(facts);
-  RefuseOtherConfig(plan.units, facts.config.path);
-  if (!plan.make_page_dir.empty()) {
-    MakePageDir(plan.make_page_dir, plan.uid, plan.gid);
-    Say("made " + plan.make_page_dir + " for the page, owned by " + plan.account);
+  // Another configuration's units are refused before the board is read.
+  const BoardPlace board = PlaceOfBoard(command.config_path);
+  RefuseOtherConfig(UnitsOfInstance(EscapeUnitPath(board.dir)), board.config_path);
+  BoardFacts facts = Gather(command);
+  UnitPlan plan = PlanUnits(facts);
+  if (!facts.made_page_dir.empty()) {
+    Say("made " + facts.made_page_dir + " for the page, owned by " + plan.account);
+  } else if (!plan.make_page_dir.empty()) {
+    MakePageDirAsRoot(plan);
+    // The units name the directory as it now is.
+    facts.page = MadePage(facts.page->path);
+    plan = PlanUnits(facts);
   }
-  for (const DropIn& drop_in : plan.drop_ins) {
-    WriteDropIn(drop_in);
-  }
+  WriteDropIns(plan.drop_ins);
   RemoveDropInsNotWanted(plan);
   MustSystemctl({"daemon-reload"});
   EnableUnits(plan);
@@ -540,12 +477,12 @@ system::RunOutcome UnitsRun::Remove(const UnitsCommand& command) {
   Ask({"stop", units.service, units.publish_service});
   // What the services kept (StateDirectory=) goes with them.
   const std::string kept = host_.state_dir + "/vespholo/" + EscapeUnitPath(board.dir);
-  if (Found(kept)) {
+  if (Exists(kept)) {
     Say(RemoveKeptState(kept) ? "removed " + kept : "note: cannot remove all of " + kept);
     anything = true;
   }
   for (const std::string& path : DropInPaths(units, host_.unit_dir)) {
-    if (!Found(path)) {
+    if (!Exists(path)) {
       continue;
     }
     RemoveDropIn(path);
@@ -570,41 +507,37 @@ system::RunOutcome UnitsRun::Remove(const UnitsCommand& command) {
 }  // namespace
 
 bool IsUnitsCommand(std::string_view first_argument) {
-  const std::string flag = str::UpperCaseAscii(first_argument);
-  return flag == "--INSTALL-UNITS" || flag == "--REMOVE-UNITS";
+  return system::IsOption(first_argument, "--install-units") ||
+         system::IsOption(first_argument, "--remove-units");
 }
 
 std::optional<UnitsCommand> ParseUnitsCommand(const std::vector<std::string>& arguments,
                                               std::string& error) {
   UnitsCommand command;
-  const std::string first = arguments.empty() ? "" : str::UpperCaseAscii(arguments[0]);
-  command.action =
-      first == "--REMOVE-UNITS" ? UnitsCommand::Action::kRemove : UnitsCommand::Action::kInstall;
   const std::string name = arguments.empty() ? "" : arguments[0];
-  bool have_config = false;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--stats" && command.action == UnitsCommand::Action::kInstall) {
-      command.stats = true;
-    } else if (argument == "--html" && command.action == UnitsCommand::Action::kInstall) {
-      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
-        error = "--html needs the path of the page to write";
-        return std::nullopt;
+  command.action = system::IsOption(name, "--remove-units") ? UnitsCommand::Action::kRemove
+                                                            : UnitsCommand::Action::kInstall;
+  const bool install = command.action == UnitsCommand::Action::kInstall;
+  try {
+    system::ArgumentReader reader(arguments, 1);
+    std::optional<std::string> config;
+    while (const std::optional<system::Argument> argument = reader.Next()) {
+      if (!argument->option) {
+        system::TakeOperand(config, argument->text, "configuration file");
+      } else if (!argument->Is("--stats") && !argument->Is("--html")) {
+        throw system::UsageError(system::UnknownOption(argument->name));
+      } else if (!install) {
+        throw system::UsageError(name + " does not take " + argument->name);
+      } else if (argument->Is("--stats")) {
+        system::ArgumentReader::NoValue(*argument);
+        command.stats = true;
+      } else {
+        command.html = reader.Value(*argument, "a file name");
       }
-      command.html = arguments[++i];
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      error = name + " does not take " + argument;
-      return std::nullopt;
-    } else if (have_config) {
-      error = name + " takes one configuration file";
-      return std::nullopt;
-    } else {
-      command.config_path = argument;
-      have_config = true;
     }
-  }
-  if (!have_config || command.config_path.empty()) {
-    error = name + " needs the board's configuration file";
+    command.config_path = system::NeededOperand(config, "configuration file");
+  } catch (const system::UsageError& usage) {
+    error = usage.what();
     return std::nullopt;
   }
   return command;
@@ -642,9 +575,7 @@ UnitsHost ThisHost(Systemctl& systemctl) {
   UnitsHost host;
   host.root = ::geteuid() == 0;
   host.systemd_running = IsDirectory(kSystemdRunDir);
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  host.bin_dir = error ? "/usr/bin" : exe.parent_path().string();
+  host.bin_dir = system::ProgramDirectory().value_or("/usr/bin");
   host.systemctl = &systemctl;
   return host;
 }
@@ -668,25 +599,14 @@ system::RunOutcome RunUnitsCommand(const UnitsCommand& command, const UnitsHost&
                        "vespholo)",
             .report = {}};
   }
-  // Reading the configuration as a run does takes the run's working
-  // directory, the board's; the caller's is given back at the end.
-  struct BackToWorkingDir {
-    files::UniqueFd dir{::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    ~BackToWorkingDir() {
-      if (dir.valid() && ::fchdir(dir.get()) != 0) {
-        std::perror("vespholo: cannot return to the working directory");
-      }
-    }
-  } back_to_working_dir;
   UnitsRun run(host);
   try {
     return command.action == UnitsCommand::Action::kInstall ? run.Install(command)
                                                             : run.Remove(command);
-  } catch (const std::bad_alloc&) {
-    return run.Fail("out of memory");
-  } catch (const std::exception& error) {
-    // UnitsError, and RunError from reading the configuration as a run does.
-    return run.Fail(error.what());
+  } catch (...) {
+    // UnitsError, and RunError from the runs' own checks, here or in a
+    // child that read the board.
+    return run.Fail(CaughtFailure());
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/writing/replace_disk.h"
 #include "platform/system/run_outcome.h"
 
 namespace vh::units {
@@ -59,16 +60,21 @@ struct UnitsHost {
   std::string state_dir = "/var/lib";
   std::string bin_dir;  // where this vespholo and its vespholo-view are
   Systemctl* systemctl = nullptr;
+  /// The file operations the drop-ins are written with; null for the file
+  /// system (a test gives one that fails).
+  files::ReplaceDisk* disk = nullptr;
 };
 
 /// This machine, as the running program finds it, with `systemctl` its
 /// service manager's.
 UnitsHost ThisHost(Systemctl& systemctl);
 
-/// Runs the command. Install: reads the configuration as a run in its
-/// directory would, writes the drop-ins PlanUnits decides (and the page's
-/// directory when it is missing), removes drop-ins of ours no longer
-/// wanted, reloads systemd, enables and starts the path and timer units,
+/// Runs the command. Install: reads the board as its own user would
+/// (read_board.h: the configuration, and all that it names, as the user
+/// whom the trust rules of trust_rules.h let decide what the runs do),
+/// writes the drop-ins PlanUnits decides, all of them or none (and the
+/// page's directory when it is missing), removes drop-ins of ours no
+/// longer wanted, reloads systemd, enables and starts the path and timer units,
 /// runs the service once and, with a page, writes the page once. Remove:
 /// disables and stops the board's units and removes the drop-ins, leaving
 /// every file of the board and the page alone. The report has one line for

@@ -9,9 +9,6 @@
 namespace vh::units {
 namespace {
 
-constexpr unsigned kOthersWrite = 0002;
-constexpr unsigned kGroupWrite = 0020;
-constexpr unsigned kSticky = 01000;
 // The longest unit name systemd takes.
 constexpr std::size_t kMaxUnitName = 255;
 
@@ -89,10 +86,6 @@ std::string GroupName(const BoardFacts& facts, unsigned gid) {
                                                                              : std::to_string(gid);
 }
 
-bool WritableByOthers(const FoundFile& file, bool is_dir) {
-  return (file.mode & kOthersWrite) != 0 && !(is_dir && (file.mode & kSticky) != 0);
-}
-
 void RefuseUnnamable(const std::string& what, const std::string& path) {
   const std::string problem = UnitPathProblem(path);
   if (!problem.empty()) {
@@ -112,48 +105,16 @@ struct RunsAs {
 };
 
 // The user and group the runs run as: the owner of the bulletin's
-// directory, provided that whoever may change the configuration is that
-// user or root (else one user's configuration would decide what is done
-// as another).
+// directory, in the directory's group where that user is in it. Whether
+// that user's runs may follow the configuration is the trust rules'
+// matter, judged before the facts were gathered.
 RunsAs RunsAccount(const BoardFacts& facts) {
   const FoundFile& dir = facts.bulletin_dir;
   if (!facts.bulletin_dir_owner) {
-    throw UnitsError("the bulletin's directory " + dir.path + " belongs to user id " +
-                     std::to_string(dir.uid) +
-                     ", which is no user of this system: give it to the board's user "
-                     "(chown USER " +
-                     dir.path + ")");
+    throw UnitsError(NoUserRefusal("the bulletin's directory", dir.path, dir.uid));
   }
   const Account& owner = *facts.bulletin_dir_owner;
   const std::string owner_name = OwnerName(owner);
-  const struct {
-    const FoundFile& file;
-    bool is_dir;
-    const char* what;
-  } deciders[] = {{facts.config, false, "the configuration"},
-                  {facts.board_dir, true, "the board's directory"}};
-  for (const auto& decider : deciders) {
-    const FoundFile& file = decider.file;
-    const std::string where = std::string(decider.what) + " " + file.path;
-    if (owner.uid == 0 && (file.uid != 0 || (file.mode & (kGroupWrite | kOthersWrite)) != 0)) {
-      throw UnitsError("the runs would run as root, who owns the bulletin's directory " + dir.path +
-                       ", but " + where +
-                       " may be changed by another user: give the bulletin's directory to the "
-                       "board's user");
-    }
-    if (file.uid != 0 && file.uid != owner.uid) {
-      throw UnitsError(where + " belongs to user id " + std::to_string(file.uid) +
-                       ", the bulletin's directory " + dir.path + " to " + owner_name +
-                       ": the runs would do as " + owner_name +
-                       " what another user wrote; give both to the board's user");
-    }
-    if (WritableByOthers(file, decider.is_dir)) {
-      throw UnitsError(where +
-                       " may be changed by every user of this system: "
-                       "chmod o-w " +
-                       file.path);
-    }
-  }
   const bool in_dir_group =
       std::find(owner.groups.begin(), owner.groups.end(), dir.gid) != owner.groups.end();
   const unsigned gid = in_dir_group ? dir.gid : owner.gid;
@@ -186,8 +147,12 @@ std::string BoardFileAt(const BoardFacts& facts,
   return {};
 }
 
+// The configuration as the runs name it from the board's directory: its
+// name there, or its path after its links where those lead elsewhere.
 std::string ConfigName(const BoardFacts& facts) {
-  return facts.config.path.substr(facts.config.path.rfind('/') + 1);
+  const std::string& path = facts.config.path;
+  return files::DirectoryPart(path) == facts.board_dir.path ? path.substr(path.rfind('/') + 1)
+                                                            : path;
 }
 
 // Refuses a board whose units systemd could not be given: a unit name too
@@ -197,6 +162,7 @@ void RefuseUnnamableBoard(const BoardFacts& facts, const BoardUnits& units) {
     throw UnitsError("the board's directory " + facts.board_dir.path +
                      " is too long a path for the name of a systemd unit");
   }
+  RefuseUnnamable("the configuration's path", facts.installed_for);
   RefuseUnnamable("the configuration's path", facts.config.path);
   RefuseUnnamable("the bulletin's path", facts.bulletin_path);
   RefuseUnnamable("the bulletin's directory", facts.bulletin_dir.path);
@@ -204,6 +170,27 @@ void RefuseUnnamableBoard(const BoardFacts& facts, const BoardUnits& units) {
   for (const WatchedPlace& log : facts.logs) {
     RefuseUnnamable("the activity log's path", log.path);
   }
+}
+
+// The name of the statistics' web page, beside the bulletin's page.
+constexpr const char* kStatsPageName = "stats.html";
+
+// A link from one page to a file beside it: the file's name, every byte
+// but letters, digits and "-._~" as %XX, so that no name reads as a
+// scheme, a query or another directory.
+std::string LinkTo(std::string_view file_name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string link;
+  for (const char c : file_name) {
+    if (str::IsAsciiLetterOrDigit(c) ||
+        std::string_view("-._~").find(c) != std::string_view::npos) {
+      link += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      link += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  return link;
 }
 
 // What the publish service does after each run that wrote a bulletin, and
@@ -235,10 +222,39 @@ void AddPageStep(const BoardFacts& facts, const std::string& user, Publishing& p
   } else {
     publishing.make_page_dir = page_dir;
   }
-  publishing.steps.push_back({.command = {facts.bin_dir + "/vespholo-view", "--html", "--title",
-                                          "Today's callers", "-o", page.path, facts.bulletin_path},
-                              .writes = {page_dir},
-                              .summary = "writes the web page " + page.path});
+  std::vector<std::string> command = {facts.bin_dir + "/vespholo-view", "--html", "--caption",
+                                      "today's callers"};
+  if (facts.stats) {
+    command.insert(command.end(), {"--stats-page", LinkTo(kStatsPageName)});
+  }
+  command.insert(command.end(), {"-o", page.path, facts.bulletin_path});
+  publishing.steps.push_back(
+      {.command = command, .writes = {page_dir}, .summary = "writes the web page " + page.path});
+}
+
+// The statistics' web page beside the bulletin's page, and the directory
+// it is written in; refused where it would be the page itself or another
+// of the board's files.
+struct StatsPage {
+  std::string path;
+  std::string dir;
+};
+
+StatsPage StatsPageBeside(const BoardFacts& facts) {
+  const PageFacts& page = *facts.page;
+  const std::string dir = page.dir ? page.dir->path : files::DirectoryPart(page.path);
+  const std::string path = (dir == "/" ? "" : dir) + "/" + kStatsPageName;
+  if (page.path.substr(page.path.rfind('/') + 1) == kStatsPageName) {
+    throw UnitsError("the page " + page.path + " has the name of the statistics' page, which " +
+                     "--stats writes beside it: give the page another name");
+  }
+  RefuseUnnamable("the statistics' page's path", path);
+  const std::string clash = BoardFileAt(facts, path, std::nullopt);
+  if (!clash.empty()) {
+    throw UnitsError("the statistics' page " + path + " would be written over " + clash +
+                     ": choose another --html");
+  }
+  return {.path = path, .dir = dir};
 }
 
 // The statistics' step: a week's, beside the bulletin.
@@ -252,12 +268,22 @@ PublishStep StatsStep(const BoardFacts& facts) {
                        ": leave out --stats, or give that file another name");
     }
   }
-  return {.command = {facts.bin_dir + "/vespholo-stats", "--days", "7", "--daily", files.daily,
-                      "--hours", files.hours, "--top", files.top, "--json", files.json,
-                      ConfigName(facts)},
-          .writes = {facts.bulletin_dir.path},
-          .summary = "writes the week's statistics " + files.daily + ", " + files.hours + ", " +
-                     files.top + " and " + files.json};
+  PublishStep step{
+      .command = {facts.bin_dir + "/vespholo-stats", "--days", "7", "--daily", files.daily,
+                  "--hours", files.hours, "--top", files.top, "--json", files.json},
+      .writes = {facts.bulletin_dir.path},
+      .summary = "writes the week's statistics " + files.daily + ", " + files.hours + ", " +
+                 files.top + " and " + files.json};
+  if (facts.page) {
+    const StatsPage page = StatsPageBeside(facts);
+    const std::string& page_path = facts.page->path;
+    step.command.insert(step.command.end(), {"--html", page.path, "--callers-page",
+                                             LinkTo(page_path.substr(page_path.rfind('/') + 1))});
+    step.writes.push_back(page.dir);
+    step.summary += " and the statistics' page " + page.path;
+  }
+  step.command.push_back(ConfigName(facts));
+  return step;
 }
 
 Publishing PlanPublishing(const BoardFacts& facts, const std::string& user) {
@@ -321,7 +347,7 @@ Watched WatchedPlaces(const BoardFacts& facts,
 DropIn ServiceDropIn(const BoardFacts& facts, const RunsAs& runs_as, const std::string& account) {
   const std::string config_name = ConfigName(facts);
   const std::string text =
-      Header(facts.config.path) +
+      Header(facts.installed_for) +
       "[Service]\n"
       "# The owner of the bulletin's directory.\n"
       "User=" +
@@ -345,7 +371,7 @@ DropIn ServiceDropIn(const BoardFacts& facts, const RunsAs& runs_as, const std::
 
 // vespholo@I.path: a run at each change of what is watched.
 DropIn PathDropIn(const BoardFacts& facts, const Watched& watched) {
-  std::string text = Header(facts.config.path) +
+  std::string text = Header(facts.installed_for) +
                      "[Path]\n"
                      "# Each log the configuration names";
   text += facts.log_pattern ? ", and the directories new node logs appear in.\n" : ".\n";
@@ -365,7 +391,7 @@ DropIn PublishServiceDropIn(const BoardFacts& facts,
                             const RunsAs& runs_as,
                             const std::string& account,
                             const std::vector<PublishStep>& steps) {
-  std::string text = Header(facts.config.path) +
+  std::string text = Header(facts.installed_for) +
                      "[Service]\n"
                      "User=" +
                      runs_as.user + "\nGroup=" + runs_as.group +
@@ -396,9 +422,10 @@ DropIn PublishServiceDropIn(const BoardFacts& facts,
 DropIn PublishPathDropIn(const BoardFacts& facts, const BoardUnits& units) {
   return {.unit = "",
           .path = "",
-          .text = Header(facts.config.path) +
+          .text = Header(facts.installed_for) +
                   "[Path]\n"
                   "# The bulletin: a run that wrote it has replaced it.\n"
+                  "PathChanged=\n"
                   "PathChanged=" +
                   EscapeSpecifiers(facts.bulletin_path, false) + "\n",
           .summary =
@@ -406,6 +433,11 @@ DropIn PublishPathDropIn(const BoardFacts& facts, const BoardUnits& units) {
 }
 
 }  // namespace
+
+std::string NoUserRefusal(const std::string& what, const std::string& path, unsigned uid) {
+  return what + " " + path + " belongs to user id " + std::to_string(uid) +
+         ", which is no user of this system: give it to the board's user (chown USER " + path + ")";
+}
 
 StatsFiles StatsFilesBeside(const std::string& bulletin_path, const std::string& dir) {
   const std::string name = bulletin_path.substr(bulletin_path.rfind('/') + 1);

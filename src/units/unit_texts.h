@@ -21,6 +21,10 @@ class UnitsError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// The refusal of `what` ("the bulletin's directory") at `path`, whose
+/// owner `uid` is no user of this system.
+std::string NoUserRefusal(const std::string& what, const std::string& path, unsigned uid);
+
 /// The files `--stats` has vespholo-stats write after each run that wrote
 /// a bulletin: beside the bulletin, where the BBS shows its display files.
 struct StatsFiles {
@@ -70,20 +74,23 @@ struct UnitPlan {
   std::vector<std::string> notes;  // what the sysop should know, one line each
 };
 
-/// Decides the drop-ins of the board the facts describe. The runs run as
-/// the owner of the bulletin's directory, in the directory's group where
-/// that user is in it (else the user's own group); root only where root
-/// owns that directory and no one else may change the configuration. The
-/// path unit watches each log the configuration names (for a pattern,
-/// each matching log and each directory new node logs would appear in,
-/// except a directory the bulletin or the page is written in, which is
-/// left to the timer). With a page, or the statistics (StatsFilesBeside, a
-/// week's), the publish units write them after each run that wrote a
-/// bulletin. Throws UnitsError with a one-line cause when the board cannot
-/// be given units that work: no user owns the bulletin's directory,
-/// someone other than the runs' user or root may change the configuration,
-/// a path a unit file cannot name, a page or a statistics file that is
-/// another of the board's files or that its user may not write.
+/// Decides the drop-ins of the board the facts describe, which name its
+/// files as the facts do (after their links). The runs run as the owner of
+/// the bulletin's directory, in the directory's group where that user is
+/// in it (else the user's own group); whether that user's runs may follow
+/// the configuration is the trust rules' matter (trust_rules.h), judged
+/// before the facts were gathered. The path unit watches each log the
+/// configuration names (for a pattern, each matching log and each
+/// directory new node logs would appear in, except a directory the
+/// bulletin or the page is written in, which is left to the timer). With a
+/// page, or the statistics (StatsFilesBeside, a week's), the publish units
+/// write them after each run that wrote a bulletin; with both, the
+/// statistics' web page too, as stats.html beside the page, the two pages
+/// linking to each other. Throws UnitsError with a one-line cause when the
+/// board cannot be given units that work: no user owns the bulletin's
+/// directory, a path a unit file cannot name, a page or a statistics file
+/// that is another of the board's files or that its user may not write, a
+/// page named stats.html when the statistics are asked for too.
 UnitPlan PlanUnits(const BoardFacts& facts);
 
 }  // namespace vh::units

@@ -15,7 +15,7 @@ namespace vh::app {
 namespace {
 
 // The footer, and the bulletin in place of the old one.
-void FinishBulletin(ProgramState& state, BulletinWriter& writer) {
+void FinishBulletin(ProgramState& state, MeteredBulletinWriter& writer) {
   try {
     writer.WriteBulletinFooter();
   } catch (...) {
@@ -37,12 +37,12 @@ class BulletinRows {
   BulletinRows(ProgramState& state,
                std::string config_path,
                const BulletinRunWay& way,
-               BulletinRunFacts& facts)
+               BulletinRunFindings& facts)
       : state_(state), config_path_(std::move(config_path)), way_(way), facts_(facts) {}
 
   // The bulletin path checked, and the writer made, once the configuration
   // and the logs are known.
-  void Prepare(const board::BoardRoadFacts& found) {
+  void Prepare(const board::BoardRoadFindings& found) {
     board::CheckBulletinPath(found.config, config_path_, state_.env.working_dir,
                              found.logs.pattern ? found.logs.paths : std::vector<std::string>{});
     bulletin_path_ = found.config.bulletin_path;
@@ -72,7 +72,7 @@ class BulletinRows {
         [&](std::string_view, std::string_view call) { Write(board::DecodeCallRecord(call)); });
   }
 
-  BulletinWriter* writer() { return writer_ ? &*writer_ : nullptr; }
+  MeteredBulletinWriter* writer() { return writer_ ? &*writer_ : nullptr; }
 
  private:
   void Write(const board::CallRecord& call) {
@@ -83,9 +83,9 @@ class BulletinRows {
   ProgramState& state_;
   std::string config_path_;
   const BulletinRunWay& way_;
-  BulletinRunFacts& facts_;
+  BulletinRunFindings& facts_;
   std::string bulletin_path_;
-  std::optional<BulletinWriter> writer_;
+  std::optional<MeteredBulletinWriter> writer_;
   files::Spool spool_;
   std::vector<files::SpoolBatch> batches_;
 };
@@ -95,7 +95,7 @@ class BulletinRows {
 void RunBulletinSteps(ProgramState& state,
                       const std::string& config_path,
                       const BulletinRunWay& way,
-                      BulletinRunFacts& facts) {
+                      BulletinRunFindings& facts) {
   BulletinRows rows(state, config_path, way, facts);
   board::BoardRoadWay road{
       .config_path = config_path,
@@ -103,7 +103,7 @@ void RunBulletinSteps(ProgramState& state,
       .unreadable_hide_list = way.unreadable_hide_list,
       .streams = way.streams,
       .state_home = way.state_home,
-      .on_logs_found = [&](const board::BoardRoadFacts& found) { rows.Prepare(found); },
+      .on_logs_found = [&](const board::BoardRoadFindings& found) { rows.Prepare(found); },
       .on_logs_read = [&] { rows.WriteSpooled(); },
       .handlers = {},
   };
@@ -125,7 +125,7 @@ void RunBulletinSteps(ProgramState& state,
   }
   // A day whose callers were all hidden, or whose only call is still on
   // line, has nothing to show: the old bulletin stays, as on a quiet day.
-  BulletinWriter& writer = *rows.writer();
+  MeteredBulletinWriter& writer = *rows.writer();
   if (writer.rows_written()) {
     FinishBulletin(state, writer);
   } else {

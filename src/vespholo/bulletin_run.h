@@ -33,8 +33,8 @@ struct BulletinRunWay {
 };
 
 /// What a bulletin run has learned, as far as it got: what the road
-/// through the board learned, and the rows written.
-struct BulletinRunFacts : board::BoardRoadFacts {
+/// through the board found, and the rows written.
+struct BulletinRunFindings : board::BoardRoadFindings {
   long calls = 0;  // calls written to the bulletin
 };
 
@@ -56,6 +56,6 @@ struct BulletinRunFacts : board::BoardRoadFacts {
 void RunBulletinSteps(ProgramState& state,
                       const std::string& config_path,
                       const BulletinRunWay& way,
-                      BulletinRunFacts& facts);
+                      BulletinRunFindings& facts);
 
 }  // namespace vh::app

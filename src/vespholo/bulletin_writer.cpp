@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "board/display_text.h"
+#include "platform/failure/run_error.h"
 #include "platform/text/number_text.h"
-#include "platform/text/run_error.h"
 
 namespace vh::app {
 
@@ -106,10 +106,10 @@ Text BulletinFooter(const DayTotals& totals) {
   return footer;
 }
 
-BulletinWriter::BulletinWriter(kit::Kit& kit, Text bbs_name, SinkOpener open_bulletin)
+MeteredBulletinWriter::MeteredBulletinWriter(kit::Kit& kit, Text bbs_name, SinkOpener open_bulletin)
     : kit_(kit), bbs_name_(std::move(bbs_name)), open_bulletin_(std::move(open_bulletin)) {}
 
-void BulletinWriter::WriteCallRow(const board::CallRecord& record) {
+void MeteredBulletinWriter::WriteCallRow(const board::CallRecord& record) {
   kit_.PrintAt(kCallerNamePlace, record.name, kCallerNameAttr);
   kit_.OpenProgress(kMeterText, kMeterAttr);
   progress_ = 10;
@@ -130,7 +130,7 @@ void BulletinWriter::WriteCallRow(const board::CallRecord& record) {
   totals_.new_users = str::CheckedAdd(totals_.new_users, record.new_users);
 }
 
-void BulletinWriter::WriteBulletinFooter() {
+void MeteredBulletinWriter::WriteBulletinFooter() {
   if (!sink_) {
     throw RunError(ErrorKind::kNotOpenForWriting,
                    rows_written_ ? "the bulletin is already finished"

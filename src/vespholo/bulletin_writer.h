@@ -31,14 +31,14 @@ inline constexpr std::string_view kFooterCredit =
 /// Closed until the first row; open (header written, rows being added); and
 /// finished once the footer is written and the sink committed. A run with no
 /// row never opens the sink, so the old bulletin stays as it was.
-class BulletinWriter {
+class MeteredBulletinWriter {
  public:
   /// Opens the bulletin's sink; called once, at the first row. For the real
   /// file it returns a files::ReplacingWriter on the bulletin path.
   using SinkOpener = std::function<std::unique_ptr<files::ByteSink>()>;
 
   /// bbs_name is centred in the title bar; nothing is written or drawn yet.
-  BulletinWriter(kit::Kit& kit, str::Text bbs_name, SinkOpener open_bulletin);
+  MeteredBulletinWriter(kit::Kit& kit, str::Text bbs_name, SinkOpener open_bulletin);
 
   /// Shows the caller's name at row 20, column 10 and the progress meter at
   /// 20 percent; at the first row opens the sink and writes the header; then

@@ -9,9 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <exception>
 #include <filesystem>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -19,6 +17,8 @@
 #include "board/hide_list.h"
 #include "board/log_memory.h"
 #include "board/log_pattern.h"
+#include "platform/failure/caught_failure.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/place/dos_path.h"
 #include "platform/files/place/file_names.h"
 #include "platform/files/place/file_place.h"
@@ -28,7 +28,7 @@
 #include "platform/system/exit_status.h"
 #include "platform/system/process.h"
 #include "platform/terminal/headless/headless_backend.h"
-#include "platform/text/run_error.h"
+#include "platform/text/phrases.h"
 #include "vespholo/bulletin_run.h"
 #include "vespholo/last_record.h"
 #include "vespholo/program_state.h"
@@ -45,7 +45,7 @@ class DiscardingSink : public files::ByteSink {
 
 // What a run's own steps did on the board's files, writing nothing.
 struct CheckedRun {
-  BulletinRunFacts facts;
+  BulletinRunFindings facts;
   bool bulletin_written = false;       // a run would put a new bulletin in place
   std::optional<std::string> failure;  // the cause a run would end with
 };
@@ -63,14 +63,6 @@ struct LogsSeen {
   std::vector<std::string> newest;
 };
 
-std::string Quote(std::string_view value) {
-  return "\"" + std::string(value) + "\"";
-}
-
-std::string Plural(long count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 void Append(std::vector<std::string>& lines, std::vector<std::string> more) {
   lines.insert(lines.end(), std::make_move_iterator(more.begin()),
                std::make_move_iterator(more.end()));
@@ -84,7 +76,7 @@ std::unique_ptr<files::ByteSink> LookAtBulletin(const std::string& path) {
 }
 
 // The run's steps, as a run takes them, writing nothing. Every failure a
-// run would end on is kept as its cause, caught in the same order; an
+// run would end on is kept as its cause, as a run would tell it; an
 // interruption is thrown.
 CheckedRun RunStepsWritingNothing(const std::string& config_path,
                                   const Environment& env,
@@ -94,15 +86,8 @@ CheckedRun RunStepsWritingNothing(const std::string& config_path,
   CheckedRun run;
   try {
     RunBulletinSteps(state, config_path, way, run.facts);
-  } catch (const RunError& error) {
-    if (error.kind() == ErrorKind::kInterrupted) {
-      throw;
-    }
-    run.failure = error.what();
-  } catch (const std::bad_alloc&) {
-    run.failure = "out of memory";
-  } catch (const std::exception& error) {
-    run.failure = error.what();
+  } catch (...) {
+    run.failure = CaughtCause();
   }
   run.bulletin_written = state.bulletin_written;
   return run;
@@ -118,7 +103,7 @@ std::string PathLine(const char* label, const std::string& value) {
 }
 
 std::vector<std::string> ConfigurationLines(const std::string& config_path,
-                                            const BulletinRunFacts& facts) {
+                                            const BulletinRunFindings& facts) {
   if (config_path.empty()) {
     return {"configuration file: no path given"};
   }
@@ -219,8 +204,8 @@ std::string NodeCallsText(const std::vector<board::NodeLog>& nodes,
 // Each node log a pattern matched, with its own calls of today (from
 // `counted`, the scan that counted them).
 LogsSeen NodeLogLines(const std::string& pattern,
-                      const BulletinRunFacts& facts,
-                      const BulletinRunFacts& counted,
+                      const BulletinRunFindings& facts,
+                      const BulletinRunFindings& counted,
                       bool hide_list_read) {
   LogsSeen seen;
   const std::vector<std::string> paths = board::FindActivityLogs(pattern).paths;
@@ -260,8 +245,8 @@ LogsSeen NodeLogLines(const std::string& pattern,
 }
 
 LogsSeen LogLines(const std::string& path,
-                  const BulletinRunFacts& facts,
-                  const BulletinRunFacts& counted,
+                  const BulletinRunFindings& facts,
+                  const BulletinRunFindings& counted,
                   bool hide_list_read) {
   if (path.empty()) {
     return {.lines = {"activity log: no path given"}, .newest = {}};
@@ -326,7 +311,7 @@ std::optional<std::string> NewestCallLine(const std::vector<std::string>& dates,
 // The calls of today: those of the run, or, where the run ended at a hide
 // list it could not read, those of the scan that read on.
 std::string CallsLine(const CheckedRun& run, const CheckedRun* recount) {
-  const BulletinRunFacts& facts = recount != nullptr ? recount->facts : run.facts;
+  const BulletinRunFindings& facts = recount != nullptr ? recount->facts : run.facts;
   std::string line = "calls of today: ";
   if (!facts.log_stream.empty()) {
     return line + "not counted: a run reads the log as it comes";
@@ -439,7 +424,7 @@ std::vector<std::string> ReportLines(const std::string& config_path,
                                      const Environment& env,
                                      const CheckedRun& run,
                                      const CheckedRun* recount) {
-  const BulletinRunFacts& facts = run.facts;
+  const BulletinRunFindings& facts = run.facts;
   std::vector<std::string> lines = ConfigurationLines(config_path, facts);
   LogsSeen logs;
   if (facts.config_read) {
@@ -507,11 +492,10 @@ RunOutcome CheckConfiguration(const std::string& config_path, const Environment&
       outcome.report += PrintableCause(line, env.charset) + "\n";
     }
     return outcome;
-  } catch (const RunError&) {
-    // Only an interruption comes this far.
-    system::Interruption interruption = system::PendingInterruption();
-    return {
-        .status = interruption.status, .message = std::move(interruption.message), .report = {}};
+  } catch (...) {
+    // An interruption, as a rule: every failure a run would end on is in
+    // the report.
+    return system::FailedOutcome(CaughtFailure(), env.charset);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/system/argument_reader.h"
 #include "platform/text/byte_text.h"
 
 namespace vh::app {
@@ -26,12 +27,12 @@ bool IsSetupTail(std::string_view tail) {
 
 bool IsLongOption(std::string_view argument) {
   static constexpr std::array<std::string_view, 5> kLongOptions = {
-      "--HELP", "--VERSION", "--CHECK", "--INSTALL-UNITS", "--REMOVE-UNITS"};
-  return std::find(kLongOptions.begin(), kLongOptions.end(), str::UpperCaseAscii(argument)) !=
-         kLongOptions.end();
+      "--help", "--version", "--check", "--install-units", "--remove-units"};
+  return std::any_of(kLongOptions.begin(), kLongOptions.end(),
+                     [&](std::string_view name) { return system::IsOption(argument, name); });
 }
 
-std::optional<std::string> UnknownOption(int argc, const char* const* argv) {
+std::optional<std::string> FirstUnknownOption(int argc, const char* const* argv) {
   if (argc < 2) {
     return std::nullopt;
   }

@@ -12,15 +12,15 @@ std::string CommandTail(int argc, const char* const* argv);
 /// True when the upper-cased tail is exactly "SETUP".
 bool IsSetupTail(std::string_view tail);
 
-/// True when the argument, in any case, is one of the program's options
-/// that start with "--" (--help, --version, --check, --install-units,
-/// --remove-units).
+/// True when the argument is one of the program's options that start with
+/// "--" (--help, --version, --check, --install-units, --remove-units), by
+/// the case rule of every program's options (system::IsOption).
 bool IsLongOption(std::string_view argument);
 
 /// The first argument (leading blanks removed) when it reads as an option
 /// the program does not know: it starts with "--", is no option of the
 /// program, and no file of exactly that name, nor of the whole tail, is
 /// there. Empty otherwise: the tail is the configuration file's path.
-std::optional<std::string> UnknownOption(int argc, const char* const* argv);
+std::optional<std::string> FirstUnknownOption(int argc, const char* const* argv);
 
 }  // namespace vh::app

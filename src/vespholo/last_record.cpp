@@ -9,12 +9,12 @@
 #include <string_view>
 
 #include "board/log_words.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/place/file_names.h"
 #include "platform/files/reading/open_for_reading.h"
 #include "platform/files/reading/text_reader.h"
 #include "platform/system/process.h"
 #include "platform/text/byte_text.h"
-#include "platform/text/run_error.h"
 
 namespace vh::app {
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/argument_reader.h"
 #include "platform/system/clock.h"
 #include "platform/system/exit_status.h"
 #include "platform/system/guarded_main.h"
@@ -26,17 +27,6 @@
 namespace {
 
 using vh::system::RunOutcome;
-
-void Report(const RunOutcome& outcome) {
-  std::fputs(outcome.report.c_str(), stdout);
-  std::fflush(stdout);
-  for (const std::string& warning : outcome.warnings) {
-    std::fprintf(stderr, "vespholo: %s\n", warning.c_str());
-  }
-  if (!outcome.message.empty()) {
-    std::fprintf(stderr, "vespholo: %s\n", outcome.message.c_str());
-  }
-}
 
 RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env) {
   using vh::terminal::TerminalProbe;
@@ -73,13 +63,11 @@ int RunUnits(int argc, char** argv) {
   const std::optional<vh::units::UnitsCommand> command =
       vh::units::ParseUnitsCommand(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!command) {
-    std::fprintf(stderr, "vespholo: %s\nTry 'vespholo --help'.\n",
-                 vh::PrintableCause(error).c_str());
-    return vh::system::kExitUsage;
+    return vh::system::PrintUsageError("vespholo", error);
   }
   vh::units::SystemSystemctl systemctl;
   const RunOutcome outcome = vh::units::RunUnitsCommand(*command, vh::units::ThisHost(systemctl));
-  Report(outcome);
+  vh::system::PrintOutcome("vespholo", outcome);
   return outcome.status;
 }
 
@@ -87,19 +75,17 @@ int Main(int argc, char** argv) {
   if (argc >= 2 && vh::units::IsUnitsCommand(argv[1])) {
     return RunUnits(argc, argv);
   }
-  if (const auto option = vh::app::UnknownOption(argc, argv)) {
-    std::fprintf(stderr, "vespholo: unknown option '%s'\nTry 'vespholo --help'.\n",
-                 vh::PrintableCause(*option, vh::LocaleCharset()).c_str());
-    return vh::system::kExitUsage;
+  if (const auto option = vh::app::FirstUnknownOption(argc, argv)) {
+    return vh::system::PrintUsageError("vespholo", vh::system::UnknownOption(*option));
   }
-  const bool check = argc >= 2 && vh::str::UpperCaseAscii(argv[1]) == "--CHECK";
+  using vh::system::IsOption;
+  const bool check = argc >= 2 && IsOption(argv[1], "--check");
   if (argc == 2 && !check) {
-    const std::string flag = vh::str::UpperCaseAscii(argv[1]);
-    if (flag == "--HELP" || flag == "-H") {
+    if (IsOption(argv[1], "--help") || IsOption(argv[1], "-h")) {
       std::fputs(vh::app::UsageText(), stdout);
       return 0;
     }
-    if (flag == "--VERSION") {
+    if (IsOption(argv[1], "--version")) {
       std::printf("vespholo %s\n", vh::app::VersionText());
       return 0;
     }
@@ -112,21 +98,20 @@ int Main(int argc, char** argv) {
   env.charset = vh::LocaleCharset();
   env.state_home = vh::board::StateHomeOfEnvironment();
   // An installation moved to another prefix still finds its help beside it.
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
+  if (const std::optional<std::string> bin = vh::system::ProgramDirectory()) {
     auto& dirs = env.help_dirs.dirs;
-    dirs.insert(dirs.end() - 1, (exe.parent_path().parent_path() / "share/vespholo/help").string());
+    dirs.insert(dirs.end() - 1,
+                (std::filesystem::path(*bin).parent_path() / "share/vespholo/help").string());
   }
   // The configuration's path, after --check when checking.
   const std::string tail =
       check ? vh::app::CommandTail(argc - 1, argv + 1) : vh::app::CommandTail(argc, argv);
   const RunOutcome outcome =
       check ? vh::app::CheckConfiguration(tail, env) : RunOnBackend(tail, env);
-  Report(outcome);
+  vh::system::PrintOutcome("vespholo", outcome);
   if (tail.empty() && outcome.status == vh::system::kExitError) {
     // Started with nothing to go on: say where the ways to start it are.
-    std::fputs("Try 'vespholo --help'.\n", stderr);
+    std::fprintf(stderr, "%s\n", vh::system::HelpHint("vespholo").c_str());
   }
   return outcome.status;
 }

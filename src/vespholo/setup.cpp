@@ -8,10 +8,10 @@
 #include "board/run_config.h"
 #include "entry/edit_field.h"
 #include "entry/pick_list.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/place/dos_path.h"
 #include "platform/files/place/file_names.h"
 #include "platform/system/process.h"
-#include "platform/text/run_error.h"
 #include "vespholo/screens.h"
 
 namespace vh::app {
@@ -87,7 +87,9 @@ bool AskDialogs(kit::Kit& kit, board::RunConfig& config) {
   return true;
 }
 
-void ShellToDos(kit::Kit& kit) {
+// The menu's "SHELL TO DOS": the sysop's $SHELL on the normal screen, then the
+// menu again.
+void RunSysopShell(kit::Kit& kit) {
   kit.backend().Suspend();
   struct TakeBack {
     kit::Kit& kit;
@@ -145,7 +147,7 @@ SetupEnd RunSetup(ProgramState& state) {
     if (choice != 2) {
       return SetupEnd::kDone;
     }
-    ShellToDos(kit);
+    RunSysopShell(kit);
   }
 }
 

@@ -1,15 +1,9 @@
 #include "vespholo/startup.h"
 
-#include <cstring>
-#include <exception>
 #include <memory>
-#include <new>
-#include <utility>
 
+#include "platform/failure/caught_failure.h"
 #include "platform/files/writing/replacing_writer.h"
-#include "platform/system/exit_status.h"
-#include "platform/terminal/headless/headless_backend.h"
-#include "platform/text/run_error.h"
 #include "vespholo/bulletin_run.h"
 #include "vespholo/command_tail.h"
 #include "vespholo/program_state.h"
@@ -23,7 +17,7 @@ namespace {
 void RunBulletin(ProgramState& state, const std::string& config_path) {
   ShowTitleWindows(state.kit);
   state.kit.Flush();  // a long or slow log should not leave the screen blank
-  BulletinRunFacts facts;
+  BulletinRunFindings facts;
   const BulletinRunWay replace_bulletin{
       .open_bulletin =
           [](const std::string& path) {
@@ -53,30 +47,34 @@ StartEnd Start(ProgramState& state, std::string_view tail) {
 // A stop during the closing screens comes after the new bulletin is in
 // place: the sysop need not wonder whether the old one stayed.
 RunOutcome Interrupted(const ProgramState& state) {
-  system::Interruption interruption = system::PendingInterruption();
+  RunOutcome outcome =
+      system::FailedOutcome({.kind = FailureKind::kInterrupted, .cause = {}}, state.env.charset);
   if (state.bulletin_written) {
-    interruption.message += " after the bulletin was written";
+    outcome.message += " after the bulletin was written";
   }
-  return {.status = interruption.status, .message = std::move(interruption.message), .report = {}};
+  return outcome;
 }
 
 // The error screen, then the exit screen; the cause goes to stderr.
-RunOutcome ErrorEnding(ProgramState& state, const std::string& cause) {
+RunOutcome ErrorEnding(ProgramState& state, const Failure& failure) {
   try {
     ShowErrorScreen(state.kit);
     ShowExitScreen(state.kit);
-  } catch (const RunError& again) {
-    if (again.kind() == ErrorKind::kInterrupted) {
+  } catch (...) {
+    // The screens failed as well: the cause is still the first failure,
+    // unless a signal asked the program to stop.
+    if (CaughtFailure().kind == FailureKind::kInterrupted) {
       return Interrupted(state);
     }
-  } catch (const terminal::ScriptExhausted&) {
-    throw;
-  } catch (const std::exception&) {
-    // The screens failed as well: the cause is still the first failure.
   }
-  return {.status = system::kExitError,
-          .message = PrintableCause(cause, state.env.charset),
-          .report = {}};
+  return system::FailedOutcome(failure, state.env.charset);
+}
+
+// How the run ends on what it failed with: any failure on the error screen,
+// so the terminal is given back and the sysop told the cause.
+RunOutcome Ending(ProgramState& state, const Failure& failure) {
+  return failure.kind == FailureKind::kInterrupted ? Interrupted(state)
+                                                   : ErrorEnding(state, failure);
 }
 
 }  // namespace
@@ -89,18 +87,8 @@ RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const En
       if (Start(state, tail) == StartEnd::kRestart) {
         continue;
       }
-    } catch (const RunError& error) {
-      outcome = error.kind() == ErrorKind::kInterrupted ? Interrupted(state)
-                                                        : ErrorEnding(state, error.what());
-    } catch (const std::bad_alloc&) {
-      // A log line of gigabytes without a line end, say.
-      outcome = ErrorEnding(state, "out of memory");
-    } catch (const terminal::ScriptExhausted&) {
-      throw;  // a test's script ran out: the test is told, not the sysop
-    } catch (const std::exception& error) {
-      // Any other failure ends on the error screen too, so the terminal is
-      // given back and the sysop told the cause.
-      outcome = ErrorEnding(state, error.what());
+    } catch (...) {
+      outcome = Ending(state, CaughtFailure());
     }
     // What was written stays written, whatever came after: say so.
     for (const std::string& line : state.report) {

@@ -102,7 +102,7 @@ void AnsiWriter::Finish() {
   std::string sauce;
   sauce += '\x1a';
   sauce += "SAUCE00";
-  AppendField(sauce, Utf8ToCp437(info_.title), 35, ' ');
+  AppendField(sauce, Utf8ToCp437(info_.SauceTitle()), 35, ' ');
   AppendField(sauce, "", 20, ' ');  // author
   AppendField(sauce, "", 20, ' ');  // group
   AppendField(sauce, info_.date, 8, ' ');

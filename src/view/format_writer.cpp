@@ -20,7 +20,7 @@ void Convert(files::TextReader& reader,
       writer = std::make_unique<AnsiWriter>(out, info);
       break;
     case Format::kHtml:
-      writer = std::make_unique<HtmlWriter>(out, info.title, charset);
+      writer = std::make_unique<HtmlWriter>(out, info, charset);
       break;
     case Format::kText:
     case Format::kScreen:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #include "platform/files/reading/text_reader.h"
@@ -18,8 +19,17 @@ class FormatWriter : public RowSink {
 
 /// What an output says of its picture.
 struct OutputInfo {
-  std::string title;  // UTF-8: the page's title, the SAUCE title (as CP437, 35 bytes at most)
-  std::string date;   // "CCYYMMDD", the date the picture was made (SAUCE)
+  /// UTF-8: the SAUCE title (as CP437, 35 bytes at most) and the page's
+  /// whole title; when empty, the caption is the SAUCE title and the page's
+  /// title is the board's name and the caption.
+  std::string title;
+  std::string date;             // "CCYYMMDD", the date the picture was made (SAUCE)
+  std::string caption = {};     // UTF-8: what the page shows ("today's callers")
+  std::string stats_page = {};  // a link from the page to the statistics' page, or empty
+  std::time_t made = 0;         // when the picture was made, for the page (0: not said)
+
+  /// The SAUCE title: the title, else the caption.
+  const std::string& SauceTitle() const { return title.empty() ? caption : title; }
 };
 
 /// Renders a whole display file in `format` (not the screen) to `out` and

@@ -1,9 +1,9 @@
 #include "view/glyph_text.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "platform/display/cp437.h"
+#include "platform/text/html_text.h"
 #include "platform/text/utf8.h"
 
 namespace vh::view {
@@ -18,7 +18,7 @@ GlyphTable MakeGlyphTable(Charset charset) {
     } else {
       table.text[byte] = c == 0xA0 ? " " : "?";  // a no-break space is a blank to the eye
     }
-    AppendHtmlEscaped(table.html[byte], c, charset);
+    AppendHtmlCharacter(table.html[byte], c, charset == Charset::kAscii);
   }
   return table;
 }
@@ -29,32 +29,6 @@ const GlyphTable& Glyphs(Charset charset) {
   static const GlyphTable utf8 = MakeGlyphTable(Charset::kUtf8);
   static const GlyphTable ascii = MakeGlyphTable(Charset::kAscii);
   return charset == Charset::kAscii ? ascii : utf8;
-}
-
-void AppendHtmlEscaped(std::string& out, char32_t c, Charset charset) {
-  if (charset == Charset::kAscii && c >= 0x80) {
-    char reference[16];
-    std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(c));
-    out += reference;
-    return;
-  }
-  switch (c) {
-    case U'&':
-      out += "&amp;";
-      break;
-    case U'<':
-      out += "&lt;";
-      break;
-    case U'>':
-      out += "&gt;";
-      break;
-    case U'"':
-      out += "&quot;";
-      break;
-    default:
-      out += Utf8(c);
-      break;
-  }
 }
 
 }  // namespace vh::view

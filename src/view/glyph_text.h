@@ -19,8 +19,4 @@ struct GlyphTable {
 /// The table of a character set.
 const GlyphTable& Glyphs(Charset charset);
 
-/// Appends a character to HTML text: &, <, > and " as entities, and
-/// outside ASCII a character reference when the set is kAscii.
-void AppendHtmlEscaped(std::string& out, char32_t c, Charset charset);
-
 }  // namespace vh::view

@@ -4,27 +4,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/failure/caught_failure.h"
 #include "platform/files/place/file_identity.h"
 #include "platform/files/reading/open_for_reading.h"
 #include "platform/files/writing/output_file.h"
 #include "platform/files/writing/stream_writer.h"
 #include "platform/kit/kit.h"
+#include "platform/system/argument_reader.h"
 #include "platform/system/exit_status.h"
 #include "platform/system/guarded_main.h"
 #include "platform/system/process.h"
+#include "platform/system/run_outcome.h"
 #include "platform/terminal/ncursesw/open_screen.h"
 #include "platform/text/printable_text.h"
-#include "platform/text/run_error.h"
 #include "view/format_writer.h"
 #include "view/options.h"
 #include "view/pager.h"
@@ -38,22 +38,27 @@ using vh::system::kExitError;
 using vh::system::kExitOk;
 using vh::system::kExitUsage;
 
-int Fail(int status, const std::string& cause) {
+using vh::system::RunOutcome;
+
+RunOutcome Fail(int status, const std::string& cause) {
   // The cause quotes paths and arguments: nothing of them may act on the
   // terminal, whatever it decodes.
-  std::fprintf(stderr, "vespholo-view: %s\n",
-               vh::PrintableCause(cause, vh::LocaleCharset()).c_str());
-  return status;
+  return {
+      .status = status, .message = vh::PrintableCause(cause, vh::LocaleCharset()), .report = {}};
 }
 
-// The SAUCE date: the day the display file was last written (today for
-// standard input), so the same file always gives the same bytes.
-std::string PictureDate(const ViewOptions& options) {
+// When the picture was made: when the display file was last written (now
+// for standard input), so the same file always gives the same bytes.
+std::time_t PictureTime(const ViewOptions& options) {
   struct stat info {};
-  std::time_t when = std::time(nullptr);
   if (options.input != "-" && ::stat(options.input.c_str(), &info) == 0) {
-    when = info.st_mtime;
+    return info.st_mtime;
   }
+  return std::time(nullptr);
+}
+
+// The SAUCE date: the day the picture was made.
+std::string PictureDate(std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
   char date[16];
@@ -88,14 +93,17 @@ bool OutputIsTerminal(const ViewOptions& options) {
   return terminal;
 }
 
-int WriteOutput(const ViewOptions& options,
-                vh::files::TextReader& reader,
-                vh::view::Charset charset) {
+RunOutcome WriteOutput(const ViewOptions& options,
+                       vh::files::TextReader& reader,
+                       vh::view::Charset charset) {
   vh::view::OutputInfo info;
-  info.title = !options.title.empty() ? options.title
-               : options.input == "-" ? std::string("standard input")
-                                      : std::filesystem::path(options.input).filename().string();
-  info.date = PictureDate(options);
+  info.title = options.title;
+  info.caption = !options.caption.empty() ? options.caption
+                 : options.input == "-"   ? std::string("standard input")
+                                        : std::filesystem::path(options.input).filename().string();
+  info.stats_page = options.stats_page;
+  info.made = PictureTime(options);
+  info.date = PictureDate(info.made);
   if (options.output == "-") {
     vh::files::StreamWriter out(STDOUT_FILENO, "standard output");
     vh::view::Convert(reader, options.format, out, info, charset);
@@ -103,10 +111,10 @@ int WriteOutput(const ViewOptions& options,
     const auto out = vh::files::OpenOutputFile(options.output, "output file");
     vh::view::Convert(reader, options.format, *out, info, charset);
   }
-  return kExitOk;
+  return {};
 }
 
-int ShowOnTerminal(const ViewOptions& options, vh::files::TextReader& reader) {
+RunOutcome ShowOnTerminal(const ViewOptions& options, vh::files::TextReader& reader) {
   const vh::terminal::ScreenOpening screen = vh::terminal::OpenScreen({
       .program = "vespholo-view",
       .no_terminal = "the screen view needs a terminal (standard input and output on a terminal "
@@ -119,7 +127,7 @@ int ShowOnTerminal(const ViewOptions& options, vh::files::TextReader& reader) {
   }
   vh::kit::Kit kit(*screen.terminal);
   vh::view::ViewOnScreen(kit, reader, std::filesystem::path(options.input).filename().string());
-  return kExitOk;
+  return {};
 }
 
 // The file standard input reads, when it is a regular one: a file given
@@ -146,12 +154,11 @@ bool OutputIsInput(const ViewOptions& options) {
          vh::files::SameFile(input, vh::files::IdentifyFile(options.output));
 }
 
-int Interrupted() {
-  const vh::system::Interruption interruption = vh::system::PendingInterruption();
-  return Fail(interruption.status, interruption.message);
+RunOutcome Failed(const vh::Failure& failure) {
+  return vh::system::FailedOutcome(failure, vh::LocaleCharset());
 }
 
-int Run(const ViewOptions& options) {
+RunOutcome Run(const ViewOptions& options) {
   // A terminal that is not UTF-8 takes bytes 80h to 9Fh for control codes
   // (9Bh starts a control sequence): neither UTF-8 nor code page 437 may
   // reach it as they stand.
@@ -167,11 +174,13 @@ int Run(const ViewOptions& options) {
   std::unique_ptr<vh::files::TextReader> reader;
   try {
     reader = OpenInput(options);
-  } catch (const vh::RunError& error) {
-    if (error.kind() == vh::ErrorKind::kInterrupted) {
-      return Interrupted();
+  } catch (...) {
+    const vh::Failure failure = vh::CaughtFailure();
+    RunOutcome outcome = Failed(failure);
+    if (failure.kind == vh::FailureKind::kRunError) {
+      outcome.status = kExitUsage;  // a display file that cannot be read
     }
-    return Fail(kExitUsage, error.what());
+    return outcome;
   }
   if (OutputIsInput(options)) {
     return Fail(kExitError, "the output file \"" + options.output +
@@ -181,15 +190,8 @@ int Run(const ViewOptions& options) {
   try {
     return options.format == Format::kScreen ? ShowOnTerminal(options, *reader)
                                              : WriteOutput(options, *reader, charset);
-  } catch (const vh::RunError& error) {
-    if (error.kind() == vh::ErrorKind::kInterrupted) {
-      return Interrupted();
-    }
-    return Fail(kExitError, error.what());
-  } catch (const vh::files::BrokenPipe&) {
-    return 128 + SIGPIPE;  // the reader has gone: nothing to tell it
-  } catch (const std::bad_alloc&) {
-    return Fail(kExitError, "out of memory");
+  } catch (...) {
+    return Failed(vh::CaughtFailure());
   }
 }
 
@@ -198,9 +200,7 @@ int Main(int argc, char** argv) {
   const std::string problem =
       vh::view::ParseViewArgs(std::vector<std::string>(argv + 1, argv + argc), options);
   if (!problem.empty()) {
-    Fail(kExitUsage, problem);
-    std::fputs("Try \"vespholo-view --help\".\n", stderr);
-    return kExitUsage;
+    return vh::system::PrintUsageError("vespholo-view", problem);
   }
   if (options.help) {
     std::fputs(vh::view::ViewUsageText(), stdout);
@@ -211,7 +211,9 @@ int Main(int argc, char** argv) {
     return kExitOk;
   }
   vh::system::InstallSignalHandlers();
-  return Run(options);
+  const RunOutcome outcome = Run(options);
+  vh::system::PrintOutcome("vespholo-view", outcome);
+  return outcome.status;
 }
 
 }  // namespace

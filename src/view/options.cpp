@@ -1,129 +1,134 @@
 #include "view/options.h"
 
-#include "platform/system/option_value.h"
+#include <optional>
+
+#include "platform/system/argument_reader.h"
 
 namespace vh::view {
 
 namespace {
 
+// An option that takes a value, and where the value goes.
+struct ValueOption {
+  const char* name;
+  const char* short_name;
+  std::string ViewOptions::*field;
+  bool file;  // its value names a file, so it may not be empty
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--output", "-o", &ViewOptions::output, true},
+    {"--title", nullptr, &ViewOptions::title, false},
+    {"--caption", nullptr, &ViewOptions::caption, false},
+    {"--stats-page", nullptr, &ViewOptions::stats_page, false},
+};
+
+// The option that takes a value which `option` names, or none.
+const ValueOption* ValueOptionOf(const system::Argument& option) {
+  for (const ValueOption& candidate : kValueOptions) {
+    if (option.Is(candidate.name) ||
+        (candidate.short_name != nullptr && option.Is(candidate.short_name))) {
+      return &candidate;
+    }
+  }
+  return nullptr;
+}
+
 // Reads the arguments one at a time into the options, remembering what it
-// has seen; each step returns the problem, or an empty string.
+// has seen; a bad one is a UsageError.
 class ArgReader {
  public:
   ArgReader(const std::vector<std::string>& args, ViewOptions& options)
-      : args_(args), options_(options) {}
+      : reader_(args), options_(options) {}
 
-  std::string ReadAll() {
-    for (next_ = 0; next_ < args_.size();) {
-      const std::string& arg = args_[next_++];
-      if (std::string problem = Read(arg); !problem.empty()) {
-        return problem;
+  void ReadAll() {
+    while (const std::optional<system::Argument> argument = reader_.Next()) {
+      if (argument->option) {
+        ReadOption(*argument);
+      } else {
+        system::TakeOperand(input_, argument->text, "display file");
       }
     }
-    return {};
   }
 
-  bool input_given() const { return input_given_; }
+  const std::optional<std::string>& input() const { return input_; }
 
  private:
-  std::string Read(const std::string& arg) {
-    if (options_end_ || arg == "-" || arg.empty() || arg[0] != '-') {
-      return TakeInput(arg);
+  void ReadOption(const system::Argument& option) {
+    const struct {
+      const char* name;
+      Format format;
+    } kFormats[] = {
+        {"--ansi", Format::kAnsi}, {"--html", Format::kHtml}, {"--text", Format::kText}};
+    for (const auto& format : kFormats) {
+      if (option.Is(format.name)) {
+        system::ArgumentReader::NoValue(option);
+        return TakeFormat(format.format, option.name);
+      }
     }
-    if (arg == "--") {
-      options_end_ = true;
-    } else if (arg == "-h" || arg == "--help") {
+    if (const ValueOption* valued = ValueOptionOf(option)) {
+      options_.*valued->field =
+          reader_.Value(option, valued->file ? "a file name" : "a value", !valued->file);
+    } else if (option.Is("-h") || option.Is("--help")) {
+      system::ArgumentReader::NoValue(option);
       options_.help = true;
-    } else if (arg == "--version") {
+    } else if (option.Is("--version")) {
+      system::ArgumentReader::NoValue(option);
       options_.version = true;
-    } else if (arg == "--ansi") {
-      return TakeFormat(Format::kAnsi, arg);
-    } else if (arg == "--html") {
-      return TakeFormat(Format::kHtml, arg);
-    } else if (arg == "--text") {
-      return TakeFormat(Format::kText, arg);
-    } else if (arg == "-o" || arg == "--output" || arg == "--title" ||
-               arg.starts_with("--output=") || arg.starts_with("--title=")) {
-      return TakeValue(arg);
     } else {
-      return "unknown option " + arg;
+      throw system::UsageError(system::UnknownOption(option.name));
     }
-    return {};
   }
 
-  std::string TakeInput(const std::string& arg) {
-    if (input_given_) {
-      return "one display file at a time (\"" + options_.input + "\" and \"" + arg + "\" given)";
-    }
-    options_.input = arg;
-    input_given_ = true;
-    return {};
-  }
-
-  std::string TakeFormat(Format format, const std::string& name) {
+  void TakeFormat(Format format, const std::string& name) {
     if (format_given_ && options_.format != format) {
-      return "choose one of --ansi, --html and --text (" + name + " given after another)";
+      throw system::UsageError("choose one of --ansi, --html and --text (" + name +
+                               " given after another)");
     }
     format_given_ = true;
     options_.format = format;
-    return {};
   }
 
-  // -o, --output and --title with their value in the next argument, or
-  // --output= and --title= with it after the sign.
-  std::string TakeValue(const std::string& arg) {
-    const std::size_t sign = arg.find('=');
-    const bool title = arg.starts_with("--title");
-    const std::string name = sign == std::string::npos ? arg : arg.substr(0, sign);
-    const std::optional<std::string> value = system::TakeOptionValue(arg, args_, next_);
-    if (!value) {
-      return name + " needs a value";
-    }
-    (title ? options_.title : options_.output) = *value;
-    if (!title && value->empty()) {
-      return name + " needs a file name";
-    }
-    return {};
-  }
-
-  const std::vector<std::string>& args_;
+  system::ArgumentReader reader_;
   ViewOptions& options_;
-  std::size_t next_ = 0;  // the argument after the one being read
+  std::optional<std::string> input_;
   bool format_given_ = false;
-  bool options_end_ = false;
-  bool input_given_ = false;
 };
 
-// What the options ask for together: a file to read, and with the screen
-// view neither an output file nor standard input (its keys come from there).
-std::string CheckTogether(const ViewOptions& options, bool input_given) {
-  if (!input_given) {
-    return "no display file given";
+// What the options ask for together: the page's options with the page
+// alone, and with the screen view neither an output file nor standard
+// input (its keys come from there).
+void CheckTogether(const ViewOptions& options) {
+  if (options.format != Format::kHtml &&
+      (!options.caption.empty() || !options.stats_page.empty())) {
+    throw system::UsageError(std::string(!options.caption.empty() ? "--caption" : "--stats-page") +
+                             " needs --html: it is for the web page");
   }
   if (options.format == Format::kScreen) {
     if (!options.output.empty()) {
-      return "-o needs --ansi, --html or --text: the screen view writes no file";
+      throw system::UsageError("-o needs --ansi, --html or --text: the screen view writes no file");
     }
     if (options.input == "-") {
-      return "standard input can be read with --ansi, --html or --text only: the screen view "
-             "reads its keys there";
+      throw system::UsageError(
+          "standard input can be read with --ansi, --html or --text only: the screen view "
+          "reads its keys there");
     }
   }
-  return {};
 }
 
 }  // namespace
 
 std::string ParseViewArgs(const std::vector<std::string>& args, ViewOptions& options) {
-  ArgReader reader(args, options);
-  if (std::string problem = reader.ReadAll(); !problem.empty()) {
-    return problem;
-  }
-  if (options.help || options.version) {
-    return {};
-  }
-  if (std::string problem = CheckTogether(options, reader.input_given()); !problem.empty()) {
-    return problem;
+  try {
+    ArgReader reader(args, options);
+    reader.ReadAll();
+    if (options.help || options.version) {
+      return {};
+    }
+    options.input = system::NeededOperand(reader.input(), "display file");
+    CheckTogether(options);
+  } catch (const system::UsageError& error) {
+    return error.what();
   }
   if (options.output.empty() && options.format != Format::kScreen) {
     // assign(1, '-'), not = "-": GCC 12 takes a one-character literal assigned
@@ -152,14 +157,22 @@ const char* ViewUsageText() {
          "End scroll, q or Escape leaves.\n"
          "\n"
          "  --ansi           CP437 bytes, ESC [ ... m colours, CR LF, a SAUCE record\n"
-         "  --html           one self-contained UTF-8 HTML page\n"
+         "  --html           one self-contained UTF-8 HTML page that fits any width,\n"
+         "                   naming the board and when FILE was made; a bulletin's\n"
+         "                   calls stand in a table for screen readers too\n"
          "  --text           UTF-8 text without colours\n"
          "                   (on a terminal that is not UTF-8: --text writes ? for\n"
          "                   glyphs outside ASCII, --html character references, and\n"
          "                   --ansi refuses; use -o or a pipe)\n"
          "  -o, --output OUT write OUT (replaced whole once complete; a device or FIFO\n"
          "                   is written into) instead of standard output\n"
-         "      --title TEXT the page's title and the SAUCE title (default: FILE's name)\n"
+         "      --title TEXT the SAUCE title and the page's whole title (default: FILE's\n"
+         "                   name; on the page, the board's name and the caption)\n"
+         "      --caption TEXT  the page's title after the board's name, which it takes\n"
+         "                   from the title bar of vespholo's display files:\n"
+         "                   --caption \"today's callers\" (default: FILE's name)\n"
+         "      --stats-page URL  a link from the page to the board's statistics page\n"
+         "                   (vespholo-stats --html)\n"
          "  -h, --help       show this text\n"
          "      --version    show the version\n"
          "\n"

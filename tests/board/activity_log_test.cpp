@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/text/run_error.h"
+#include "platform/failure/run_error.h"
 #include "support/temp_dir.h"
 
 namespace vh::board {

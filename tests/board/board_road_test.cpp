@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/run_error.h"
+#include "platform/failure/run_error.h"
 #include "support/sample_log.h"
 #include "support/temp_dir.h"
 
@@ -28,14 +28,15 @@ struct Board {
     dir.Write("noshow.lst", "hidden\r\n");
   }
   BoardRoadWay Way(std::vector<std::string>& seen) const {
-    BoardRoadWay way{.config_path = dir / "vespholo.cfg",
-                     .working_dir = dir.path(),
-                     .unreadable_hide_list = UnreadableHideList::kEndsTheRun,
-                     .streams = StreamLogs::kRead,
-                     .state_home = std::nullopt,
-                     .on_logs_found = [&seen](const BoardRoadFacts&) { seen.push_back("found"); },
-                     .on_logs_read = [&seen] { seen.push_back("read"); },
-                     .handlers = {}};
+    BoardRoadWay way{
+        .config_path = dir / "vespholo.cfg",
+        .working_dir = dir.path(),
+        .unreadable_hide_list = UnreadableHideList::kEndsTheRun,
+        .streams = StreamLogs::kRead,
+        .state_home = std::nullopt,
+        .on_logs_found = [&seen](const BoardRoadFindings&) { seen.push_back("found"); },
+        .on_logs_read = [&seen] { seen.push_back("read"); },
+        .handlers = {}};
     way.handlers.on_call = [&seen](std::size_t node, std::uint64_t number, const CallRecord& call) {
       seen.push_back(std::to_string(node) + "." + std::to_string(number) + " " + call.name);
     };
@@ -56,7 +57,7 @@ TEST(BoardRoadTest, OneLogIsNodeZero) {
                                       std::string(40, '-') +
                                       "\r\n13:00 CARL [1] x TOWN at 2400 bps on 12/03/93\r\n");
   std::vector<std::string> seen;
-  BoardRoadFacts facts;
+  BoardRoadFindings facts;
   TakeBoardRoad(board.Way(seen), ScanDays::Today(system::FixedClock(kToday)), facts);
   EXPECT_EQ(seen, (std::vector<std::string>{"found", "0.0 ANN ", "0.1 BOB ", "end 0", "read"}));
   EXPECT_TRUE(facts.config_read && facts.log_opened && facts.scanned && facts.call_on_line);
@@ -120,7 +121,7 @@ TEST(BoardRoadTest, EachFailureEndsTheRoadWithWhatWasLearned) {
     std::vector<std::string> seen;
     BoardRoadWay way = board.Way(seen);
     if (c.outputs_refused) {
-      way.on_logs_found = [](const BoardRoadFacts&) {
+      way.on_logs_found = [](const BoardRoadFindings&) {
         throw RunError(ErrorKind::kCannotAccess, "refused");
       };
     }
@@ -129,7 +130,7 @@ TEST(BoardRoadTest, EachFailureEndsTheRoadWithWhatWasLearned) {
         seen.push_back("malformed line " + std::to_string(record.line));
       };
     }
-    BoardRoadFacts facts;
+    BoardRoadFindings facts;
     std::string error;
     try {
       TakeBoardRoad(way, ScanDays::Window({kToday}), facts);
@@ -152,7 +153,7 @@ TEST(BoardRoadTest, NodeLogsAndALogLeftUnread) {
   nodes.dir.Write("NODE.1", Call("ANN", "12/03/93"));
   nodes.dir.Write("NODE.2", Call("BOB", "12/03/93") + Call("HIDDEN", "12/03/93"));
   std::vector<std::string> seen;
-  BoardRoadFacts facts;
+  BoardRoadFindings facts;
   BoardRoadWay way = nodes.Way(seen);
   TakeBoardRoad(way, ScanDays::Today(system::FixedClock(kToday)), facts);
   std::sort(seen.begin() + 1, seen.end() - 1);  // the logs' threads take turns as they may
@@ -166,7 +167,7 @@ TEST(BoardRoadTest, NodeLogsAndALogLeftUnread) {
   Board fifo("ACTIVITY.LOG");
   ASSERT_EQ(::mkfifo((fifo.dir / "ACTIVITY.LOG").c_str(), 0600), 0);
   seen.clear();
-  BoardRoadFacts left;
+  BoardRoadFindings left;
   way = fifo.Way(seen);
   way.streams = StreamLogs::kLeave;
   TakeBoardRoad(way, ScanDays::Today(system::FixedClock(kToday)), left);

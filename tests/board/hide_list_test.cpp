@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "platform/text/run_error.h"
+#include "platform/failure/run_error.h"
 #include "support/temp_dir.h"
 
 namespace vh::board {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/system/clock.h"
-#include "platform/text/run_error.h"
+#include "platform/failure/run_error.h"
 #include "support/sample_log.h"
 #include "support/temp_dir.h"
 

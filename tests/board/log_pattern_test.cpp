@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text/run_error.h"
+#include "platform/failure/run_error.h"
 #include "support/temp_dir.h"
 
 namespace vh::board {

@@ -12,9 +12,9 @@
 #include "board/log_event_search.h"
 #include "board/log_skim.h"
 #include "board/scanner.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
 #include "platform/system/clock.h"
-#include "platform/text/run_error.h"
 #include "support/sample_log.h"
 
 namespace vh::board {

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/open_for_reading.h"
-#include "platform/text/run_error.h"
 #include "support/temp_dir.h"
 
 namespace vh::board {

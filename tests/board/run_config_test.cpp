@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
-#include "platform/text/run_error.h"
 
 namespace vh::board {
 namespace {

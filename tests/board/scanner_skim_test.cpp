@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "board/scanner.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
 #include "platform/system/clock.h"
-#include "platform/text/run_error.h"
 #include "support/sample_log.h"
 #include "support/tricky_logs.h"
 

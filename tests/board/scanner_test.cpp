@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
 #include "platform/system/clock.h"
-#include "platform/text/run_error.h"
 #include "support/sample_log.h"
 
 namespace vh::board {

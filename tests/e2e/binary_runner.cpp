@@ -22,14 +22,11 @@ std::string VespholoBinary() {
   return binary != nullptr && *binary != '\0' ? binary : VESPHOLO_BINARY_PATH;
 }
 
-BinaryProcess::BinaryProcess(const std::string& program,
-                             const std::vector<std::string>& args,
-                             const std::string& dir,
-                             const std::map<std::string, std::string>& env,
-                             const RunLimits& limits) {
-  const std::string out_path = capture_ / "out";
-  const std::string err_path = capture_ / "err";
+namespace {
 
+// This process's environment with `env` laid over it (an empty value
+// removes the variable), as NAME=VALUE strings.
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& env) {
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -43,23 +40,37 @@ BinaryProcess::BinaryProcess(const std::string& program,
       vars[key] = value;
     }
   }
-  std::vector<std::string> env_strings;
+  std::vector<std::string> strings;
   for (const auto& [key, value] : vars) {
-    env_strings.push_back(key + "=" + value);
+    strings.push_back(key + "=" + value);
   }
-  std::vector<char*> envp;
-  for (auto& s : env_strings) {
-    envp.push_back(s.data());
-  }
-  envp.push_back(nullptr);
+  return strings;
+}
 
+// The strings as an exec call takes them, ended by a null.
+std::vector<char*> NullEnded(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) {
+    pointers.push_back(s.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+BinaryProcess::BinaryProcess(const std::string& program,
+                             const std::vector<std::string>& args,
+                             const std::string& dir,
+                             const std::map<std::string, std::string>& env,
+                             const RunLimits& limits) {
+  const std::string out_path = capture_ / "out";
+  const std::string err_path = capture_ / "err";
+  std::vector<std::string> env_strings = EnvironmentWith(env);
+  const std::vector<char*> envp = NullEnded(env_strings);
   std::vector<std::string> argv_strings{program};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_strings) {
-    argv.push_back(s.data());
-  }
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = NullEnded(argv_strings);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

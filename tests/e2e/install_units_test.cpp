@@ -23,7 +23,7 @@ TEST(InstallUnitsCliTest, RefusesWithoutRootOrSystemdAndWritesNothing) {
   BinaryResult result = RunVespholo({"--install-units"}, dir.path());
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err,
-            "vespholo: --install-units needs the board's configuration file\n"
+            "vespholo: no configuration file given\n"
             "Try 'vespholo --help'.\n");
 
   // As a user other than root.

@@ -183,7 +183,7 @@ TEST(NodeLogsTest, ABulletinInThePatternsDirectoryByAnotherNameIsRefused) {
   }
 }
 
-// A file whose very name holds a wildcard is the one log, as before.
+// A file whose very name holds a wildcard is the one log, not a pattern.
 TEST(NodeLogsTest, AFileNamedWithABracketIsTheOneLog) {
   TempDir dir;
   WriteBoard(dir, dir / "ACTIVITY.00[1]");

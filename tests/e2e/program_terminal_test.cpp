@@ -135,7 +135,7 @@ TEST_F(ProgramInTerminalTest, SetupsDefaultsAreReadBackWithoutPadding) {
             "give the Linux path of the file\n");
 }
 
-TEST_F(ProgramInTerminalTest, ShellToDosAndBack) {
+TEST_F(ProgramInTerminalTest, SysopShellAndBack) {
   auto tmux = Start("setup");
   ASSERT_TRUE(tmux->WaitFor("SHELL TO DOS")) << tmux->Capture();
   tmux->SendKeys({"Down", "Down", "Enter"});

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "e2e/binary_runner.h"
+#include "support/flat_json.h"
+#include "support/json_tally.h"
 #include "support/sample_log.h"
 
 namespace vh::testing {
@@ -31,88 +33,6 @@ const std::vector<std::pair<std::string, std::string>> kWeek = {
     {"12/28/26", "2026-12-28"}, {"12/29/26", "2026-12-29"}, {"12/30/26", "2026-12-30"},
     {"12/31/26", "2026-12-31"}, {"01/01/27", "2027-01-01"}, {"01/02/27", "2027-01-02"},
     {"01/03/27", "2027-01-03"}};
-
-// A value of a JSON object of one level: text, a number or null.
-using JsonValue = std::variant<std::monostate, long long, std::string>;
-using JsonObject = std::map<std::string, JsonValue>;
-
-// Reads one line of JSON holding one object of strings, integers and
-// nulls, as any JSON reader would; fails the test on anything else.
-class FlatJson {
- public:
-  explicit FlatJson(std::string_view text) : text_(text) {}
-
-  JsonObject Object() {
-    JsonObject object;
-    Expect('{');
-    if (Peek() == '}') {
-      ++at_;
-      return object;
-    }
-    for (;;) {
-      const std::string key = String();
-      Expect(':');
-      if (Peek() == '"') {
-        object[key] = String();
-      } else if (text_.substr(at_, 4) == "null") {
-        at_ += 4;
-        object[key] = std::monostate{};
-      } else {
-        std::size_t digits = 0;
-        while (at_ + digits < text_.size() && std::isdigit(text_[at_ + digits])) {
-          ++digits;
-        }
-        EXPECT_GT(digits, 0u) << "at " << at_ << " of " << text_;
-        object[key] = std::stoll(std::string(text_.substr(at_, digits)));
-        at_ += digits;
-      }
-      if (Peek() == ',') {
-        ++at_;
-        continue;
-      }
-      Expect('}');
-      EXPECT_EQ(at_, text_.size()) << text_;
-      return object;
-    }
-  }
-
- private:
-  char Peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
-  void Expect(char c) {
-    EXPECT_EQ(Peek(), c) << "at " << at_ << " of " << text_;
-    ++at_;
-  }
-  // A string, its escapes decoded to UTF-8.
-  std::string String() {
-    Expect('"');
-    std::string out;
-    while (at_ < text_.size() && text_[at_] != '"') {
-      const char c = text_[at_++];
-      EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "a raw control byte in " << text_;
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      const char e = text_[at_++];
-      const std::map<char, char> kSimple = {{'"', '"'},  {'\\', '\\'}, {'/', '/'},  {'b', '\b'},
-                                            {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'}};
-      if (e == 'u') {
-        const auto code =
-            static_cast<unsigned>(std::stoul(std::string(text_.substr(at_, 4)), nullptr, 16));
-        at_ += 4;
-        EXPECT_LT(code, 0x80u) << "only ASCII controls are escaped";
-        out += static_cast<char>(code);
-      } else {
-        out += kSimple.at(e);
-      }
-    }
-    Expect('"');
-    return out;
-  }
-
-  std::string_view text_;
-  std::size_t at_ = 0;
-};
 
 std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
   std::vector<std::string> lines;
@@ -271,15 +191,6 @@ std::vector<JsonObject> ReadTheWeek(const std::vector<std::pair<std::string, std
   return calls;
 }
 
-long long Number(const JsonObject& call, const std::string& key) {
-  const JsonValue& value = call.at(key);
-  return std::holds_alternative<long long>(value) ? std::get<long long>(value) : 0;
-}
-
-std::string Text(const JsonObject& call, const std::string& key) {
-  return std::get<std::string>(call.at(key));
-}
-
 // The words of a display file's row as vespholo-view --text shows it,
 // without its frame.
 std::vector<std::string> Words(std::string row) {
@@ -424,36 +335,13 @@ TEST_F(StatsBinaryTest, TheChartsSayWhatTheJsonSays) {
   const BinaryResult result = Stats({"--json", "calls.json", "--daily", "daily.bbs", "--hours",
                                      "hours.bbs", "--top", "top.bbs", "vespholo.cfg"});
   ASSERT_EQ(result.status, 0) << result.err;
-  std::map<std::string, std::vector<long long>> days;  // calls, minutes, new, up, down, msg
-  std::map<std::string, long long> hours;
-  struct Caller {
-    long long calls = 0, minutes = 0, uploads = 0, downloads = 0;
-    std::string last;
-  };
-  std::map<std::string, Caller> callers;
+  std::vector<JsonObject> calls;
   for (const std::string& line : Lines(ReadFile(dir_ / "calls.json"))) {
-    const JsonObject call = FlatJson(line).Object();
-    const std::string date = Text(call, "date");
-    const std::string mdy = date.substr(5, 2) + "/" + date.substr(8, 2) + "/" + date.substr(2, 2);
-    std::vector<long long>& day = days[mdy];
-    day.resize(6);
-    const long long counts[] = {1,
-                                Number(call, "minutes"),
-                                Number(call, "new_users"),
-                                Number(call, "uploads"),
-                                Number(call, "downloads"),
-                                Number(call, "messages")};
-    for (int k = 0; k < 6; ++k) {
-      day[k] += counts[k];
-    }
-    ++hours[Text(call, "on").substr(0, 2)];
-    Caller& caller = callers[Text(call, "name")];
-    ++caller.calls;
-    caller.minutes += Number(call, "minutes");
-    caller.uploads += Number(call, "uploads");
-    caller.downloads += Number(call, "downloads");
-    caller.last = std::max(caller.last, date);
+    calls.push_back(FlatJson(line).Object());
   }
+  JsonTally tally = TallyOf(calls);
+  std::map<std::string, std::vector<long long>>& days = tally.days;
+  std::map<std::string, long long>& hours = tally.hours;
   ASSERT_EQ(days.size(), 7u);
 
   // The daily chart: a row a day, its six numbers those of the day's calls.
@@ -487,20 +375,14 @@ TEST_F(StatsBinaryTest, TheChartsSayWhatTheJsonSays) {
   }
 
   // The top list: the ten with the most calls, then minutes, then name.
-  std::vector<std::pair<std::string, Caller>> ranked(callers.begin(), callers.end());
-  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-    return std::tuple(-a.second.calls, -a.second.minutes) <
-           std::tuple(-b.second.calls, -b.second.minutes);
-  });
+  const std::vector<std::pair<std::string, JsonCaller>> ranked = tally.Top(10);
   std::vector<std::string> expected_top;
-  for (std::size_t k = 0; k < 10 && k < ranked.size(); ++k) {
-    const Caller& c = ranked[k].second;
-    const std::string last =
-        c.last.substr(5, 2) + "/" + c.last.substr(8, 2) + "/" + c.last.substr(2, 2);
+  for (std::size_t k = 0; k < ranked.size(); ++k) {
+    const JsonCaller& c = ranked[k].second;
     expected_top.push_back(std::to_string(k + 1) + ". " + ranked[k].first + " " +
                            std::to_string(c.calls) + " " + std::to_string(c.minutes) + " " +
                            std::to_string(c.uploads) + " " + std::to_string(c.downloads) + " " +
-                           last);
+                           Mdy(c.last));
   }
   std::vector<std::string> top;
   for (const std::string& row : Shown("top.bbs")) {
@@ -640,7 +522,7 @@ TEST(StatsCommandLineTest, BadCommandLinesAndFailuresEndWithOneLine) {
   } kCases[] = {
       {{"--days", "0", "vespholo.cfg"},
        2,
-       "vespholo-stats: --days wants a number of days from 1 to 366, not \"0\"\n"
+       "vespholo-stats: --days needs a number of days from 1 to 366, not \"0\"\n"
        "Try 'vespholo-stats --help'.\n"},
       {{"--bogus", "vespholo.cfg"},
        2,

@@ -1,4 +1,4 @@
-// The line both programs print on stderr, on the built binaries: data in it
+// The line vespholo and vespholo-view print on stderr, on the built binaries: data in it
 // (paths, log text) never acts on the terminal, and never runs to pages.
 #include <gtest/gtest.h>
 

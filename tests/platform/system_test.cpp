@@ -6,11 +6,16 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
+#include <functional>
+#include <new>
 #include <string>
 
+#include "platform/failure/run_error.h"
 #include "platform/system/clock.h"
+#include "platform/system/guarded_main.h"
 #include "platform/system/process.h"
-#include "platform/text/run_error.h"
+#include "platform/system/run_outcome.h"
 #include "support/temp_dir.h"
 
 namespace vh::system {
@@ -152,6 +157,58 @@ TEST(RunShellTest, StartsTheShellAndReportsOneThatCannotStart) {
   } else {
     unsetenv("SHELL");
   }
+}
+
+TEST(ProgramDirectoryTest, IsWhereTheRunningProgramIs) {
+  const std::optional<std::string> dir = ProgramDirectory();
+  ASSERT_TRUE(dir);
+  EXPECT_TRUE(std::filesystem::is_regular_file(*dir + "/system_test")) << *dir;
+}
+
+// Whatever a program's main part fails with ends the one way every run
+// ends: its line on stderr and its status.
+TEST(GuardedMainTest, EveryFailureEndsAsAFailedRun) {
+  struct Case {
+    const char* name;
+    std::function<int()> main_part;
+    int status;
+    const char* stderr_pattern;  // the whole of stderr
+  };
+  const Case kCases[] = {
+      {"a status given back", [] { return 3; }, 3, "^$"},
+      {"a RunError, made printable",
+       []() -> int { throw RunError(ErrorKind::kIoFailed, "cannot read \"a\x1b[2J\""); }, 1,
+       "^prog: cannot read \"a\\\\x1B\\[2J\"\n$"},
+      {"memory run out", []() -> int { throw std::bad_alloc(); }, 1, "^prog: out of memory\n$"},
+      {"the reader gone", []() -> int { throw BrokenPipe{}; }, 128 + SIGPIPE, "^$"},
+      {"an interruption",
+       []() -> int {
+         InstallSignalHandlers();
+         raise(SIGTERM);
+         ThrowIfInterrupted();
+         return 0;
+       },
+       128 + SIGTERM, "^prog: interrupted by SIGTERM\n$"},
+      {"no exception", []() -> int { throw 7; }, 1, "^prog: stopped by an unknown failure\n$"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EXIT(_exit(GuardedMain("prog", c.main_part)), ::testing::ExitedWithCode(c.status),
+                c.stderr_pattern)
+        << c.name;
+  }
+}
+
+TEST(PrintOutcomeTest, WarningsComeBeforeTheMessage) {
+  EXPECT_EXIT(
+      {
+        PrintOutcome("prog", {.status = 1,
+                              .message = "the run failed",
+                              .report = "",
+                              .warnings = {"one left out", "two left out"}});
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "^prog: one left out\nprog: two left out\nprog: the run failed\n$");
 }
 
 }  // namespace

@@ -10,26 +10,17 @@
 #include <string_view>
 
 #include "platform/display/keys.h"
+#include "platform/failure/run_error.h"
 #include "platform/kit/display_type.h"
 #include "platform/kit/kit.h"
 #include "platform/system/process.h"
 #include "platform/terminal/ncursesw/terminal_backend.h"
-#include "platform/text/run_error.h"
 
 namespace {
 
-int Run(bool with_mouse, std::string& keys_seen) {
-  using vh::terminal::TerminalProbe;
-  const TerminalProbe probe = vh::terminal::ProbeTerminal();
-  if (probe == TerminalProbe::kNotATerminal || probe == TerminalProbe::kUnknownTerminal) {
-    std::fprintf(stderr, "terminal_probe: no terminal to draw on\n");
-    return 2;
-  }
-  auto backend = vh::terminal::OpenTerminal();
-  if (probe == TerminalProbe::kTooSmall && !backend->WaitForSize()) {
-    return 3;
-  }
-  vh::kit::Kit kit(*backend);
+// The screen the test reads back: a window, glyphs and colours, the display
+// type and the cursor.
+void DrawProbeScreen(vh::kit::Kit& kit) {
   kit.console().SetColours(7, 1);
   kit.console().ClearScreen();
   kit.OpenWindow({.top = 2, .left = 5, .height = 8, .width = 40},
@@ -50,6 +41,11 @@ int Run(bool with_mouse, std::string& keys_seen) {
   kit.PrintAt({.row = 25, .col = 1}, "READY", 0x70);
   kit.console().MoveCursor(8, 10);
   kit.console().CursorShape(1, 12);
+}
+
+// Shows each key read (and the mouse) until Escape; some keys act on the
+// cursor or start a shell.
+void ShowKeys(vh::kit::Kit& kit, bool with_mouse, std::string& keys_seen) {
   if (with_mouse) {
     kit.MouseSaveState();
     kit.PrintAt({.row = 24, .col = 1}, kit.MouseReset() ? "MOUSE ON" : "NO MOUSE", 7);
@@ -89,6 +85,22 @@ int Run(bool with_mouse, std::string& keys_seen) {
   if (with_mouse) {
     kit.MouseRestoreState();
   }
+}
+
+int Run(bool with_mouse, std::string& keys_seen) {
+  using vh::terminal::TerminalProbe;
+  const TerminalProbe probe = vh::terminal::ProbeTerminal();
+  if (probe == TerminalProbe::kNotATerminal || probe == TerminalProbe::kUnknownTerminal) {
+    std::fprintf(stderr, "terminal_probe: no terminal to draw on\n");
+    return 2;
+  }
+  auto backend = vh::terminal::OpenTerminal();
+  if (probe == TerminalProbe::kTooSmall && !backend->WaitForSize()) {
+    return 3;
+  }
+  vh::kit::Kit kit(*backend);
+  DrawProbeScreen(kit);
+  ShowKeys(kit, with_mouse, keys_seen);
   return 0;
 }
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure/run_error.h"
 #include "platform/text/byte_text.h"
 #include "platform/text/number_text.h"
-#include "platform/text/run_error.h"
 
 namespace vh::str {
 namespace {

@@ -19,7 +19,9 @@ std::string Show(const StatsCommand& command) {
   const auto file = [](const std::optional<std::string>& path) { return path ? *path : "-none-"; };
   return "days " + std::to_string(o.days) + " json " + file(o.json) + " daily " + file(o.daily) +
          " hours " + file(o.hours) + " top " + file(o.top) + " count " +
-         std::to_string(o.top_count) + (o.check ? " check" : "") + " cfg " + o.config_path;
+         std::to_string(o.top_count) + (o.html ? " html " + *o.html : "") +
+         (o.callers_page.empty() ? "" : " link " + o.callers_page) + (o.check ? " check" : "") +
+         " cfg " + o.config_path;
 }
 
 TEST(ParseStatsCommandTest, OptionsValuesAndMistakes) {
@@ -32,6 +34,12 @@ TEST(ParseStatsCommandTest, OptionsValuesAndMistakes) {
       {{"--days", "366", "--json", "-", "--daily", "d.bbs", "--hours=h.bbs", "--top", "t.bbs",
         "--top-count=15", "x.cfg"},
        "days 366 json - daily d.bbs hours h.bbs top t.bbs count 15 cfg x.cfg"},
+      {{"--html", "stats.html", "--callers-page=callers.html", "x.cfg"},
+       "days 7 json -none- daily -none- hours -none- top -none- count 10 html stats.html link "
+       "callers.html cfg x.cfg"},
+      {{"--callers-page", "callers.html", "x.cfg"},
+       "bad: --callers-page needs --html: it is a link on the web page"},
+      {{"--html", "", "x.cfg"}, "bad: --html needs a file name"},
       {{"--check", "--days=1", "x.cfg"},
        "days 1 json -none- daily -none- hours -none- top -none- count 10 check cfg x.cfg"},
       {{"--", "--odd.cfg"},
@@ -39,15 +47,19 @@ TEST(ParseStatsCommandTest, OptionsValuesAndMistakes) {
       {{"--help"}, "help"},
       {{"-h"}, "help"},
       {{"--version"}, "version"},
-      {{"--days", "0", "x.cfg"}, "bad: --days wants a number of days from 1 to 366, not \"0\""},
-      {{"--days", "367", "x.cfg"}, "bad: --days wants a number of days from 1 to 366, not \"367\""},
-      {{"--days", "+7", "x.cfg"}, "bad: --days wants a number of days from 1 to 366, not \"+7\""},
-      {{"--days=", "x.cfg"}, "bad: --days wants a number of days from 1 to 366, not \"\""},
+      {{"--days", "0", "x.cfg"}, "bad: --days needs a number of days from 1 to 366, not \"0\""},
+      {{"--days", "367", "x.cfg"}, "bad: --days needs a number of days from 1 to 366, not \"367\""},
+      {{"--days", "+7", "x.cfg"}, "bad: --days needs a number of days from 1 to 366, not \"+7\""},
+      {{"--days=", "x.cfg"}, "bad: --days needs a number of days from 1 to 366, not \"\""},
       {{"--top-count", "16", "x.cfg"},
-       "bad: --top-count wants a number of callers from 1 to 15 (the list fits one screen), not "
+       "bad: --top-count needs a number of callers from 1 to 15 (the list fits one screen), not "
        "\"16\""},
-      {{"--days"}, "bad: --days wants a value"},
-      {{"--json", "", "x.cfg"}, "bad: --json wants a file name"},
+      {{"--days"}, "bad: --days needs a number of days from 1 to 366"},
+      {{"--json", "", "x.cfg"}, "bad: --json needs a file name"},
+      {{"x.cfg", "--json"}, "bad: --json needs a file name"},
+      {{"--DAYS=3", "--Json", "-", "X.CFG"},
+       "days 3 json - daily -none- hours -none- top -none- count 10 cfg X.CFG"},
+      {{"--days", "3", "--Days=4", "x.cfg"}, "bad: --Days given twice"},
       {{"--dayz", "3", "x.cfg"}, "bad: unknown option '--dayz'"},
       {{"--check=yes", "x.cfg"}, "bad: --check takes no value"},
       {{"--daily", "a", "--daily", "b", "x.cfg"}, "bad: --daily given twice"},
@@ -71,6 +83,7 @@ TEST(ParseStatsCommandTest, NoOutputAskedIsTheSummary) {
   EXPECT_TRUE(ParseStatsCommand({"--days", "3", "--top-count", "4", "x.cfg"}).options.summary());
   EXPECT_FALSE(ParseStatsCommand({"--json", "-", "x.cfg"}).options.summary());
   EXPECT_FALSE(ParseStatsCommand({"--top", "t.bbs", "x.cfg"}).options.summary());
+  EXPECT_FALSE(ParseStatsCommand({"--html", "s.html", "x.cfg"}).options.summary());
 }
 
 }  // namespace

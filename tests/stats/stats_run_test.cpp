@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files/writing/byte_sink.h"
+#include "stats/stats_html.h"
 #include "support/sample_log.h"
 #include "support/temp_dir.h"
 
@@ -42,7 +43,7 @@ class StatsRunTest : public ::testing::Test {
     dir_.Write("vespholo.cfg", testing::PaddedConfig(dir_ / "HELLO1.BBS", log_path, "Gullmere"));
   }
 
-  StatsOutcome Run(const std::vector<std::string>& args) {
+  system::RunOutcome Run(const std::vector<std::string>& args) {
     std::vector<std::string> all = args;
     all.push_back(dir_ / "vespholo.cfg");
     const StatsCommand command = ParseStatsCommand(all);
@@ -87,9 +88,9 @@ TEST_F(StatsRunTest, TheWindowAcrossTheYearEndInDayOrder) {
                  Call("12:00", "SYSOP", "12/30/26") + Call("13:00", "BOB", "01/01/27") +
                  Call("14:00", "CAROL", "12/31/26") + Call("15:00", "DAN", "01/02/26") +
                  Call("16:00", "EVE", "01/02/27", "x7"));
-  const StatsOutcome outcome = Run({"--json", "-"});
+  const system::RunOutcome outcome = Run({"--json", "-"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
-  EXPECT_EQ(outcome.notes, std::vector<std::string>{});
+  EXPECT_EQ(outcome.warnings, std::vector<std::string>{});
   EXPECT_EQ(JsonLines(), (std::vector<std::string>{
                              Json("2026-12-27", "ACTIVITY.001", "11:00", "ANN"),
                              Json("2026-12-31", "ACTIVITY.001", "14:00", "CAROL"),
@@ -104,7 +105,8 @@ TEST_F(StatsRunTest, NodeLogsMergeByLogOnTimeWithinEachDay) {
                                  Call("10:00", "A3", "01/02/27"));
   dir_.Write("ACTIVITY.002", Call("08:30", "B1", "01/01/27") + Call("10:00", "B2", "01/02/27") +
                                  Call("07:00", "B3", "01/02/27"));
-  const StatsOutcome outcome = Run({"--json", "-", "--days", "2"});
+  const system::RunOutcome outcome =
+      Run({"--json", "-", "--days", "2", "--html", dir_ / "stats.html"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
   EXPECT_EQ(JsonLines(), (std::vector<std::string>{
                              Json("2027-01-01", "ACTIVITY.002", "08:30", "B1"),
@@ -114,6 +116,36 @@ TEST_F(StatsRunTest, NodeLogsMergeByLogOnTimeWithinEachDay) {
                              Json("2027-01-02", "ACTIVITY.001", "10:00", "A3"),
                              Json("2027-01-02", "ACTIVITY.002", "10:00", "B2"),
                          }));
+  // Today's callers on the web page: the day's calls in the same order.
+  const std::string page = ReadFile(dir_ / "stats.html");
+  std::vector<std::string> today;
+  for (std::size_t at = page.find("<tbody>", page.find("id=\"today\""));
+       (at = page.find("<th scope=\"row\" class=\"name\">", at)) != std::string::npos;) {
+    at = page.find('>', at) + 1;
+    today.push_back(page.substr(at, page.find('<', at) - at));
+  }
+  EXPECT_EQ(today, (std::vector<std::string>{"B3", "A2", "A3", "B2"}));
+}
+
+TEST_F(StatsRunTest, TheWebPageListsTodaysLastCallsOnly) {
+  Config(dir_ / "ACTIVITY.0??");
+  // One call more than the page lists, shared out between two nodes.
+  std::string node1;
+  std::string node2;
+  for (std::size_t k = 0; k <= kMaxTodayRows; ++k) {
+    char on[8];
+    std::snprintf(on, sizeof on, "%02zu:%02zu", k / 60 % 24, k % 60);
+    (k % 2 == 0 ? node1 : node2) += Call(on, "CALLER " + std::to_string(k), "01/02/27");
+  }
+  dir_.Write("ACTIVITY.001", node1);
+  dir_.Write("ACTIVITY.002", node2);
+  ASSERT_EQ(Run({"--days", "1", "--html", dir_ / "stats.html"}).status, 0);
+  const std::string page = ReadFile(dir_ / "stats.html");
+  const std::string rows = page.substr(page.find("<tbody>", page.find("id=\"today\"")));
+  EXPECT_NE(page.find("Today, 01/02/27: 1001 calls; the last 1000 of them"), std::string::npos);
+  EXPECT_EQ(rows.find(">CALLER 0<"), std::string::npos) << "the day's first call is left out";
+  EXPECT_LT(rows.find(">CALLER 1<"), rows.find(">CALLER 2<"));
+  EXPECT_LT(rows.find(">CALLER 999<"), rows.find(">CALLER 1000<"));
 }
 
 TEST_F(StatsRunTest, MalformedRecordsAreLeftOutAndCounted) {
@@ -123,9 +155,9 @@ TEST_F(StatsRunTest, MalformedRecordsAreLeftOutAndCounted) {
   dir_.Write("ACTIVITY.002", Call("08:00", "BOB", "01/02/27") + broken + broken);
   dir_.Write("ACTIVITY.003", broken + Call("09:00", "CAROL", "01/02/27") + kSep +
                                  "\r\n09:30 OLD x TOWN at 2400 bps on 01/02/25\r\n");
-  StatsOutcome outcome = Run({"--json", "-", "--daily", dir_ / "daily.bbs"});
+  system::RunOutcome outcome = Run({"--json", "-", "--daily", dir_ / "daily.bbs"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
-  EXPECT_EQ(outcome.notes,
+  EXPECT_EQ(outcome.warnings,
             std::vector<std::string>{"3 records could not be read; the first: ACTIVITY.002 line 5: "
                                      "the header has no \"[\" after the caller's name"});
   EXPECT_EQ(JsonLines().size(), 3u);
@@ -133,17 +165,21 @@ TEST_F(StatsRunTest, MalformedRecordsAreLeftOutAndCounted) {
   dir_.Write("ACTIVITY.002", Call("08:00", "BOB", "01/02/27"));
   dir_.Write("ACTIVITY.003", Call("09:00", "CAROL", "01/02/27") + broken);
   outcome = Run({"--json", "-"});
-  EXPECT_EQ(outcome.notes,
+  EXPECT_EQ(outcome.warnings,
             std::vector<std::string>{"1 record could not be read: ACTIVITY.003 line 5: the header "
                                      "has no \"[\" after the caller's name"});
 }
 
 TEST_F(StatsRunTest, EveryOutputIsWrittenAndAWindowWithoutCallsToo) {
   dir_.Write("ACTIVITY.001", Call("10:00", "OLD ONE", "12/26/26"));
-  const StatsOutcome outcome = Run({"--json", dir_ / "calls.json", "--daily", dir_ / "daily.bbs",
-                                    "--hours", dir_ / "hours.bbs", "--top", dir_ / "top.bbs"});
+  const system::RunOutcome outcome =
+      Run({"--json", dir_ / "calls.json", "--daily", dir_ / "daily.bbs", "--hours",
+           dir_ / "hours.bbs", "--top", dir_ / "top.bbs", "--html", dir_ / "stats.html"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
   EXPECT_EQ(ReadFile(dir_ / "calls.json"), "");
+  const std::string web_page = ReadFile(dir_ / "stats.html");
+  EXPECT_TRUE(web_page.starts_with("<!DOCTYPE html>\n")) << web_page;
+  EXPECT_NE(web_page.find("<p>No calls today, 01/02/27.</p>"), std::string::npos);
   for (const char* page : {"daily.bbs", "hours.bbs", "top.bbs"}) {
     const std::string bytes = ReadFile(dir_ / page);
     EXPECT_TRUE(bytes.starts_with("@NOPAUSE@@CLS@\r\n")) << page;
@@ -157,7 +193,7 @@ TEST_F(StatsRunTest, NoOutputAskedPrintsTheSummary) {
   dir_.Write("ACTIVITY.001", Call("20:10", "ANN", "01/02/27", "30") +
                                  Call("20:20", "BOB", "01/01/27") +
                                  Call("21:00", "ANN", "01/02/27"));
-  const StatsOutcome outcome = Run({"--days", "2"});
+  const system::RunOutcome outcome = Run({"--days", "2"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
   EXPECT_EQ(out_.bytes(),
             "Gullmere: calls of the last 2 days, 01/01/27 to 01/02/27\n"
@@ -218,6 +254,11 @@ TEST_F(StatsRunTest, AFailureWritesNothing) {
        [] {},
        "the call list path \"" + dir_ / "ACTIVITY.001" +
            "\" names the activity log; give the call list a file of its own"},
+      {"a web page that is the bulletin",
+       {"--html", dir_ / "HELLO1.BBS"},
+       [] {},
+       "the statistics page path \"" + dir_ / "HELLO1.BBS" +
+           "\" names the bulletin; give the statistics page a file of its own"},
       {"an output that is the hide list",
        {"--json", dir_ / "NOSHOW.LST"},
        [] {},
@@ -239,7 +280,7 @@ TEST_F(StatsRunTest, AFailureWritesNothing) {
     c.set_up();
     std::vector<std::string> args = {"--daily", dir_ / "daily.bbs", "--top", dir_ / "top.bbs"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const StatsOutcome outcome = Run(args);
+    const system::RunOutcome outcome = Run(args);
     EXPECT_EQ(outcome.status, 1) << c.what;
     EXPECT_EQ(outcome.message, c.message) << c.what;
     EXPECT_EQ(ReadFile(dir_ / "daily.bbs"), "old daily") << c.what;
@@ -250,7 +291,8 @@ TEST_F(StatsRunTest, AFailureWritesNothing) {
 
 TEST_F(StatsRunTest, CheckTellsWhatARunWouldDoAndWritesNothing) {
   dir_.Write("ACTIVITY.001", Call("20:10", "ANN", "01/02/27") + Call("20:20", "SYSOP", "01/02/27"));
-  StatsOutcome outcome = Run({"--check", "--daily", dir_ / "daily.bbs", "--json", "-"});
+  system::RunOutcome outcome =
+      Run({"--check", "--daily", dir_ / "daily.bbs", "--json", "-", "--html", dir_ / "s.html"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(out_.bytes(),
             "configuration file: " + dir_ / "vespholo.cfg" +
@@ -268,9 +310,13 @@ TEST_F(StatsRunTest, CheckTellsWhatARunWouldDoAndWritesNothing) {
                 "daily chart: " +
                 dir_ / "daily.bbs" +
                 "\n"
-                "result: a run would write the call list on standard output and the daily "
-                "chart\n");
+                "statistics page: " +
+                dir_ / "s.html" +
+                "\n"
+                "result: a run would write the call list on standard output, the daily "
+                "chart and the statistics page\n");
   EXPECT_FALSE(Exists(dir_ / "daily.bbs"));
+  EXPECT_FALSE(Exists(dir_ / "s.html"));
   outcome = Run({"--check", "--daily", dir_ / "gone/daily.bbs"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_TRUE(out_.bytes().ends_with("result: a run would fail: cannot write daily chart \"" +

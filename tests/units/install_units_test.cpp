@@ -59,6 +59,42 @@ class RecordingSystemctl : public Systemctl {
   std::function<int(const std::string& unit)> on_start;
 };
 
+// The file system, but for one rename that fails as a dying disk would.
+class FailingRename : public files::ReplaceDisk {
+ public:
+  explicit FailingRename(int failing) : failing_(failing) {}
+  files::OpenedFile OpenUnnamed(int dir) override { return real_.OpenUnnamed(dir); }
+  files::OpenedFile CreateNamed(int dir, const std::string& name) override {
+    return real_.CreateNamed(dir, name);
+  }
+  int Write(int fd, std::string_view bytes) override { return real_.Write(fd, bytes); }
+  int Sync(int fd) override { return real_.Sync(fd); }
+  int Link(int fd, int dir, const std::string& name) override { return real_.Link(fd, dir, name); }
+  int Rename(int dir, const std::string& from, const std::string& to) override {
+    return ++renames_ == failing_ ? EIO : real_.Rename(dir, from, to);
+  }
+  int SyncDirectory(int dir) override { return real_.SyncDirectory(dir); }
+  int LinkName(int dir, const std::string& name, const std::string& second) override {
+    return real_.LinkName(dir, name, second);
+  }
+  int Remove(int dir, const std::string& name) override { return real_.Remove(dir, name); }
+
+ private:
+  files::ReplaceDisk& real_ = files::RealReplaceDisk();
+  int failing_;
+  int renames_ = 0;
+};
+
+// Every directory and file under `dir` with its bytes, for telling that
+// nothing changed.
+std::string Tree(const std::string& dir) {
+  std::string tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    tree += entry.path().string() + (entry.is_directory() ? "/\n" : "\n" + ReadFile(entry.path()));
+  }
+  return tree;
+}
+
 class InstallUnitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -154,18 +190,18 @@ TEST_F(InstallUnitsTest, ReadsTheCommandLine) {
       {{"--INSTALL-UNITS", "b.cfg", "--html", "/var/www/c.html"}, "b.cfg", "/var/www/c.html"},
       {{"--install-units", "--html", "c.html", "b.cfg"}, "b.cfg", "c.html"},
       {{"--remove-units", "b.cfg"}, "b.cfg", nullptr},
-      {{"--install-units"}, "--install-units needs the board's configuration file", nullptr},
+      {{"--install-units", "B.cfg", "--HTML=c.html"}, "B.cfg", "c.html"},
+      {{"--install-units"}, "no configuration file given", nullptr},
       {{"--install-units", "a.cfg", "b.cfg"},
-       "--install-units takes one configuration file",
+       "one configuration file, not \"a.cfg\" and \"b.cfg\"",
        nullptr},
-      {{"--install-units", "a.cfg", "--html"},
-       "--html needs the path of the page to write",
-       nullptr},
+      {{"--install-units", "a.cfg", "--html"}, "--html needs a file name", nullptr},
+      {{"--install-units", "a.cfg", "--stats=yes"}, "--stats takes no value", nullptr},
       {{"--remove-units", "a.cfg", "--html", "c.html"},
        "--remove-units does not take --html",
        nullptr},
       {{"--remove-units", "a.cfg", "--stats"}, "--remove-units does not take --stats", nullptr},
-      {{"--install-units", "-x", "a.cfg"}, "--install-units does not take -x", nullptr},
+      {{"--install-units", "-x", "a.cfg"}, "unknown option '-x'", nullptr},
   };
   for (const auto& c : kCases) {
     std::string error;
@@ -349,6 +385,76 @@ TEST_F(InstallUnitsTest, AFailedFirstRunLeavesTheUnitsAndSaysWhereToLook) {
             "the units are installed, but the first run failed: \"journalctl -u "
             "vespholo@I.service\" says why");
   EXPECT_NE(outcome.report.find("enabled and started vespholo@I.path\n"), std::string::npos);
+}
+
+// After a good install, a run that is refused, or whose drop-ins cannot
+// all be put in place, leaves the units as they were, byte for byte.
+TEST_F(InstallUnitsTest, ARefusalLeavesTheInstalledUnitsAsTheyWere) {
+  const std::vector<std::string> install = {"--install-units", board_ + "/vespholo.cfg", "--html",
+                                            root_ + "/www/callers.html"};
+  ASSERT_EQ(Run(install).status, 0);
+  const std::string before = Tree(root_ + "/units");
+  // A second node log and the statistics change two drop-ins.
+  temp_.Write("bbs/wc/activity.002", "");
+  temp_.Write("bin/vespholo-stats", "");
+  std::vector<std::string> with_stats = install;
+  with_stats.push_back("--stats");
+  FailingRename second_rename(2);
+  host_.disk = &second_rename;
+  RunOutcome outcome = Run(with_stats);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.message,
+            "cannot write drop-in \"@/units/vespholo-publish@I.service.d/board.conf\": "
+            "Input/output error (nothing is replaced)");
+  EXPECT_EQ(Tree(root_ + "/units"), before);
+  EXPECT_EQ(Calls(), "");
+  host_.disk = nullptr;
+  // The configuration open to every user: refused before anything is done.
+  ASSERT_EQ(::chmod((board_ + "/vespholo.cfg").c_str(), 0646), 0);
+  outcome = Run(with_stats);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_TRUE(outcome.message.starts_with("@/bbs/vespholo.cfg belongs to ")) << outcome.message;
+  EXPECT_TRUE(outcome.message.ends_with(
+      " with mode 0646, which lets every user write it; the configuration of a board must be "
+      "changeable by no user but the one its runs run as and root"))
+      << outcome.message;
+  EXPECT_EQ(Tree(root_ + "/units"), before);
+  EXPECT_EQ(Calls(), "");
+}
+
+// A board that runs as root is root's alone: a directory on its way, or
+// one it reads or writes in, that another user may change is refused
+// before it is read.
+TEST_F(InstallUnitsTest, ABoardThatRunsAsRootMayBeChangedByRootAloneOnItsWay) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to give a directory or link to another user";
+  }
+  constexpr unsigned kNobody = 65534;
+  const std::string nobody = ::getpwuid(kNobody) ? ::getpwuid(kNobody)->pw_name : "user id 65534";
+  const std::string rule =
+      "; a board that runs as root must sit under directories that only root may change";
+  // The node logs through the nobody's link; the page in nobody's directory.
+  ASSERT_EQ(::mkdir((root_ + "/logs").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("../logs", (board_ + "/wl").c_str()), 0);
+  ASSERT_EQ(::lchown((board_ + "/wl").c_str(), kNobody, kNobody), 0);
+  temp_.Write("bbs/links.cfg", "R\r\ndisp/hello1.bbs\r\nwl/activity.00?\r\nB\r\n");
+  ASSERT_EQ(::mkdir((root_ + "/www").c_str(), 0755), 0);
+  ASSERT_EQ(::chown((root_ + "/www").c_str(), kNobody, kNobody), 0);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } kCases[] = {
+      {{"--install-units", board_ + "/links.cfg"},
+       "the symbolic link @/bbs/wl belongs to " + nobody + rule},
+      {{"--install-units", board_ + "/vespholo.cfg", "--html", root_ + "/www/callers.html"},
+       "@/www belongs to " + nobody + " (mode 0755)" + rule},
+  };
+  for (const auto& c : kCases) {
+    const RunOutcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.status, 1) << c.message;
+    EXPECT_EQ(outcome.message, c.message);
+    EXPECT_EQ(ListDir(root_ + "/units"), std::vector<std::string>{});
+  }
 }
 
 TEST_F(InstallUnitsTest, WhatARunWouldRefuseIsRefusedBeforeAnythingIsWritten) {

@@ -14,7 +14,6 @@ namespace {
 
 constexpr unsigned kSysop = 1000;
 constexpr unsigned kBbsGroup = 1001;
-constexpr unsigned kOther = 1002;
 
 FoundFile Dir(const std::string& path,
               std::uint64_t inode,
@@ -31,6 +30,7 @@ FoundFile File(const std::string& path, std::uint64_t inode, unsigned uid = kSys
 // bulletin in disp/, a page asked for in a directory not there yet.
 BoardFacts SysopBoard() {
   BoardFacts facts;
+  facts.installed_for = "/srv/bbs/vespholo.cfg";
   facts.config = File("/srv/bbs/vespholo.cfg", 11);
   facts.board_dir = Dir("/srv/bbs", 10);
   facts.bulletin_path = "/srv/bbs/disp/hello1.bbs";
@@ -149,7 +149,7 @@ TEST(UnitTextsTest, TheBoardOfAUserGetsItsDropIns) {
                 "User=sysop\n"
                 "Group=sysop\n"
                 "ExecStart=\n"
-                "ExecStart=/usr/bin/vespholo-view --html --title \"Today's callers\" -o "
+                "ExecStart=/usr/bin/vespholo-view --html --caption \"today's callers\" -o "
                 "/var/www/bbs/callers.html /srv/bbs/disp/hello1.bbs\n"
                 "# Each step writes in its own directory and nowhere else.\n"
                 "ReadWritePaths=/var/www/bbs\n"},
@@ -157,6 +157,7 @@ TEST(UnitTextsTest, TheBoardOfAUserGetsItsDropIns) {
        "/etc/systemd/system/vespholo-publish@srv-bbs.path.d/board.conf",
        header + "[Path]\n"
                 "# The bulletin: a run that wrote it has replaced it.\n"
+                "PathChanged=\n"
                 "PathChanged=/srv/bbs/disp/hello1.bbs\n"},
   };
   ASSERT_EQ(plan.drop_ins.size(), std::size(kDropIns));
@@ -170,6 +171,24 @@ TEST(UnitTextsTest, TheBoardOfAUserGetsItsDropIns) {
   EXPECT_EQ(Find(plan, "vespholo@srv-bbs.path")->summary,
             "starts a run when /srv/bbs/wc/activity.001, /srv/bbs/wc/activity.002 or the "
             "directory /srv/bbs/wc changes");
+}
+
+// The units name what the runs read, not a link to it: a configuration
+// named through a link is run where the link led, and the drop-ins still
+// say which name they were installed for.
+TEST(UnitTextsTest, AConfigurationReachedThroughALinkIsNamedWhereItIs) {
+  BoardFacts facts = SysopBoard();
+  facts.config.path = "/etc/bbs/gullmere.cfg";
+  facts.stats = true;
+  const UnitPlan plan = PlanUnits(facts);
+  const DropIn* service = Find(plan, "vespholo@srv-bbs.service");
+  EXPECT_EQ(Lines(service->text, "ExecStart=/"),
+            std::vector<std::string>{"ExecStart=/usr/bin/vespholo /etc/bbs/gullmere.cfg"});
+  EXPECT_EQ(InstalledConfig(service->text), "/srv/bbs/vespholo.cfg");
+  const std::vector<std::string> stats = Lines(Find(plan, "vespholo-publish@srv-bbs.service")->text,
+                                               "ExecStart=/usr/bin/vespholo-stats");
+  ASSERT_EQ(stats.size(), 1u);
+  EXPECT_TRUE(stats[0].ends_with(" /etc/bbs/gullmere.cfg")) << stats[0];
 }
 
 TEST(UnitTextsTest, WithoutAPageThereAreNoPublishUnits) {
@@ -188,17 +207,30 @@ TEST(UnitTextsTest, StatisticsAreAPublishStepWritingBesideTheBulletin) {
   const UnitPlan plan = PlanUnits(facts);
   const DropIn* publish = Find(plan, "vespholo-publish@srv-bbs.service");
   ASSERT_NE(publish, nullptr);
+  // With a page, the statistics' page beside it, each linking the other.
   EXPECT_EQ(Lines(publish->text, "ExecStart="),
             (std::vector<std::string>{
                 "ExecStart=",
-                "ExecStart=/usr/bin/vespholo-view --html --title \"Today's callers\" -o "
-                "/var/www/bbs/callers.html /srv/bbs/disp/hello1.bbs",
+                "ExecStart=/usr/bin/vespholo-view --html --caption \"today's callers\" "
+                "--stats-page stats.html -o /var/www/bbs/callers.html /srv/bbs/disp/hello1.bbs",
                 "ExecStart=/usr/bin/vespholo-stats --days 7 --daily /srv/bbs/disp/daily.bbs "
                 "--hours /srv/bbs/disp/hours.bbs --top /srv/bbs/disp/topcalls.bbs --json "
-                "/srv/bbs/disp/calls.json vespholo.cfg"}));
+                "/srv/bbs/disp/calls.json --html /var/www/bbs/stats.html --callers-page "
+                "callers.html vespholo.cfg"}));
   EXPECT_EQ(
       Lines(publish->text, "ReadWritePaths="),
       (std::vector<std::string>{"ReadWritePaths=/srv/bbs/disp", "ReadWritePaths=/var/www/bbs"}));
+  facts.page->path = "/var/www/bbs/stats.html";
+  EXPECT_EQ(ErrorOf(facts),
+            "the page /var/www/bbs/stats.html has the name of the statistics' page, which --stats "
+            "writes beside it: give the page another name");
+  facts.page->path = "/srv/bbs/disp/callers.html";
+  facts.bulletin_path = "/srv/bbs/disp/stats.html";
+  EXPECT_EQ(ErrorOf(facts),
+            "the statistics' page /srv/bbs/disp/stats.html would be written over the bulletin: "
+            "choose another --html");
+  facts = SysopBoard();
+  facts.stats = true;
   // Without a page, the statistics alone have the publish units.
   facts.page.reset();
   EXPECT_EQ(PlanUnits(facts).enable.back(), "vespholo-publish@srv-bbs.path");
@@ -264,7 +296,7 @@ TEST(UnitTextsTest, TheProgramsReadTheCommandsTheUnitsRun) {
     argv.push_back(word.c_str());
   }
   const int argc = static_cast<int>(argv.size());
-  EXPECT_EQ(app::UnknownOption(argc, argv.data()), std::nullopt);
+  EXPECT_EQ(app::FirstUnknownOption(argc, argv.data()), std::nullopt);
   EXPECT_EQ(app::CommandTail(argc, argv.data()), "vespholo.cfg");
 
   const std::vector<std::string> publish =
@@ -276,7 +308,8 @@ TEST(UnitTextsTest, TheProgramsReadTheCommandsTheUnitsRun) {
   view::ViewOptions view_options;
   EXPECT_EQ(view::ParseViewArgs({page.begin() + 1, page.end()}, view_options), "");
   EXPECT_EQ(view_options.format, view::Format::kHtml);
-  EXPECT_EQ(view_options.title, "Today's callers");
+  EXPECT_EQ(view_options.caption, "today's callers");
+  EXPECT_EQ(view_options.stats_page, "stats.html");
   EXPECT_EQ(view_options.output, "/var/www/bbs/100% callers.html");
   EXPECT_EQ(view_options.input, "/srv/bbs/disp/hello1.bbs");
 
@@ -290,6 +323,8 @@ TEST(UnitTextsTest, TheProgramsReadTheCommandsTheUnitsRun) {
   EXPECT_EQ(command.options.hours, "/srv/bbs/disp/hours.bbs");
   EXPECT_EQ(command.options.top, "/srv/bbs/disp/topcalls.bbs");
   EXPECT_EQ(command.options.json, "/srv/bbs/disp/calls.json");
+  EXPECT_EQ(command.options.html, "/var/www/bbs/stats.html");
+  EXPECT_EQ(command.options.callers_page, "100%25%20callers.html") << "a link, not a path";
   EXPECT_FALSE(command.options.check);
   EXPECT_EQ(command.options.config_path, "vespholo.cfg");
 }
@@ -322,31 +357,6 @@ TEST(UnitTextsTest, TheRunsRunAsTheOwnerOfTheBulletinsDirectory) {
       {"no user has the directory's uid", [](BoardFacts& f) { f.bulletin_dir_owner.reset(); },
        "the bulletin's directory /srv/bbs/disp belongs to user id 1000, which is no user of "
        "this system: give it to the board's user (chown USER /srv/bbs/disp)"},
-      {"another user's configuration", [](BoardFacts& f) { f.config.uid = kOther; },
-       "the configuration /srv/bbs/vespholo.cfg belongs to user id 1002, the bulletin's "
-       "directory /srv/bbs/disp to sysop: the runs would do as sysop what another user wrote; "
-       "give both to the board's user"},
-      {"another user's board directory", [](BoardFacts& f) { f.board_dir.uid = kOther; },
-       "the board's directory /srv/bbs belongs to user id 1002"},
-      {"a configuration every user may change", [](BoardFacts& f) { f.config.mode = 0666; },
-       "the configuration /srv/bbs/vespholo.cfg may be changed by every user of this system: "
-       "chmod o-w /srv/bbs/vespholo.cfg"},
-      {"a board directory every user may change", [](BoardFacts& f) { f.board_dir.mode = 0777; },
-       "the board's directory /srv/bbs may be changed by every user"},
-      {"root's runs on a user's configuration",
-       [](BoardFacts& f) {
-         f.bulletin_dir.uid = 0;
-         f.bulletin_dir_owner = Account{.name = "root", .uid = 0, .gid = 0, .groups = {0}};
-       },
-       "the runs would run as root, who owns the bulletin's directory /srv/bbs/disp, but the "
-       "configuration /srv/bbs/vespholo.cfg may be changed by another user"},
-      {"root's runs on a configuration its group may change",
-       [](BoardFacts& f) {
-         f.bulletin_dir.uid = f.config.uid = f.board_dir.uid = 0;
-         f.config.mode = 0664;
-         f.bulletin_dir_owner = Account{.name = "root", .uid = 0, .gid = 0, .groups = {0}};
-       },
-       "the runs would run as root"},
   };
   for (const auto& c : kCases) {
     BoardFacts facts = SysopBoard();
@@ -466,10 +476,10 @@ TEST(UnitTextsTest, PathsAreWrittenSoSystemdReadsThemBack) {
   EXPECT_EQ(Lines(Find(plan, "vespholo@srv-bbs.path")->text, "PathChanged=")[1],
             "PathChanged=/srv/my bbs/$HOME.001");
   EXPECT_EQ(Lines(Find(plan, "vespholo-publish@srv-bbs.service")->text, "ExecStart=")[1],
-            "ExecStart=/usr/bin/vespholo-view --html --title \"Today's callers\" -o "
+            "ExecStart=/usr/bin/vespholo-view --html --caption \"today's callers\" -o "
             "\"/var/www/it's $$5.html\" \"/srv/my bbs/100%%/hello1.bbs\"");
   EXPECT_EQ(Lines(Find(plan, "vespholo-publish@srv-bbs.path")->text, "PathChanged="),
-            std::vector<std::string>{"PathChanged=/srv/my bbs/100%%/hello1.bbs"});
+            (std::vector<std::string>{"PathChanged=", "PathChanged=/srv/my bbs/100%%/hello1.bbs"}));
 
   const struct {
     const char* path;

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "board/scanner.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
 #include "platform/files/writing/byte_sink.h"
 #include "platform/files/writing/replacing_writer.h"
 #include "platform/kit/kit.h"
 #include "platform/system/clock.h"
 #include "platform/terminal/headless/headless_backend.h"
-#include "platform/text/run_error.h"
 #include "support/cp437_text.h"
 #include "support/sample_log.h"
 #include "support/temp_dir.h"
@@ -80,7 +80,7 @@ struct Fixture {
   kit::Kit kit;
   files::MemorySink bulletin;
   int opens = 0;
-  BulletinWriter writer;
+  MeteredBulletinWriter writer;
 };
 
 board::CallRecord John() {
@@ -226,7 +226,7 @@ TEST(BulletinFooterTest, CreditLineFillsTheBox) {
   }
 }
 
-TEST(BulletinWriterTest, TotalsSumTheRowsWritten) {
+TEST(MeteredBulletinWriterTest, TotalsSumTheRowsWritten) {
   Fixture f;
   board::CallRecord first = John();
   first.new_users = 1;
@@ -251,7 +251,7 @@ TEST(BulletinWriterTest, TotalsSumTheRowsWritten) {
   EXPECT_TRUE(f.bulletin.committed());
 }
 
-TEST(BulletinWriterTest, MinutesBeyondSinglePrecisionOverflow) {
+TEST(MeteredBulletinWriterTest, MinutesBeyondSinglePrecisionOverflow) {
   Fixture f;
   board::CallRecord r = John();
   r.minutes = "9E99";
@@ -264,7 +264,7 @@ TEST(BulletinWriterTest, MinutesBeyondSinglePrecisionOverflow) {
   EXPECT_FALSE(f.bulletin.committed());
 }
 
-TEST(BulletinWriterTest, NoRowNeverOpensTheBulletin) {
+TEST(MeteredBulletinWriterTest, NoRowNeverOpensTheBulletin) {
   Fixture f;
   EXPECT_FALSE(f.writer.rows_written());
   EXPECT_FALSE(f.writer.open());
@@ -277,7 +277,7 @@ TEST(BulletinWriterTest, NoRowNeverOpensTheBulletin) {
   EXPECT_EQ(f.opens, 0);
 }
 
-TEST(BulletinWriterTest, ShowsTheCallerAndTheMeter) {
+TEST(MeteredBulletinWriterTest, ShowsTheCallerAndTheMeter) {
   Fixture f;
   const std::string screen_before = f.kit.screen().TextSnapshot();
   board::CallRecord r = John();
@@ -302,7 +302,7 @@ TEST(BulletinWriterTest, ShowsTheCallerAndTheMeter) {
 
 // The whole run of the sample BBS: the bulletin byte for byte as the golden
 // file, made from the bulletin's literals, has it.
-TEST(BulletinWriterTest, SampleLogMakesTheGoldenBulletin) {
+TEST(MeteredBulletinWriterTest, SampleLogMakesTheGoldenBulletin) {
   const system::Date today{2024, 3, 1};  // the day after a leap day
   const std::string log = testing::SampleLog(today);
   Fixture f;
@@ -338,7 +338,7 @@ class BulletinFileTest : public ::testing::Test {
   void Run(const std::string& log, const std::filesystem::path& path) {
     terminal::HeadlessBackend backend;
     kit::Kit kit(backend);
-    BulletinWriter writer(kit, "VESPER HOLLOW BBS", [&path] {
+    MeteredBulletinWriter writer(kit, "VESPER HOLLOW BBS", [&path] {
       return std::make_unique<files::ReplacingWriter>(path.string(), "bulletin");
     });
     files::TextReader reader(std::make_unique<files::MemorySource>(log));

@@ -176,7 +176,7 @@ TEST_F(SetupTest, SetupWalks) {
   }
 }
 
-TEST_F(SetupTest, ShellToDosReturnsToTheMenu) {
+TEST_F(SetupTest, SysopShellReturnsToTheMenu) {
   ::setenv("SHELL", "/bin/true", 1);
   const RunOutcome outcome = Run({keys::kDown, keys::kDown, keys::kEnter, keys::kEscape});
   ::unsetenv("SHELL");

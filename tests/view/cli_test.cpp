@@ -42,7 +42,7 @@ TEST(ViewCliTest, HelpVersionAndBadCommandLines) {
     const BinaryResult bad = RunView(args, dir.path());
     EXPECT_EQ(bad.status, 2) << bad.err;
     EXPECT_EQ(bad.err.rfind("vespholo-view: ", 0), 0u) << bad.err;
-    EXPECT_NE(bad.err.find("Try \"vespholo-view --help\"."), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("Try 'vespholo-view --help'."), std::string::npos) << bad.err;
     EXPECT_EQ(bad.out, "");
   }
 }

@@ -105,7 +105,11 @@ TEST(HtmlWriterTest, EscapedTextInColouredRunsOf80Columns) {
   EXPECT_NE(page.find(".k{animation:"), std::string::npos) << "blinking by CSS";
   EXPECT_NE(page.find(".b1{background:#0000aa}"), std::string::npos);
   EXPECT_NE(page.find(".f14{color:#ffff55}"), std::string::npos);
-  EXPECT_EQ(page.substr(page.size() - 23), "</pre>\n</body>\n</html>\n");
+  EXPECT_NE(page.find("<h1>A &lt;b&gt; &amp; \xEF\xBF\xBD</h1>"), std::string::npos)
+      << "the title heads the page";
+  EXPECT_EQ(page.find("<table"), std::string::npos) << "no calls' table: not a bulletin";
+  EXPECT_EQ(page.find("aria-hidden"), std::string::npos) << "the text is all there is to read";
+  EXPECT_TRUE(page.ends_with("</pre>\n</main>\n</body>\n</html>\n"));
 }
 
 TEST(TextWriterTest, GlyphsAsUtf8WithoutColoursOrTrailingBlanks) {

@@ -24,6 +24,7 @@ TEST(ViewOptionsTest, CommandLines) {
       {{"--text", "--output=out.txt", "--title=T", "-"}, Format::kText, "-", "out.txt", "T"},
       {{"--text", "--", "-o"}, Format::kText, "-o", "-", ""},
       {{"--ansi", "--ansi", "x"}, Format::kAnsi, "x", "-", ""},
+      {{"--HTML", "-O", "p.html", "--Title=T", "x"}, Format::kHtml, "x", "p.html", "T"},
   };
   for (const Case& c : cases) {
     ViewOptions options;
@@ -44,11 +45,13 @@ TEST(ViewOptionsTest, BadCommandLines) {
   const Case cases[] = {
       {{"--ansi", "--html", "x"}, "choose one of --ansi, --html and --text"},
       {{}, "no display file given"},
-      {{"a", "b"}, "one display file at a time"},
-      {{"--ansi", "x", "-o"}, "-o needs a value"},
+      {{"a", "b"}, "one display file, not \"a\" and \"b\""},
+      {{""}, "the display file's name is empty"},
+      {{"--ansi", "x", "-o"}, "-o needs a file name"},
+      {{"--ansi=yes", "x"}, "--ansi takes no value"},
       {{"-o", "out", "x"}, "-o needs --ansi, --html or --text"},
       {{"-"}, "standard input can be read with --ansi, --html or --text only"},
-      {{"--colour", "x"}, "unknown option --colour"},
+      {{"--colour", "x"}, "unknown option '--colour'"},
   };
   for (const Case& c : cases) {
     ViewOptions options;

@@ -133,7 +133,7 @@ TEST_F(ViewOutputTest, OutputNamingTheDisplayFileOrNothingIsRefused) {
   for (const auto& c : kEmpty) {
     const BinaryResult result = RunView(c.args, dir_.path());
     EXPECT_EQ(result.status, 2) << c.stderr_line;
-    EXPECT_EQ(result.err, c.stderr_line + "Try \"vespholo-view --help\".\n");
+    EXPECT_EQ(result.err, c.stderr_line + "Try 'vespholo-view --help'.\n");
     EXPECT_EQ(result.out, "") << "written to standard output instead";
   }
 }

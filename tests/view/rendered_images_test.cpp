@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "e2e/binary_runner.h"
+#include "support/headless_browser.h"
 #include "support/png_image.h"
+#include "support/required_program.h"
 #include "support/sample_log.h"
 
 namespace vh::testing {
@@ -196,28 +198,6 @@ void CheckCells(const PngImage& image,
   }
 }
 
-void SkipOrFail(const std::string& why) {
-  if (std::getenv("CI") != nullptr) {
-    ADD_FAILURE() << why << "; CI installs it";
-  } else {
-    GTEST_SKIP() << why;
-  }
-}
-
-// The renderer to run: the program `override_var` names when set, else
-// `name` on PATH. When there is none it skips the test, or fails it under
-// CI (which installs the renderers), and returns "".
-std::string RequireRenderer(const std::string& name,
-                            const std::string& package,
-                            const char* override_var = nullptr) {
-  const char* named = override_var != nullptr ? std::getenv(override_var) : nullptr;
-  const std::string path = FindOnPath(named != nullptr && *named != '\0' ? named : name);
-  if (path.empty()) {
-    SkipOrFail(name + " is not installed (Debian package " + package + ")");
-  }
-  return path;
-}
-
 class RenderedImagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -232,7 +212,7 @@ class RenderedImagesTest : public ::testing::Test {
 };
 
 TEST_F(RenderedImagesTest, AnsiDrawnByAnsiloveShowsTheBulletinsColours) {
-  const std::string ansilove = RequireRenderer("ansilove", "ansilove");
+  const std::string ansilove = RequireProgram("ansilove", "ansilove");
   if (ansilove.empty()) {
     return;
   }
@@ -250,39 +230,40 @@ TEST_F(RenderedImagesTest, AnsiDrawnByAnsiloveShowsTheBulletinsColours) {
 }
 
 TEST_F(RenderedImagesTest, HtmlDrawnByChromiumShowsTheBulletinsColours) {
-  const std::string chromium = RequireRenderer("chromium", "chromium", "CHROMIUM");
+  const std::string chromium = RequireProgram("chromium", "chromium", "CHROMIUM");
   if (chromium.empty()) {
     return;
   }
   const BinaryResult html = RunView({"--html", "-o", dir_ / "b.html", Bulletin()}, dir_.path());
   ASSERT_EQ(html.status, 0) << html.err;
-  std::vector<std::string> args = {"--headless",
-                                   "--disable-gpu",
-                                   "--disable-quic",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--hide-scrollbars",
-                                   "--user-data-dir=" + (dir_ / "profile"),
-                                   "--window-size=900,450",
-                                   "--screenshot=" + (dir_ / "b.png"),
-                                   "file://" + (dir_ / "b.html")};
-  if (geteuid() == 0) {
-    args.insert(args.begin(), "--no-sandbox");  // Chromium's sandbox refuses root
-  }
+  std::vector<std::string> args = HeadlessChromiumArgs(dir_ / "profile");
+  args.insert(args.end(), {"--window-size=900,520", "--screenshot=" + (dir_ / "b.png"),
+                           "file://" + (dir_ / "b.html")});
   const BinaryResult drawn = RunBinary(chromium, args, dir_.path());
   ASSERT_EQ(drawn.status, 0) << drawn.err;
 
-  // The picture is the box of pixels that differ from the page around it
+  // The picture starts with the page's first long run of black (its first
+  // row is blank, on black), which the heading above it has none of; it
+  // ends at the last row of pixels that differ from the page around it
   // (more than the faint edge of a glyph that juts out of its cell).
   const PngImage image = PngImage::Read(dir_ / "b.png");
   Box box{image.width(), image.height(), 0, 0};
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
+  for (int y = 0; y < image.height() && box.x1 == 0; ++y) {
+    for (int x = 0, run = 0; x < image.width(); ++x) {
+      run = image.at(x, y) == kBlack ? run + 1 : 0;
+      if (run > image.width() / 2) {
+        box.y0 = y;
+        box.x0 = x - run + 1;
+        for (box.x1 = x + 1; box.x1 < image.width() && image.at(box.x1, y) == kBlack; ++box.x1) {
+        }
+        break;
+      }
+    }
+  }
+  for (int y = box.y0; y < image.height(); ++y) {
+    for (int x = box.x0; x < box.x1; ++x) {
       if (!Near(image.at(x, y), kPageBackground, 12)) {
-        box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1),
-               std::max(box.y1, y + 1)};
+        box.y1 = y + 1;
       }
     }
   }

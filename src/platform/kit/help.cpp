@@ -6,10 +6,10 @@
 
 #include "platform/display/keys.h"
 #include "platform/display/scroll_position.h"
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/bounded_file.h"
 #include "platform/kit/kit.h"
 #include "platform/text/byte_text.h"
-#include "platform/text/run_error.h"
 
 namespace vh::kit {
 namespace {

@@ -4,7 +4,7 @@
 
 namespace vh::system {
 
-/// The exit statuses both programs end with.
+/// The exit statuses vespholo, vespholo-view and vespholo-stats end with.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitError = 1;  // the run failed; one line on stderr names the cause
 inline constexpr int kExitUsage = 2;  // no usable terminal for what needs one, or bad arguments

@@ -1,10 +1,10 @@
 #include "platform/system/guarded_main.h"
 
 #include <cstdio>
-#include <exception>
-#include <new>
 
+#include "platform/failure/caught_failure.h"
 #include "platform/system/exit_status.h"
+#include "platform/system/run_outcome.h"
 #include "platform/text/printable_text.h"
 
 namespace vh::system {
@@ -12,13 +12,14 @@ namespace vh::system {
 int GuardedMain(const char* program, const std::function<int()>& main_part) {
   try {
     return main_part();
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "%s: out of memory\n", program);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s: %s\n", program,
-                 PrintableCause(error.what(), LocaleCharset()).c_str());
   } catch (...) {
-    std::fprintf(stderr, "%s: stopped by an unknown failure\n", program);
+    try {
+      const RunOutcome outcome = FailedOutcome(CaughtFailure(), LocaleCharset());
+      PrintOutcome(program, outcome);
+      return outcome.status;
+    } catch (...) {
+      std::fprintf(stderr, "%s: stopped by an unknown failure\n", program);
+    }
   }
   return kExitError;
 }

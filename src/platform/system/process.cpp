@@ -8,9 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
-#include "platform/text/run_error.h"
+#include "platform/failure/run_error.h"
 
 extern char** environ;
 
@@ -85,6 +86,15 @@ void ThrowIfInterrupted() {
     throw RunError(ErrorKind::kInterrupted,
                    "interrupted by signal " + std::to_string(signal_number));
   }
+}
+
+std::optional<std::string> ProgramDirectory() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    return std::nullopt;
+  }
+  return program.parent_path().string();
 }
 
 void RunShell() {

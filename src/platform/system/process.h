@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace vh::system {
 
 /// Installs handlers for SIGINT, SIGQUIT, SIGTERM and SIGHUP that only
@@ -19,6 +22,10 @@ const char* SignalName(int signal_number);
 /// Throws RunError(kInterrupted) when a signal asked the program to stop.
 /// Called by readers, writers and the kit's waits.
 void ThrowIfInterrupted();
+
+/// The directory the running program's file is in (as /proc/self/exe
+/// names it), nothing when that cannot be read.
+std::optional<std::string> ProgramDirectory();
 
 /// Starts the user's shell ($SHELL, else /bin/sh) with no command and waits
 /// for it to end. Throws RunError(kCannotAccess) when it cannot be started.

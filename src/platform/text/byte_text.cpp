@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/text/run_error.h"
+#include "platform/failure/run_error.h"
 
 namespace vh::str {
 namespace {

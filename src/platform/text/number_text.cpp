@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/text/run_error.h"
+#include "platform/failure/run_error.h"
 
 namespace vh::str {
 namespace {

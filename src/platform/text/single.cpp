@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "platform/failure/run_error.h"
 #include "platform/text/number_text.h"
-#include "platform/text/run_error.h"
 
 namespace vh::str {
 

@@ -110,6 +110,58 @@ TEST_F(FilePlaceTest, ProcessDescriptorLinkToAPipeIsTheObjectItself) {
   EXPECT_TRUE(S_ISFIFO(result.place->info.st_mode));
 }
 
+// A trace names every directory that decides where a path leads, and
+// every link on the way, so that who may change them can be told; what it
+// reached is named with no link and no "." or ".." in it.
+TEST_F(FilePlaceTest, TraceNamesEveryDirectoryAndLinkThatDecidesThePlace) {
+  fs::create_directories("bbs/disp");
+  fs::create_directories("www/bbs");
+  Spit("bbs/vespholo.cfg", "x");
+  fs::create_symlink("../www/bbs", "bbs/web");
+  fs::create_symlink(dir_ + "/bbs/vespholo.cfg", "cfg_link");
+  const std::string top = fs::canonical(dir_).string();
+  const struct {
+    std::string path;
+    bool directory;
+    std::string resolved;  // below top
+    std::string steps;     // "@" for top; "L" marks a link; those above top but "/" left out
+  } kCases[] = {
+      {"bbs/vespholo.cfg", false, "/bbs/vespholo.cfg", "/ @ @/bbs"},
+      {"bbs/NEW.BBS", false, "/bbs/NEW.BBS", "/ @ @/bbs"},
+      {"bbs/web/callers.html", false, "/www/bbs/callers.html",
+       "/ @ @/bbs L@/bbs/web @/www @/www/bbs"},
+      {"bbs/disp/../web/x", false, "/www/bbs/x", "/ @ @/bbs @/bbs/disp L@/bbs/web @/www @/www/bbs"},
+      {"cfg_link", false, "/bbs/vespholo.cfg", "/ @ L@/cfg_link / @ @/bbs"},
+      {"bbs/web", true, "/www/bbs", "/ @ @/bbs L@/bbs/web @/www @/www/bbs"},
+      {"bbs/disp/..", true, "/bbs", "/ @ @/bbs @/bbs/disp"},
+  };
+  for (const auto& c : kCases) {
+    PathTrace trace;
+    int error = 0;
+    if (c.directory) {
+      error = TraceDirectory(c.path, trace);
+    } else {
+      error = LocateFile(c.path, trace).place ? 0 : -1;
+    }
+    ASSERT_EQ(error, 0) << c.path;
+    EXPECT_EQ(trace.resolved, top + c.resolved) << c.path;
+    std::string steps;
+    for (const WalkStep& step : trace.steps) {
+      std::string shown = step.path;
+      if (shown.rfind(top, 0) == 0) {
+        shown = "@" + shown.substr(top.size());
+      } else if (shown != "/") {
+        continue;  // above the test's directory
+      }
+      steps += (steps.empty() ? "" : " ") + std::string(step.link ? "L" : "") + shown;
+    }
+    EXPECT_EQ(steps, c.steps) << c.path;
+  }
+  PathTrace trace;
+  EXPECT_EQ(TraceDirectory("bbs/vespholo.cfg", trace), ENOTDIR);
+  EXPECT_EQ(TraceDirectory("bbs/none", trace), ENOENT);
+}
+
 TEST_F(FilePlaceTest, LinksInStickyWorldWritableDirectoriesFollowTheKernelsRule) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "needs root to give links and directories to other users";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/place/dos_path.h"
 #include "platform/files/place/file_identity.h"
 #include "platform/files/place/find_any_case.h"
@@ -18,7 +19,6 @@
 #include "platform/files/reading/open_for_reading.h"
 #include "platform/files/writing/byte_sink.h"
 #include "platform/files/writing/replacing_writer.h"
-#include "platform/text/run_error.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 

@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/place/unique_fd.h"
 #include "platform/files/writing/replace_disk.h"
 #include "platform/files/writing/replacement_file.h"
 #include "platform/files/writing/replacing_writer.h"
-#include "platform/text/run_error.h"
 #include "support/temp_dir.h"
 
 namespace vh::files {

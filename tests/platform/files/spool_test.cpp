@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text/run_error.h"
+#include "platform/failure/run_error.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 

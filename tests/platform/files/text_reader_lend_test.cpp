@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
-#include "platform/text/run_error.h"
 
 namespace vh::files {
 namespace {

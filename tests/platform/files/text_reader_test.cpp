@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
-#include "platform/text/run_error.h"
 
 namespace vh::files {
 namespace {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/text/phrases.h"
+
 namespace vh::files {
 
 std::string AbsolutePath(const std::string& path) {
@@ -32,7 +34,7 @@ std::string DirectoryPart(const std::string& path) {
 }
 
 std::string QuotedFileName(std::string_view role, const std::string& path) {
-  return std::string(role) + " \"" + path + "\"";
+  return std::string(role) + " " + Quote(path);
 }
 
 std::string_view SpecialFileKind(mode_t mode) {

@@ -72,10 +72,14 @@ FilePlaceResult Found(FilePlace place) {
 }
 
 // One walk of a path, entry by entry: each step either moves on or ends the
-// walk with its result.
+// walk with its result. With a trace it writes down each directory it
+// enters and each link it follows, and where it is as a path with no link
+// in it; asked for a directory, it enters the last entry instead of
+// refusing it.
 class PathWalk {
  public:
-  explicit PathWalk(const std::string& path) : rest_(Components(path)) {}
+  PathWalk(const std::string& path, PathTrace* trace, bool directory_wanted)
+      : rest_(Components(path)), trace_(trace), directory_wanted_(directory_wanted) {}
 
   FilePlaceResult Run(bool absolute) {
     if (!Restart(absolute)) {
@@ -84,9 +88,13 @@ class PathWalk {
     while (!rest_.empty()) {
       const std::string name = rest_.front();
       rest_.pop_front();
-      if (std::optional<FilePlaceResult> end = Step(name, rest_.empty())) {
+      const bool last = rest_.empty() && !(directory_wanted_ && (name == "." || name == ".."));
+      if (std::optional<FilePlaceResult> end = Step(name, last)) {
         return std::move(*end);
       }
+    }
+    if (directory_wanted_) {
+      return ReachedDirectory();
     }
     return Failed(EISDIR);  // a path of "." and ".." only
   }
@@ -96,7 +104,67 @@ class PathWalk {
   bool Restart(bool absolute) {
     dir_.Reset(open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     shown_dir_ = absolute ? "/" : "";
+    where_.clear();
+    if (trace_ && dir_.valid()) {
+      Enter(dir_, "");
+    }
     return dir_.valid();
+  }
+
+  // The path of the directory reached, with `name` after it when given.
+  std::string Where(const std::string& name = "") const {
+    std::string path;
+    for (const std::string& part : where_) {
+      path += "/" + part;
+    }
+    if (!name.empty()) {
+      path += "/" + name;
+    }
+    return path.empty() ? "/" : path;
+  }
+
+  // Writes down a directory entered as `name` (the root: empty).
+  void Enter(const UniqueFd& dir, const std::string& name) {
+    if (!name.empty()) {
+      where_.push_back(name);
+    }
+    WalkStep step{.path = Where(), .info = {}, .link = false};
+    if (fstat(dir.get(), &step.info) == 0) {
+      trace_->steps.push_back(std::move(step));
+    }
+  }
+
+  // Moves into the directory `entry`, found as `name` in the current one.
+  void MoveInto(UniqueFd entry, const std::string& name) {
+    if (trace_ && name == "..") {
+      if (!where_.empty()) {
+        where_.pop_back();
+      }
+    } else if (trace_) {
+      Enter(entry, name);
+    }
+    dir_ = std::move(entry);
+    shown_dir_ = Joined(shown_dir_, name);
+  }
+
+  FilePlaceResult Reached(FilePlace place) {
+    if (trace_ && !opaque_) {
+      trace_->resolved = Where(place.name);
+    }
+    return Found(std::move(place));
+  }
+
+  // The directory reached, as a place: the walk asked for a directory.
+  FilePlaceResult ReachedDirectory() {
+    if (trace_ && !opaque_) {
+      trace_->resolved = Where();
+    }
+    FilePlace place{{}, ".", true, {}, {}};
+    if (fstat(dir_.get(), &place.info) != 0) {
+      return Failed(errno);
+    }
+    place.dir = std::move(dir_);
+    return Found(std::move(place));
   }
 
   // The entry `name` of the current directory: the place, a directory to go
@@ -111,8 +179,8 @@ class PathWalk {
     UniqueFd entry(openat(dir_.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!entry.valid()) {
       const int error = errno;
-      if (error == ENOENT && last) {
-        return Found(FilePlace{std::move(dir_), name, false, {}, {}});
+      if (error == ENOENT && last && !directory_wanted_) {
+        return Reached(FilePlace{std::move(dir_), name, false, {}, {}});
       }
       return Failed(error);
     }
@@ -123,17 +191,23 @@ class PathWalk {
     if (S_ISLNK(info.st_mode)) {
       return FollowLink(entry, info, name, last);
     }
+    if (last && directory_wanted_) {
+      if (!S_ISDIR(info.st_mode)) {
+        return Failed(ENOTDIR);
+      }
+      MoveInto(std::move(entry), name);
+      return ReachedDirectory();
+    }
     if (last) {
       if (S_ISDIR(info.st_mode)) {
         return Failed(EISDIR);
       }
-      return Found(FilePlace{std::move(dir_), name, true, info, {}});
+      return Reached(FilePlace{std::move(dir_), name, true, info, {}});
     }
     if (!S_ISDIR(info.st_mode)) {
       return Failed(ENOTDIR);
     }
-    dir_ = std::move(entry);
-    shown_dir_ = Joined(shown_dir_, name);
+    MoveInto(std::move(entry), name);
     return std::nullopt;
   }
 
@@ -178,19 +252,22 @@ class PathWalk {
     if (text.empty()) {
       return Failed(ENOENT);
     }
+    if (trace_) {
+      trace_->steps.push_back({.path = Where(name), .info = info, .link = true});
+    }
     if (text.front() != '/' && OnProcFs(dir_.get())) {
       return FollowProcessLink(name, last);
     }
     const std::deque<std::string> hops = Components(text);
     rest_.insert(rest_.begin(), hops.begin(), hops.end());
-    if (text.back() == '/' && last) {
+    if (text.back() == '/' && last && !directory_wanted_) {
       return Failed(EISDIR);
     }
     if (text.front() == '/' && !Restart(true)) {
       return Failed(errno);
     }
     if (rest_.empty()) {  // a link to "/"
-      return Failed(EISDIR);
+      return directory_wanted_ ? std::optional(ReachedDirectory()) : Failed(EISDIR);
     }
     return std::nullopt;
   }
@@ -203,13 +280,14 @@ class PathWalk {
     if (!target.valid() || fstat(target.get(), &target_info) != 0) {
       return Failed(errno);
     }
+    opaque_ = true;
     if (S_ISDIR(target_info.st_mode)) {
-      if (last) {
+      if (last && !directory_wanted_) {
         return Failed(EISDIR);
       }
       dir_ = std::move(target);
       shown_dir_ = Joined(shown_dir_, name);
-      return std::nullopt;
+      return last ? std::optional(ReachedDirectory()) : std::nullopt;
     }
     if (!last) {
       return Failed(ENOTDIR);
@@ -221,7 +299,27 @@ class PathWalk {
   UniqueFd dir_;                  // the directory reached so far
   std::string shown_dir_;         // that directory as the messages name it
   int links_ = 0;                 // links followed so far
+  PathTrace* trace_ = nullptr;    // where the walk goes, when asked
+  bool directory_wanted_ = false;
+  std::vector<std::string> where_;  // the directory reached, as names from the root
+  bool opaque_ = false;             // a process's link was followed: no path names it
 };
+
+// The path from the root, for a trace, which names every directory from
+// there: a relative one after the working directory's; empty with errno set
+// when that cannot be told.
+std::string FromRoot(const std::string& path) {
+  if (path.front() == '/') {
+    return path;
+  }
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  if (error) {
+    errno = error.value();
+    return {};
+  }
+  return here.string() + "/" + path;
+}
 
 }  // namespace
 
@@ -232,7 +330,41 @@ FilePlaceResult LocateFile(const std::string& path) {
   if (path.back() == '/') {
     return Failed(EISDIR);
   }
-  return PathWalk(path).Run(path.front() == '/');
+  return PathWalk(path, nullptr, false).Run(path.front() == '/');
+}
+
+FilePlaceResult LocateFile(const std::string& path, PathTrace& trace) {
+  trace = {};
+  if (path.empty()) {
+    return Failed(ENOENT);
+  }
+  if (path.back() == '/') {
+    return Failed(EISDIR);
+  }
+  const std::string from_root = FromRoot(path);
+  if (from_root.empty()) {
+    return Failed(errno);
+  }
+  return PathWalk(from_root, &trace, false).Run(true);
+}
+
+int TraceDirectory(const std::string& path, PathTrace& trace, std::string* refusal) {
+  trace = {};
+  if (path.empty()) {
+    return ENOENT;
+  }
+  const std::string from_root = FromRoot(path);
+  if (from_root.empty()) {
+    return errno;
+  }
+  FilePlaceResult result = PathWalk(from_root, &trace, true).Run(true);
+  if (!result.refusal.empty()) {
+    if (refusal) {
+      *refusal = std::move(result.refusal);
+    }
+    return EPERM;
+  }
+  return result.place ? 0 : result.error;
 }
 
 bool SamePlace(const FilePlaceResult& a, const FilePlaceResult& b) {

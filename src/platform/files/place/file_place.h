@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files/place/unique_fd.h"
 
@@ -55,6 +56,38 @@ FilePlaceResult LocateFile(const std::string& path);
 /// file can tell. A pipe or device a descriptor link names is never the
 /// same place as another.
 bool SamePlace(const FilePlaceResult& a, const FilePlaceResult& b);
+
+/// A directory a walk entered, or a symbolic link it followed, as found.
+struct WalkStep {
+  std::string path;  // where it is: absolute, with no link and no "." or ".." in it
+  struct stat info {};
+  bool link = false;  // a link followed (its text is part of the path); else a directory entered
+};
+
+/// Where a walk went: what decides where a path leads, for telling who may
+/// change that.
+struct PathTrace {
+  /// Every directory entered (the root first, each again after a link
+  /// that starts at the root) and every link followed, in walk order.
+  std::vector<WalkStep> steps;
+  /// The path of what the walk reached (a place that does not exist yet
+  /// too): absolute, with no link and no "." or ".." in it. Empty when it
+  /// went through a process's descriptor link, which names no path.
+  std::string resolved;
+};
+
+/// LocateFile, with where the walk went written to `trace`. A relative
+/// path is taken from the working directory, which is entered as the
+/// kernel found it (its directories, from the root).
+FilePlaceResult LocateFile(const std::string& path, PathTrace& trace);
+
+/// Follows the path of a directory as LocateFile follows a file's (the
+/// same links, the same refusal), entering the directory itself as the
+/// last step of `trace`. Returns 0, or the errno of the step that failed
+/// (ENOTDIR when it leads to something else, ENOENT when it leads
+/// nowhere), with the steps up to there in `trace`; a refused link is
+/// EPERM with `refusal` saying which.
+int TraceDirectory(const std::string& path, PathTrace& trace, std::string* refusal = nullptr);
 
 /// Opens the entry a place names with open(2)'s `flags`, never through a
 /// link (one swapped in since gives ELOOP), or the place's object anew.

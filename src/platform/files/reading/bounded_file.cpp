@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/place/file_names.h"
 #include "platform/files/place/unique_fd.h"
 #include "platform/files/reading/open_for_reading.h"
 #include "platform/system/process.h"
-#include "platform/text/run_error.h"
 
 namespace vh::files {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
-#include "platform/text/run_error.h"
 
 namespace vh::files {
 

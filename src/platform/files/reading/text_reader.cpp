@@ -12,9 +12,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/reading/file_windows.h"
 #include "platform/system/process.h"
-#include "platform/text/run_error.h"
 
 namespace vh::files {
 namespace {
@@ -175,70 +175,89 @@ bool TextReader::ReadBlock() {
     block_origin_ = lent_.empty() ? taken_ : lent_origin_;
     exact_end_ = 0;
     dropped_.clear();
-    if (lent_.empty() && lending_) {
-      const std::optional<std::string_view> lent = source_->Lend();
-      if (!lent.has_value()) {
-        lending_ = false;
-      } else if (lent->empty()) {
-        data_end_ = true;
-        break;
-      } else {
-        lent_ = *lent;
-        lent_origin_ = taken_;
-        taken_ += lent->size();
-      }
+    if (!LendMore()) {
+      break;
     }
-    char* data = buffer_.get();
-    std::size_t count = 0;
-    if (!lent_.empty()) {
-      if (lent_.front() != '\0' && lent_.front() != kCtrlZ) {
-        // Read in place; CheckAhead applies the rules as the readers go.
-        count = std::min(lent_.size(), lent_block_);
-        data_ = lent_.data();
-        raw_end_ = count;
-        block_origin_ = lent_origin_;
-        exact_end_ = count;
-        dropped_.clear();
-        lent_.remove_prefix(count);
-        lent_origin_ += count;
-        check_ahead_ = 0;
-        CheckAhead();
-        return true;
-      }
-      count = std::min(lent_.size(), capacity_);
-      std::memcpy(data, lent_.data(), count);
-      block_origin_ = lent_origin_;
-      lent_.remove_prefix(count);
-      lent_origin_ += count;
-    } else {
-      count = source_->Read(data, capacity_);
-      if (count == 0) {
-        data_end_ = true;
-        break;
-      }
-      block_origin_ = taken_;
-      taken_ += count;
+    if (!lent_.empty() && lent_.front() != '\0' && lent_.front() != kCtrlZ) {
+      ReadLentInPlace();
+      return true;
     }
-    const std::size_t first = FindNulOrCtrlZ(data, count);
-    // Nothing after a Ctrl-Z is data; the source is not read again.
-    const void* ctrl_z =
-        first == count ? nullptr : std::memchr(data + first, kCtrlZ, count - first);
-    if (ctrl_z != nullptr) {
-      count = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - data);
-      data_end_ = true;
+    const std::size_t count = CopyBlock();
+    if (count == 0) {
+      break;
     }
-    exact_end_ = count;
-    dropped_.clear();
-    if (first < count) {
-      count = DropNuls(data, first, count);
-    }
-    end_ = count;
-    raw_end_ = count;
+    end_ = KeepData(buffer_.get(), count);
+    raw_end_ = end_;
     if (end_ > 0) {
       return true;
     }
   }
   return false;
+}
+
+bool TextReader::LendMore() {
+  if (lent_.empty() && lending_) {
+    const std::optional<std::string_view> lent = source_->Lend();
+    if (!lent.has_value()) {
+      lending_ = false;
+    } else if (lent->empty()) {
+      data_end_ = true;
+      return false;
+    } else {
+      lent_ = *lent;
+      lent_origin_ = taken_;
+      taken_ += lent->size();
+    }
+  }
+  return true;
+}
+
+void TextReader::ReadLentInPlace() {
+  // CheckAhead applies the rules as the readers go.
+  const std::size_t count = std::min(lent_.size(), lent_block_);
+  data_ = lent_.data();
+  raw_end_ = count;
+  block_origin_ = lent_origin_;
+  exact_end_ = count;
+  lent_.remove_prefix(count);
+  lent_origin_ += count;
+  check_ahead_ = 0;
+  CheckAhead();
+}
+
+std::size_t TextReader::CopyBlock() {
+  char* data = buffer_.get();
+  if (!lent_.empty()) {
+    const std::size_t count = std::min(lent_.size(), capacity_);
+    std::memcpy(data, lent_.data(), count);
+    block_origin_ = lent_origin_;
+    lent_.remove_prefix(count);
+    lent_origin_ += count;
+    return count;
+  }
+  const std::size_t count = source_->Read(data, capacity_);
+  if (count == 0) {
+    data_end_ = true;
+  }
+  block_origin_ = taken_;
+  taken_ += count;
+  return count;
+}
+
+std::size_t TextReader::KeepData(char* data, std::size_t count) {
+  const std::size_t first = FindNulOrCtrlZ(data, count);
+  // Nothing after a Ctrl-Z is data; the source is not read again.
+  const void* ctrl_z = first == count ? nullptr : std::memchr(data + first, kCtrlZ, count - first);
+  if (ctrl_z != nullptr) {
+    count = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - data);
+    data_end_ = true;
+  }
+  exact_end_ = count;
+  dropped_.clear();
+  if (first < count) {
+    count = DropNuls(data, first, count);
+  }
+  return count;
 }
 
 void TextReader::ThrowPastEnd() const {

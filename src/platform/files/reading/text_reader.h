@@ -181,6 +181,14 @@ class TextReader {
   bool Advance();
   void CheckAhead();
   bool ReadBlock();
+  // The steps of ReadBlock: asks the source to lend more when the lent
+  // bytes are used up (false when it says the data has ended); takes the
+  // next lent block where it lies; copies the next block into the buffer
+  // (0 at the data's end); keeps the data bytes of a copied block.
+  bool LendMore();
+  void ReadLentInPlace();
+  std::size_t CopyBlock();
+  std::size_t KeepData(char* data, std::size_t count);
   void SkipLineEnd();
   [[noreturn]] void ThrowPastEnd() const;
   // Drops the NULs of data[first, count), noting where; returns the count

@@ -12,10 +12,10 @@
 #include <queue>
 #include <stdexcept>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/place/file_names.h"
 #include "platform/files/writing/write_all.h"
 #include "platform/system/process.h"
-#include "platform/text/run_error.h"
 
 namespace vh::files {
 namespace {

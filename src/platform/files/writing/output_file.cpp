@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/place/file_identity.h"
 #include "platform/files/writing/stream_writer.h"
-#include "platform/text/run_error.h"
 
 namespace vh::files {
 namespace {

@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/place/file_identity.h"
 #include "platform/files/place/file_names.h"
 #include "platform/files/writing/write_all.h"
 #include "platform/system/process.h"
-#include "platform/text/run_error.h"
 
 namespace vh::files {
 namespace {
@@ -195,77 +195,103 @@ void ReplacingWriter::Commit() {
   }
 }
 
-void CommitTogether(std::span<ReplacingWriter* const> writers) {
-  std::vector<std::exception_ptr> errors(writers.size());
-  const auto ready = [&](std::size_t k) {
-    try {
-      writers[k]->Ready();
-    } catch (...) {
-      errors[k] = std::current_exception();
-    }
-  };
-  // Each file waits for the disk to hold it (its sync), and those waits need
-  // not add up: one thread a file, as many as can be had.
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t k = 1; k < writers.size(); ++k) {
+struct ReplacingWriter::Together {
+  // Makes every file ready, each on a thread of its own: each waits for the
+  // disk to hold it (its sync), and those waits need not add up. The first
+  // file's error, in their order, is thrown once all are done; nothing is
+  // replaced yet.
+  static void ReadyAll(std::span<ReplacingWriter* const> writers) {
+    std::vector<std::exception_ptr> errors(writers.size());
+    const auto ready = [&](std::size_t k) {
       try {
-        threads.emplace_back(ready, k);
-      } catch (const std::system_error&) {
-        ready(k);  // no thread to be had: this one does it
+        writers[k]->Ready();
+      } catch (...) {
+        errors[k] = std::current_exception();
       }
-    }
-    if (!writers.empty()) {
-      ready(0);
-    }
-  }
-  for (const std::exception_ptr& error : errors) {
-    if (error) {
-      std::rethrow_exception(error);  // nothing is replaced yet
-    }
-  }
-  // Every old file keeps a second name until all the new ones are in place.
-  // One that cannot have it (a file system without hard links) is replaced
-  // last, when there is nothing after it to fail.
-  std::vector<ReplacingWriter*> order;
-  std::vector<ReplacingWriter*> unkept;
-  for (ReplacingWriter* writer : writers) {
-    const bool kept = writers.size() == 1 || writer->temp_.KeepOld() == 0;
-    (kept ? order : unkept).push_back(writer);
-  }
-  order.insert(order.end(), unkept.begin(), unkept.end());
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    if (const int error = order[k]->temp_.Install(); error != 0) {
-      std::string cause = "cannot write " + QuotedFileName(order[k]->role_, order[k]->path_) +
-                          ": " + std::strerror(error);
-      std::string lost;
-      for (std::size_t j = k; j-- > 0;) {
-        if (const int undo = order[j]->temp_.PutBack(); undo != 0) {
-          lost += "; " + QuotedFileName(order[j]->role_, order[j]->path_) +
-                  " is written, and its old file could not be put back: " + std::strerror(undo);
+    };
+    {
+      std::vector<std::jthread> threads;
+      for (std::size_t k = 1; k < writers.size(); ++k) {
+        try {
+          threads.emplace_back(ready, k);
+        } catch (const std::system_error&) {
+          ready(k);  // no thread to be had: this one does it
         }
       }
-      cause += lost.empty() ? " (nothing is replaced)" : lost;
-      throw RunError(WriteErrorKind(error), cause);
+      if (!writers.empty()) {
+        ready(0);
+      }
+    }
+    for (const std::exception_ptr& error : errors) {
+      if (error) {
+        std::rethrow_exception(error);
+      }
     }
   }
-  for (ReplacingWriter* writer : order) {
-    writer->open_ = false;
-    writer->temp_.DropKept();
-  }
-  // Each directory once, however many of the files are in it.
-  std::vector<std::optional<FileIdentity>> synced;
-  for (ReplacingWriter* writer : order) {
-    const std::optional<FileIdentity> dir = IdentifyOpenFile(writer->place_.dir.get());
-    if (std::any_of(synced.begin(), synced.end(),
-                    [&](const auto& done) { return SameFile(done, dir); })) {
-      continue;
+
+  // The order the files are put in place in. Every old file keeps a second
+  // name until all the new ones are in place; one that cannot have it (a
+  // file system without hard links) is replaced last, when there is
+  // nothing after it to fail.
+  static std::vector<ReplacingWriter*> InstallOrder(std::span<ReplacingWriter* const> writers) {
+    std::vector<ReplacingWriter*> order;
+    std::vector<ReplacingWriter*> unkept;
+    for (ReplacingWriter* writer : writers) {
+      const bool kept = writers.size() == 1 || writer->temp_.KeepOld() == 0;
+      (kept ? order : unkept).push_back(writer);
     }
-    synced.push_back(dir);
-    if (const int error = writer->SyncDirectory(); error != 0) {
-      ThrowWriteError(writer->role_, writer->path_, error);
+    order.insert(order.end(), unkept.begin(), unkept.end());
+    return order;
+  }
+
+  // Puts the files in place in their order. When one cannot be, those
+  // before it get their old files back, and the error says what could not
+  // be put back.
+  static void InstallAll(const std::vector<ReplacingWriter*>& order) {
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      if (const int error = order[k]->temp_.Install(); error != 0) {
+        std::string cause = "cannot write " + QuotedFileName(order[k]->role_, order[k]->path_) +
+                            ": " + std::strerror(error);
+        std::string lost;
+        for (std::size_t j = k; j-- > 0;) {
+          if (const int undo = order[j]->temp_.PutBack(); undo != 0) {
+            lost += "; " + QuotedFileName(order[j]->role_, order[j]->path_) +
+                    " is written, and its old file could not be put back: " + std::strerror(undo);
+          }
+        }
+        cause += lost.empty() ? " (nothing is replaced)" : lost;
+        throw RunError(WriteErrorKind(error), cause);
+      }
+    }
+    for (ReplacingWriter* writer : order) {
+      writer->open_ = false;
+      writer->temp_.DropKept();
     }
   }
+
+  // Syncs each directory the files are in once, however many of them are
+  // in it.
+  static void SyncDirectories(const std::vector<ReplacingWriter*>& order) {
+    std::vector<std::optional<FileIdentity>> synced;
+    for (ReplacingWriter* writer : order) {
+      const std::optional<FileIdentity> dir = IdentifyOpenFile(writer->place_.dir.get());
+      if (std::any_of(synced.begin(), synced.end(),
+                      [&](const auto& done) { return SameFile(done, dir); })) {
+        continue;
+      }
+      synced.push_back(dir);
+      if (const int error = writer->SyncDirectory(); error != 0) {
+        ThrowWriteError(writer->role_, writer->path_, error);
+      }
+    }
+  }
+};
+
+void CommitTogether(std::span<ReplacingWriter* const> writers) {
+  ReplacingWriter::Together::ReadyAll(writers);
+  const std::vector<ReplacingWriter*> order = ReplacingWriter::Together::InstallOrder(writers);
+  ReplacingWriter::Together::InstallAll(order);
+  ReplacingWriter::Together::SyncDirectories(order);
 }
 
 std::string ReplacementTarget(const std::string& path) {

@@ -77,6 +77,7 @@ class ReplacingWriter : public ByteSink {
 
  private:
   friend void CommitTogether(std::span<ReplacingWriter* const> writers);
+  struct Together;  // CommitTogether's steps
   void RequireOpen() const;
   // Commit's steps: the file made ready (flushed, synced, its mode), put in
   // place, its directory synced (0 or the errno).

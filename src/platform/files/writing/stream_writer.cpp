@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/failure/run_error.h"
 #include "platform/files/writing/write_all.h"
 #include "platform/system/process.h"
-#include "platform/text/run_error.h"
 
 namespace vh::files {
 
@@ -25,7 +25,7 @@ void StreamWriter::Flush() {
   const int error = WriteAll(fd_, buffer_, OnSignal::kStopWhenAsked);
   buffer_.clear();
   if (error == EPIPE) {
-    throw BrokenPipe{};
+    throw vh::BrokenPipe{};
   }
   if (error != 0) {
     throw RunError(WriteErrorKind(error), "cannot write " + role_ + ": " + std::strerror(error));

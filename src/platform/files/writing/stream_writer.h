@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,15 +9,10 @@
 
 namespace vh::files {
 
-/// Thrown when the reader of a pipe has gone (`... | head`).
-struct BrokenPipe : std::exception {
-  const char* what() const noexcept override { return "the reader of the pipe has gone"; }
-};
-
 /// Writes to a descriptor in large blocks: one that stays open (standard
 /// output), or one the writer owns and closes (a device or FIFO written
 /// into). Failures are RunError with a cause naming `role`; a pipe whose
-/// reader has gone is BrokenPipe.
+/// reader has gone is BrokenPipe (run_error.h).
 class StreamWriter : public ByteSink {
  public:
   StreamWriter(int fd, std::string role) : fd_(fd), role_(std::move(role)) {}

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/text/run_error.h"
+#include "platform/failure/run_error.h"
 
 namespace vh::files {
 

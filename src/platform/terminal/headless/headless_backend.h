@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <exception>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -73,8 +72,11 @@ class HeadlessBackend : public display::Backend {
 };
 
 /// Thrown by the headless back end when a wait finds its script used up.
-struct ScriptExhausted : std::exception {
-  const char* what() const noexcept override { return "the scripted input ran out"; }
+/// It is no std::exception, so that no program takes it for a failure of
+/// its run (CaughtFailure throws it on): it reaches the test or fuzz input
+/// whose script ended early.
+struct ScriptExhausted {
+  const char* what() const noexcept { return "the scripted input ran out"; }
 };
 
 }  // namespace vh::terminal
