@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/system/clock.h"
 #include "platform/failure/run_error.h"
+#include "platform/system/clock.h"
 #include "support/sample_log.h"
 #include "support/temp_dir.h"
 
