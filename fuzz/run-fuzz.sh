@@ -21,6 +21,7 @@ targets=("$@")
   targets=(fuzz_readers fuzz_log_state fuzz_number_text fuzz_bulletin_run fuzz_stats fuzz_edit_field
            fuzz_pick_list fuzz_view fuzz_facts_text)
 
+scripts/install-deps.sh clang
 cmake --preset fuzz -DVESPHOLO_WERROR="${VESPHOLO_WERROR:-OFF}" >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
 

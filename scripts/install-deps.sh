@@ -1,48 +1,70 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a build needs, only those missing.
-#   scripts/install-deps.sh build   the program (compiler, CMake, ncursesw, xxhash's header)
-#   scripts/install-deps.sh test    + GoogleTest, tmux, faketime, GNU time (a program's own
-#                                   peak memory), clang for fuzzing,
-#                                   clang-format for the layout check, python3-jsonschema
-#                                   for the check of the statistics' JSON against its
-#                                   schema, and
-#                                   ansilove, Chromium, DejaVu fonts and libpng for the
-#                                   tests that look at the viewer's pictures, and
-#                                   Java (default-jre-headless) and npm with the Nu Html
-#                                   Checker (npm's vnu-jar, VNU_VERSION below) for the
-#                                   test that the web pages are valid; the checker goes
-#                                   to VESPHOLO_VNU_DIR (default /var/cache/vespholo-vnu),
-#                                   its vnu.jar in node_modules/vnu-jar/build/dist/
-#   scripts/install-deps.sh bench   + Google Benchmark, GNU time, tmux
-#   scripts/install-deps.sh package + what making and checking the Debian package takes:
-#                                   dpkg-dev and file (CPack's dependency list),
-#                                   lintian, man-db, systemd (systemd-analyze)
-#   scripts/install-deps.sh container + debootstrap and systemd-nspawn, for the test of
-#                                   the package in a booted Debian (test-systemd.sh)
+# Installs the Debian packages a step needs, only those missing. Give one or
+# more steps; what building the programs needs comes with each.
+#   scripts/install-deps.sh build          the programs: compiler, CMake, Ninja, ncursesw,
+#                                          xxhash's header
+#   scripts/install-deps.sh package        + making the Debian package: dpkg-dev and
+#                                          file (CPack's dependency list)
+#   scripts/install-deps.sh package-check  + checking it: lintian, man-db, systemd
+#                                          (systemd-analyze)
+#   scripts/install-deps.sh test           + the test suite: GoogleTest, tmux and less,
+#                                          faketime, GNU time (a program's own peak
+#                                          memory), python3-jsonschema (the statistics'
+#                                          JSON against its schema), ansilove,
+#                                          Chromium, DejaVu fonts and libpng for the
+#                                          tests that look at the viewer's pictures,
+#                                          and Java (default-jre-headless) and npm
+#                                          with the Nu Html Checker (npm's vnu-jar,
+#                                          VNU_VERSION below) for the test that the
+#                                          web pages are valid; the checker goes to
+#                                          VESPHOLO_VNU_DIR (default
+#                                          /var/cache/vespholo-vnu), its vnu.jar in
+#                                          node_modules/vnu-jar/build/dist/
+#   scripts/install-deps.sh lint           + clang-format, for the layout check
+#   scripts/install-deps.sh clang          + clang and its run-time, for the clang build
+#                                          and the fuzzers
+#   scripts/install-deps.sh bench          + Google Benchmark, GNU time, tmux
+#   scripts/install-deps.sh container      + debootstrap and systemd-nspawn, for the test of
+#                                          the package in a booted Debian (test-systemd.sh)
+#   scripts/install-deps.sh --missing STEP...  prints the Debian packages those steps
+#                                          would install, one line, and installs nothing
 # While another apt or dpkg holds the package manager's lock (an unattended
 # upgrade, say), it waits for it, up to APT_LOCK_WAIT seconds (default 600).
 set -euo pipefail
 
+list_only=0
+if [ "${1:-}" = --missing ]; then
+  list_only=1
+  shift
+fi
+
+usage="usage: $0 [--missing] [build|package|package-check|test|lint|clang|bench|container]..."
 want=(g++ cmake ninja-build pkg-config libncurses-dev libxxhash-dev)
-case "${1:-build}" in
-  build) ;;
-  test) want+=(libgtest-dev libgmock-dev tmux faketime time clang clang-format libclang-rt-14-dev
-               python3-jsonschema ansilove chromium fonts-dejavu-core libpng-dev
-               default-jre-headless)
-        # npm as Debian has it, unless a Node.js of another make brought its own.
-        command -v npm >/dev/null || want+=(npm) ;;
-  bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time tmux) ;;
-  package) want+=(dpkg-dev file lintian man-db systemd) ;;
-  container) want+=(dpkg-dev file debootstrap systemd-container) ;;
-  *) echo "usage: $0 [build|test|bench|package|container]" >&2; exit 2 ;;
-esac
+want_vnu=0
+for step in "${@:-build}"; do
+  case "$step" in
+    build) ;;
+    package) want+=(dpkg-dev file) ;;
+    package-check) want+=(dpkg-dev file lintian man-db systemd) ;;
+    test) want+=(libgtest-dev libgmock-dev tmux less faketime time python3-jsonschema ansilove
+                 chromium fonts-dejavu-core libpng-dev default-jre-headless)
+          # npm as Debian has it, unless a Node.js of another make brought its own.
+          command -v npm >/dev/null || want+=(npm)
+          want_vnu=1 ;;
+    lint) want+=(clang-format) ;;
+    clang) want+=(clang libclang-rt-14-dev) ;;
+    bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time tmux) ;;
+    container) want+=(dpkg-dev file debootstrap systemd-container) ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+done
 
 # The Nu Html Checker, for the tests: one version, in a directory of its
 # own (never the source tree).
 VNU_VERSION=26.9.27
 vnu_dir=${VESPHOLO_VNU_DIR:-/var/cache/vespholo-vnu}
 install_vnu() {
-  [ "${1:-build}" = test ] || return 0
+  [ "$want_vnu" -eq 1 ] || return 0
   [ -f "$vnu_dir/.vnu-$VNU_VERSION" ] && return 0
   command -v npm >/dev/null || { echo "no npm: the Nu Html Checker is not installed" >&2; return 1; }
   echo "installing: vnu-jar $VNU_VERSION (npm) in $vnu_dir"
@@ -62,11 +84,18 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 missing=()
+declare -A asked=()
 for pkg in "${want[@]}"; do
+  [ -z "${asked[$pkg]:-}" ] || continue
+  asked[$pkg]=1
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
 done
+if [ "$list_only" -eq 1 ]; then
+  echo "${missing[*]}"
+  exit 0
+fi
 if [ ${#missing[@]} -eq 0 ]; then
-  install_vnu "${1:-build}"
+  install_vnu
   exit 0
 fi
 
@@ -90,4 +119,4 @@ done
 [ -z "$out" ] || printf '%s\n' "$out"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
   -o DPkg::Lock::Timeout="$lock_wait" "${missing[@]}"
-install_vnu "${1:-build}"
+install_vnu

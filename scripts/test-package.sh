@@ -18,7 +18,7 @@ fail() {
   exit 1
 }
 
-scripts/install-deps.sh package
+scripts/install-deps.sh package package-check
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
@@ -64,12 +64,20 @@ installed=1
 [ "$(/usr/bin/vespholo-view --version)" = "vespholo-view $upstream" ] || fail "vespholo-view --version"
 [ "$(/usr/bin/vespholo-stats --version)" = "vespholo-stats $upstream" ] ||
   fail "vespholo-stats --version"
+[ "$(/usr/bin/vespholo-makelog --version)" = "vespholo-makelog $upstream" ] ||
+  fail "vespholo-makelog --version"
 [ -f /usr/share/doc/vespholo/vespholo-stats-calls.schema.json ] || fail "no JSON Schema of the calls"
-for page in vespholo vespholo-view vespholo-stats; do
+zcat /usr/share/doc/vespholo/changelog.gz | grep -q "^## $upstream " ||
+  fail "the changelog in /usr/share/doc/vespholo names no release $upstream"
+for page in vespholo vespholo-view vespholo-stats vespholo-makelog; do
   [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz" ] || fail "man -w $page: $(man -w "$page" 2>&1)"
 done
 zcat /usr/share/man/man1/vespholo.1.gz | grep -qF /usr/share/vespholo/help ||
   fail "the man page does not name /usr/share/vespholo/help"
+for program in vespholo vespholo-view vespholo-stats vespholo-makelog; do
+  bash -c "source /usr/share/bash-completion/completions/$program && complete -p $program" \
+    >/dev/null || fail "no bash completion of $program"
+done
 for topic in OUTPUT BBSNAM PATH; do
   [ -f "/usr/share/vespholo/help/$topic.HLP" ] || fail "no help file $topic.HLP"
 done
@@ -83,6 +91,10 @@ cp "$examples/noshow.lst" "$board/"
 mkdir "$board/DISP"
 sed -e "s#@TODAY@#$(date +%m/%d/%y)#g" -e "s#@YESTERDAY@#$(date -d yesterday +%m/%d/%y)#g" \
   demo/activity.tpl > "$board/ACTIVITY.001"
+# A second node made by the installed generator, as the README's tryout does.
+/usr/bin/vespholo-makelog --size 20K --today "$(date +%m/%d/%y)" > "$board/made.log" ||
+  fail "vespholo-makelog could not write a log"
+grep -q " on $(date +%m/%d/%y)"$'\r'"\$" "$board/made.log" || fail "the made log has no call of today"
 # What the runs remember goes to the scratch directory, not this user's home.
 export XDG_STATE_HOME=$board/state
 unset STATE_DIRECTORY

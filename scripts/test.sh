@@ -36,7 +36,13 @@ if [ -n "${CI:-}" ]; then
   werror=ON
 fi
 
-scripts/install-deps.sh test
+# The suite's packages; with --all also the layout check's and clang's (the
+# package's come with its own test).
+if [ "$all" -eq 1 ]; then
+  scripts/install-deps.sh test lint clang
+else
+  scripts/install-deps.sh test
+fi
 
 jobs=$(nproc)
 skipped=()

@@ -1,5 +1,6 @@
 // vespholo-makelog: writes a made-up BBS activity log of a chosen size to
-// standard output, for benchmarks and tests of the log scan.
+// standard output: a board to try before its BBS has written a log, and the
+// logs of the benchmarks and of the tests of the log scan.
 //
 //   vespholo-makelog --size 100M --today MM/DD/YY [--seed N] [--days N] [--calls N]
 //   vespholo-makelog --nodes N DIR --size 100M --today MM/DD/YY [...]
@@ -8,6 +9,8 @@
 // (remote and local calls, uploads, downloads, messages, new users, dropped
 // carriers, "READY FOR CALLS" lines, records left unfinished), dates rising
 // to today, and today's calls (20 to 200 of them, or --calls N) at the end.
+// Each day's calls come as a board's do: few in the small hours, most in
+// the evening.
 // The same arguments always give the same bytes. Output is streamed: memory
 // use does not depend on the size.
 //
@@ -32,6 +35,30 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: vespholo-makelog [--nodes N DIR] --size N[K|M|G] --today MM/DD/YY [--seed N]"
     " [--days N] [--calls N]\n";
+constexpr std::string_view kHelp =
+    "Writes a made-up BBS activity log: a board to try before its BBS has written\n"
+    "one, or a large log to see what a run does with it. One log goes to standard\n"
+    "output; the same arguments always give the same bytes.\n"
+    "\n"
+    "  --size N[K|M|G]   about how large the log is: bytes, or K, M, G of them\n"
+    "  --today MM/DD/YY  the day whose calls come last; today's date for a board\n"
+    "                    to try: --today \"$(date +%m/%d/%y)\"\n"
+    "  --calls N         how many calls that day holds (default: 20 to 200)\n"
+    "  --days N          how many days the log covers, that day the last (default:\n"
+    "                    from the size, about 40 KB a day)\n"
+    "  --seed N          another board's callers and calls (default 1)\n"
+    "  --nodes N DIR     a board of N nodes instead: ACTIVITY.001 to ACTIVITY.00N\n"
+    "                    in DIR (made when it is not there), each of the size\n"
+    "                    given, each with callers and calls of its own\n"
+    "  -h, --help        show this text\n"
+    "      --version     show the version\n"
+    "\n"
+    "Each day's calls come as a board's do: few in the small hours, most in the\n"
+    "evening. Exit status: 0 written, 1 a file could not be written, 2 a bad\n"
+    "command line.\n"
+    "\n"
+    "Example:\n"
+    "  vespholo-makelog --size 1M --today \"$(date +%m/%d/%y)\" > /srv/bbs/ACTIVITY.001\n";
 
 // A small deterministic generator (splitmix64): the same seed gives the same
 // log on every machine and library.
@@ -186,7 +213,6 @@ std::string CallerName(Random& random) {
   return name;
 }
 
-// One call record, from its separator to the "READY FOR CALLS" after it.
 // What a caller does during a call, as its log line says it after the time.
 std::string EventText(Random& random) {
   switch (random.Between(0, 6)) {
@@ -209,12 +235,15 @@ std::string EventText(Random& random) {
   }
 }
 
-// `minute` is when the caller logs on; returns the minute the BBS is free
-// again (at most 23:59).
+// One call record, from its separator to the "READY FOR CALLS" after it.
+// `minute` is when the caller logs on, `latest_end` the minute by which the
+// call is over (a minute later for a call that cannot be shorter); returns
+// the minute the BBS is free again (at most 23:59).
 int WriteCall(Output& out,
               Random& random,
               const std::string& date,
               int minute,
+              int latest_end,
               bool allow_unfinished) {
   out.Line("----------------------------------------");
   if (random.Percent(3)) {
@@ -234,7 +263,8 @@ int WriteCall(Output& out,
   }
   const int budget = static_cast<int>(random.Between(2, 60));
   int now = minute;
-  auto tick = [&] { now = std::min(now + static_cast<int>(random.Between(0, 3)), 1439); };
+  latest_end = std::clamp(latest_end, minute, 1439);
+  auto tick = [&] { now = std::min(now + static_cast<int>(random.Between(0, 3)), latest_end); };
   if (random.Percent(6)) {
     tick();
     out.Line(Clock(now) + " New user added: " + name);
@@ -248,7 +278,8 @@ int WriteCall(Output& out,
     // The line dropped and the BBS wrote no sign-off for this caller.
     return now;
   }
-  const int logged = std::max(1, now - minute + static_cast<int>(random.Between(0, 5)));
+  const int logged = std::max(
+      1, std::min(now - minute + static_cast<int>(random.Between(0, 5)), latest_end - minute));
   const int left = std::max(0, budget + 10 - logged);
   now = std::min(minute + logged, 1439);
   const char* how = random.Percent(15) ? "Off by DROPPING CARRIER" : "Signed off NORMALLY";
@@ -258,26 +289,49 @@ int WriteCall(Output& out,
   return now;
 }
 
-// One day of calls, until the day holds about `bytes` bytes (or `calls`
-// calls when that is not 0).
-void WriteDay(Output& out,
-              Random& random,
-              const std::string& date,
-              std::uint64_t bytes,
-              long calls) {
-  const std::uint64_t start = out.written();
-  long count = 0;
-  // Calls spread over the day in rising order; a busy multi-line board
-  // shares minutes between calls.
-  const std::uint64_t estimated_calls =
-      calls > 0 ? static_cast<std::uint64_t>(calls) : std::max<std::uint64_t>(1, bytes / 330);
-  const bool one_line = estimated_calls < 700;
+// How a board's calls come over a day, hour by hour from midnight: few in
+// the small hours, more through the day, most in the evening.
+constexpr std::array<int, 24> kHourWeights = {3, 2, 1, 1, 1, 1, 1,  2,  3,  4,  4,  4,
+                                              5, 5, 5, 6, 7, 8, 10, 12, 13, 13, 11, 7};
+// What a call record takes on average, with the READY FOR CALLS after it.
+constexpr std::uint64_t kCallBytes = 330;
+
+// The minute of the day below which the share q (0 to 1) of its calls log
+// on, by kHourWeights.
+int MinuteAtShare(double q) {
+  int total = 0;
+  for (const int weight : kHourWeights) {
+    total += weight;
+  }
+  double left = q * total;
+  for (int hour = 0; hour < 24; ++hour) {
+    const int weight = kHourWeights[static_cast<std::size_t>(hour)];
+    if (left < weight) {
+      return std::min(hour * 60 + static_cast<int>(left / weight * 60), 1439);
+    }
+    left -= weight;
+  }
+  return 1439;
+}
+
+// One day of `calls` calls, their log-on minutes spread by kHourWeights:
+// the k-th at a random point of the k-th of `calls` equal shares, so they
+// rise through the day. One line takes a call at a time, each over before
+// the next is due; a busy multi-line board shares minutes between calls.
+void WriteDay(Output& out, Random& random, const std::string& date, long calls) {
+  const bool one_line = calls < 700;
+  const auto share_minute = [&](long k) {
+    const double u = static_cast<double>(random.Between(0, 999)) / 1000;
+    return MinuteAtShare((static_cast<double>(k) + u) / static_cast<double>(calls));
+  };
+  int due = share_minute(0);
   int free_at = 0;
-  while (calls > 0 ? count < calls : out.written() - start < bytes) {
-    const auto slot = static_cast<int>(static_cast<std::uint64_t>(count) * 1440 / estimated_calls);
-    const int minute = std::min(one_line ? std::max(slot, free_at) : slot, 1400);
-    free_at = WriteCall(out, random, date, minute, true) + 1;
-    ++count;
+  for (long k = 0; k < calls; ++k) {
+    const int next_due = k + 1 < calls ? share_minute(k + 1) : 1439;
+    const int minute = one_line ? std::max(due, free_at) : due;
+    const int end = WriteCall(out, random, date, minute, one_line ? next_due - 1 : 1439, true);
+    free_at = end + 1;
+    due = next_due;
   }
 }
 
@@ -330,9 +384,9 @@ bool ParseDate(std::string_view text, Date& date) {
   return month >= 1 && month <= 12 && back.month == month && back.day == day;
 }
 
-int Usage(const char* problem) {
-  std::fprintf(stderr, "vespholo-makelog: %s\n%.*s", problem, static_cast<int>(kUsage.size()),
-               kUsage.data());
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "vespholo-makelog: %s\n%.*sTry 'vespholo-makelog --help'.\n",
+               problem.c_str(), static_cast<int>(kUsage.size()), kUsage.data());
   return 2;
 }
 
@@ -360,8 +414,8 @@ bool WriteLog(std::FILE* file, const LogShape& shape) {
   // Drawn even when --calls gives the number, so the days before stay the same.
   const long drawn_calls = random.Between(20, 200);
   const long today_calls = shape.calls > 0 ? shape.calls : drawn_calls;
-  // Today's calls are about 330 bytes each; the days before share the rest.
-  const std::uint64_t today_bytes = static_cast<std::uint64_t>(today_calls) * 330;
+  // Today's calls take about kCallBytes each; the days before share the rest.
+  const std::uint64_t today_bytes = static_cast<std::uint64_t>(today_calls) * kCallBytes;
   const std::uint64_t earlier_bytes = shape.size > today_bytes ? shape.size - today_bytes : 0;
   const long today_number = DaysFromCivil(shape.today);
 
@@ -372,11 +426,12 @@ bool WriteLog(std::FILE* file, const LogShape& shape) {
     const std::uint64_t goal = earlier_bytes * static_cast<std::uint64_t>(d + 1) /
                                static_cast<std::uint64_t>(earlier_days);
     const std::uint64_t day_bytes = goal > out.written() ? goal - out.written() : 0;
-    if (day_bytes > 0) {
-      WriteDay(out, random, DateText(CivilFromDays(today_number - earlier_days + d)), day_bytes, 0);
+    const auto day_calls = static_cast<long>((day_bytes + kCallBytes / 2) / kCallBytes);
+    if (day_calls > 0) {
+      WriteDay(out, random, DateText(CivilFromDays(today_number - earlier_days + d)), day_calls);
     }
   }
-  WriteDay(out, random, DateText(shape.today), 0, today_calls);
+  WriteDay(out, random, DateText(shape.today), today_calls);
   out.Flush();
   return std::fflush(file) == 0;
 }
@@ -423,11 +478,15 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(std::string(kUsage).c_str(), stdout);
+      std::fputs((std::string(kUsage) + "\n" + std::string(kHelp)).c_str(), stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("vespholo-makelog %s\n", VESPHOLO_VERSION);
       return 0;
     }
     if (i + 1 >= argc) {
-      return Usage("missing value after an option");
+      return Usage("missing value after " + std::string(arg));
     }
     const std::string_view value = argv[++i];
     if (arg == "--size") {
@@ -458,7 +517,7 @@ int main(int argc, char** argv) {
       }
       node_dir = argv[++i];
     } else {
-      return Usage("unknown option");
+      return Usage("unknown option '" + std::string(arg) + "'");
     }
   }
   if (shape.size == 0 || !have_today) {

@@ -157,7 +157,7 @@ const char* StatsUsageText() {
          "the bulletin decides today; the caller noshow.lst names is left out of all.\n"
          "The display files are the bulletin's kind (code page 437, @-codes, CR LF) and\n"
          "fit one 80 x 24 screen; each output is replaced whole or not at all, as the\n"
-         "bulletin is. A window of more than 15 days shows a row for each 7, 14 or 28 days.\n"
+         "bulletin is. A window of more than 14 days shows a row for each 7, 14 or 28 days.\n"
          "\n"
          "Exit status: 0 done (records that could not be read are left out and counted\n"
          "in one line on stderr), 1 the run failed and wrote nothing (the cause is on\n"

@@ -6,6 +6,7 @@
 
 #include "board/display_text.h"
 #include "platform/text/phrases.h"
+#include "platform/text/word_wrap.h"
 
 namespace vh::stats {
 
@@ -91,7 +92,8 @@ Text Centred(std::string_view text, std::size_t width) {
 // title band and the table's headings.
 Text PageTop(std::string_view bbs_name, std::string_view title, const RowText& headings) {
   Text top = DisplayLine("@NOPAUSE@@CLS@");
-  top += board::TitleBar(bbs_name.substr(0, kMaxTitleName));
+  // A longer name is cut after its last word that fits.
+  top += board::TitleBar(str::WrapAtBlanks(bbs_name, {.width = kMaxTitleName}).front());
   top += Cp437("@78@▌@3B@▌@1F@") + Centred(title, kBandWidth) + DisplayLine("@3B@▐@08@ @78@▐");
   top += headings.Line();
   return top;

@@ -5,27 +5,10 @@
 #include <vector>
 
 #include "platform/display/cp437.h"
-#include "platform/text/utf8.h"
 #include "stats/stats_pages.h"
 
 namespace vh::stats {
 namespace {
-
-// A caller's code page 437 text for the terminal.
-std::string ForTerminal(std::string_view cp437, TerminalCharset charset) {
-  std::string out;
-  for (const char byte : cp437) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (c < 0x80) {
-      out += byte;
-    } else if (charset == TerminalCharset::kUtf8) {
-      out += Utf8(display::Cp437ToUnicode(c));
-    } else {
-      out += '?';
-    }
-  }
-  return out;
-}
 
 std::string Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Line(const char* format, ...) {
@@ -53,7 +36,8 @@ std::string SummaryText(std::string_view bbs_name,
                         const CallTally& tally,
                         TerminalCharset charset) {
   std::vector<std::string> lines;
-  lines.push_back(ForTerminal(bbs_name, charset) + ": calls of " + WindowText(window));
+  lines.push_back(display::Cp437ForTerminal(bbs_name, charset) + ": calls of " +
+                  WindowText(window));
   for (const DaySpan& span : DailyRows(window.days.size())) {
     DayTally sum;
     for (std::size_t d = span.first; d <= span.last; ++d) {
@@ -79,7 +63,7 @@ std::string SummaryText(std::string_view bbs_name,
   for (std::size_t rank = 0; rank < top.size(); ++rank) {
     // Cut, as the top list cuts it: the summary is for a glance.
     const str::Text name = str::LeftBytes(top[rank].name, kShownName);
-    lines.push_back(Line("  %2zu. ", rank + 1) + ForTerminal(name, charset) +
+    lines.push_back(Line("  %2zu. ", rank + 1) + display::Cp437ForTerminal(name, charset) +
                     std::string(kShownName - name.size(), ' ') + " " +
                     Counted(top[rank].tally.calls, top[rank].tally.minutes));
   }

@@ -403,7 +403,7 @@ system::RunOutcome UnitsRun::FirstRuns(const BoardFacts& facts, const UnitPlan& 
   struct stat old_info {};
   const bool had_bulletin = ::stat(facts.bulletin_path.c_str(), &old_info) == 0;
   if (Ask({"start", plan.units.service}) != 0) {
-    return Fail("the units are installed, but the first run failed: \"journalctl -u " +
+    return Fail("the units are installed, but the first run failed: \"sudo journalctl -u " +
                 plan.units.service + "\" says why");
   }
   struct stat new_info {};
@@ -421,8 +421,8 @@ system::RunOutcome UnitsRun::FirstRuns(const BoardFacts& facts, const UnitPlan& 
                              : facts.page              ? "the page"
                                                        : "the statistics";
     if (Ask({"start", plan.units.publish_service}) != 0) {
-      return Fail("the units are installed, but writing " + what + " failed: \"journalctl -u " +
-                  plan.units.publish_service + "\" says why");
+      return Fail("the units are installed, but writing " + what +
+                  " failed: \"sudo journalctl -u " + plan.units.publish_service + "\" says why");
     }
     std::string wrote = facts.page ? "wrote the page " + facts.page->path : std::string();
     if (facts.stats) {

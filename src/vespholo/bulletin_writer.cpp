@@ -33,8 +33,11 @@ Text MinutesText(const Text& minutes) {
 
 constexpr std::string_view kMeterText = "Workin....";
 constexpr int kMeterAttr = 6;
-// Each caller's name shows in the caller window (screens.h), cyan on black.
+// Each caller's name shows in the caller window (screens.h), cyan on black,
+// in the cells from column 10 to the window's right border at column 31:
+// a long name is cut there, a short one blanks what a longer one left.
 constexpr kit::Place kCallerNamePlace{.row = 20, .col = 10};
+constexpr int kCallerNameCols = 21;
 constexpr int kCallerNameAttr = 3;
 
 }  // namespace
@@ -110,7 +113,8 @@ MeteredBulletinWriter::MeteredBulletinWriter(kit::Kit& kit, Text bbs_name, SinkO
     : kit_(kit), bbs_name_(std::move(bbs_name)), open_bulletin_(std::move(open_bulletin)) {}
 
 void MeteredBulletinWriter::WriteCallRow(const board::CallRecord& record) {
-  kit_.PrintAt(kCallerNamePlace, record.name, kCallerNameAttr);
+  kit_.PrintAt(kCallerNamePlace, PadRight(LeftBytes(record.name, kCallerNameCols), kCallerNameCols),
+               kCallerNameAttr);
   kit_.OpenProgress(kMeterText, kMeterAttr);
   progress_ = 10;
   kit_.SetProgress(static_cast<int>(progress_) + 10);

@@ -17,6 +17,7 @@
 #include "board/hide_list.h"
 #include "board/log_memory.h"
 #include "board/log_pattern.h"
+#include "platform/display/cp437.h"
 #include "platform/failure/caught_failure.h"
 #include "platform/failure/run_error.h"
 #include "platform/files/place/dos_path.h"
@@ -102,8 +103,11 @@ std::string PathLine(const char* label, const std::string& value) {
          (hint ? ", which " + std::string(*hint) : std::string(", a Linux path"));
 }
 
+// The BBS name and the hide list's entry are the board's text, in code
+// page 437, and shown decoded as the statistics show it.
 std::vector<std::string> ConfigurationLines(const std::string& config_path,
-                                            const BulletinRunFindings& facts) {
+                                            const BulletinRunFindings& facts,
+                                            TerminalCharset charset) {
   if (config_path.empty()) {
     return {"configuration file: no path given"};
   }
@@ -112,7 +116,8 @@ std::vector<std::string> ConfigurationLines(const std::string& config_path,
       (facts.config_read ? "" : ", cannot be read (see the last line)")};
   if (facts.config_read) {
     lines.push_back(PathLine("bulletin path", facts.config.bulletin_path));
-    lines.push_back("BBS name: " + Quote(facts.config.bbs_name));
+    lines.push_back("BBS name: " +
+                    Quote(display::Cp437ForTerminal(facts.config.bbs_name, charset)));
     lines.push_back(PathLine("activity log path", facts.config.log_path));
   }
   return lines;
@@ -308,9 +313,10 @@ std::optional<std::string> NewestCallLine(const std::vector<std::string>& dates,
          "? do its clock and TZ agree with this machine's?)";
 }
 
-// The calls of today: those of the run, or, where the run ended at a hide
-// list it could not read, those of the scan that read on.
-std::string CallsLine(const CheckedRun& run, const CheckedRun* recount) {
+// The calls of today: those of the run, or, where the run ended before
+// its scan did (at the bulletin, at a hide list it could not read), those
+// of the scan that read on.
+std::string CallsLine(const CheckedRun& run, const CheckedRun* recount, bool hide_list_read) {
   const BulletinRunFindings& facts = recount != nullptr ? recount->facts : run.facts;
   std::string line = "calls of today: ";
   if (!facts.log_stream.empty()) {
@@ -320,24 +326,22 @@ std::string CallsLine(const CheckedRun& run, const CheckedRun* recount) {
     return line + "not counted (see the last line)";
   }
   const long calls = facts.calls + facts.hidden;
-  if (recount != nullptr) {
-    line += std::to_string(calls) + ", not checked against the hide list (see the last line)";
-    if (recount->failure) {
-      line += ", before the scan stopped: " + *recount->failure;
-    }
-    return line;
-  }
-  line += std::to_string(calls) + ", " + std::to_string(facts.hidden) +
-          " of them hidden by the hide list";
+  line += std::to_string(calls);
+  line += hide_list_read ? ", " + std::to_string(facts.hidden) + " of them hidden by the hide list"
+                         : std::string(", not checked against the hide list (see the last line)");
+  const std::optional<std::string>& stopped = recount != nullptr ? recount->failure : run.failure;
   if (!facts.scanned) {
-    line += ", before the scan stopped (see the last line)";
+    line += stopped && stopped != run.failure ? ", before the scan stopped: " + *stopped
+                                              : std::string(
+                                                    ", before the scan stopped (see the "
+                                                    "last line)");
   } else if (facts.call_on_line && calls == 0) {
     line += "; a call of today is still on line";
   }
   return line;
 }
 
-std::string HideListLine(const std::string& dir) {
+std::string HideListLine(const std::string& dir, TerminalCharset charset) {
   const std::string found = files::FindFileAnyCase(dir, board::kHideListName);
   struct stat info {};
   if (::lstat(found.c_str(), &info) != 0) {
@@ -349,9 +353,9 @@ std::string HideListLine(const std::string& dir) {
   try {
     board::HideList hide(dir);
     const str::Text& entry = hide.Entry();
-    line += entry.empty()
-                ? ", empty first line: hides nobody"
-                : ", hides callers whose name starts with " + Quote(entry) + " in any case";
+    line += entry.empty() ? ", empty first line: hides nobody"
+                          : ", hides callers whose name starts with " +
+                                Quote(display::Cp437ForTerminal(entry, charset)) + " in any case";
   } catch (const RunError& error) {
     if (error.kind() == ErrorKind::kInterrupted) {
       throw;
@@ -425,11 +429,12 @@ std::vector<std::string> ReportLines(const std::string& config_path,
                                      const CheckedRun& run,
                                      const CheckedRun* recount) {
   const BulletinRunFindings& facts = run.facts;
-  std::vector<std::string> lines = ConfigurationLines(config_path, facts);
+  const bool hide_list_read = !facts.hide_list_cause;
+  std::vector<std::string> lines = ConfigurationLines(config_path, facts, env.charset);
   LogsSeen logs;
   if (facts.config_read) {
     logs = LogLines(facts.config.log_path, facts, recount != nullptr ? recount->facts : facts,
-                    recount == nullptr);
+                    hide_list_read);
     Append(lines, std::move(logs.lines));
     if (facts.log_opened || facts.logs.pattern || !facts.log_stream.empty()) {
       Append(lines, board::StateLines(env.state_home, board::ScanDays::Today(*env.clock),
@@ -442,9 +447,9 @@ std::vector<std::string> ReportLines(const std::string& config_path,
     lines.push_back(*newest);
   }
   if (facts.config_read) {
-    lines.push_back(CallsLine(run, recount));
+    lines.push_back(CallsLine(run, recount, hide_list_read));
   }
-  lines.push_back(HideListLine(env.working_dir));
+  lines.push_back(HideListLine(env.working_dir, env.charset));
   if (facts.config_read) {
     Append(lines, BulletinLines(facts.config.bulletin_path));
   }
@@ -472,16 +477,19 @@ RunOutcome CheckConfiguration(const std::string& config_path, const Environment&
   try {
     const CheckedRun run = RunStepsWritingNothing(
         config_path, env, {.open_bulletin = LookAtBulletin, .streams = StreamLogs::kLeave});
-    // A run ends at a hide list it cannot read, at the first call of today:
-    // the calls are counted by the same steps reading on without it (and
-    // without the bulletin, whose own lines tell what a run meets there).
+    // A run ends at the first call of today where the bulletin cannot be
+    // written or the hide list read: the calls are counted by the same
+    // steps reading on without the bulletin (whose own lines tell what a
+    // run meets there) and, when it was the cause, without the hide list.
     std::optional<CheckedRun> recount;
-    if (run.failure && run.facts.hide_list_cause) {
+    if (run.failure && run.facts.log_opened && !run.facts.scanned) {
       recount = RunStepsWritingNothing(
           config_path, env,
           {.open_bulletin = [](const std::string&) { return std::make_unique<DiscardingSink>(); },
            .streams = StreamLogs::kLeave,
-           .unreadable_hide_list = board::UnreadableHideList::kHidesNobody});
+           .unreadable_hide_list = run.facts.hide_list_cause
+                                       ? board::UnreadableHideList::kHidesNobody
+                                       : board::UnreadableHideList::kEndsTheRun});
     }
     std::vector<std::string> lines =
         ReportLines(config_path, env, run, recount ? &*recount : nullptr);

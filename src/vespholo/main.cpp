@@ -1,7 +1,6 @@
 // vespholo: a BBS's "last callers" bulletin from its activity log, and the
 // setup that writes its configuration.
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +35,7 @@ RunOutcome RunOnBackend(const std::string& tail, const vh::app::Environment& env
         .no_terminal = "setup needs a terminal: run \"vespholo setup\" with standard input and "
                        "output on a terminal whose TERM is known and can place the cursor",
         .too_small = "setup needs a terminal of at least 80 x 25",
+        .small = {},
     });
     if (!screen.terminal) {
       return {.status = vh::system::kExitUsage, .message = screen.problem, .report = {}};
@@ -97,12 +97,6 @@ int Main(int argc, char** argv) {
   env.help_dirs = vh::kit::HelpDirs::FromEnvironment();
   env.charset = vh::LocaleCharset();
   env.state_home = vh::board::StateHomeOfEnvironment();
-  // An installation moved to another prefix still finds its help beside it.
-  if (const std::optional<std::string> bin = vh::system::ProgramDirectory()) {
-    auto& dirs = env.help_dirs.dirs;
-    dirs.insert(dirs.end() - 1,
-                (std::filesystem::path(*bin).parent_path() / "share/vespholo/help").string());
-  }
   // The configuration's path, after --check when checking.
   const std::string tail =
       check ? vh::app::CommandTail(argc - 1, argv + 1) : vh::app::CommandTail(argc, argv);

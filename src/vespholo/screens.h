@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "platform/kit/kit.h"
 
 namespace vh::app {
@@ -24,8 +26,9 @@ void ShowTitleWindows(kit::Kit& kit);
 void ShowExitScreen(kit::Kit& kit);
 /// Says nobody has called today and pauses; the exit screen follows.
 void ShowNoCallsScreen(kit::Kit& kit);
-/// Rings the bell three times and shows the error window; the exit screen
-/// follows.
-void ShowErrorScreen(kit::Kit& kit);
+/// Rings the bell three times and shows the error window, with `cause`
+/// (the line for stderr, UTF-8) under its words, broken at blanks to the
+/// window's width; the exit screen follows.
+void ShowErrorScreen(kit::Kit& kit, std::string_view cause);
 
 }  // namespace vh::app

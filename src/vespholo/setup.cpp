@@ -1,8 +1,14 @@
 #include "vespholo/setup.h"
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "board/hide_list.h"
 #include "board/run_config.h"
@@ -98,6 +104,34 @@ void RunSysopShell(kit::Kit& kit) {
   system::RunShell();
 }
 
+// A line when the bulletin's directory is not there to write it in: the
+// first run with calls would end on the error screen.
+std::optional<std::string> BulletinDirectoryNote(const std::string& working_dir,
+                                                 const str::Text& bulletin_path) {
+  if (bulletin_path.empty() || files::LooksLikeDosPath(bulletin_path)) {
+    return std::nullopt;  // said by its own line, or nothing to look at
+  }
+  std::filesystem::path dir = std::filesystem::path(bulletin_path).parent_path();
+  if (dir.is_relative()) {
+    dir = std::filesystem::path(working_dir) / dir;
+  }
+  const std::string shown = files::AbsolutePath(dir.string());
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) != 0) {
+    if (errno == ENOENT) {
+      return "The bulletin's directory " + shown +
+             " does not exist: make it, owned by the board's user, before the first run "
+             "(mkdir -p " +
+             shown + ")";
+    }
+    return "The bulletin's directory " + shown + " cannot be used: " + std::strerror(errno);
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    return "The bulletin's directory " + shown + " is not a directory";
+  }
+  return std::nullopt;
+}
+
 // Writes the configuration, and an empty hide list where there is none so
 // that the first run on a day with calls does not stop for want of one.
 // Each file written, and each answer that will not work here, goes into
@@ -122,6 +156,9 @@ void WriteFiles(ProgramState& state, const board::RunConfig& config) {
                              std::string(*hint) + " (run \"vespholo setup\" again, or edit " +
                              config_path + ")");
     }
+  }
+  if (auto note = BulletinDirectoryNote(state.env.working_dir, str::Trim(config.bulletin_path))) {
+    state.report.push_back(std::move(*note));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/failure/caught_failure.h"
 #include "platform/files/writing/replacing_writer.h"
+#include "platform/text/word_wrap.h"
 #include "vespholo/bulletin_run.h"
 #include "vespholo/command_tail.h"
 #include "vespholo/program_state.h"
@@ -13,6 +14,8 @@
 namespace vh::app {
 
 namespace {
+
+constexpr std::size_t kReportCols = 80;
 
 void RunBulletin(ProgramState& state, const std::string& config_path) {
   ShowTitleWindows(state.kit);
@@ -33,6 +36,9 @@ enum class StartEnd { kEnded, kRestart };
 StartEnd Start(ProgramState& state, std::string_view tail) {
   state.kit.console().SetColours(4, 2);
   state.kit.console().ClearScreen();
+  // Nothing is typed on the menu or during a run: only an entry field
+  // shows the cursor, while it is being edited.
+  state.kit.console().ShowCursor(false);
   if (IsSetupTail(tail)) {
     if (RunSetup(state) == SetupEnd::kRestart) {
       return StartEnd::kRestart;
@@ -55,10 +61,11 @@ RunOutcome Interrupted(const ProgramState& state) {
   return outcome;
 }
 
-// The error screen, then the exit screen; the cause goes to stderr.
+// The error screen, then the exit screen; the cause is on the one and
+// goes to stderr.
 RunOutcome ErrorEnding(ProgramState& state, const Failure& failure) {
   try {
-    ShowErrorScreen(state.kit);
+    ShowErrorScreen(state.kit, PrintableCause(failure.cause));
     ShowExitScreen(state.kit);
   } catch (...) {
     // The screens failed as well: the cause is still the first failure,
@@ -90,9 +97,15 @@ RunOutcome RunProgram(display::Backend& backend, std::string_view tail, const En
     } catch (...) {
       outcome = Ending(state, CaughtFailure());
     }
-    // What was written stays written, whatever came after: say so.
+    // What was written stays written, whatever came after: say so, in
+    // lines that fit the terminal's 80 columns (a path is never broken).
     for (const std::string& line : state.report) {
-      outcome.report += PrintableCause(line, env.charset) + "\n";
+      for (const std::string& piece : str::WrapAtBlanks(
+               PrintableCause(line, env.charset), {.width = kReportCols,
+                                                  .utf8 = env.charset == TerminalCharset::kUtf8,
+                                                  .keep_long_words = true})) {
+        outcome.report += piece + "\n";
+      }
     }
     for (const std::string& line : state.warnings) {
       outcome.warnings.push_back(PrintableCause(line, env.charset));

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/display/vga_colours.h"
-#include "view/utf8_text.h"
+#include "platform/display/cp437.h"
+#include "view/sgr.h"
 
 namespace vh::view {
 namespace {
@@ -61,19 +61,7 @@ void AnsiWriter::SetAttr(std::uint8_t attr) {
     return;
   }
   attr_ = attr;
-  const int foreground = attr & 0x0F;
-  line_ += "\x1b[0;";
-  if ((foreground & 8) != 0) {
-    line_ += "1;";
-  }
-  if ((attr & 0x80) != 0) {
-    line_ += "5;";
-  }
-  line_ += '3';
-  line_ += static_cast<char>('0' + display::kVgaToAnsi[foreground & 7]);
-  line_ += ";4";
-  line_ += static_cast<char>('0' + display::kVgaToAnsi[(attr >> 4) & 7]);
-  line_ += 'm';
+  line_ += SgrOf(attr, BrightForeground::kBold);
 }
 
 void AnsiWriter::TakeRow(const Row& row) {
@@ -102,7 +90,7 @@ void AnsiWriter::Finish() {
   std::string sauce;
   sauce += '\x1a';
   sauce += "SAUCE00";
-  AppendField(sauce, Utf8ToCp437(info_.SauceTitle()), 35, ' ');
+  AppendField(sauce, display::Utf8ToCp437(info_.SauceTitle()), 35, ' ');
   AppendField(sauce, "", 20, ' ');  // author
   AppendField(sauce, "", 20, ' ');  // group
   AppendField(sauce, info_.date, 8, ' ');

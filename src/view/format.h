@@ -13,4 +13,7 @@ enum class Format { kScreen, kAnsi, kHtml, kText };
 /// character reference ("&#x2502;" for "│").
 enum class Charset { kUtf8, kAscii };
 
+/// Whether the text output holds the file's colours, as SGR sequences.
+enum class TextColours { kNone, kSgr };
+
 }  // namespace vh::view

@@ -13,7 +13,8 @@ void Convert(files::TextReader& reader,
              Format format,
              files::ByteSink& out,
              const OutputInfo& info,
-             Charset charset) {
+             Charset charset,
+             TextColours colours) {
   std::unique_ptr<FormatWriter> writer;
   switch (format) {
     case Format::kAnsi:
@@ -24,7 +25,7 @@ void Convert(files::TextReader& reader,
       break;
     case Format::kText:
     case Format::kScreen:
-      writer = std::make_unique<TextWriter>(out, charset);
+      writer = std::make_unique<TextWriter>(out, charset, colours);
       break;
   }
   RenderFile(reader, *writer);

@@ -34,11 +34,12 @@ struct OutputInfo {
 
 /// Renders a whole display file in `format` (not the screen) to `out` and
 /// commits it. `charset` is for the text and the web page; ANSI art is
-/// code page 437 whatever it says.
+/// code page 437 whatever it says. `colours` is for the text.
 void Convert(files::TextReader& reader,
              Format format,
              files::ByteSink& out,
              const OutputInfo& info,
-             Charset charset = Charset::kUtf8);
+             Charset charset = Charset::kUtf8,
+             TextColours colours = TextColours::kNone);
 
 }  // namespace vh::view

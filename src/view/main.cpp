@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -95,7 +96,8 @@ bool OutputIsTerminal(const ViewOptions& options) {
 
 RunOutcome WriteOutput(const ViewOptions& options,
                        vh::files::TextReader& reader,
-                       vh::view::Charset charset) {
+                       vh::view::Charset charset,
+                       vh::view::TextColours colours) {
   vh::view::OutputInfo info;
   info.title = options.title;
   info.caption = !options.caption.empty() ? options.caption
@@ -106,10 +108,10 @@ RunOutcome WriteOutput(const ViewOptions& options,
   info.date = PictureDate(info.made);
   if (options.output == "-") {
     vh::files::StreamWriter out(STDOUT_FILENO, "standard output");
-    vh::view::Convert(reader, options.format, out, info, charset);
+    vh::view::Convert(reader, options.format, out, info, charset, colours);
   } else {
     const auto out = vh::files::OpenOutputFile(options.output, "output file");
-    vh::view::Convert(reader, options.format, *out, info, charset);
+    vh::view::Convert(reader, options.format, *out, info, charset, colours);
   }
   return {};
 }
@@ -120,7 +122,10 @@ RunOutcome ShowOnTerminal(const ViewOptions& options, vh::files::TextReader& rea
       .no_terminal = "the screen view needs a terminal (standard input and output on a terminal "
                      "whose TERM is known and can place the cursor); --ansi, --html or --text "
                      "write the file instead",
-      .too_small = "the screen view needs a terminal of at least 80 x 25",
+      .too_small = "the screen view needs a terminal of at least 80 x 24",
+      // What does not fit is scrolled to: the view is left with Escape or q
+      // whatever the terminal's size.
+      .small = {.min_rows = vh::view::kMinViewRows, .leave_keys = true, .resize_key = true},
   });
   if (!screen.terminal) {
     return Fail(kExitUsage, screen.problem);
@@ -158,17 +163,31 @@ RunOutcome Failed(const vh::Failure& failure) {
   return vh::system::FailedOutcome(failure, vh::LocaleCharset());
 }
 
+// Whether the text is written in its colours: --color=auto asks for them on
+// a terminal, unless NO_COLOR says otherwise.
+vh::view::TextColours TextColoursFor(const ViewOptions& options, bool to_terminal) {
+  using vh::view::ColourWhen;
+  const char* no_colour = std::getenv("NO_COLOR");
+  const bool wanted = options.colour == ColourWhen::kAlways ||
+                      (options.colour == ColourWhen::kAuto && to_terminal &&
+                       (no_colour == nullptr || *no_colour == '\0'));
+  return wanted ? vh::view::TextColours::kSgr : vh::view::TextColours::kNone;
+}
+
 RunOutcome Run(const ViewOptions& options) {
-  // A terminal that is not UTF-8 takes bytes 80h to 9Fh for control codes
-  // (9Bh starts a control sequence): neither UTF-8 nor code page 437 may
-  // reach it as they stand.
-  const bool narrow_terminal = options.format != Format::kScreen && OutputIsTerminal(options) &&
-                               vh::LocaleCharset() != vh::TerminalCharset::kUtf8;
-  if (narrow_terminal && options.format == Format::kAnsi) {
+  const bool to_terminal = options.format != Format::kScreen && OutputIsTerminal(options);
+  // ANSI art is code page 437 with a SAUCE record after it: on a UTF-8
+  // terminal its bytes show as nonsense, and a terminal that is not UTF-8
+  // takes bytes 80h to 9Fh for control codes (9Bh starts a control
+  // sequence). It goes to a file or a pipe.
+  if (to_terminal && options.format == Format::kAnsi) {
     return Fail(kExitUsage,
-                "--ansi does not write to a terminal whose character set is not UTF-8: its code "
-                "page 437 bytes would act as control codes there; use -o FILE or a pipe");
+                "--ansi writes code page 437 art with a SAUCE record, which a terminal shows as "
+                "nonsense (or takes for control codes): give -o FILE or a pipe (to ansilove, "
+                "say); to see the colours here, run vespholo-view FILE, or --text --color");
   }
+  // A terminal that is not UTF-8 gets no UTF-8 either.
+  const bool narrow_terminal = to_terminal && vh::LocaleCharset() != vh::TerminalCharset::kUtf8;
   const vh::view::Charset charset =
       narrow_terminal ? vh::view::Charset::kAscii : vh::view::Charset::kUtf8;
   std::unique_ptr<vh::files::TextReader> reader;
@@ -188,8 +207,9 @@ RunOutcome Run(const ViewOptions& options) {
                                 "its own");
   }
   try {
-    return options.format == Format::kScreen ? ShowOnTerminal(options, *reader)
-                                             : WriteOutput(options, *reader, charset);
+    return options.format == Format::kScreen
+               ? ShowOnTerminal(options, *reader)
+               : WriteOutput(options, *reader, charset, TextColoursFor(options, to_terminal));
   } catch (...) {
     return Failed(vh::CaughtFailure());
   }

@@ -52,6 +52,7 @@ class ArgReader {
   }
 
   const std::optional<std::string>& input() const { return input_; }
+  bool colour_given() const { return colour_given_; }
 
  private:
   void ReadOption(const system::Argument& option) {
@@ -65,6 +66,9 @@ class ArgReader {
         system::ArgumentReader::NoValue(option);
         return TakeFormat(format.format, option.name);
       }
+    }
+    if (option.Is("--color")) {
+      return TakeColour(option);
     }
     if (const ValueOption* valued = ValueOptionOf(option)) {
       options_.*valued->field =
@@ -89,16 +93,38 @@ class ArgReader {
     options_.format = format;
   }
 
+  // --color alone (always, as ls takes it) or --color=WHEN; the value is
+  // never the next argument, which is the file's name.
+  void TakeColour(const system::Argument& option) {
+    colour_given_ = true;
+    const std::string when = option.attached.value_or("always");
+    if (when == "always") {
+      options_.colour = ColourWhen::kAlways;
+    } else if (when == "auto") {
+      options_.colour = ColourWhen::kAuto;
+    } else if (when == "never") {
+      options_.colour = ColourWhen::kNever;
+    } else {
+      throw system::UsageError("--color takes auto, always or never (" + option.text + " given)");
+    }
+  }
+
   system::ArgumentReader reader_;
   ViewOptions& options_;
   std::optional<std::string> input_;
   bool format_given_ = false;
+  bool colour_given_ = false;
 };
 
-// What the options ask for together: the page's options with the page
-// alone, and with the screen view neither an output file nor standard
-// input (its keys come from there).
-void CheckTogether(const ViewOptions& options) {
+// What the options ask for together: colours with the text alone, the
+// page's options with the page alone, and with the screen view neither an
+// output file nor standard input (its keys come from there).
+void CheckTogether(const ViewOptions& options, bool colour_given) {
+  if (colour_given && options.format != Format::kText) {
+    throw system::UsageError(
+        "--color needs --text: the screen view, ANSI art and the web page have their colours "
+        "already");
+  }
   if (options.format != Format::kHtml &&
       (!options.caption.empty() || !options.stats_page.empty())) {
     throw system::UsageError(std::string(!options.caption.empty() ? "--caption" : "--stats-page") +
@@ -126,7 +152,7 @@ std::string ParseViewArgs(const std::vector<std::string>& args, ViewOptions& opt
       return {};
     }
     options.input = system::NeededOperand(reader.input(), "display file");
-    CheckTogether(options);
+    CheckTogether(options, reader.colour_given());
   } catch (const system::UsageError& error) {
     return error.what();
   }
@@ -142,7 +168,8 @@ const char* ViewUsageText() {
   return "Usage: vespholo-view FILE                show a display file as the BBS shows it\n"
          "       vespholo-view --ansi [-o OUT] FILE  write it as ANSI art\n"
          "       vespholo-view --html [-o OUT] FILE  write it as a web page\n"
-         "       vespholo-view --text [-o OUT] FILE  write it as plain text\n"
+         "       vespholo-view --text [--color[=WHEN]] [-o OUT] FILE\n"
+         "                                           write it as text, in its colours\n"
          "\n"
          "FILE is a display file with @-code colours in code page 437, such as the\n"
          "bulletin vespholo writes: @XY@ sets background X and foreground Y (X of 8 to F\n"
@@ -152,18 +179,21 @@ const char* ViewUsageText() {
          "The file ends at its end or at a Ctrl-Z. - reads standard input (not on the\n"
          "screen).\n"
          "\n"
-         "On the screen (80 x 25 or larger): at a prompt any key goes on, q or Escape\n"
-         "leaves, Up, PgUp or Home look back; at the end Up, Down, PgUp, PgDn, Home and\n"
-         "End scroll, q or Escape leaves.\n"
+         "On the screen (80 x 24 or larger; on 24 rows the 25th is scrolled to): at a\n"
+         "prompt any key goes on, q or Escape leaves, Up, PgUp or Home look back; at\n"
+         "the end Up, Down, PgUp, PgDn, Home and End scroll, q or Escape leaves.\n"
          "\n"
-         "  --ansi           CP437 bytes, ESC [ ... m colours, CR LF, a SAUCE record\n"
+         "  --ansi           CP437 bytes, ESC [ ... m colours, CR LF, a SAUCE record;\n"
+         "                   not to a terminal (use -o or a pipe)\n"
          "  --html           one self-contained UTF-8 HTML page that fits any width,\n"
          "                   naming the board and when FILE was made; a bulletin's\n"
          "                   calls stand in a table for screen readers too\n"
-         "  --text           UTF-8 text without colours\n"
+         "  --text           UTF-8 text, without colours unless --color asks\n"
          "                   (on a terminal that is not UTF-8: --text writes ? for\n"
-         "                   glyphs outside ASCII, --html character references, and\n"
-         "                   --ansi refuses; use -o or a pipe)\n"
+         "                   glyphs outside ASCII, --html character references)\n"
+         "  --color[=WHEN]   with --text, the colours as ESC [ ... m: WHEN is always\n"
+         "                   (what --color alone means), auto (on a terminal, unless\n"
+         "                   NO_COLOR is set) or never: --text --color FILE | less -R\n"
          "  -o, --output OUT write OUT (replaced whole once complete; a device or FIFO\n"
          "                   is written into) instead of standard output\n"
          "      --title TEXT the SAUCE title and the page's whole title (default: FILE's\n"
@@ -177,8 +207,8 @@ const char* ViewUsageText() {
          "      --version    show the version\n"
          "\n"
          "Exit status: 0 done, 1 the output could not be written, 2 a bad command line,\n"
-         "a display file that cannot be read or --ansi to a terminal that is not UTF-8,\n"
-         "128+N stopped by signal N.\n";
+         "a display file that cannot be read or --ansi to a terminal, 128+N stopped by\n"
+         "signal N.\n";
 }
 
 }  // namespace vh::view

@@ -7,9 +7,17 @@
 
 namespace vh::view {
 
+/// When --text writes the file's colours (--color=WHEN).
+enum class ColourWhen {
+  kNever,   // no --color: plain text
+  kAuto,    // when standard output or -o is a terminal and NO_COLOR is not set
+  kAlways,  // --color or --color=always: for a pipe to less -R, say
+};
+
 /// What the command line asks for.
 struct ViewOptions {
   Format format = Format::kScreen;
+  ColourWhen colour = ColourWhen::kNever;
   std::string input;       // "-" for standard input
   std::string output;      // empty or "-" for standard output
   std::string title;       // empty: made of the board's name and the caption

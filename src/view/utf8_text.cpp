@@ -1,6 +1,5 @@
 #include "view/utf8_text.h"
 
-#include "platform/display/cp437.h"
 #include "platform/text/utf8.h"
 
 namespace vh::view {
@@ -25,16 +24,6 @@ bool IsControl(char32_t c) {
 }
 
 }  // namespace
-
-std::string Utf8ToCp437(std::string_view utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const char32_t c = NextCodePoint(utf8, i);
-    const int byte = IsControl(c) ? -1 : display::UnicodeToCp437(c);
-    out += byte < 0 ? '?' : static_cast<char>(byte);
-  }
-  return out;
-}
 
 std::string CleanUtf8(std::string_view bytes) {
   std::string out;

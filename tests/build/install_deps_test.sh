@@ -2,8 +2,9 @@
 # scripts/install-deps.sh against a package manager whose lock another apt
 # holds: it waits for the lock (apt-get update tried again, apt-get install
 # given a lock timeout) instead of failing at once, and fails at once on any
-# other error. apt-get, dpkg-query and sudo are stand-ins on PATH that say
-# every package is missing and record what they were asked.
+# other error; --missing names what a step would install and installs
+# nothing. apt-get, dpkg-query and sudo are stand-ins on PATH that say every
+# package is missing and record what they were asked.
 #   install_deps_test.sh PATH-OF-install-deps.sh
 set -euo pipefail
 script=$1
@@ -67,4 +68,23 @@ run "lock held, then free" 1 600 "" 0 "update update install(timeout 600, nonint
   "waiting for another package manager to finish"
 run "lock held past the wait" 1 0 "" 1 "update " "It is held by process 4242"
 run "another error fails at once" 0 600 "Failed to fetch" 1 "update " "E: Failed to fetch"
+# --missing names what the steps would install, each package once, and
+# installs nothing; an unknown step is a bad command line.
+state="$work/missing"
+mkdir "$state"
+: > "$state/calls"
+listed=$(PATH="$work/bin:$PATH" STATE="$state" "$script" --missing package package-check)
+if [ "$listed" != "g++ cmake ninja-build pkg-config libncurses-dev libxxhash-dev dpkg-dev file lintian man-db systemd" ] ||
+   [ -s "$state/calls" ]; then
+  echo "FAILED: --missing package package-check: '$listed', calls '$(cat "$state/calls")'"
+  failures=$((failures + 1))
+else
+  echo "ok: --missing"
+fi
+status=0
+PATH="$work/bin:$PATH" STATE="$state" "$script" nonsense >/dev/null 2>&1 || status=$?
+if [ "$status" -ne 2 ]; then
+  echo "FAILED: an unknown step ends with $status, not 2"
+  failures=$((failures + 1))
+fi
 [ "$failures" -eq 0 ]

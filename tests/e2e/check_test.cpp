@@ -128,7 +128,8 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
          d.Write("noshow.lst", "");
        },
        1,
-       {"bulletin directory: @/disp cannot be used: No such file or directory",
+       {"calls of today: 2, 0 of them hidden by the hide list",
+        "bulletin directory: @/disp cannot be used: No such file or directory",
         "bulletin: @/disp/HELLO1.BBS does not exist, and a run cannot make it there (see the line "
         "above)",
         "result: a run would fail: cannot write bulletin \"disp/HELLO1.BBS\": No such file or "
@@ -237,13 +238,24 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
         "result: a run would fail: activity log \"ACTIVITY.001\" line 21: today's header has no "
         "\"[\" after the "
         "caller's name"}},
+      // Code page 437 is decoded as the statistics decode it (9Bh is a
+      // cent sign there); only control bytes are escaped.
       {"a BBS name that would clear the screen",
        [](const TempDir& d) {
          d.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gull\x1b[2Jmere\x9b"));
          d.Write("noshow.lst", "");
        },
        0,
-       {"BBS name: \"Gull\\x1B[2Jmere\\x9B\"",
+       {"BBS name: \"Gull\\x1B[2Jmere\xC2\xA2\"",
+        "result: a run would write the bulletin with 2 calls"}},
+      {"a board's text in code page 437",
+       [](const TempDir& d) {
+         d.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Caf\x82 Gullmere"));
+         d.Write("noshow.lst", "Ren\x82\r\n");
+       },
+       0,
+       {"BBS name: \"Caf\xC3\xA9 Gullmere\"",
+        "hide list: @/noshow.lst, hides callers whose name starts with \"REN\xC3\xA9\" in any case",
         "result: a run would write the bulletin with 2 calls"}},
       {"a configuration cut short",
        [](const TempDir& d) { d.Write("vespholo.cfg", "----RESERVED---\r\nHELLO1.BBS\r\n"); },
@@ -261,7 +273,9 @@ TEST(CheckTest, SaysWhatARunWouldMeetAndAgreesWithTheRun) {
     dir.Write("vespholo.cfg", config);
     c.board(dir);
     const std::map<std::string, std::string> before = Snapshot(dir.path());
-    const BinaryResult check = RunVespholo({"--check", "vespholo.cfg"}, dir.path());
+    // On a UTF-8 terminal, where the board's text is shown decoded.
+    const BinaryResult check =
+        RunVespholo({"--check", "vespholo.cfg"}, dir.path(), {{"LC_ALL", "C.UTF-8"}});
     EXPECT_EQ(check.status, c.status) << c.name << "\n" << check.out;
     EXPECT_EQ(check.err, "") << c.name;
     EXPECT_EQ(Snapshot(dir.path()), before) << c.name << ": the check changed the board";

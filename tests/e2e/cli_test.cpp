@@ -163,7 +163,7 @@ TEST_F(CliTest, HelpAndVersionGoToStdout) {
   }
   const BinaryResult version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "vespholo 2.0.0\n");
+  EXPECT_EQ(version.out, "vespholo " VESPHOLO_VERSION "\n");
 }
 
 // A mistyped option is a bad command line, not a configuration file that

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/binary_runner.h"
+#include "support/as_nobody.h"
 #include "support/sample_log.h"
 
 namespace vh::testing {
@@ -156,8 +157,8 @@ TEST_F(HostileReadsTest, PlantedLinksAmongNodeLogsAreLeftOutAndNamed) {
 }
 
 TEST_F(HostileReadsTest, PlantedLinksAmongNodeLogsAreLeftOutAsNobody) {
-  if (!Root()) {
-    GTEST_SKIP() << "needs root to plant links as another user";
+  if (const std::string why = WhyNotAsNobody(dir_.path()); !why.empty()) {
+    GTEST_SKIP() << why;
   }
   RunBoardWithPlantedNodeLogs(kNobody, kSomeoneElse);
 }
@@ -217,37 +218,44 @@ TEST_F(HostileReadsTest, PlantedLinksAsTheConfigurationTheLogOrTheHideListAreRef
 
 // A FIFO or a device as the hide list, in any case of its name, is refused
 // at once: waiting on it would hold every run, and a oneshot unit with it.
-TEST_F(HostileReadsTest, HideListThatIsNoRegularFileIsRefusedAtOnce) {
-  dir_.Write("ACTIVITY.001", Call("10:00", "NODE ONE CALLER"));
-  WriteConfig("vespholo.cfg", "ACTIVITY.001");
+void ExpectHideListThatIsNoRegularFileRefused(const TempDir& dir, const Shape& shape) {
+  dir.Write("ACTIVITY.001", Call("10:00", "NODE ONE CALLER"));
+  dir.Write("vespholo.cfg", PaddedConfig(dir / "HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
   const struct {
     const char* name;
     std::function<void()> make;
     std::string kind;
   } kCases[] = {
-      {"NOSHOW.LST", [&] { ASSERT_EQ(mkfifo((dir_ / "NOSHOW.LST").c_str(), 0666), 0); }, "a FIFO"},
-      {"noshow.lst", [&] { ASSERT_EQ(symlink("/dev/zero", (dir_ / "noshow.lst").c_str()), 0); },
+      {"NOSHOW.LST", [&] { ASSERT_EQ(mkfifo((dir / "NOSHOW.LST").c_str(), 0666), 0); }, "a FIFO"},
+      {"noshow.lst", [&] { ASSERT_EQ(symlink("/dev/zero", (dir / "noshow.lst").c_str()), 0); },
        "a character device"},
   };
   for (const auto& c : kCases) {
     c.make();
-    for (const Shape& shape : {Shape{}, Shape{.ulimit = "", .as_nobody = true}}) {
-      const std::string who = std::string(c.name) + (shape.as_nobody ? " as nobody" : "");
-      const std::string cause = "cannot open hide list \"./" + std::string(c.name) + "\": it is " +
-                                c.kind + ", not a regular file (an empty noshow.lst hides nobody)";
-      const BinaryResult run = RunShaped({"vespholo.cfg"}, dir_.path(), shape);
-      EXPECT_EQ(run.status, 1) << who;
-      EXPECT_EQ(run.err, "vespholo: " + cause + "\n") << who;
-      const BinaryResult check = RunShaped({"--check", "vespholo.cfg"}, dir_.path(), shape);
-      EXPECT_EQ(check.status, 1) << who;
-      EXPECT_NE(check.out.find("hide list: " + (dir_ / c.name) + ", but " + cause),
-                std::string::npos)
-          << who << "\n"
-          << check.out;
-    }
-    unlink((dir_ / c.name).c_str());
+    const std::string cause = "cannot open hide list \"./" + std::string(c.name) + "\": it is " +
+                              c.kind + ", not a regular file (an empty noshow.lst hides nobody)";
+    const BinaryResult run = RunShaped({"vespholo.cfg"}, dir.path(), shape);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.err, "vespholo: " + cause + "\n") << c.name;
+    const BinaryResult check = RunShaped({"--check", "vespholo.cfg"}, dir.path(), shape);
+    EXPECT_EQ(check.status, 1) << c.name;
+    EXPECT_NE(check.out.find("hide list: " + (dir / c.name) + ", but " + cause), std::string::npos)
+        << c.name << "\n"
+        << check.out;
+    unlink((dir / c.name).c_str());
   }
-  EXPECT_FALSE(Exists(dir_ / "HELLO1.BBS"));
+  EXPECT_FALSE(Exists(dir / "HELLO1.BBS"));
+}
+
+TEST_F(HostileReadsTest, HideListThatIsNoRegularFileIsRefusedAtOnce) {
+  ExpectHideListThatIsNoRegularFileRefused(dir_, Shape{});
+}
+
+TEST_F(HostileReadsTest, HideListThatIsNoRegularFileIsRefusedAtOnceAsNobody) {
+  if (const std::string why = WhyNotAsNobody(dir_.path()); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  ExpectHideListThatIsNoRegularFileRefused(dir_, Shape{.ulimit = "", .as_nobody = true});
 }
 
 // A configuration that is no small regular file ends every program that

@@ -22,14 +22,15 @@ class ProgramInTerminalTest : public ::testing::Test {
     dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
     dir_.Write("noshow.lst", "");
   }
-  std::unique_ptr<TmuxSession> Start(const std::string& args, int width = 80, int height = 25) {
+  std::unique_ptr<TmuxSession> Start(const std::string& args,
+                                     int width = 80,
+                                     int height = 25,
+                                     const std::string& help = VESPHOLO_SOURCE_DIR "/data/help") {
     TmuxSession::Options options;
     options.width = width;
     options.height = height;
     options.cwd = dir_.path();
-    options.env = {{"HELP", std::string(VESPHOLO_SOURCE_DIR) + "/data/help"},
-                   {"SHELL", "/bin/sh"},
-                   {"PS1", "sysop-shell> "}};
+    options.env = {{"HELP", help}, {"SHELL", "/bin/sh"}, {"PS1", "sysop-shell> "}};
     return std::make_unique<TmuxSession>(ShellQuote(VESPHOLO_BINARY_PATH) + " " + args, options);
   }
 
@@ -67,7 +68,17 @@ TEST_F(ProgramInTerminalTest, DayWithoutCallsShowsTitleAndNoCallsWindows) {
 TEST_F(ProgramInTerminalTest, FailureShowsTheErrorScreenThenTheCauseOnTheRestoredTerminal) {
   auto tmux = Start("missing.cfg");
   ASSERT_TRUE(tmux->WaitFor("An Error Has Occured, it is most")) << tmux->Capture();
-  EXPECT_NE(tmux->Capture().find("RETURNING TO DOS!"), std::string::npos);
+  const std::string screen = tmux->Capture();
+  EXPECT_NE(screen.find("RETURNING TO DOS!"), std::string::npos);
+  // The cause there was, inside the window under its words.
+  EXPECT_EQ(vh::test::CaptureLine(screen, 6).rfind(
+                std::string(15, ' ') + "│ cannot open configuration file       │", 0),
+            0u)
+      << screen;
+  EXPECT_EQ(vh::test::CaptureLine(screen, 7).rfind(
+                std::string(15, ' ') + "│ \"missing.cfg\": No such file or       │", 0),
+            0u)
+      << screen;
   EXPECT_EQ(tmux->WaitForExit(10000), 1);
   const std::string after = tmux->Capture();
   EXPECT_NE(after.find("vespholo: cannot open configuration file \"missing.cfg\": No such file"),
@@ -98,6 +109,24 @@ TEST_F(ProgramInTerminalTest, SetupOnASmallTerminalSaysSoAndEscapeLeaves) {
   EXPECT_NE(tmux->Capture().find("25"), std::string::npos);
   tmux->SendKeys({"Escape"});
   EXPECT_EQ(tmux->WaitForExit(5000), 2);
+}
+
+// Without HELP, and with no HELP directory where it runs, the program
+// the build made finds its help beside it, as an installed one does.
+TEST_F(ProgramInTerminalTest, F1FindsTheHelpBesideTheBuiltProgram) {
+  auto tmux = Start("setup", 80, 25, "");
+  ASSERT_TRUE(tmux->WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux->Capture();
+  tmux->SendKeys({"Down", "Enter"});
+  ASSERT_TRUE(tmux->WaitFor(kFirstDialog)) << tmux->Capture();
+  tmux->SendKeys({"F1"});
+  ASSERT_TRUE(tmux->WaitFor("THE BULLETIN FILE")) << tmux->Capture();
+  EXPECT_EQ(tmux->Capture().find("There is no help"), std::string::npos) << tmux->Capture();
+  tmux->SendKeys({"Escape"});
+  ASSERT_TRUE(tmux->WaitFor(kFirstDialog)) << tmux->Capture();
+  tmux->SendKeys({"Escape"});
+  ASSERT_TRUE(tmux->WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux->Capture();
+  tmux->SendKeys({"Enter"});
+  EXPECT_EQ(tmux->WaitForExit(10000), 0);
 }
 
 // The walks the headless setup test takes too, here with real keys.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "e2e/binary_runner.h"
 #include "platform/system/clock.h"
@@ -36,6 +37,54 @@ TEST(ReadmeTest, TheBulletinsTextSampleIsWhatTheViewerPrintsOfTheDemo) {
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(CodeBlockAfter(ReadFile(source + "/README.md"), "`vespholo-view --text` prints it"),
             text.out);
+}
+
+// The indented block that follows the first line holding `after`.
+std::vector<std::string> IndentedBlockAfter(const std::string& text, const std::string& after) {
+  std::vector<std::string> lines;
+  std::size_t at = text.find(after);
+  if (at == std::string::npos) {
+    return {"(no \"" + after + "\" in the README)"};
+  }
+  at = text.find("\n\n", at) + 2;
+  while (at < text.size() && text.compare(at, 4, "    ") == 0) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at + 4, end - at - 4));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The package the README tells a sysop to install is the one the build
+// makes.
+TEST(ReadmeTest, ThePackageItNamesIsThisVersion) {
+  const std::string readme = ReadFile(std::string(VESPHOLO_SOURCE_DIR) + "/README.md");
+  const std::string built = "vespholo_" VESPHOLO_VERSION "-1_amd64.deb";
+  int named = 0;
+  for (std::size_t at = readme.find("vespholo_"); at != std::string::npos;
+       at = readme.find("vespholo_", at + 1)) {
+    const std::string name = readme.substr(at, readme.find_first_of(" `\n", at) - at);
+    if (name.ends_with(".deb")) {
+      EXPECT_EQ(name, built);
+      ++named;
+    }
+  }
+  EXPECT_GT(named, 0);
+}
+
+// The options of vespholo-makelog the README shows are what its --help
+// says.
+TEST(ReadmeTest, MakelogsOptionsAreWhatItsHelpSays) {
+  const std::string readme = ReadFile(std::string(VESPHOLO_SOURCE_DIR) + "/README.md");
+  TempDir dir;
+  const BinaryResult help = RunBinary(VESPHOLO_MAKELOG, {"--help"}, dir.path());
+  ASSERT_EQ(help.status, 0);
+  const std::vector<std::string> shown =
+      IndentedBlockAfter(readme, "`vespholo-makelog --help` and `man vespholo-makelog`");
+  ASSERT_GE(shown.size(), 6u) << shown.front();
+  for (const std::string& line : shown) {
+    EXPECT_NE(help.out.find("  " + line + "\n"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

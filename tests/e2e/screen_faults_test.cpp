@@ -116,6 +116,28 @@ TEST_F(ScreenFaultsTest, FieldCursorStaysVisibleAfterHelpAndTheTooSmallNoticeInB
   }
 }
 
+// Where nothing is typed the cursor is hidden: on the menu, back on it
+// from a dialog, and during a run; in a dialog's field it shows.
+TEST_F(ScreenFaultsTest, TheCursorShowsOnlyInAField) {
+  auto tmux = Start("setup");
+  ASSERT_TRUE(tmux->WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux->Capture();
+  EXPECT_TRUE(WaitUntil([&] { return CursorFlag(*tmux) == "0\n"; }, 2000)) << "on the menu";
+  tmux->SendKeys({"Down", "Enter"});
+  ASSERT_TRUE(tmux->WaitFor("C:\\WC30\\DISP\\HELLO1.BBS")) << tmux->Capture();
+  EXPECT_TRUE(WaitUntil([&] { return CursorFlag(*tmux) == "1\n"; }, 2000)) << "in the field";
+  tmux->SendKeys({"Escape"});
+  ASSERT_TRUE(tmux->WaitFor("MAIN MENU")) << tmux->Capture();
+  EXPECT_TRUE(WaitUntil([&] { return CursorFlag(*tmux) == "0\n"; }, 2000)) << "back on the menu";
+  tmux->SendKeys({"Escape"});
+  EXPECT_EQ(tmux->WaitForExit(10000), 0);
+
+  dir_.Write("ACTIVITY.001", TwoCallLog(DaysAgoText(2), DaysAgoText(3)));
+  auto run = Start("vespholo.cfg");
+  ASSERT_TRUE(run->WaitFor("gotta exit back to DOS!")) << run->Capture();
+  EXPECT_EQ(CursorFlag(*run), "0\n") << "during a run";
+  EXPECT_EQ(run->WaitForExit(10000), 0);
+}
+
 // Ctrl-J sends LF, Enter CR: only Enter ends the field or picks from the
 // menu; in the field Ctrl-J sounds the bell like any other control key.
 TEST_F(ScreenFaultsTest, CtrlJIsNotEnter) {
@@ -251,6 +273,27 @@ TEST_F(ScreenFaultsTest, OrdinaryDayShowsTheMeterAtEachStepAndTheLastCaller) {
   ASSERT_NE(last_caller, std::string::npos) << "the last caller was never drawn";
   EXPECT_LT(last_caller, full) << "the last caller is drawn before the meter is full";
   EXPECT_LT(full, written.find("Thank you for trying VESPHOLLER 2.00"));
+}
+
+// Each caller's name is drawn within the caller window: a long one is cut
+// at its border, so nothing of it stays once the window has closed.
+TEST_F(ScreenFaultsTest, ALongCallerNameStaysInsideTheCallerWindow) {
+  dir_.Write(
+      "ACTIVITY.001",
+      CallRecordText("08:15", "ALEXANDRA KONSTANTINOPOULOS OF THE NORTHERN REACH",
+                     "SPRINGFIELD, IL", "14400", TodayText(), "", "08:31", "16") +
+          CallRecordText("09:02", "S LOS", "PORTLAND, OR", "9600", TodayText(), "", "09:09", "7"));
+  auto tmux = Start("vespholo.cfg", {}, "read -r _; ");
+  tmux->RecordOutput();
+  tmux->SendKeys({"Enter"});
+  ASSERT_TRUE(tmux->WaitFor("Thank you for trying VESPHOLLER 2.00")) << tmux->Capture();
+  const std::string last = tmux->Capture();
+  EXPECT_EQ(last.find("REACH"), std::string::npos) << last;
+  EXPECT_EQ(last.find("KONSTAN"), std::string::npos) << last;
+  ASSERT_EQ(tmux->WaitForExit(10000), 0) << tmux->Capture();
+  const std::string written = tmux->RecordedOutput();
+  EXPECT_NE(written.find("ALEXANDRA KONSTANTINO"), std::string::npos);
+  EXPECT_EQ(written.find("ALEXANDRA KONSTANTINOP"), std::string::npos) << "cut at the border";
 }
 
 // Drawing keeps up with a busy day: the callers' names are drawn at most

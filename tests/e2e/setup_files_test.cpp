@@ -3,7 +3,9 @@
 // restored terminal that say where they went.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "e2e/binary_runner.h"
 #include "support/tmux_session.h"
@@ -29,7 +31,9 @@ TEST(SetupFilesTest, SetupWritesTheConfigurationAndAHideListAndSaysWhere) {
     std::string hide_list_name;  // an existing hide list, or none
     std::string bulletin_typed;  // replaces the default; empty keeps it
     std::string log_typed;
-    std::vector<std::string> lines;  // on the terminal, after the screens; "@" is the directory
+    // On the terminal after the screens, each broken at blanks into lines
+    // of 80 columns or less; "@" is the directory.
+    std::vector<std::string> lines;
     std::vector<std::string> not_shown;
   } kCases[] = {
       {"defaults, no hide list",
@@ -41,13 +45,21 @@ TEST(SetupFilesTest, SetupWritesTheConfigurationAndAHideListAndSaysWhere) {
         "path of the file (run \"vespholo setup\" again, or edit @/vespholo.cfg)",
         "The activity log's path \"C:\\WC30\\ACTIVITY.001\" looks like a DOS path; give the "
         "Linux path of the file (run \"vespholo setup\" again, or edit @/vespholo.cfg)"},
-       {}},
+       {"directory"}},
       {"Linux paths, a hide list from a DOS board",
        "NOSHOW.LST",
-       "/srv/bbs/disp/hello1.bbs",
+       "@/hello1.bbs",
        "/srv/bbs/activity.001",
        {"Wrote @/vespholo.cfg"},
-       {"noshow.lst", "DOS path"}},
+       {"noshow.lst", "DOS path", "directory"}},
+      {"a bulletin directory that is not there",
+       "NOSHOW.LST",
+       "DISP/HELLO1.BBS",
+       "ACTIVITY.001",
+       {"Wrote @/vespholo.cfg",
+        "The bulletin's directory @/DISP does not exist: make it, owned by the board's user, "
+        "before the first run (mkdir -p @/DISP)"},
+       {}},
   };
   for (const auto& c : kCases) {
     TempDir dir;
@@ -56,6 +68,12 @@ TEST(SetupFilesTest, SetupWritesTheConfigurationAndAHideListAndSaysWhere) {
     if (!c.hide_list_name.empty()) {
       dir.Write(c.hide_list_name, "SYSOP\r\n");
     }
+    const auto here = [&](std::string text) {
+      for (std::size_t p; (p = text.find('@')) != std::string::npos;) {
+        text.replace(p, 1, where);
+      }
+      return text;
+    };
     TmuxSession::Options options;
     options.width = 240;
     options.height = 25;
@@ -70,7 +88,7 @@ TEST(SetupFilesTest, SetupWritesTheConfigurationAndAHideListAndSaysWhere) {
           << c.name << tmux.Capture();
       if (!typed->empty()) {
         tmux.SendKeys({"C-End"});
-        tmux.SendText(*typed);
+        tmux.SendText(here(*typed));
       }
       tmux.SendKeys({"Enter"});
       if (!log) {
@@ -81,12 +99,24 @@ TEST(SetupFilesTest, SetupWritesTheConfigurationAndAHideListAndSaysWhere) {
     ASSERT_EQ(tmux.WaitForExit(10000), 0) << c.name << tmux.Capture();
     const std::string after = tmux.Capture();
     EXPECT_EQ(after.find("Thank you for trying"), std::string::npos) << "screen not restored";
-    std::size_t at = 0;
-    for (std::string line : c.lines) {
-      for (std::size_t p; (p = line.find('@')) != std::string::npos;) {
-        line.replace(p, 1, where);
+    // The lines on the terminal, joined again where they were broken.
+    std::string joined;
+    std::istringstream shown(after);
+    for (std::string line; std::getline(shown, line);) {
+      line.erase(line.find_last_not_of(' ') + 1);
+      if (line.empty()) {
+        continue;
       }
-      const std::size_t found = after.find(line + "\n", at);
+      const std::size_t columns =
+          std::count_if(line.begin(), line.end(), [](char b) { return (b & 0xC0) != 0x80; });
+      EXPECT_TRUE(columns <= 80 || line.find(' ') == std::string::npos)
+          << c.name << ": wider than 80 columns: " << line;
+      joined += line + " ";
+    }
+    std::size_t at = 0;
+    for (const std::string& expected : c.lines) {
+      const std::string line = here(expected);
+      const std::size_t found = joined.find(line + " ", at);
       EXPECT_NE(found, std::string::npos) << c.name << ": " << line << "\n" << after;
       at = found == std::string::npos ? at : found;
     }
@@ -94,7 +124,7 @@ TEST(SetupFilesTest, SetupWritesTheConfigurationAndAHideListAndSaysWhere) {
       EXPECT_EQ(after.find(text), std::string::npos) << c.name << ": " << text << "\n" << after;
     }
     const std::string bulletin =
-        c.bulletin_typed.empty() ? "C:\\WC30\\DISP\\HELLO1.BBS" : c.bulletin_typed;
+        c.bulletin_typed.empty() ? "C:\\WC30\\DISP\\HELLO1.BBS" : here(c.bulletin_typed);
     const std::string log = c.log_typed.empty() ? "C:\\WC30\\ACTIVITY.001" : c.log_typed;
     EXPECT_EQ(ReadFile(dir / "vespholo.cfg"),
               "----RESERVED---\r\n" + Padded(bulletin) + Padded(log) + Padded("Gullmere"))

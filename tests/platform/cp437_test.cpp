@@ -57,5 +57,11 @@ TEST(Cp437Test, Utf8TextBecomesItsBytesOrNothing) {
   }
 }
 
+TEST(Cp437Test, Utf8TextForTheScreenHasAQuestionMarkForWhatItLacks) {
+  EXPECT_EQ(Utf8ToCp437("Gr\xC3\xBC\xC3\x9F \xE2\x94\x80\xE2\x82\xAC\x07\xFF"),
+            "Gr\x81\xE1 \xC4??"
+            "?");
+}
+
 }  // namespace
 }  // namespace vh::display

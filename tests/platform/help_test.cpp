@@ -204,17 +204,24 @@ TEST_F(HelpTest, NoTopicsAtAllSaysSo) {
   EXPECT_TRUE(Shows(Shown(0), "No help topics were found."));
 }
 
-TEST(HelpDirsTest, HelpVariableComesFirstThenTheCurrentDirectory) {
+TEST(HelpDirsTest, HelpVariableComesFirstThenTheCurrentDirectoryThenBesideTheProgram) {
   ::setenv("HELP", "/srv/bbs/help", 1);
   const HelpDirs with = HelpDirs::FromEnvironment();
   ::unsetenv("HELP");
   const HelpDirs without = HelpDirs::FromEnvironment();
-  ASSERT_EQ(with.dirs.size(), 3u);
+  // This test's program is tests/platform/kit_test in the build.
+  const std::string beside =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
+       "share/vespholo/help")
+          .string();
+  ASSERT_EQ(with.dirs.size(), 4u);
   EXPECT_EQ(with.dirs[0], "/srv/bbs/help");
   EXPECT_EQ(with.dirs[1], "HELP");
-  ASSERT_EQ(without.dirs.size(), 2u);
+  EXPECT_EQ(with.dirs[2], beside);
+  ASSERT_EQ(without.dirs.size(), 3u);
   EXPECT_EQ(without.dirs[0], "HELP");
-  EXPECT_EQ(without.dirs[1], with.dirs[2]);
+  EXPECT_EQ(without.dirs[1], beside);
+  EXPECT_EQ(without.dirs[2], with.dirs[3]);
 }
 
 }  // namespace

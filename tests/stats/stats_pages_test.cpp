@@ -11,6 +11,7 @@
 
 #include "platform/display/cp437.h"
 #include "platform/text/utf8.h"
+#include "stats/stats_options.h"
 
 namespace vh::stats {
 namespace {
@@ -168,6 +169,29 @@ TEST(StatsPagesTest, DailyRowsAreDaysWeeksOrLongerSpansThatFit) {
       EXPECT_EQ(rows[r].first, rows[r - 1].last + 1) << c.days;
     }
   }
+}
+
+// The help's word for when days share a row is what the chart does.
+TEST(StatsPagesTest, TheHelpSaysHowManyDaysTheChartShowsADayARow) {
+  const std::string help = StatsUsageText();
+  const std::size_t at = help.find("A window of more than ");
+  ASSERT_NE(at, std::string::npos) << help;
+  const std::size_t days = std::stoul(help.substr(at + 21));
+  EXPECT_EQ(DailyRows(days).size(), days);
+  EXPECT_LT(DailyRows(days + 1).size(), days + 1);
+}
+
+// A board's name too long for the title bar is cut after a word.
+TEST(StatsPagesTest, ALongBoardNameIsCutAtAWordInTheTitle) {
+  const StatsWindow window = StatsWindow::Ending({2026, 12, 26}, 7);
+  const CallTally tally(7);
+  const std::string name =
+      "The Northern Reach Bulletin Board System of Gullmere and Tharnholm Isles";
+  const std::string title = Rows(DailyPage(name, window, tally))[1];
+  EXPECT_NE(title.find("\xE2\x96\xA0The Northern Reach Bulletin Board System of Gullmere "
+                       "and\xE2\x96\xA0"),
+            std::string::npos)
+      << title;
 }
 
 TEST(StatsPagesTest, NumbersTooWideForTheirColumnGoInThousandsOrMillions) {

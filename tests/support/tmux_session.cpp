@@ -71,9 +71,12 @@ TmuxSession::TmuxSession(const std::string& command, const Options& options) {
 
   // The status goes to a file and the pane stays open for capture-pane. The
   // shell waits out a Ctrl-C or Ctrl-\ meant for the command (a trap with a
-  // command is not inherited, so the command gets the signal as usual).
+  // command is not inherited, so the command gets the signal as usual). A
+  // shell that has outlived its terminal (a test of the terminal going
+  // away) keeps nothing open, or its sleep would be left behind, hung up
+  // on no terminal and ended by nobody.
   const std::string script = "trap : INT QUIT; " + command + "; echo $? > " +
-                             ShellQuote(status_file_) + "; exec sleep 100000";
+                             ShellQuote(status_file_) + "; [ -t 0 ] && exec sleep 100000";
   std::vector<std::string> args = {"new-session", "-d",
                                    "-x",          std::to_string(options.width),
                                    "-y",          std::to_string(options.height)};

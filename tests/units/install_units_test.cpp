@@ -351,12 +351,18 @@ TEST_F(InstallUnitsTest, StatisticsFollowEachBulletin) {
   temp_.Write("bin/vespholo-stats", "");
   outcome = Run({"--install-units", board_ + "/vespholo.cfg", "--stats"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
+  // The line that names the four files is cut in the middle when the
+  // test's directory has a long path: what it says is in the drop-in.
   EXPECT_NE(outcome.report.find("wrote @/units/vespholo-publish@I.service.d/board.conf: writes "
-                                "the week's statistics @/bbs/disp/daily.bbs, "
-                                "@/bbs/disp/hours.bbs, @/bbs/disp/topcalls.bbs and "
-                                "@/bbs/disp/calls.json as "),
+                                "the week's statistics @/bbs/disp/daily.bbs, "),
             std::string::npos)
       << outcome.report;
+  const std::string disp = board_ + "/disp/";
+  EXPECT_NE(ReadFile(Real(root_ + "/units/vespholo-publish@I.service.d/board.conf"))
+                .find("ExecStart=" + root_ + "/bin/vespholo-stats --days 7 --daily " + disp +
+                      "daily.bbs --hours " + disp + "hours.bbs --top " + disp +
+                      "topcalls.bbs --json " + disp + "calls.json vespholo.cfg\n"),
+            std::string::npos);
   EXPECT_TRUE(outcome.report.ends_with(
       "ran vespholo-publish@I.service: wrote the statistics in @/bbs/disp\n"))
       << outcome.report;
@@ -382,7 +388,7 @@ TEST_F(InstallUnitsTest, AFailedFirstRunLeavesTheUnitsAndSaysWhereToLook) {
   const RunOutcome outcome = Run({"--install-units", board_ + "/vespholo.cfg"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.message,
-            "the units are installed, but the first run failed: \"journalctl -u "
+            "the units are installed, but the first run failed: \"sudo journalctl -u "
             "vespholo@I.service\" says why");
   EXPECT_NE(outcome.report.find("enabled and started vespholo@I.path\n"), std::string::npos);
 }

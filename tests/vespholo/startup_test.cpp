@@ -11,6 +11,7 @@
 #include "platform/system/clock.h"
 #include "support/recording_backend.h"
 #include "support/sample_log.h"
+#include "support/snapshot_lines.h"
 #include "support/temp_dir.h"
 
 namespace vh::app {
@@ -75,6 +76,30 @@ TEST_F(StartupTest, TitleFirstThenEachCallerAsTheRowIsWritten) {
   EXPECT_EQ(callers, (std::vector<std::string>{"MARY JONES ", "Dave Miller"}));
 }
 
+// A caller's name fills the cells up to the caller window's border: a
+// shorter one blanks what the longer one before it left, a longer one is
+// cut at the border.
+TEST_F(StartupTest, EachCallerNameBlanksTheLastOneAndStopsAtTheBorder) {
+  const std::string day = "12/03/93";
+  dir_.Write("ACTIVITY.001",
+             vh::testing::CallRecordText("08:15", "ALEXANDRA KONSTANTINOPOULOS OF THE REACH",
+                                         "SPRINGFIELD, IL", "14400", day, "", "08:31", "16") +
+                 vh::testing::CallRecordText("09:02", "S LOS", "PORTLAND, OR", "9600", day, "",
+                                             "09:09", "7"));
+  WriteConfig("ACTIVITY.001");
+  ASSERT_EQ(Run(dir_ / "vespholo.cfg").status, 0);
+  std::vector<std::string> rows;
+  for (const auto& screen : backend_.frames()) {
+    const std::string row = Text(screen, 20, 10, 22);
+    if (row.substr(0, 21) != std::string(21, ' ') && (rows.empty() || rows.back() != row)) {
+      rows.push_back(row);
+    }
+  }
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "ALEXANDRA KONSTANTINO\xB3");
+  EXPECT_EQ(rows[1], "S LOS" + std::string(16, ' ') + "\xB3");
+}
+
 TEST_F(StartupTest, DayWithoutCallsShowsTheNoCallsScreenThenTheExitScreen) {
   clock_ = system::FixedClock{system::Date{1994, 1, 1}};
   WriteConfig("ACTIVITY.001");
@@ -105,6 +130,27 @@ TEST_F(StartupTest, FailureShowsTheErrorScreenAndReturnsTheCause) {
   EXPECT_EQ(Text(error, 4, 19, 25), "has not been created yet!");
   EXPECT_EQ(Text(error, 5, 19, 17), "RETURNING TO DOS!");
   EXPECT_EQ(Text(backend_.pauses()[1].screen, 11, 12, 36), "Thank you for trying VESPHOLLER 2.00");
+}
+
+// Under the error screen's words, its window holds the cause there was,
+// broken at blanks to the window's width.
+TEST_F(StartupTest, TheErrorWindowShowsTheCauseUnderItsWords) {
+  dir_.Write("vespholo.cfg", vh::testing::PaddedConfig("/no such dir/DISP/HELLO1.BBS",
+                                                       dir_ / "ACTIVITY.001", "Gullmere"));
+  const RunOutcome outcome = Run(dir_ / "vespholo.cfg");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.message,
+            "cannot write bulletin \"/no such dir/DISP/HELLO1.BBS\": No such file or directory");
+  const display::CellScreen& error = backend_.pauses().at(0).screen;
+  const std::vector<std::string> want = {
+      "╒══════════════════════════════════════╕",  "│ An Error Has Occured, it is most     │",
+      "│  likely that your activity log       │",  "│  has not been created yet!           │",
+      "│  RETURNING TO DOS!                   │",  "│ cannot write bulletin \"/no such      │",
+      "│ dir/DISP/HELLO1.BBS\": No such file   │", "│ or directory                         │",
+      "╘══════════════════════════════════════╛",
+  };
+  EXPECT_EQ(vh::testing::TextLines(error.TextSnapshot(), 1, 9, 16, 40), want);
+  EXPECT_EQ(error.At(6, 18).attr, 14) << "the cause in yellow";
 }
 
 TEST_F(StartupTest, TheExitScreenWipesToBlueOnBlack) {

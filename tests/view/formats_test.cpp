@@ -15,10 +15,11 @@ namespace {
 
 std::string Convert(std::string_view bytes,
                     Format format,
-                    const std::string& title = "HELLO1.BBS") {
+                    const std::string& title = "HELLO1.BBS",
+                    TextColours colours = TextColours::kNone) {
   files::TextReader reader(std::make_unique<files::MemorySource>(bytes));
   files::MemorySink out;
-  Convert(reader, format, out, OutputInfo{title, "20261222"});
+  Convert(reader, format, out, OutputInfo{title, "20261222"}, Charset::kUtf8, colours);
   EXPECT_TRUE(out.committed());
   return out.bytes();
 }
@@ -118,10 +119,31 @@ TEST(TextWriterTest, GlyphsAsUtf8WithoutColoursOrTrailingBlanks) {
   EXPECT_EQ(Convert("", Format::kText), "");
 }
 
-TEST(CharacterSetTest, Utf8AndCodePage437) {
-  EXPECT_EQ(Utf8ToCp437("Gr\xC3\xBC\xC3\x9F \xE2\x94\x80\xE2\x82\xAC\x07\xFF"),
-            "Gr\x81\xE1 \xC4??"
-            "?");
+// With colours, each change of colour is an SGR sequence (a bright
+// foreground as its bright colour), a blank in colour is kept, and a row in
+// colour ends with a reset.
+TEST(TextWriterTest, ColoursAsSgrWithEachColouredRowReset) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string text;
+  } kCases[] = {
+      {"plain rows have no codes", "Hi  \r\n", "Hi\n"},
+      {"bright white on blue, then blinking yellow", "@1F@Hi @9E@\xdb\r\n",
+       "\x1b[0;97;44mHi \x1b[0;5;93;44m\xE2\x96\x88\x1b[0m\n"},
+      {"blanks on a colour stay, on black they go", "@40@  @07@  \r\n", "\x1b[0;30;41m  \x1b[0m\n"},
+      {"grey on black after a colour is said", "@0C@red@07@ grey\r\n",
+       "\x1b[0;91;40mred\x1b[0;37;40m grey\x1b[0m\n"},
+      // A colour runs on to the next row, as on the caller's screen.
+      {"a colour runs on", "@2A@one\r\ntwo\r\n",
+       "\x1b[0;92;42mone\x1b[0m\n\x1b[0;92;42mtwo\x1b[0m\n"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Convert(c.bytes, Format::kText, "X", TextColours::kSgr), c.text) << c.name;
+  }
+}
+
+TEST(CharacterSetTest, CleanUtf8) {
   EXPECT_EQ(CleanUtf8("ok \xC3\x28 \x1b\xED\xA0\x80"),
             "ok \xEF\xBF\xBD( \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }

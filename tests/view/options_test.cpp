@@ -61,6 +61,37 @@ TEST(ViewOptionsTest, BadCommandLines) {
   }
 }
 
+TEST(ViewOptionsTest, ColoursOfTheText) {
+  const struct {
+    std::vector<std::string> args;
+    ColourWhen colour;
+  } kCases[] = {
+      {{"--text", "x"}, ColourWhen::kNever},
+      {{"--text", "--color", "x"}, ColourWhen::kAlways},
+      {{"--color=always", "--text", "x"}, ColourWhen::kAlways},
+      {{"--text", "--color=auto", "x"}, ColourWhen::kAuto},
+      {{"--text", "--color", "--color=never", "x"}, ColourWhen::kNever},
+  };
+  for (const auto& c : kCases) {
+    ViewOptions options;
+    EXPECT_EQ(ParseViewArgs(c.args, options), "") << c.args[1];
+    EXPECT_EQ(options.colour, c.colour) << c.args[1];
+    EXPECT_EQ(options.input, "x") << "--color takes no value of the next argument";
+  }
+  const struct {
+    std::vector<std::string> args;
+    std::string problem;
+  } kBad[] = {
+      {{"--text", "--color=blue", "x"}, "--color takes auto, always or never (--color=blue given)"},
+      {{"--html", "--color", "x"}, "--color needs --text"},
+      {{"--color=never", "x"}, "--color needs --text"},
+  };
+  for (const auto& c : kBad) {
+    ViewOptions options;
+    EXPECT_TRUE(ParseViewArgs(c.args, options).starts_with(c.problem)) << c.args[1];
+  }
+}
+
 TEST(ViewOptionsTest, HelpNeedsNoFile) {
   ViewOptions help;
   EXPECT_EQ(ParseViewArgs({"--help"}, help), "");

@@ -31,8 +31,10 @@ std::string NumberedLines(int count, std::string_view first = "") {
 // key read.
 std::vector<RecordingBackend::Shot> View(const std::string& bytes,
                                          const std::vector<int>& keys,
-                                         std::size_t* keys_left = nullptr) {
+                                         std::size_t* keys_left = nullptr,
+                                         int shown_rows = display::kRows) {
   RecordingBackend backend;
+  backend.set_shown_rows(shown_rows);
   backend.ScriptKeys(keys);
   kit::Kit kit(backend);
   backend.Watch(kit.screen());
@@ -65,7 +67,30 @@ TEST(PagerTest, PausesEveryScreenfulAndScrollsAtTheEnd) {
   EXPECT_NE(Line(shots[2], 25).find("End \xE2\x94\x82 rows 37-60 of 60"), std::string::npos)
       << Line(shots[2], 25);
   EXPECT_EQ(Line(shots[3], 1), "line 1");
-  EXPECT_NE(Line(shots[3], 25).find("rows 1-24 of 60"), std::string::npos);
+  EXPECT_EQ(Line(shots[3], 25).rfind(" FILE.BBS Home \xE2\x94\x82 rows 1-24 of 60", 0), 0u)
+      << "the status line says where the page is: " << Line(shots[3], 25);
+}
+
+// A terminal of 24 rows shows the caller's screen up to the prompt's row,
+// and the look-back's page and status line one row higher.
+TEST(PagerTest, OnTwentyFourRowsThePromptAndTheStatusLineMoveUp) {
+  const auto shots =
+      View(NumberedLines(60), {keys::kHome, ' ', ' ', keys::kHome, keys::kPgDn, 'q'}, nullptr, 24);
+  ASSERT_EQ(shots.size(), 6u);
+  EXPECT_EQ(Line(shots[0], 1), "line 2") << "the caller's second row on the first";
+  EXPECT_EQ(Line(shots[0], 23), "line 24");
+  EXPECT_EQ(Line(shots[0], 24).rfind(" More", 0), 0u) << Line(shots[0], 24);
+  EXPECT_EQ(Line(shots[1], 1), "line 1") << "Home looked back to what did not fit";
+  EXPECT_NE(Line(shots[1], 24).find("Looking back \xE2\x94\x82 rows 1-23 of 24"), std::string::npos)
+      << Line(shots[1], 24);
+  EXPECT_EQ(Line(shots[3], 23), "line 60") << "the end: a page of 23 rows";
+  EXPECT_NE(Line(shots[3], 24).find("End \xE2\x94\x82 rows 38-60 of 60"), std::string::npos)
+      << Line(shots[3], 24);
+  EXPECT_NE(Line(shots[4], 24).find("Home \xE2\x94\x82 rows 1-23 of 60"), std::string::npos)
+      << Line(shots[4], 24);
+  EXPECT_EQ(Line(shots[5], 1), "line 24") << "PgDn moved a page of 23";
+  EXPECT_EQ(Line(shots[5], 24).rfind(" FILE.BBS \xE2\x94\x82 rows 24-46 of 60", 0), 0u)
+      << "between Home and End the status line names neither: " << Line(shots[5], 24);
 }
 
 TEST(PagerTest, AScreenfulOfEmptyLinesPausesBeforeItScrolls) {

@@ -123,14 +123,15 @@ TEST_F(ScreenViewTest, PagePausesAfterEachScreenfulAndScrollsBack) {
     const char* first_row;
   };
   // A key that stays at the top or the bottom is followed by one that moves
-  // from there, so it shows that the first one stayed.
+  // from there, so it shows that the first one stayed. The status line says
+  // Home at the top and End at the bottom, neither between.
   const Step steps[] = {
       {nullptr, "End │ rows 37-60 of 60", "Line 37"}, {"PgUp", "rows 13-36 of 60", "Line 13"},
       {"PgUp", "rows 1-24 of 60", "Line 01"},         {"PgDn", "rows 25-48 of 60", "Line 25"},
       {"End", "rows 37-60 of 60", "Line 37"},         {"Up", "rows 36-59 of 60", "Line 36"},
       {"Down", "rows 37-60 of 60", "Line 37"},        {"PgDn", "rows 37-60 of 60", "Line 37"},
-      {"Up", "rows 36-59 of 60", "Line 36"},          {"Home", "rows 1-24 of 60", "Line 01"},
-      {"PgUp", "rows 1-24 of 60", "Line 01"},         {"Down", "rows 2-25 of 60", "Line 02"},
+      {"Up", "rows 36-59 of 60", "Line 36"},          {"Home", "Home │ rows 1-24 of 60", "Line 01"},
+      {"PgUp", "Home │ rows 1-24 of 60", "Line 01"},  {"Down", "BBS │ rows 2-25 of 60", "Line 02"},
   };
   for (const Step& step : steps) {
     if (step.key != nullptr) {
@@ -236,15 +237,49 @@ TEST_F(ScreenViewTest, CtrlCOrCtrlBackslashAtAPromptLeavesWith128PlusTheSignal) 
   }
 }
 
-TEST_F(ScreenViewTest, SmallTerminalSaysSoAndEscapeLeaves) {
-  auto tmux = Show(dir_.Write("LINES.BBS", NumberedLines(3)), 70, 20);
-  ASSERT_TRUE(tmux->WaitFor("vespholo-view needs a terminal of at least 80 columns and 25 rows"))
-      << tmux->Capture();
-  ASSERT_TRUE(tmux->WaitFor("press Escape to leave")) << tmux->Capture();
-  tmux->SendKeys({"Escape"});
-  EXPECT_EQ(tmux->WaitForExit(), 2);
-  EXPECT_TRUE(tmux->WaitFor("vespholo-view: the screen view needs a terminal of at least 80 x 25"))
-      << tmux->Capture();
+TEST_F(ScreenViewTest, SmallTerminalSaysSoAndEscapeOrQLeaves) {
+  for (const char* key : {"Escape", "q"}) {
+    SCOPED_TRACE(key);
+    auto tmux = Show(dir_.Write("LINES.BBS", NumberedLines(3)), 70, 20);
+    ASSERT_TRUE(tmux->WaitFor("vespholo-view needs a terminal of at least 80 columns and 24 rows"))
+        << tmux->Capture();
+    ASSERT_TRUE(tmux->WaitFor("press Escape or q to leave")) << tmux->Capture();
+    tmux->SendKeys({key});
+    EXPECT_EQ(tmux->WaitForExit(), 2);
+    EXPECT_TRUE(
+        tmux->WaitFor("vespholo-view: the screen view needs a terminal of at least 80 x 24"))
+        << tmux->Capture();
+  }
+}
+
+// xterm's default of 80 x 24 shows the file, the caller's 25th row scrolled
+// to; a terminal shrunk to it while the file is shown lays the view out
+// again, and one shrunk further still leaves on q.
+TEST_F(ScreenViewTest, TwentyFourRowsShowTheFileAndAShrinkIsFollowed) {
+  auto tmux = Show(dir_.Write("LINES.BBS", NumberedLines(60)), 80, 24);
+  ASSERT_TRUE(tmux->WaitFor("More │")) << tmux->Capture();
+  std::string screen = tmux->Capture();
+  EXPECT_EQ(Line(screen, 1), "Line 02") << screen;
+  EXPECT_EQ(Line(screen, 23), "Line 24") << screen;
+  EXPECT_EQ(Line(screen, 24), " More │ a key goes on │ q leaves │ PgUp looks back") << screen;
+  tmux->SendKeys({"Space"});
+  tmux->SendKeys({"Space"});
+  ASSERT_TRUE(tmux->WaitFor("End │ rows 38-60 of 60")) << tmux->Capture();
+
+  tmux->Resize(80, 25);
+  ASSERT_TRUE(tmux->WaitFor("End │ rows 37-60 of 60")) << tmux->Capture();
+  EXPECT_EQ(Line(tmux->Capture(), 25).rfind(" LINES.BBS End │", 0), 0U) << tmux->Capture();
+  tmux->Resize(80, 24);
+  ASSERT_TRUE(tmux->WaitFor("End │ rows 38-60 of 60")) << tmux->Capture();
+  screen = tmux->Capture();
+  EXPECT_EQ(Line(screen, 23), "Line 60") << screen;
+  EXPECT_EQ(Line(screen, 24).rfind(" LINES.BBS End │", 0), 0U) << screen;
+
+  tmux->Resize(79, 24);
+  ASSERT_TRUE(tmux->WaitFor("press Escape or q to leave")) << tmux->Capture();
+  screen = tmux->Capture();
+  EXPECT_EQ(screen.find("Line"), std::string::npos) << "the notice stands alone\n" << screen;
+  ExpectLeavesCleanly(*tmux, "q");
 }
 
 // Without a terminal, or without a file to show, the view does not start:

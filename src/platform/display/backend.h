@@ -26,6 +26,10 @@ class Backend {
 
   /// True for a real terminal, false for the headless back end.
   virtual bool IsTerminal() const = 0;
+  /// How many of the cell screen's rows, from the top, can be seen: all 25,
+  /// or fewer on a smaller terminal that the program takes (the viewer
+  /// scrolls in 24).
+  virtual int ShownRows() const { return kRows; }
   /// Shows the screen (cells and cursor) if it changed. A back end may hold
   /// a change back for a moment (a terminal draws so many frames a second);
   /// the screen then stays dirty until it is shown.

@@ -105,17 +105,61 @@ int UnicodeToCp437(char32_t code_point) {
   return -1;
 }
 
+namespace {
+
+// The CP437 byte of the character at the start of `utf8`, or -1 for a
+// character the code page lacks or bytes that are not UTF-8; `length`
+// is the bytes it took.
+int NextCp437Byte(std::string_view utf8, std::size_t& length, bool controls) {
+  const Utf8Char c = DecodeUtf8(utf8);
+  length = c.length;
+  if (c.status != Utf8Status::kCharacter) {
+    return -1;
+  }
+  const bool control = c.code_point < 0x20 || (c.code_point >= 0x7F && c.code_point < 0xA0);
+  return control && !controls ? -1 : UnicodeToCp437(c.code_point);
+}
+
+}  // namespace
+
 std::optional<std::string> Cp437FromUtf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   while (!utf8.empty()) {
-    const Utf8Char c = DecodeUtf8(utf8);
-    const int byte = c.status == Utf8Status::kCharacter ? UnicodeToCp437(c.code_point) : -1;
+    std::size_t length = 0;
+    const int byte = NextCp437Byte(utf8, length, true);
     if (byte < 0) {
       return std::nullopt;
     }
     out += static_cast<char>(byte);
-    utf8.remove_prefix(c.length);
+    utf8.remove_prefix(length);
+  }
+  return out;
+}
+
+std::string Utf8ToCp437(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  while (!utf8.empty()) {
+    std::size_t length = 0;
+    const int byte = NextCp437Byte(utf8, length, false);
+    out += byte < 0 ? '?' : static_cast<char>(byte);
+    utf8.remove_prefix(length);
+  }
+  return out;
+}
+
+std::string Cp437ForTerminal(std::string_view cp437, TerminalCharset charset) {
+  std::string out;
+  for (const char byte : cp437) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c < 0x80) {
+      out += byte;
+    } else if (charset == TerminalCharset::kUtf8) {
+      out += Utf8(Cp437ToUnicode(c));
+    } else {
+      out += '?';
+    }
   }
   return out;
 }

@@ -25,5 +25,8 @@ inline constexpr int kCtrlEnd = 65419;
 /// A key the program has no use for: an unknown escape sequence, an
 /// Alt+letter, a character code page 437 cannot hold (scan code 0FFh).
 inline constexpr int kUnknown = 65536 - 0xFF;
+/// No key: the terminal changed its size. Only a program that asks for it
+/// is given it, to lay its screen out again.
+inline constexpr int kResize = 65536 - 0xFE;
 
 }  // namespace vh::keys

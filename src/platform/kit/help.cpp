@@ -10,6 +10,7 @@
 #include "platform/files/reading/bounded_file.h"
 #include "platform/kit/kit.h"
 #include "platform/text/byte_text.h"
+#include "platform/text/word_wrap.h"
 
 namespace vh::kit {
 namespace {
@@ -82,19 +83,9 @@ std::vector<std::string> LayOut(std::string_view text) {
   std::vector<std::string> lines;
   std::string line;
   auto emit = [&] {
-    while (static_cast<int>(line.size()) > kTextCols) {
-      std::size_t cut = line.rfind(' ', kTextCols);
-      if (cut == std::string::npos || cut == 0) {
-        cut = kTextCols;
-      }
-      lines.push_back(line.substr(0, cut));
-      std::size_t rest = cut;
-      while (rest < line.size() && line[rest] == ' ') {
-        ++rest;
-      }
-      line.erase(0, rest);
+    for (std::string& piece : str::WrapAtBlanks(line, {.width = kTextCols})) {
+      lines.push_back(std::move(piece));
     }
-    lines.push_back(line);
     line.clear();
   };
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -37,6 +37,8 @@ class HeadlessBackend : public display::Backend {
   /// Whether MouseAvailable answers yes.
   void set_mouse_available(bool yes) { mouse_available_ = yes; }
   void set_display_code(std::uint16_t code) { display_code_ = code; }
+  /// How many rows ShownRows answers, as a smaller terminal would.
+  void set_shown_rows(int rows) { shown_rows_ = rows; }
 
   int bells() const { return bells_; }
   long slept_ms() const { return slept_ms_; }
@@ -45,6 +47,7 @@ class HeadlessBackend : public display::Backend {
   int suspends() const { return suspends_; }
 
   bool IsTerminal() const override { return false; }
+  int ShownRows() const override { return shown_rows_; }
   void Present(display::CellScreen& screen) override;
   std::optional<int> PollKey(int timeout_ms) override;
   void Sleep(int ms) override { slept_ms_ += ms; }
@@ -65,6 +68,7 @@ class HeadlessBackend : public display::Backend {
   bool mouse_available_ = true;
   bool mouse_reporting_ = false;
   std::uint16_t display_code_ = 0x1008;
+  int shown_rows_ = display::kRows;
   int bells_ = 0;
   long slept_ms_ = 0;
   int presents_ = 0;

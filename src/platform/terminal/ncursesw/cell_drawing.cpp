@@ -1,5 +1,7 @@
 #include "platform/terminal/ncursesw/cell_drawing.h"
 
+#include <algorithm>
+
 #include <curses.h>
 #include <term.h>
 
@@ -86,8 +88,11 @@ bool Tall(const display::Cursor& cursor) {
 
 }  // namespace
 
-void DrawCells(const display::CellScreen& screen, const TerminalColours& colours, bool utf8) {
-  for (int row = 1; row <= display::kRows; ++row) {
+void DrawCells(const display::CellScreen& screen,
+               const TerminalColours& colours,
+               bool utf8,
+               int rows) {
+  for (int row = 1; row <= std::min(rows, display::kRows); ++row) {
     for (int col = 1; col <= display::kCols; ++col) {
       const display::Cell& cell = screen.At(row, col);
       const CellLook look = colours.LookOf(cell.attr);

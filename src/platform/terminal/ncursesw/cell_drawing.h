@@ -8,12 +8,15 @@
 
 namespace vh::terminal {
 
-/// Puts the screen's 80 x 25 cells into curses' screen at its top left,
-/// each CP437 glyph as its Unicode character in a UTF-8 locale (the
-/// no-break blank as a blank), else as ASCII or the terminal's
-/// line-drawing set, in the colours' look of its attribute. Nothing is
-/// sent to the terminal yet.
-void DrawCells(const display::CellScreen& screen, const TerminalColours& colours, bool utf8);
+/// Puts the screen's cells into curses' screen at its top left, its first
+/// `rows` rows of 80 cells (all 25 on a terminal that has them), each CP437
+/// glyph as its Unicode character in a UTF-8 locale (the no-break blank as
+/// a blank), else as ASCII or the terminal's line-drawing set, in the
+/// colours' look of its attribute. Nothing is sent to the terminal yet.
+void DrawCells(const display::CellScreen& screen,
+               const TerminalColours& colours,
+               bool utf8,
+               int rows = display::kRows);
 
 /// The cursor as the terminal shows it: an underline normally and a block
 /// for insert mode's tall cursor where the terminal takes cursor shapes

@@ -34,6 +34,10 @@ class InputQueue {
   /// Mouse reports on or off; off releases the buttons.
   void set_reporting(bool on);
 
+  /// Queues a key the back end itself gives (keys::kResize), after what
+  /// came before it.
+  void PushKey(int key) { events_.push_back({.is_mouse = false, .key = key, .mouse = {}}); }
+
   bool empty() const { return events_.empty(); }
   bool KeyNext() const { return !events_.empty() && !events_.front().is_mouse; }
   bool MouseNext() const { return !events_.empty() && events_.front().is_mouse; }

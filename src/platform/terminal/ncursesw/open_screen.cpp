@@ -9,7 +9,7 @@ ScreenOpening OpenScreen(const ScreenNeeds& needs) {
   if (probe == TerminalProbe::kNotATerminal || probe == TerminalProbe::kUnknownTerminal) {
     return {.terminal = nullptr, .problem = needs.no_terminal};
   }
-  auto terminal = OpenTerminal(needs.program);
+  auto terminal = OpenTerminal(needs.program, needs.small);
   if (!terminal->WaitForSize()) {
     return {.terminal = nullptr, .problem = needs.too_small};
   }

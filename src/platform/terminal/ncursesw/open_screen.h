@@ -12,6 +12,7 @@ struct ScreenNeeds {
   std::string program;      // named on the terminal while it is too small
   std::string no_terminal;  // the cause when standard input and output are no usable terminal
   std::string too_small;    // the cause when the sysop leaves the too-small message with Escape
+  SmallTerminal small;      // what the program can do on a terminal smaller than 80 x 25
 };
 
 /// The terminal taken for the full screen, or why there is none.
@@ -22,8 +23,8 @@ struct ScreenOpening {
 
 /// Takes the terminal for a program that cannot go on without its screen:
 /// checks that standard input and output are a terminal that can draw
-/// (ProbeTerminal), takes it, and while it is smaller than 80 x 25 shows so
-/// and waits for it to grow (TerminalBackend::WaitForSize). The terminal is
+/// (ProbeTerminal), takes it, and while it is smaller than the program can
+/// use shows so and waits for it to grow (TerminalBackend::WaitForSize). The terminal is
 /// given back before a problem is returned. Throws what OpenTerminal throws.
 ScreenOpening OpenScreen(const ScreenNeeds& needs);
 

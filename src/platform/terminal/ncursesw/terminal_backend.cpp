@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/display/keys.h"
 #include "platform/failure/run_error.h"
 #include "platform/system/process.h"
 #include "platform/terminal/ncursesw/cell_drawing.h"
@@ -72,6 +74,7 @@ TerminalProbe ProbeTerminal() {
 // read from it, and whether it is the program's now.
 struct TerminalBackend::State {
   std::string program;  // named in the notice of a too small terminal
+  SmallTerminal small;  // what the program can do on a terminal smaller than 80 x 25
   SignalDescriptor signals;
   SCREEN* curses_screen = nullptr;
   bool utf8 = true;
@@ -86,14 +89,25 @@ struct TerminalBackend::State {
   Size size;
   display::CellScreen* last_screen = nullptr;
 
+  // True when the program can use a terminal of this size.
+  bool Usable(Size at) const { return at.cols >= display::kCols && at.rows >= small.min_rows; }
+  // The rows of the cell screen that are drawn.
+  int ShownRows() const { return std::clamp(size.rows, small.min_rows, display::kRows); }
+  // Escape and q, which leave a program that asks for them however small
+  // the terminal is.
+  bool IsLeaveKey(int key) const {
+    return small.leave_keys && (key == 27 || key == 'q' || key == 'Q');
+  }
+
   void SetProgramMode();
   // Gives the terminal back in its normal mode.
   void Leave();
   // Takes it again and redraws everything at the next Present.
   void Take();
   void Resize();
-  void ShowTooSmall(bool escape_leaves) {
-    ShowTooSmallNotice(program, size, escape_leaves);
+  void ShowTooSmall(bool waiting) {
+    const char* keys = small.leave_keys ? "Escape or q" : "Escape";
+    ShowTooSmallNotice(program, size, small.min_rows, waiting || small.leave_keys ? keys : "");
     redraw_all = true;
   }
   void Draw(display::CellScreen& screen);
@@ -159,6 +173,9 @@ void TerminalBackend::State::Take() {
 void TerminalBackend::State::Resize() {
   const Size now = WindowSize();
   if (now.cols > 0) {
+    if (small.resize_key && (now.cols != size.cols || now.rows != size.rows)) {
+      input.PushKey(keys::kResize);
+    }
     size = now;
     resize_term(size.rows, size.cols);
   }
@@ -170,17 +187,21 @@ void TerminalBackend::State::Draw(display::CellScreen& screen) {
   if (gone || !taken) {
     return;
   }
-  if (!Fits(size)) {
+  if (!Usable(size)) {
     ShowTooSmall(false);
   } else {
     if (redraw_all) {
       clearok(curscr, TRUE);
     }
-    DrawCells(screen, colours, utf8);
-    cursor.Place(screen.cursor());
+    const int rows = ShownRows();
+    DrawCells(screen, colours, utf8, rows);
+    // A cursor on a row the terminal does not show is not shown either.
+    display::Cursor shown = screen.cursor();
+    shown.visible = shown.visible && shown.row <= rows;
+    cursor.Place(shown);
     wnoutrefresh(stdscr);
     doupdate();
-    cursor.Shape(screen.cursor());
+    cursor.Shape(shown);
     redraw_all = false;
   }
   screen.ClearDirty();
@@ -250,9 +271,11 @@ bool TerminalBackend::State::ReadTerminal() {
   return true;
 }
 
-TerminalBackend::TerminalBackend(std::string program) : state_(std::make_unique<State>()) {
+TerminalBackend::TerminalBackend(std::string program, const SmallTerminal& small)
+    : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.program = std::move(program);
+  s.small = small;
   std::setlocale(LC_CTYPE, "");
   s.utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
   // Resizes and Ctrl-Z come through the signal descriptor, blocked since
@@ -287,7 +310,7 @@ TerminalBackend::~TerminalBackend() {
 bool TerminalBackend::WaitForSize() {
   State& s = *state_;
   s.Resize();
-  while (!Fits(s.size)) {
+  while (!s.Usable(s.size)) {
     s.ShowTooSmall(true);
     if (!s.Wait(-1)) {
       return false;
@@ -295,7 +318,7 @@ bool TerminalBackend::WaitForSize() {
     s.Resize();
     while (!s.input.empty()) {
       const display::InputEvent event = s.input.Take();
-      if (!event.is_mouse && event.key == 27) {
+      if (!event.is_mouse && (event.key == 27 || s.IsLeaveKey(event.key))) {
         return false;
       }
     }
@@ -333,7 +356,7 @@ std::optional<int> TerminalBackend::PollKey(int timeout_ms) {
     }
     if (s.input.KeyNext()) {
       const int key = s.input.Take().key;
-      if (Fits(s.size)) {
+      if (s.Usable(s.size) || s.IsLeaveKey(key)) {
         return key;
       }
       continue;  // nobody can see the screen: the key is not meant for it
@@ -385,6 +408,10 @@ void TerminalBackend::Bell() {
   }
 }
 
+int TerminalBackend::ShownRows() const {
+  return state_->ShownRows();
+}
+
 std::uint16_t TerminalBackend::DisplayCode() const {
   return state_->colours.colour() ? 0x1008 : 0x9008;
 }
@@ -429,8 +456,8 @@ void TerminalBackend::Resume(display::CellScreen& screen) {
   s.Draw(screen);
 }
 
-std::unique_ptr<TerminalBackend> OpenTerminal(std::string program) {
-  return std::make_unique<TerminalBackend>(std::move(program));
+std::unique_ptr<TerminalBackend> OpenTerminal(std::string program, const SmallTerminal& small) {
+  return std::make_unique<TerminalBackend>(std::move(program), small);
 }
 
 }  // namespace vh::terminal

@@ -4,30 +4,31 @@
 
 #include <algorithm>
 
+#include "platform/text/word_wrap.h"
+
 namespace vh::terminal {
 
-void ShowTooSmallNotice(const std::string& program, Size size, bool escape_leaves) {
+void ShowTooSmallNotice(const std::string& program,
+                        Size size,
+                        int min_rows,
+                        std::string_view leave_keys) {
+  // The whole terminal is cleared, not just what curses thinks it drew: a
+  // terminal that shrank has moved or kept the old screen's text.
+  clearok(curscr, TRUE);
   erase();
-  std::string text = program +
-                     " needs a terminal of at least 80 columns and 25 rows; this one is " +
-                     std::to_string(size.cols) + "x" + std::to_string(size.rows) +
-                     ". Make it larger" + (escape_leaves ? ", or press Escape to leave." : ".");
-  // Wrapped at blanks to the width there is.
-  const int width = std::max(size.cols, 1);
+  const std::string text =
+      program + " needs a terminal of at least 80 columns and " + std::to_string(min_rows) +
+      " rows; this one is " + std::to_string(size.cols) + "x" + std::to_string(size.rows) +
+      ". Make it larger" +
+      (leave_keys.empty() ? std::string(".")
+                          : ", or press " + std::string(leave_keys) + " to leave.");
   int row = 0;
-  while (!text.empty() && row < std::max(size.rows, 1)) {
-    std::size_t cut = text.size();
-    if (static_cast<int>(cut) > width) {
-      cut = text.rfind(' ', static_cast<std::size_t>(width));
-      if (cut == std::string::npos || cut == 0) {
-        cut = static_cast<std::size_t>(width);
-      }
+  for (const std::string& line :
+       str::WrapAtBlanks(text, {.width = static_cast<std::size_t>(std::max(size.cols, 1))})) {
+    if (row >= std::max(size.rows, 1)) {
+      break;
     }
-    mvaddnstr(row++, 0, text.c_str(), static_cast<int>(cut));
-    text.erase(0, cut);
-    while (!text.empty() && text[0] == ' ') {
-      text.erase(0, 1);
-    }
+    mvaddnstr(row++, 0, line.c_str(), static_cast<int>(line.size()));
   }
   curs_set(0);
   refresh();
