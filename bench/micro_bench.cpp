@@ -70,7 +70,7 @@ void BM_Scan(benchmark::State& state) {
 BENCHMARK(BM_Scan)->Arg(1)->Arg(64 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 
 // The paths of the search and the skim, as the benchmark's argument: 0
-// scalar, 1 SSE2, 2 AVX2. A path the processor does not take is skipped.
+// scalar, 1 SSE2, 2 AVX2, 3 NEON. A path the processor does not take is skipped.
 bool TakePath(benchmark::State& state, vh::board::SearchPath& path) {
   path = static_cast<vh::board::SearchPath>(state.range(0));
   if (!vh::board::CanTake(path)) {
@@ -110,7 +110,7 @@ void BM_FindLogEvent(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
 }
-BENCHMARK(BM_FindLogEvent)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindLogEvent)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // The skim alone over the whole log, as the scan runs it between today's
 // records (a date no record has, so it never stops for one).
@@ -137,7 +137,7 @@ void BM_SkimLines(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
 }
-BENCHMARK(BM_SkimLines)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkimLines)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_BulletinRow(benchmark::State& state) {
   vh::board::CallRecord record;

@@ -8,8 +8,8 @@
 #   scripts/install-deps.sh package-check  + checking it: lintian, man-db, systemd
 #                                          (systemd-analyze)
 #   scripts/install-deps.sh test           + the test suite: GoogleTest, tmux and less,
-#                                          faketime, GNU time (a program's own peak
-#                                          memory), python3-jsonschema (the statistics'
+#                                          GNU time (a program's own peak memory),
+#                                          python3-jsonschema (the statistics'
 #                                          JSON against its schema), ansilove,
 #                                          Chromium, DejaVu fonts and libpng for the
 #                                          tests that look at the viewer's pictures,
@@ -26,6 +26,12 @@
 #   scripts/install-deps.sh bench          + Google Benchmark, GNU time, tmux
 #   scripts/install-deps.sh container      + debootstrap and systemd-nspawn, for the test of
 #                                          the package in a booted Debian (test-systemd.sh)
+#   scripts/install-deps.sh cross          + the builds for arm64 and armhf: Debian's cross
+#                                          compilers, qemu-user-static to run what they
+#                                          build, and the two architectures' libraries
+#                                          (ncursesw, GoogleTest, libpng, the C++
+#                                          run-time) from Debian's multiarch packages,
+#                                          the architectures added to dpkg first
 #   scripts/install-deps.sh --missing STEP...  prints the Debian packages those steps
 #                                          would install, one line, and installs nothing
 # While another apt or dpkg holds the package manager's lock (an unattended
@@ -38,15 +44,16 @@ if [ "${1:-}" = --missing ]; then
   shift
 fi
 
-usage="usage: $0 [--missing] [build|package|package-check|test|lint|clang|bench|container]..."
+usage="usage: $0 [--missing] [build|package|package-check|test|lint|clang|bench|container|cross]..."
 want=(g++ cmake ninja-build pkg-config libncurses-dev libxxhash-dev)
 want_vnu=0
+cross_architectures=()
 for step in "${@:-build}"; do
   case "$step" in
     build) ;;
     package) want+=(dpkg-dev file) ;;
     package-check) want+=(dpkg-dev file lintian man-db systemd) ;;
-    test) want+=(libgtest-dev libgmock-dev tmux less faketime time python3-jsonschema ansilove
+    test) want+=(libgtest-dev libgmock-dev tmux less time python3-jsonschema ansilove
                  chromium fonts-dejavu-core libpng-dev default-jre-headless)
           # npm as Debian has it, unless a Node.js of another make brought its own.
           command -v npm >/dev/null || want+=(npm)
@@ -55,6 +62,13 @@ for step in "${@:-build}"; do
     clang) want+=(clang libclang-rt-14-dev) ;;
     bench) want+=(libgtest-dev libgmock-dev libbenchmark-dev time tmux) ;;
     container) want+=(dpkg-dev file debootstrap systemd-container) ;;
+    cross)
+      cross_architectures=(arm64 armhf)
+      want+=(crossbuild-essential-arm64 crossbuild-essential-armhf qemu-user-static)
+      for arch in "${cross_architectures[@]}"; do
+        want+=("libncurses-dev:$arch" "libgtest-dev:$arch" "libgmock-dev:$arch"
+               "libpng-dev:$arch" "libstdc++6:$arch")
+      done ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
@@ -104,6 +118,13 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 lock_wait=${APT_LOCK_WAIT:-600}
 echo "installing: ${missing[*]}"
+# Another architecture's packages come once dpkg knows the architecture;
+# the update below then fetches its package lists.
+for arch in "${cross_architectures[@]}"; do
+  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    "${sudo[@]}" dpkg --add-architecture "$arch"
+  fi
+done
 # apt-get update has no lock timeout of its own: while another apt holds
 # the package lists it fails at once, so it is tried again.
 waited=0

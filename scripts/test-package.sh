@@ -5,7 +5,12 @@
 # the examples), verifies its systemd units with systemd-analyze, removes it
 # with dpkg -r and checks that nothing of it is left behind.
 #
-#   scripts/test-package.sh
+#   scripts/test-package.sh [--arch arm64|armhf]
+#
+# --arch makes and checks the package for that architecture instead, as far
+# as this machine can without installing it: lintian, its architecture and
+# dependencies, and each program's --version run from the package under qemu
+# (scripts/install-deps.sh cross installs what that takes).
 #
 # dpkg needs root: through sudo when you are not. The script stops at once on
 # a machine where vespholo is installed already, and removes (and purges)
@@ -18,7 +23,52 @@ fail() {
   exit 1
 }
 
-scripts/install-deps.sh package package-check
+arch=
+case "${1:-}" in
+  "") ;;
+  --arch) arch=${2:-} ;;
+  *) echo "usage: $0 [--arch arm64|armhf]" >&2; exit 2 ;;
+esac
+case "$arch" in
+  "") scripts/install-deps.sh package package-check ;;
+  arm64) qemu=qemu-aarch64-static; machine="ARM aarch64" ;;
+  armhf) qemu=qemu-arm-static; machine="ARM, EABI5" ;;
+  *) echo "test-package: --arch takes arm64 or armhf, not \"$arch\"" >&2; exit 2 ;;
+esac
+[ -z "$arch" ] || scripts/install-deps.sh package package-check cross
+
+# The package of another architecture: checked as it stands, not installed.
+test_cross_package() {
+  local deb
+  deb=$(scripts/build-package.sh "$arch") || fail "the $arch package could not be built"
+  echo "== $(basename "$deb")"
+  dpkg-deb -f "$deb" Package Version Architecture Depends Section
+  [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "Architecture is not $arch"
+  for library in libc6 libncursesw6 libstdc++6; do
+    dpkg-deb -f "$deb" Depends | grep -q "\b$library\b" || fail "Depends lacks $library"
+  done
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT  # global: the trap runs after the function
+  echo "== lintian"
+  local lint_status=0
+  lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || lint_status=$?
+  grep -v '^running with root privileges' "$work/lintian.log" || true
+  [ "$lint_status" -eq 0 ] || fail "lintian reports errors"
+  dpkg-deb -x "$deb" "$work/root"
+  local version
+  version=$(dpkg-deb -f "$deb" Version)
+  for program in vespholo vespholo-view vespholo-stats vespholo-makelog; do
+    file -b "$work/root/usr/bin/$program" | grep -qF "$machine" ||
+      fail "$program is not built for $arch: $(file -b "$work/root/usr/bin/$program")"
+    [ "$("$qemu" -L / "$work/root/usr/bin/$program" --version)" = "$program ${version%-*}" ] ||
+      fail "$program --version under $qemu"
+  done
+  echo "package test passed ($arch)"
+}
+if [ -n "$arch" ]; then
+  test_cross_package
+  exit 0
+fi
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 

@@ -3,6 +3,7 @@
 # the binary (with and without a terminal, in tmux) and, under CI or with
 # --all, the check that every C++ file is as clang-format leaves it
 # (scripts/check-format.sh), a build with clang, the sanitizer build of the whole suite, the
+# builds for arm64 and armhf with the whole suite under qemu and their packages, the
 # Debian package, the package in a booted Debian with systemd (scripts/test-systemd.sh; where
 # this machine cannot boot one it is reported as skipped) and a short fuzzing run.
 #
@@ -11,7 +12,9 @@
 # The builds are the presets of CMakePresets.json: release in build/, and with
 # --all clang in build-clang/ (the whole suite again, built by clang), asan in
 # build-asan/ (AddressSanitizer and
-# UndefinedBehaviorSanitizer, the whole suite), the package (built, checked
+# UndefinedBehaviorSanitizer, the whole suite), arm64 and armhf in build-arm64/
+# and build-armhf/ (cross-built, the whole suite run under qemu-user-static;
+# their packages built and checked: scripts/test-package.sh --arch), the package (built, checked
 # with lintian, installed, run and removed: scripts/test-package.sh) and fuzz
 # in build-fuzz/ (each target for N seconds, default 30, on its seed corpus;
 # any crash fails the script). --werror makes every compiler warning an
@@ -62,9 +65,21 @@ if [ "$all" -eq 1 ]; then
   echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
   cmake --preset asan -DVESPHOLO_WERROR="$werror" >/dev/null
   cmake --build --preset asan -j "$jobs"
-  # The preset sets ASAN_OPTIONS: faketime's LD_PRELOAD library loads before
-  # the ASan runtime in the end-to-end tests, an order that is harmless here.
+  # The preset sets ASAN_OPTIONS: the end-to-end tests' preloaded libraries
+  # (fixed_clock, emfile_once) load before the ASan runtime, an order that is
+  # harmless here.
   ctest --preset asan -j "$jobs"
+
+  echo "== arm64 and armhf: the suite under qemu, and their packages"
+  scripts/install-deps.sh cross
+  for arch in arm64 armhf; do
+    cmake --preset "$arch" -DVESPHOLO_WERROR="$werror" >/dev/null
+    cmake --build --preset "$arch" -j "$jobs"
+    started=$SECONDS
+    ctest --preset "$arch" -j "$jobs"
+    echo "the $arch suite under qemu took $((SECONDS - started)) s on $jobs processors"
+    VESPHOLO_WERROR="$werror" scripts/test-package.sh --arch "$arch"
+  done
 
   echo "== the Debian package"
   VESPHOLO_WERROR="$werror" scripts/test-package.sh

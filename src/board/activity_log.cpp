@@ -218,10 +218,10 @@ bool HoldsLfWithoutCr(files::ByteSource& source) {
 // NULs dropped wherever they stand, the data ended at the first 1Ah, a CR
 // right after a kept LF itself data, an LF right after a line-ending CR
 // part of that line end. Whatever the length of the lines.
-long CountLfsAsData(files::ByteSource& source) {
+long long CountLfsAsData(files::ByteSource& source) {
   enum class Last { kOther, kLineEndCr, kDataLf };
   Last last = Last::kOther;
-  long count = 0;
+  long long count = 0;
   std::vector<char> block(kLaterLook);
   for (;;) {
     const std::size_t size = source.Read(block.data(), block.size());
@@ -365,7 +365,7 @@ ActivityLog OpenActivityLog(const std::string& path,
   return log;
 }
 
-long CountLfsReadAsData(const std::string& path) {
+long long CountLfsReadAsData(const std::string& path) {
   const std::string description = files::QuotedFileName("activity log", path);
   files::FdSource quick_look(
       files::OpenReadableFile(path, "activity log", files::FileKinds::kRegularOnly), true,

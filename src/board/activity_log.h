@@ -115,6 +115,6 @@ ActivityLog OpenActivityLog(const std::string& path,
 /// only one that holds an LF without a CR before it is read again, byte by
 /// byte, lines of any length whole. Errors are those of OpenForReading and
 /// of reading.
-long CountLfsReadAsData(const std::string& path);
+long long CountLfsReadAsData(const std::string& path);
 
 }  // namespace vh::board

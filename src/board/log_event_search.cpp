@@ -1,7 +1,5 @@
 #include "board/log_event_search.h"
 
-#include <algorithm>
-
 #include "board/log_scan_bytes.h"
 #include "board/log_words.h"
 
@@ -13,11 +11,6 @@
 
 namespace vh::board {
 namespace {
-
-// 16 bytes 0xFF then 16 bytes 0: loaded at 16 - k, a mask of the first k
-// bytes of a vector.
-alignas(32) constexpr char kFirstBytes[32] = {-1, -1, -1, -1, -1, -1, -1, -1,
-                                              -1, -1, -1, -1, -1, -1, -1, -1};
 
 // The event that starts at s, given what is wanted, checked in full. Inlined
 // into every path's loop: a call for each candidate would cost about as much
@@ -67,6 +60,11 @@ LogEvent OneByOne(const char* p, std::size_t n, std::size_t from, std::size_t& c
 // CRs it passed. The bytes too few for a round are left to a narrower path.
 
 #if defined(__SSE2__)
+// 16 bytes 0xFF then 16 bytes 0: loaded at 16 - k, a mask of the first k
+// bytes of a vector.
+alignas(32) constexpr unsigned char kFirstBytes[32] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
 // The sum of the 16 byte lanes of v, each 0 to 255.
 inline std::size_t SumOfLanes(__m128i v) {
   const __m128i sums = _mm_sad_epu8(v, _mm_setzero_si128());
@@ -144,6 +142,90 @@ bool SixteenARound(const char* p,
   i = at;
   crs += counted;
   return false;
+}
+#endif
+
+#if defined(VESPHOLO_NEON_TARGET)
+// The sum of the 16 byte lanes of v, each 0 to 255.
+VESPHOLO_NEON_TARGET inline std::size_t SumOfLanes(uint8x16_t v) {
+#if defined(__aarch64__)
+  return vaddlvq_u8(v);
+#else
+  const uint64x2_t sums = vpaddlq_u32(vpaddlq_u16(vpaddlq_u8(v)));
+  return static_cast<std::size_t>(vgetq_lane_u64(sums, 0) + vgetq_lane_u64(sums, 1));
+#endif
+}
+
+// Sixteen positions a round with NEON: the loads and the pre-selection of
+// SixteenARound, the hits taken from a mask of four bits a lane. Needs
+// i > 0: a round reads the byte before it.
+template <LogEventWanted kWanted>
+VESPHOLO_NEON_TARGET bool SixteenANeonRound(const char* p,
+                                            std::size_t n,
+                                            std::size_t& i,
+                                            std::size_t& crs,
+                                            LogEvent& event) {
+  // Kept in registers: stores through the references would be reloaded.
+  std::size_t at = i;
+  std::size_t counted = 0;
+  constexpr std::size_t kReach = 14 + 16;  // the farthest byte a round reads
+  while (at + kReach <= n) {
+    uint8x16_t lanes = vdupq_n_u8(0);
+    int round = 0;
+    for (; round < 255 && at + kReach <= n; ++round, at += 16) {
+      const char* r = p + at;
+      const uint8x16_t here = Load16(r);
+      const uint8x16_t crs_here = Eq(here, '\r');
+      uint8x16_t hits = vorrq_u8(vbicq_u8(Eq(here, '\n'), Eq(Load16(r - 1), '\r')),
+                                 vorrq_u8(Eq(here, '\0'), Eq(here, kCtrlZ)));
+      if constexpr (kWanted == LogEventWanted::kSeparator) {
+        hits = vorrq_u8(hits, vandq_u8(vandq_u8(Eq(here, '-'), Eq(Load16(r + 8), '-')),
+                                       Eq(Load16(r + 14), '-')));
+      } else {
+        const uint8x16_t at2 = Load16(r + 2);
+        const uint8x16_t at8 = Load16(r + 8);
+        const uint8x16_t date =
+            vandq_u8(vandq_u8(Eq(at2, '/'), Eq(Load16(r + 5), '/')), Eq(at8, '\r'));
+        const uint8x16_t ready =
+            vandq_u8(vandq_u8(Eq(at2, 'A'), Eq(at8, 'R')), Eq(Load16(r + 14), 'S'));
+        hits = vorrq_u8(hits, vorrq_u8(date, ready));
+      }
+      std::uint64_t mask = NibbleMask(hits) & kOneBitALane;
+      while (mask != 0) {
+        const auto lane = static_cast<unsigned>(__builtin_ctzll(mask)) / 4;
+        const LogEventKind kind = EventAt<kWanted>(p, n, at + lane);
+        if (kind != LogEventKind::kNone) {
+          // The CRs of this round that stand before the event.
+          const std::uint64_t below =
+              NibbleMask(crs_here) & kOneBitALane & ((std::uint64_t{1} << (4 * lane)) - 1);
+          crs +=
+              counted + SumOfLanes(lanes) + static_cast<std::size_t>(__builtin_popcountll(below));
+          event = {kind, at + lane};
+          return true;
+        }
+        mask &= mask - 1;
+      }
+      // A CR's lane is FFh: taking it away counts one.
+      lanes = vsubq_u8(lanes, crs_here);
+    }
+    counted += SumOfLanes(lanes);
+  }
+  i = at;
+  crs += counted;
+  return false;
+}
+
+// The first CR or LF in 16-byte steps from i while a step's bytes lie in
+// p[0, n); npos, with i at the first position not looked at, when none is.
+VESPHOLO_NEON_TARGET std::size_t CrOrLfNeon(const char* p, std::size_t n, std::size_t& i) {
+  for (; i + 16 <= n; i += 16) {
+    const uint8x16_t here = Load16(p + i);
+    const std::uint64_t mask = NibbleMask(vorrq_u8(Eq(here, '\r'), Eq(here, '\n'))) & kOneBitALane;
+    if (mask != 0) {
+      return i + static_cast<std::size_t>(__builtin_ctzll(mask)) / 4;
+    }
+  }
+  return std::string_view::npos;
 }
 #endif
 
@@ -238,6 +320,12 @@ LogEvent Find(SearchPath path, std::string_view bytes, std::size_t from, std::si
     ++i;
   }
   LogEvent event;
+#if defined(VESPHOLO_NEON_TARGET)
+  if (path == SearchPath::kNeon && SixteenANeonRound<kWanted>(p, n, i, counted, event)) {
+    crs += counted;
+    return event;
+  }
+#endif
 #if defined(__x86_64__)
   if (path == SearchPath::kAvx2 && ThirtyTwoARound<kWanted>(p, n, i, counted, event)) {
     crs += counted;
@@ -245,7 +333,8 @@ LogEvent Find(SearchPath path, std::string_view bytes, std::size_t from, std::si
   }
 #endif
 #if defined(__SSE2__)
-  if (path != SearchPath::kScalar && SixteenARound<kWanted>(p, n, i, counted, event)) {
+  if ((path == SearchPath::kSse2 || path == SearchPath::kAvx2) &&
+      SixteenARound<kWanted>(p, n, i, counted, event)) {
     crs += counted;
     return event;
   }
@@ -268,7 +357,7 @@ LogEvent FindLogEvent(SearchPath path,
                       std::size_t from,
                       LogEventWanted wanted,
                       std::size_t& crs) {
-  path = std::min(path, kFastest);
+  path = TakenPath(path);
   return wanted == LogEventWanted::kSeparator
              ? Find<LogEventWanted::kSeparator>(path, bytes, from, crs)
              : Find<LogEventWanted::kReadyOrDate>(path, bytes, from, crs);
@@ -287,6 +376,13 @@ std::size_t FindCrOrLf(std::string_view bytes, std::size_t from) {
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(here, lf))));
     if (mask != 0) {
       return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+  }
+#endif
+#if defined(VESPHOLO_NEON_TARGET)
+  if (kFastest == SearchPath::kNeon) {
+    if (const std::size_t found = CrOrLfNeon(p, n, i); found != std::string_view::npos) {
+      return found;
     }
   }
 #endif

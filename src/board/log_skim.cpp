@@ -432,7 +432,7 @@ Skim SkimLines(std::string_view bytes, LogEventWanted wanted, ScanDays& days) {
 }
 
 Skim SkimLines(SearchPath path, std::string_view bytes, LogEventWanted wanted, ScanDays& days) {
-  path = std::min(path, kFastest);
+  path = TakenPath(path);
 #if defined(__x86_64__)
   if (path == SearchPath::kAvx2) {
     return SkimWide(bytes, wanted, days);

@@ -215,7 +215,7 @@ class Scanner {
         state == State::kSeeking ? LogEventWanted::kSeparator : LogEventWanted::kReadyOrDate,
         days_);
     log_.Consume(skim.consumed);
-    line_number_ += static_cast<long>(skim.lines);
+    line_number_ += static_cast<long long>(skim.lines);
     state = skim.wanted == LogEventWanted::kSeparator ? Seek() : State::kHeader;
     if (trail_ != nullptr && skim.consumed > 0) {
       // A skim ends where a line starts whose line end before it is
@@ -324,7 +324,7 @@ class Scanner {
   CallRecord record_;
   bool record_used_ = false;  // record_ holds something since it was cleared
   Text line_;                 // the line last read, its storage reused
-  long line_number_ = 0;
+  long long line_number_ = 0;
   ScanDays& days_;
   bool known_header_ = false;  // the next line is a header of the days
   ScanTrail* trail_;

@@ -22,7 +22,7 @@ using CallHandler = std::function<void(const CallRecord&)>;
 /// A record of the scan's days that cannot be read: where, and what is
 /// wrong ("the header has no \" at \" after the location").
 struct MalformedRecord {
-  long line = 0;  // the line number of the line at fault, from 1
+  long long line = 0;  // the line number of the line at fault, from 1 (a log may pass 2^31)
   std::string cause;
 };
 

@@ -125,8 +125,9 @@ std::string Chart(const std::string& id,
     const long long length =
         most == 0 ? 0
                   : std::max<long long>(bar.value > 0 ? 1 : 0, bar.value * bars_width * 100 / most);
-    const std::string width = Count(length / 100) + "." + TwoDigits(length % 100) + "%";
-    const std::string end = Count(label_width + length / 100) + "." + TwoDigits(length % 100) + "%";
+    const auto hundredths = static_cast<std::size_t>(length % 100);
+    const std::string width = Count(length / 100) + "." + TwoDigits(hundredths) + "%";
+    const std::string end = Count(label_width + length / 100) + "." + TwoDigits(hundredths) + "%";
     svg += "<text x=\"0\" y=\"" + text_y + "\">" + bar.label + "</text><rect class=\"" +
            (bar.peak ? "peak" : "bar") + "\" x=\"" + bars_at + "\" y=\"" +
            std::to_string(y + (kRowHeight - kBarHeight) / 2) + "\" width=\"" + width +

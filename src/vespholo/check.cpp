@@ -55,7 +55,7 @@ struct CheckedRun {
 struct LogLook {
   std::string facts;                  // the line's text after the log's name
   std::optional<std::string> newest;  // the date of its last record
-  long lfs_as_data = 0;               // LFs of a CR LF log read as part of a line
+  long long lfs_as_data = 0;          // LFs of a CR LF log read as part of a line
 };
 
 // The logs' lines, and the date of each one's last record.
@@ -166,7 +166,7 @@ LogLook LookAtLog(const std::string& path, bool opened, board::LogLineEnds opene
                                         files::FileKinds::kRegularOnly)
                      .line_ends;
     look.facts += LineEndsText(line_ends);
-    look.newest = LastRecordDate(path, static_cast<std::size_t>(info.st_size), line_ends);
+    look.newest = LastRecordDate(path, static_cast<std::uint64_t>(info.st_size), line_ends);
     look.facts += look.newest ? ", last record dated " + *look.newest : ", no call record in it";
     if (line_ends == board::LogLineEnds::kCrLf) {
       look.lfs_as_data = board::CountLfsReadAsData(path);
@@ -181,7 +181,7 @@ LogLook LookAtLog(const std::string& path, bool opened, board::LogLineEnds opene
 }
 
 // The line for a CR LF log with lines that end in LF alone, after `label`.
-std::optional<std::string> MixedLineEndsLine(const std::string& label, long lfs_as_data) {
+std::optional<std::string> MixedLineEndsLine(const std::string& label, long long lfs_as_data) {
   if (lfs_as_data == 0) {
     return std::nullopt;
   }

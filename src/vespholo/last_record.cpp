@@ -85,7 +85,7 @@ std::size_t LineEndAtStart(std::string_view first, board::LogLineEnds line_ends)
 }  // namespace
 
 std::optional<std::string> LastRecordDate(const std::string& path,
-                                          std::size_t size,
+                                          std::uint64_t size,
                                           board::LogLineEnds line_ends) {
   const int fd = files::OpenReadableFile(path, "activity log", files::FileKinds::kRegularOnly);
   struct CloseAtEnd {
@@ -94,7 +94,7 @@ std::optional<std::string> LastRecordDate(const std::string& path,
   } close_at_end{fd};
   for (std::size_t tail = kFirstTail;; tail *= 4) {
     // One byte more than the tail, to see whether it starts a line.
-    const std::size_t start = size > tail ? size - tail - 1 : 0;
+    const std::uint64_t start = size > tail ? size - tail - 1 : 0;
     const bool whole = start == 0;
     const std::size_t skip =
         whole ? 0 : LineEndAtStart(ReadAt(fd, static_cast<off_t>(start), 2, path), line_ends);

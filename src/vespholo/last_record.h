@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,7 +17,7 @@ namespace vh::app {
 /// a time. Only a regular file is read. Empty when none is found. Errors are those
 /// of OpenForReading and of reading.
 std::optional<std::string> LastRecordDate(const std::string& path,
-                                          std::size_t size,
+                                          std::uint64_t size,
                                           board::LogLineEnds line_ends);
 
 /// How many days the log date (MM/DD/YY) lies before today: 0 for today,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,11 +127,14 @@ std::string PathName(const ::testing::TestParamInfo<SearchPath>& info) {
       return "Sse2";
     case SearchPath::kAvx2:
       return "Avx2";
+    case SearchPath::kNeon:
+      return "Neon";
   }
   return "Unknown";
 }
 
-constexpr SearchPath kEveryPath[] = {SearchPath::kScalar, SearchPath::kSse2, SearchPath::kAvx2};
+constexpr SearchPath kEveryPath[] = {SearchPath::kScalar, SearchPath::kSse2, SearchPath::kAvx2,
+                                     SearchPath::kNeon};
 
 class SkimLinesTest : public PathTest {};
 class LogEventSearchTest : public PathTest {};
@@ -139,6 +143,33 @@ INSTANTIATE_TEST_SUITE_P(OnEveryPath,
                          LogEventSearchTest,
                          ::testing::ValuesIn(kEveryPath),
                          PathName);
+
+// The paths each kind of processor takes: SSE2 and AVX2 on x86-64 alone,
+// NEON on every arm64 one and on 32-bit ARM where it has it. A run on an
+// ARM processor without NEON says so in VESPHOLO_PROCESSOR_HAS_NEON=0
+// (tests/board/CMakeLists.txt runs this test on one under the emulator).
+TEST(SearchPathTest, EachProcessorTakesItsOwnPaths) {
+  EXPECT_TRUE(CanTake(SearchPath::kScalar));
+#if defined(__aarch64__) || defined(__arm__)
+  EXPECT_FALSE(CanTake(SearchPath::kSse2));
+  EXPECT_FALSE(CanTake(SearchPath::kAvx2));
+#else
+  EXPECT_FALSE(CanTake(SearchPath::kNeon));
+#endif
+#if defined(__aarch64__)
+  EXPECT_TRUE(CanTake(SearchPath::kNeon));
+#endif
+  const char* has_neon = std::getenv("VESPHOLO_PROCESSOR_HAS_NEON");
+  if (has_neon != nullptr && std::string_view(has_neon) == "0") {
+    EXPECT_FALSE(CanTake(SearchPath::kNeon));
+    EXPECT_EQ(FastestSearchPath(), SearchPath::kScalar);
+  }
+  // A path not taken is replaced by the fastest.
+  for (const SearchPath path : kEveryPath) {
+    EXPECT_EQ(TakenPath(path), CanTake(path) ? path : FastestSearchPath()) << PathName({path, 0});
+    EXPECT_TRUE(CanTake(TakenPath(path)));
+  }
+}
 
 std::string Describe(const Skim& skim) {
   return "consumed " + std::to_string(skim.consumed) + ", lines " + std::to_string(skim.lines) +
@@ -362,7 +393,7 @@ TEST(ScanReadingTest, NulsCtrlZAndLfsScanAlikeInPlaceAndCopied) {
   EXPECT_GT(expected.size(), 400u) << expected;
   EXPECT_EQ(Calls(std::make_unique<files::TextReader>(std::make_unique<files::MemorySource>(log))),
             expected);
-  for (std::size_t block : {4093ul, 65536ul}) {
+  for (std::size_t block : {std::size_t{4093}, std::size_t{65536}}) {
     EXPECT_EQ(Calls(std::make_unique<files::TextReader>(std::make_unique<files::MemorySource>(log),
                                                         block)),
               expected)

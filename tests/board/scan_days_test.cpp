@@ -84,7 +84,8 @@ TEST(HeaderOfScanDaysTest, TheRuleItself) {
 }
 
 TEST(HeaderOfScanDaysTest, TheSkimOnEveryPath) {
-  for (const SearchPath path : {SearchPath::kScalar, SearchPath::kSse2, SearchPath::kAvx2}) {
+  for (const SearchPath path :
+       {SearchPath::kScalar, SearchPath::kSse2, SearchPath::kAvx2, SearchPath::kNeon}) {
     if (!CanTake(path)) {
       continue;
     }

@@ -98,7 +98,8 @@ TEST(ScannerSkimTest, GeneratedLogScansLikeOneLineAtATime) {
   ASSERT_GT(log.size(), 2000000u);
   const std::string expected = Outcome(log, 1);
   EXPECT_GT(expected.size(), 20 * 40u) << expected;  // at least 20 calls of today
-  for (std::size_t block : {4093ul, 65536ul, files::TextReader::kDefaultBlockSize}) {
+  for (std::size_t block :
+       {std::size_t{4093}, std::size_t{65536}, files::TextReader::kDefaultBlockSize}) {
     EXPECT_EQ(Outcome(log, block), expected) << "blocks of " << block;
   }
 }

@@ -1,7 +1,9 @@
 # Configures the source tree in scratch directories with some of the test
 # packages hidden (CMAKE_DISABLE_FIND_PACKAGE_<name>), as on a machine that
 # has only the build dependencies, and checks what configuring says and does.
-#   cmake -DSOURCE_DIR=.. -DWORK_DIR=.. -DGENERATOR=.. -DCXX_COMPILER=.. -P configure_test.cmake
+#   cmake -DSOURCE_DIR=.. -DWORK_DIR=.. -DGENERATOR=.. -DCXX_COMPILER=.. [-DTOOLCHAIN_FILE=..]
+#         -P configure_test.cmake
+# (TOOLCHAIN_FILE: the cross build's, for a tree built for another processor.)
 cmake_minimum_required(VERSION 3.20)
 
 # One case a row: name | VESPHOLO_BUILD_TESTS (empty: the default) | packages
@@ -30,6 +32,9 @@ foreach(row IN LISTS cases)
   file(REMOVE_RECURSE "${dir}")
   set(args -S "${SOURCE_DIR}" -B "${dir}" -G "${GENERATOR}" -DCMAKE_BUILD_TYPE=Release
            "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}")
+  if(TOOLCHAIN_FILE)
+    list(APPEND args "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}")
+  endif()
   if(NOT tests_option STREQUAL "")
     list(APPEND args "-DVESPHOLO_BUILD_TESTS=${tests_option}")
   endif()

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "support/target_program.h"
+
 extern char** environ;
 
 namespace vh::testing {
@@ -20,6 +22,10 @@ namespace vh::testing {
 std::string VespholoBinary() {
   const char* binary = std::getenv("VESPHOLO_BINARY");
   return binary != nullptr && *binary != '\0' ? binary : VESPHOLO_BINARY_PATH;
+}
+
+std::map<std::string, std::string> ClockAt(const std::string& when) {
+  return {{"LD_PRELOAD", FIXED_CLOCK_PATH}, {"VESPHOLO_FIXED_CLOCK", when}, {"TZ", "UTC"}};
 }
 
 namespace {
@@ -68,7 +74,7 @@ BinaryProcess::BinaryProcess(const std::string& program,
   const std::string err_path = capture_ / "err";
   std::vector<std::string> env_strings = EnvironmentWith(env);
   const std::vector<char*> envp = NullEnded(env_strings);
-  std::vector<std::string> argv_strings{program};
+  std::vector<std::string> argv_strings = ProgramWords(program);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   const std::vector<char*> argv = NullEnded(argv_strings);
 
@@ -90,7 +96,8 @@ BinaryProcess::BinaryProcess(const std::string& program,
     setrlimit(RLIMIT_FSIZE, &lowered);
   }
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int rc =
+      posix_spawn(&pid, argv_strings.front().c_str(), &actions, nullptr, argv.data(), envp.data());
   if (limits.file_size >= 0) {
     setrlimit(RLIMIT_FSIZE, &saved);
   }
@@ -106,7 +113,9 @@ BinaryResult RunMeasuringPeak(const std::string& program,
                               const std::string& dir,
                               const std::map<std::string, std::string>& env) {
   const TempDir report;
-  std::vector<std::string> timed = {"-f", "%M", "-o", report / "peak", program};
+  std::vector<std::string> timed = {"-f", "%M", "-o", report / "peak"};
+  const std::vector<std::string> words = ProgramWords(program);
+  timed.insert(timed.end(), words.begin(), words.end());
   timed.insert(timed.end(), args.begin(), args.end());
   BinaryResult result = RunBinary("/usr/bin/time", timed, dir, env);
   const std::string peak = ReadFile(report / "peak");

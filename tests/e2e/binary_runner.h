@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/target_program.h"
 #include "support/temp_dir.h"
 
 namespace vh::testing {
@@ -21,6 +22,13 @@ inline constexpr bool kSanitized = false;
 #else
 inline constexpr bool kSanitized = false;
 #endif
+
+/// Whether a program's peak memory (BinaryResult::peak_rss_kb) is its own,
+/// to be held to a bound: not with AddressSanitizer, nor under an emulator,
+/// whose own memory and translated code count with the program's.
+inline bool PeakIsTheProgramsOwn() {
+  return !kSanitized && !Emulated();
+}
 
 /// The result of running the built program.
 struct BinaryResult {
@@ -59,6 +67,11 @@ BinaryResult RunMeasuringPeak(const std::string& program,
                               const std::vector<std::string>& args,
                               const std::string& dir,
                               const std::map<std::string, std::string>& env = {});
+
+/// The environment that stops the clock of a program a test runs at
+/// `when` ("YYYY-MM-DD HH:MM:SS", UTC), with local time UTC: the fixed_clock
+/// library preloaded.
+std::map<std::string, std::string> ClockAt(const std::string& when);
 
 /// The vespholo the tests run: the built one, or the one VESPHOLO_BINARY
 /// names (an installed program).

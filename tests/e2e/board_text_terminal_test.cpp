@@ -42,7 +42,7 @@ TEST_F(BoardTextTerminalTest, ALongBoardNameIsCutAfterAWordInTheStatisticsTitle)
   const BinaryResult stats =
       RunBinary(VESPHOLO_STATS_BINARY_PATH, {"--daily", "DAILY.BBS", "vespholo.cfg"}, dir_.path());
   ASSERT_EQ(stats.status, 0) << stats.err;
-  auto tmux = Start(ShellQuote(VESPHOLO_VIEW_BINARY_PATH) + " DAILY.BBS");
+  auto tmux = Start(ProgramCommand(VESPHOLO_VIEW_BINARY_PATH) + " DAILY.BBS");
   ASSERT_TRUE(tmux->WaitFor("Calls of the last 7 days")) << tmux->Capture();
   const std::string title = vh::test::CaptureLine(tmux->Capture(), 2);
   EXPECT_NE(title.find("■The Northern Reach Bulletin Board System of Gullmere and■"),
@@ -56,7 +56,7 @@ TEST_F(BoardTextTerminalTest, ALongBoardNameIsCutAfterAWordInTheStatisticsTitle)
 // statistics show them; a control byte is still escaped.
 TEST_F(BoardTextTerminalTest, CheckShowsCodePage437AsItsGlyphs) {
   dir_.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Caf\x82 \x1b[2JGullmere"));
-  auto tmux = Start(ShellQuote(VESPHOLO_BINARY_PATH) + " --check vespholo.cfg", 200);
+  auto tmux = Start(ProgramCommand(VESPHOLO_BINARY_PATH) + " --check vespholo.cfg", 200);
   EXPECT_EQ(tmux->WaitForExit(), 0);
   const std::string screen = tmux->Capture();
   EXPECT_NE(screen.find("BBS name: \"Café \\x1B[2JGullmere\""), std::string::npos) << screen;

@@ -147,7 +147,7 @@ TEST_F(BusyBoardTest, TheBulletinIsTheMergeOfEveryNodeInBoundedMemory) {
       RunMeasuringPeak(VespholoBinary(), {"nodes.cfg"}, dir_->path(), {{"TMPDIR", tmp.path()}});
   ASSERT_EQ(nodes.status, 0) << nodes.err;
   ReportPeak("a run on 8 node logs with 320,000 calls of today", nodes);
-  if (!kSanitized) {
+  if (PeakIsTheProgramsOwn()) {
     EXPECT_LT(nodes.peak_rss_kb, kMemoryLimitKb);
   }
   EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{});
@@ -185,7 +185,7 @@ TEST_F(BusyBoardTest, TheStatisticsAreThoseOfTheMergeInBoundedMemory) {
   ASSERT_EQ(nodes.status, 0) << nodes.err;
   ReportPeak("vespholo-stats on 8 node logs with 480,000 calls of 3 days", nodes);
   // 300 callers: 16 MB and what their tally needs.
-  if (!kSanitized) {
+  if (PeakIsTheProgramsOwn()) {
     EXPECT_LT(nodes.peak_rss_kb, kMemoryLimitKb + 300 / 4);
   }
   // Again, from where the first run found the window began in each log.
@@ -199,7 +199,7 @@ TEST_F(BusyBoardTest, TheStatisticsAreThoseOfTheMergeInBoundedMemory) {
   }
   const BinaryResult merged = run("merged");
   ASSERT_EQ(merged.status, 0) << merged.err;
-  if (!kSanitized) {
+  if (PeakIsTheProgramsOwn()) {
     EXPECT_LT(merged.peak_rss_kb, kMemoryLimitKb + 300 / 4);
   }
   for (const std::string page : {"-daily.bbs", "-hours.bbs", "-top.bbs"}) {
@@ -271,6 +271,9 @@ TEST_F(BusyBoardTest, ATemporaryFileThatCannotBeMadeOrWrittenEndsTheRun) {
 // Where the file system has no unnamed temporary files, the spool's file
 // has a name for as long as it takes to open it, and none is left.
 TEST_F(BusyBoardTest, WithoutUnnamedTemporaryFilesTheBulletinIsTheSame) {
+  if (Emulated()) {
+    GTEST_SKIP() << kNoSeccompUnderEmulation;
+  }
   const TempDir tmp;
   const BinaryResult run = RunBinary(WITHOUT_TMPFILE_PATH, {VespholoBinary(), "nodes.cfg"},
                                      dir_->path(), {{"TMPDIR", tmp.path()}});

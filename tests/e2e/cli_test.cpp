@@ -222,22 +222,14 @@ TEST_F(GoldenBulletinTest, LogMadeForTodayGivesTheGoldenBulletin) {
 }
 
 TEST_F(GoldenBulletinTest, SystemDateDecidesWhichDayIsToday) {
-  const std::string libfaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-  if (!Exists(libfaketime)) {
-    GTEST_SKIP() << "faketime is not installed";
-  }
   dir_.Write("ACTIVITY.001", SampleLog(system::Date{1993, 12, 3}));
-  const std::map<std::string, std::string> on_the_day = {
-      {"LD_PRELOAD", libfaketime}, {"FAKETIME", "@1993-12-03 20:00:00"}, {"TZ", "UTC"}};
-  BinaryResult result = RunVespholo({"vespholo.cfg"}, dir_.path(), on_the_day);
+  BinaryResult result = RunVespholo({"vespholo.cfg"}, dir_.path(), ClockAt("1993-12-03 20:00:00"));
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadFile(dir_ / "HELLO1.BBS"), ReadTestData("sample_bulletin.bbs"));
 
   // A day later nobody has called yet: the bulletin stays.
   std::remove((dir_ / "HELLO1.BBS").c_str());
-  const std::map<std::string, std::string> next_day = {
-      {"LD_PRELOAD", libfaketime}, {"FAKETIME", "@1993-12-04 08:00:00"}, {"TZ", "UTC"}};
-  result = RunVespholo({"vespholo.cfg"}, dir_.path(), next_day);
+  result = RunVespholo({"vespholo.cfg"}, dir_.path(), ClockAt("1993-12-04 08:00:00"));
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_FALSE(Exists(dir_ / "HELLO1.BBS"));
 }

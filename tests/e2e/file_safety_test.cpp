@@ -226,6 +226,9 @@ TEST_F(FileSafetyTest, RunKilledWhileWritingLeavesNothingBehind) {
 }
 
 TEST_F(FileSafetyTest, WithoutUnnamedFilesTheNextRunRemovesWhatAKilledOneLeft) {
+  if (Emulated()) {
+    GTEST_SKIP() << kNoSeccompUnderEmulation;
+  }
   const std::string without = WITHOUT_TMPFILE_PATH;
   const std::string vespholo = VESPHOLO_BINARY_PATH;
   dir_.Write("ACTIVITY.001", CallsOfToday(300000));
@@ -285,7 +288,7 @@ TEST_F(FileSafetyTest, SetupRefusesAConfigurationLinkPlantedInASharedDirectory) 
   Link("../precious", "tmp/vespholo.cfg", kNobody);
   TmuxSession::Options options;
   options.cwd = dir_ / "tmp";
-  TmuxSession tmux(ShellQuote(VESPHOLO_BINARY_PATH) + " setup", options);
+  TmuxSession tmux(ProgramCommand(VESPHOLO_BINARY_PATH) + " setup", options);
   ASSERT_TRUE(tmux.WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux.Capture();
   tmux.SendKeys({"Down", "Enter"});
   ASSERT_TRUE(tmux.WaitFor("Enter Path To Your Hellox.bbs FILE")) << tmux.Capture();

@@ -48,10 +48,24 @@ BinaryResult RunShaped(const std::vector<std::string>& args,
   command.insert(
       command.end(),
       {"/bin/bash", "-c",
-       shape.ulimit.empty() ? "exec \"$@\"" : "ulimit " + shape.ulimit + " && exec \"$@\"", "bash",
-       shape.program});
+       shape.ulimit.empty() ? "exec \"$@\"" : "ulimit " + shape.ulimit + " && exec \"$@\"",
+       "bash"});
+  const std::vector<std::string> program = ProgramWords(shape.program);
+  command.insert(command.end(), program.begin(), program.end());
   command.insert(command.end(), args.begin(), args.end());
   return RunBinary("/usr/bin/timeout", command, dir);
+}
+
+// Why the program cannot be run under a small limit on its address space
+// here (ulimit -v), or nullptr.
+const char* WhyNoAddressSpaceLimit() {
+  if (kSanitized) {
+    return "AddressSanitizer reserves more address space than the limit allows";
+  }
+  if (Emulated()) {
+    return "qemu's user-mode emulation reserves more address space than the limit allows";
+  }
+  return nullptr;
 }
 
 bool Root() {
@@ -313,7 +327,7 @@ TEST_F(HostileReadsTest, AConfigurationPastItsBoundsEndsEveryProgramAtOnce) {
       } else {
         EXPECT_EQ(result.err, std::string(p.name) + ": " + c.cause + "\n") << what;
       }
-      if (!kSanitized) {
+      if (PeakIsTheProgramsOwn()) {
         EXPECT_LT(result.peak_rss_kb, 16 * 1024) << what;
       }
     }
@@ -369,8 +383,8 @@ TEST_F(HostileReadsTest, CheckNeitherWaitsForNorTakesTheDataOfAStreamLog) {
 // end in megabytes of lines of no record: the check reads their ends a
 // window at a time, not whole, and says what a run would do.
 TEST_F(HostileReadsTest, CheckUnderLittleMemoryReadsTheLogsEnds) {
-  if (kSanitized) {
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+  if (const char* why = WhyNoAddressSpaceLimit()) {
+    GTEST_SKIP() << why;
   }
   std::string log = Call("10:00", "NODE ONE CALLER");
   while (log.size() < 5 * 1024 * 1024) {
@@ -395,8 +409,8 @@ TEST_F(HostileReadsTest, CheckUnderLittleMemoryReadsTheLogsEnds) {
 // the threads' stacks and the allocator's arenas fit it, so the run, the
 // check and the statistics each end well with every call.
 TEST_F(HostileReadsTest, ManyNodeLogsOfADayUnderLittleAddressSpace) {
-  if (kSanitized) {
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+  if (const char* why = WhyNoAddressSpaceLimit()) {
+    GTEST_SKIP() << why;
   }
   dir_.Write("ACTIVITY.001", CallsOfToday(100));
   for (int i = 2; i <= 200; ++i) {
@@ -504,7 +518,7 @@ TEST_F(HostileReadsTest, ALineOfAHundredMegabytesCostsLittleMemory) {
     EXPECT_EQ(result.status, 0) << c.what << ": " << result.err;
     std::cout << "peak memory of a run on a line of 100 MB, " << c.what << ": "
               << static_cast<double>(result.peak_rss_kb) / 1024 << " MB\n";
-    if (!kSanitized) {
+    if (PeakIsTheProgramsOwn()) {
       EXPECT_LT(result.peak_rss_kb, 16 * 1024) << c.what;
     }
   }

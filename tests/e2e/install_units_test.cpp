@@ -29,7 +29,10 @@ TEST(InstallUnitsCliTest, RefusesWithoutRootOrSystemdAndWritesNothing) {
   // As a user other than root.
   std::vector<std::string> as_user;
   if (::geteuid() == 0) {
-    as_user = {"--reuid=65534", "--regid=65534", "--clear-groups", VESPHOLO_BINARY_PATH};
+    as_user = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    for (const std::string& word : ProgramWords(VESPHOLO_BINARY_PATH)) {
+      as_user.push_back(word);
+    }
   }
   for (const char* verb : {"--install-units", "--remove-units"}) {
     std::vector<std::string> args = as_user;

@@ -123,7 +123,7 @@ class InterruptTest : public ::testing::Test {
     ASSERT_TRUE(program) << "the program is not running: " << tmux.Capture();
     ASSERT_TRUE(program->Signal(stop.signal_number));
   }
-  static std::string Program() { return ShellQuote(VESPHOLO_BINARY_PATH); }
+  static std::string Program() { return ProgramCommand(VESPHOLO_BINARY_PATH); }
 
   TempDir dir_;
   int log_fd_ = -1;

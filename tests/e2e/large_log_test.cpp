@@ -1,6 +1,6 @@
 // The built program on a log of several megabytes: read in place from the
 // file, window by window, it writes the same bulletin as from a pipe, which
-// it reads with read().
+// it reads with read(); and on logs past 2 GB and 4 GB.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -89,6 +89,57 @@ TEST(LargeLogTest, FileAndPipeGiveTheSameBulletin) {
   }
   EXPECT_NE(bulletin.find("LAST CALLER"), std::string::npos);
 }
+
+// A log past 2 GB or 4 GB, where a file's offsets outgrow 32 bits (signed
+// or not): its records, one of them across the offset, stand at its end,
+// and the rest is a hole (NULs, which the scan drops), so the file takes
+// no room. The bulletin shows both calls; --check gives the size and the
+// last record's date.
+class PastThirtyTwoBitsTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(PastThirtyTwoBitsTest, TheRecordsAtTheEndAreRead) {
+  const off_t edge = off_t{1} << GetParam();
+  if (edge >= off_t{1} << 32 && !EmulatorMapsPastFourGiB()) {
+    GTEST_SKIP() << kNoMapsPastFourGiBUnderEmulation;
+  }
+  const std::string records =
+      "\r\n" +
+      CallRecordText("10:00", "ACROSS THE EDGE", "RENO, NV", "9600", TodayText(), "", "10:05",
+                     "5") +
+      CallRecordText("23:00", "LAST CALLER", "ANYTOWN, FL", "2400", TodayText(), "", "23:05", "5");
+  TempDir dir;
+  dir.Write("vespholo.cfg", PaddedConfig("BIG.BBS", "ACTIVITY.001", "Gullmere"));
+  dir.Write("noshow.lst", "NOBODY AT ALL\r\n");
+  const int fd = ::open((dir / "ACTIVITY.001").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  // The caller's header line is cut by the offset.
+  const off_t start = edge - 60;
+  ASSERT_EQ(::pwrite(fd, records.data(), records.size(), start),
+            static_cast<ssize_t>(records.size()));
+  ::close(fd);
+  const long long size = start + static_cast<off_t>(records.size());
+
+  const BinaryResult run = RunVespholo({"vespholo.cfg"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string bulletin = ReadFile(dir / "BIG.BBS");
+  EXPECT_NE(bulletin.find("ACROSS THE EDGE"), std::string::npos);
+  EXPECT_NE(bulletin.find("LAST CALLER"), std::string::npos);
+
+  const BinaryResult check = RunVespholo({"--check", "vespholo.cfg"}, dir.path());
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.out.find("activity log: found, " + std::to_string(size) +
+                           " bytes, CR LF line ends, last record dated " + TodayText() + "\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("calls of today: 2,"), std::string::npos) << check.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(OfASparseLog,
+                         PastThirtyTwoBitsTest,
+                         ::testing::Values(31, 32),
+                         [](const ::testing::TestParamInfo<int>& offset) {
+                           return offset.param == 31 ? std::string("TwoGB") : "FourGB";
+                         });
 
 }  // namespace
 }  // namespace vh::testing

@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "support/target_program.h"
+
 namespace vh::testing {
 namespace {
 
@@ -52,6 +54,14 @@ std::vector<long long> UnnamedFilesOpenIn(const std::string& dir, int pid) {
 }
 
 bool BlockedInOpen(int pid) {
+  if (Emulated()) {
+    // The emulator makes the calls in the numbers of the machine it runs
+    // on, not this build's: where the process waits in the kernel tells
+    // instead, for the open of a FIFO that has no other end.
+    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+    std::string where;
+    return std::getline(wchan, where) && where == "wait_for_partner";
+  }
   // /proc/PID/syscall starts with the number of the call the process waits
   // in, or says "running".
   std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");

@@ -31,7 +31,8 @@ class ProgramInTerminalTest : public ::testing::Test {
     options.height = height;
     options.cwd = dir_.path();
     options.env = {{"HELP", help}, {"SHELL", "/bin/sh"}, {"PS1", "sysop-shell> "}};
-    return std::make_unique<TmuxSession>(ShellQuote(VESPHOLO_BINARY_PATH) + " " + args, options);
+    return std::make_unique<TmuxSession>(ProgramCommand(VESPHOLO_BINARY_PATH) + " " + args,
+                                         options);
   }
 
   TempDir dir_;

@@ -59,13 +59,18 @@ std::vector<std::string> IndentedBlockAfter(const std::string& text, const std::
 // makes.
 TEST(ReadmeTest, ThePackageItNamesIsThisVersion) {
   const std::string readme = ReadFile(std::string(VESPHOLO_SOURCE_DIR) + "/README.md");
-  const std::string built = "vespholo_" VESPHOLO_VERSION "-1_amd64.deb";
+  // This version's package, of one of the architectures it is made for.
+  const std::string built = "vespholo_" VESPHOLO_VERSION "-1_";
   int named = 0;
   for (std::size_t at = readme.find("vespholo_"); at != std::string::npos;
        at = readme.find("vespholo_", at + 1)) {
     const std::string name = readme.substr(at, readme.find_first_of(" `\n", at) - at);
     if (name.ends_with(".deb")) {
-      EXPECT_EQ(name, built);
+      bool known = false;
+      for (const char* arch : {"amd64", "arm64", "armhf"}) {
+        known = known || name == built + arch + ".deb";
+      }
+      EXPECT_TRUE(known) << name;
       ++named;
     }
   }

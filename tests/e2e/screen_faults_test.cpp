@@ -55,7 +55,7 @@ class ScreenFaultsTest : public ::testing::Test {
     options.env = {{"HELP", std::string(VESPHOLO_SOURCE_DIR) + "/data/help"},
                    {"LC_ALL", "C.UTF-8"}};
     options.env.insert(options.env.end(), env.begin(), env.end());
-    return std::make_unique<TmuxSession>(prefix + ShellQuote(VESPHOLO_BINARY_PATH) + " " + args,
+    return std::make_unique<TmuxSession>(prefix + ProgramCommand(VESPHOLO_BINARY_PATH) + " " + args,
                                          options);
   }
 

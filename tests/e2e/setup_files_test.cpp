@@ -78,7 +78,7 @@ TEST(SetupFilesTest, SetupWritesTheConfigurationAndAHideListAndSaysWhere) {
     options.width = 240;
     options.height = 25;
     options.cwd = dir.path();
-    TmuxSession tmux(ShellQuote(VESPHOLO_BINARY_PATH) + " setup", options);
+    TmuxSession tmux(ProgramCommand(VESPHOLO_BINARY_PATH) + " setup", options);
     ASSERT_TRUE(tmux.WaitFor("BEGIN INSTALATION PROCEDURE")) << c.name << tmux.Capture();
     tmux.SendKeys({"Down", "Enter"});
     for (const std::string* typed : {&c.bulletin_typed, &c.log_typed}) {
@@ -154,7 +154,7 @@ TEST(SetupFilesTest, HelpFilePastItsBoundsIsRefusedAtOnceAndTheWindowSaysWhy) {
   TmuxSession::Options options;
   options.cwd = dir.path();
   options.env = {{"HELP", "h"}, {"LC_ALL", "C.UTF-8"}};
-  TmuxSession tmux(ShellQuote(VESPHOLO_BINARY_PATH) + " setup", options);
+  TmuxSession tmux(ProgramCommand(VESPHOLO_BINARY_PATH) + " setup", options);
   ASSERT_TRUE(tmux.WaitFor("BEGIN INSTALATION PROCEDURE")) << tmux.Capture();
   tmux.SendKeys({"Down", "Enter"});
   ASSERT_TRUE(tmux.WaitFor("Enter Path To Your Hellox.bbs FILE")) << tmux.Capture();

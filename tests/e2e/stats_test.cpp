@@ -1,5 +1,5 @@
 // The built vespholo-stats on a generated board of several node logs, its
-// clock set by faketime to a day whose week crosses the year's end: its
+// clock stopped (fixed_clock) on a day whose week crosses the year's end: its
 // JSON against an independent reading of the logs and against the schema
 // in docs/, its charts' numbers against its JSON, every display file on
 // one screen as vespholo-view shows it, the bulletin left alone; and its
@@ -25,7 +25,6 @@
 namespace vh::testing {
 namespace {
 
-const std::string kLibFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 const std::string kSep(40, '-');
 
 // The days 12/28/26 to 01/03/27, as the logs write them and in full.
@@ -210,12 +209,9 @@ std::vector<std::string> Words(std::string row) {
 class StatsBinaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Exists(kLibFaketime)) {
-      GTEST_SKIP() << "faketime is not installed";
-    }
     // Three nodes, twelve days each up to 01/03/27; a malformed record of
     // 12/30/26 in node 2, and the sysop's local calls hidden.
-    const std::string makelog = VESPHOLO_MAKELOG;
+    const std::string makelog = ProgramCommand(VESPHOLO_MAKELOG);
     ASSERT_EQ(std::system((makelog + " --nodes 3 " + dir_.path() +
                            " --size 150K --days 12 --seed 5 --today 01/03/27")
                               .c_str()),
@@ -271,9 +267,7 @@ class StatsBinaryTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  const std::map<std::string, std::string> kOnTheDay = {{"LD_PRELOAD", kLibFaketime},
-                                                        {"FAKETIME", "@2027-01-03 20:00:00"},
-                                                        {"TZ", "UTC"}};
+  const std::map<std::string, std::string> kOnTheDay = ClockAt("2027-01-03 20:00:00");
 };
 
 TEST_F(StatsBinaryTest, TheJsonIsWhatAnIndependentReadingOfTheLogsFinds) {
@@ -451,10 +445,12 @@ TEST(StatsFewDescriptorsTest, ManyNodeLogsAreEachCountedOnce) {
   }
   dir.Write("vespholo.cfg", PaddedConfig(dir / "HELLO1.BBS", dir / "ACTIVITY.*", "Gullmere"));
   dir.Write("noshow.lst", "nobody hidden");
-  const BinaryResult result = RunBinary("/bin/sh",
-                                        {"-c", "ulimit -n 16 && exec \"$0\" \"$@\"",
-                                         VESPHOLO_STATS_BINARY_PATH, "--json", "-", "vespholo.cfg"},
-                                        dir.path());
+  std::vector<std::string> limited = {"-c", "ulimit -n 16 && exec \"$@\"", "sh"};
+  for (const std::string& word : ProgramWords(VESPHOLO_STATS_BINARY_PATH)) {
+    limited.push_back(word);
+  }
+  limited.insert(limited.end(), {"--json", "-", "vespholo.cfg"});
+  const BinaryResult result = RunBinary("/bin/sh", limited, dir.path());
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(Lines(result.out).size(), 60u);
   EXPECT_EQ(result.err,

@@ -1,6 +1,6 @@
 // The board's two web pages as a browser shows them: vespholo-stats --html
 // and vespholo-view --html of the bulletin, made by the built programs on a
-// generated board of three node logs (its clock set by faketime), loaded in
+// generated board of three node logs (its clock stopped by fixed_clock), loaded in
 // headless Chromium as a phone of 390 px and desktops of 1000 to 1920 px. The
 // rendered page is no wider than the window, its numbers are the JSON's,
 // a caller's name full of markup is text; both pages pass the Nu Html
@@ -32,10 +32,7 @@
 namespace vh::testing {
 namespace {
 
-const std::string kLibFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-const std::map<std::string, std::string> kOnTheDay = {{"LD_PRELOAD", kLibFaketime},
-                                                      {"FAKETIME", "@2027-01-03 20:00:00"},
-                                                      {"TZ", "UTC"}};
+const std::map<std::string, std::string> kOnTheDay = ClockAt("2027-01-03 20:00:00");
 
 // A caller whose name and place hold markup, quotes, an ampersand and
 // control bytes, calling today.
@@ -150,12 +147,9 @@ std::string Script(std::initializer_list<const char*> parts) {
 class WebPagesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!Exists(kLibFaketime)) {
-      return;
-    }
     dir_ = new TempDir();
     const TempDir& dir = *dir_;
-    const std::string makelog = VESPHOLO_MAKELOG;
+    const std::string makelog = ProgramCommand(VESPHOLO_MAKELOG);
     ASSERT_EQ(std::system((makelog + " --nodes 3 " + dir.path() +
                            " --size 150K --days 12 --seed 5 --today 01/03/27")
                               .c_str()),
@@ -190,12 +184,6 @@ class WebPagesTest : public ::testing::Test {
     delete calls_;
     dir_ = nullptr;
     calls_ = nullptr;
-  }
-
-  void SetUp() override {
-    if (dir_ == nullptr) {
-      GTEST_SKIP() << "faketime is not installed";
-    }
   }
 
   // Today's calls in the JSON, in their order.

@@ -38,7 +38,7 @@ TEST(DialogTerminalTest, PickByKeysAndMouseThenEditAField) {
   const std::string result_file =
       ::testing::TempDir() + "dialog_demo_" + std::to_string(getpid()) + ".txt";
   std::remove(result_file.c_str());
-  TmuxSession tmux(ShellQuote(DIALOG_DEMO) + " " + ShellQuote(result_file));
+  TmuxSession tmux(ProgramCommand(DIALOG_DEMO) + " " + ShellQuote(result_file));
   ASSERT_TRUE(tmux.WaitFor("PickList")) << tmux.Capture();
 
   // Five items: window at column 22, items at columns 27 to 38, buttons at 44.

@@ -3,6 +3,8 @@
 # a few command lines, and that its options are those the program's --help
 # names, no more and no fewer.
 #   completion_test.sh COMPLETION-DIR vespholo=PATH vespholo-view=PATH ...
+# VESPHOLO_EMULATOR, when set, is the command (words split at blanks) that
+# runs the programs of a build for another processor.
 set -uo pipefail
 completions=$(cd "$1" && pwd)
 shift
@@ -65,7 +67,8 @@ for pair in "$@"; do
                  inside { print; if (/'/) inside = 0 }" "$completions/$program" |
               cut -d"'" -f1 | tr -s ' ' '\n' | grep -E '^--[a-z]' | sed 's/=$//' | sort -u |
               tr '\n' ' ')
-  named=$("$binary" --help | grep -oE -- '(^| |\[)--[a-z][a-z-]*' | sed 's/^[ []//' | sort -u |
+  # shellcheck disable=SC2086 # the emulator's words, split
+  named=$(${VESPHOLO_EMULATOR:-} "$binary" --help | grep -oE -- '(^| |\[)--[a-z][a-z-]*' | sed 's/^[ []//' | sort -u |
             tr '\n' ' ')
   if [ "$offered" != "$named" ]; then
     echo "FAILED: $program completes '$offered' but --help names '$named'"

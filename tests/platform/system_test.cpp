@@ -16,6 +16,7 @@
 #include "platform/system/guarded_main.h"
 #include "platform/system/process.h"
 #include "platform/system/run_outcome.h"
+#include "support/target_program.h"
 #include "support/temp_dir.h"
 
 namespace vh::system {
@@ -133,6 +134,9 @@ TEST(SignalTest, SignalIgnoredFromTheStartStaysIgnored) {
 }
 
 TEST(RunShellTest, StartsTheShellAndReportsOneThatCannotStart) {
+  if (vh::testing::Emulated()) {
+    GTEST_SKIP() << vh::testing::kSpawnFailureUnseenUnderEmulation;
+  }
   TempDir dir;
   const std::string script =
       dir.Write("shell", "#!/bin/sh\necho ran > \"$(dirname \"$0\")/ran\"\n");

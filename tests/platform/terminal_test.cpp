@@ -18,6 +18,8 @@ namespace vh::test {
 namespace {
 
 const std::string kProbe = TERMINAL_PROBE;
+// The command line that starts it (under the emulator of a cross build).
+const std::string kProbeCommand = ProgramCommand(kProbe);
 
 std::string Squeezed(const std::string& text) {
   std::string out;
@@ -46,7 +48,7 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, GlyphsAndColoursAreWhereTheyBelong) {
-  TmuxSession tmux(kProbe, Utf8());
+  TmuxSession tmux(kProbeCommand, Utf8());
   ASSERT_TRUE(tmux.WaitFor("READY")) << tmux.Capture();
   const std::string text = tmux.Capture();
   EXPECT_EQ(
@@ -74,7 +76,7 @@ TEST_F(TerminalTest, GlyphsAndColoursAreWhereTheyBelong) {
 }
 
 TEST_F(TerminalTest, CursorIsATallBlockInInsertModeAndALowBarOtherwise) {
-  TmuxSession tmux(kProbe, Utf8());
+  TmuxSession tmux(kProbeCommand, Utf8());
   ASSERT_TRUE(tmux.WaitFor("READY"));
   const std::string output = ::testing::TempDir() + "vh_cursor_" + std::to_string(::getpid());
   tmux.Tmux({"pipe-pane", "-t", "0", "-O", "cat > " + ShellQuote(output)});
@@ -99,7 +101,7 @@ TEST_F(TerminalTest, CursorIsATallBlockInInsertModeAndALowBarOtherwise) {
 TEST_F(TerminalTest, EightColourTerminalShowsBrightColoursAsBold) {
   TmuxSession::Options options = Utf8();
   options.env.emplace_back("TERM", "xterm");
-  TmuxSession tmux(kProbe, options);
+  TmuxSession tmux(kProbeCommand, options);
   ASSERT_TRUE(tmux.WaitFor("READY"));
   const std::string colours = tmux.CaptureEscapes();
   EXPECT_EQ(ColoursAt(colours, 4, "BRIGHT"), "37/41+bold");
@@ -124,7 +126,7 @@ TEST_F(TerminalTest, DarkGreyIsBrightBlackWithSixteenColoursOrEight) {
   for (const auto& c : kCases) {
     TmuxSession::Options options = Utf8();
     options.env.emplace_back("TERM", c.term);
-    TmuxSession tmux(kProbe, options);
+    TmuxSession tmux(kProbeCommand, options);
     ASSERT_TRUE(tmux.WaitFor("READY")) << c.term;
     const std::string colours = tmux.CaptureEscapes();
     EXPECT_EQ(ColoursAt(colours, 21, "DARK GREY"), c.on_black) << c.term;
@@ -136,7 +138,7 @@ TEST_F(TerminalTest, DarkGreyIsBrightBlackWithSixteenColoursOrEight) {
 }
 
 TEST_F(TerminalTest, TypedKeysArriveAsTheirCodes) {
-  TmuxSession tmux(kProbe, Utf8());
+  TmuxSession tmux(kProbeCommand, Utf8());
   ASSERT_TRUE(tmux.WaitFor("READY"));
   tmux.SendKeys({"Up", "Home", "F1", "BSpace"});
   tmux.SendText("é");
@@ -160,7 +162,7 @@ TEST_F(TerminalTest, TypedKeysArriveAsTheirCodes) {
 }
 
 TEST_F(TerminalTest, CtrlCEndsTheRunWithTheTerminalRestored) {
-  TmuxSession tmux(kProbe +
+  TmuxSession tmux(kProbeCommand +
                        "; st=$?; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e echo -e ixon "
                        "-e -icanon -e -echo -e -ixon | tr '\\n' ' '; echo; (exit $st)",
                    Utf8());
@@ -174,7 +176,7 @@ TEST_F(TerminalTest, CtrlCEndsTheRunWithTheTerminalRestored) {
 }
 
 TEST_F(TerminalTest, TooSmallTerminalSaysSoUntilItIsLargeEnough) {
-  TmuxSession tmux(kProbe, Utf8(70, 20));
+  TmuxSession tmux(kProbeCommand, Utf8(70, 20));
   ASSERT_TRUE(tmux.WaitFor("Escape")) << tmux.Capture();
   EXPECT_EQ(Squeezed(tmux.Capture()),
             "vespholo needs a terminal of at least 80 columns and 25 rows; this one is 70x20. "
@@ -196,26 +198,26 @@ TEST_F(TerminalTest, TooSmallTerminalSaysSoUntilItIsLargeEnough) {
 TEST_F(TerminalTest, UnknownTerminalIsNotTaken) {
   TmuxSession::Options options = Utf8();
   options.env.emplace_back("TERM", "no-such-terminal");
-  TmuxSession tmux(kProbe, options);
+  TmuxSession tmux(kProbeCommand, options);
   EXPECT_EQ(tmux.WaitForExit(), 2);
   EXPECT_TRUE(tmux.WaitFor("terminal_probe: no terminal to draw on"));
 }
 
 TEST(TerminalProbeTest, OutputThatIsNoTerminalIsNotTaken) {
-  const int status = std::system((kProbe + " </dev/null >/dev/null 2>&1").c_str());
+  const int status = std::system((kProbeCommand + " </dev/null >/dev/null 2>&1").c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
 TEST_F(TerminalTest, EscapeLeavesTheTooSmallMessage) {
-  TmuxSession tmux(kProbe, Utf8(70, 20));
+  TmuxSession tmux(kProbeCommand, Utf8(70, 20));
   ASSERT_TRUE(tmux.WaitFor("Escape"));
   tmux.SendKeys({"Escape"});
   EXPECT_EQ(tmux.WaitForExit(), 3);
 }
 
 TEST_F(TerminalTest, MouseReportsAreOnOnlyWhileAsked) {
-  TmuxSession tmux(kProbe + " mouse", Utf8());
+  TmuxSession tmux(kProbeCommand + " mouse", Utf8());
   ASSERT_TRUE(tmux.WaitFor("MOUSE ON")) << tmux.Capture();
   const std::vector<std::string> flags = {"display-message", "-p", "-t", "0",
                                           "#{mouse_button_flag}#{mouse_sgr_flag}"};
@@ -238,7 +240,7 @@ TEST_F(TerminalTest, NoColorOrAColourlessTerminalGivesAMonochromeDisplay) {
   for (const auto& setting : kCases) {
     TmuxSession::Options options = Utf8();
     options.env.push_back(setting);
-    TmuxSession tmux(kProbe, options);
+    TmuxSession tmux(kProbeCommand, options);
     ASSERT_TRUE(tmux.WaitFor("READY")) << setting.first;
     EXPECT_EQ(CaptureLine(tmux.Capture(), 20).substr(0, 12), "DISPLAY 9008") << setting.first;
     const std::string colours = tmux.CaptureEscapes();
@@ -250,7 +252,7 @@ TEST_F(TerminalTest, NoColorOrAColourlessTerminalGivesAMonochromeDisplay) {
 }
 
 TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndRedrawsOnResume) {
-  TmuxSession tmux(kProbe, Utf8());
+  TmuxSession tmux(kProbeCommand, Utf8());
   ASSERT_TRUE(tmux.WaitFor("READY"));
   // Ctrl-Z stops the pane's foreground process group: the probe and the
   // shell that waits for it. Both go on, as after fg.
@@ -273,7 +275,7 @@ TEST_F(TerminalTest, ShellGetsTheTerminalInItsNormalModeAndTheScreenComesBack) {
   TmuxSession::Options options = Utf8();
   options.env.emplace_back("SHELL", "/bin/sh");
   options.env.emplace_back("PS1", "shell$ ");
-  TmuxSession tmux(kProbe + " mouse", options);
+  TmuxSession tmux(kProbeCommand + " mouse", options);
   ASSERT_TRUE(tmux.WaitFor("MOUSE ON"));
   tmux.SendKeys({"C-o"});
   ASSERT_TRUE(tmux.WaitFor("shell$")) << tmux.Capture();
@@ -301,7 +303,7 @@ TEST_F(TerminalTest, ShellGetsTheTerminalInItsNormalModeAndTheScreenComesBack) {
 TEST_F(TerminalTest, VanishedTerminalEndsTheRun) {
   std::optional<OwnProcess> probe;
   {
-    TmuxSession tmux(kProbe, Utf8());
+    TmuxSession tmux(kProbeCommand, Utf8());
     ASSERT_TRUE(tmux.WaitFor("READY"));
     probe = tmux.PaneProgram(kProbe);
     ASSERT_TRUE(probe) << "the probe is not the pane's shell's child";
@@ -314,7 +316,7 @@ TEST_F(TerminalTest, VanishedTerminalEndsTheRun) {
 }
 
 TEST_F(TerminalTest, OutsideAUtf8LocaleTheLineDrawingSetServes) {
-  TmuxSession tmux(kProbe, {80, 25, {{"LANG", "C"}, {"LC_ALL", "C"}}, ""});
+  TmuxSession tmux(kProbeCommand, {80, 25, {{"LANG", "C"}, {"LC_ALL", "C"}}, ""});
   ASSERT_TRUE(tmux.WaitFor("READY"));
   const std::string text = tmux.Capture();
   // The frame in the DEC line-drawing set: l, q, k are its corner and line.

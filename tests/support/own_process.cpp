@@ -4,11 +4,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 #include <utility>
+#include <vector>
+
+#include "support/target_program.h"
 
 namespace vh::test {
 namespace {
@@ -41,10 +45,23 @@ bool PidfdSendSignal(int pidfd, int signal_number) {
   return syscall(SYS_pidfd_send_signal, pidfd, signal_number, nullptr, 0) == 0;
 }
 
+// Under an emulator the process runs the emulator, with the program among
+// its arguments as ProgramWords puts it.
 bool Runs(pid_t pid, const std::string& executable) {
+  const std::vector<std::string> words = testing::ProgramWords(executable);
+  const std::string proc = "/proc/" + std::to_string(pid);
   std::error_code error;
-  const fs::path running = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-  return !error && running == fs::canonical(executable, error) && !error;
+  const fs::path running = fs::read_symlink(proc + "/exe", error);
+  if (error || running != fs::canonical(words.front(), error) || error) {
+    return false;
+  }
+  std::ifstream cmdline(proc + "/cmdline", std::ios::binary);
+  std::vector<std::string> arguments;
+  for (std::string word; std::getline(cmdline, word, '\0');) {
+    arguments.push_back(word);
+  }
+  return words.size() == 1 || (arguments.size() >= words.size() &&
+                               std::equal(words.begin() + 1, words.end(), arguments.begin() + 1));
 }
 
 }  // namespace

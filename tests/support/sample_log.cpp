@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "support/target_program.h"
+
 namespace vh::testing {
 
 namespace {
@@ -124,7 +126,7 @@ std::string CallsOfToday(int n) {
 }
 
 std::string GeneratedLog(const std::string& makelog, const std::string& arguments) {
-  const std::string command = makelog + " " + arguments;
+  const std::string command = ProgramCommand(makelog) + " " + arguments;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) {
     throw std::runtime_error("cannot run " + command);

@@ -46,18 +46,6 @@ std::string Hex(std::string_view bytes) {
 
 }  // namespace
 
-std::string ShellQuote(std::string_view text) {
-  std::string out = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
 bool TmuxSession::Available() {
   return std::system("tmux -V >/dev/null 2>&1") == 0;
 }

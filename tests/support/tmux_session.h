@@ -10,6 +10,7 @@
 
 #include "support/own_process.h"
 #include "support/pane.h"
+#include "support/target_program.h"
 #include "support/wait_until.h"
 
 namespace vh::test {
@@ -83,9 +84,8 @@ class TmuxSession {
   std::string output_file_;
 };
 
+using vh::testing::ProgramCommand;
+using vh::testing::ShellQuote;
 using vh::testing::WaitUntil;
-
-/// The command line quoted for sh.
-std::string ShellQuote(std::string_view text);
 
 }  // namespace vh::test

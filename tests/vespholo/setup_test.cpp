@@ -10,6 +10,7 @@
 #include "platform/display/keys.h"
 #include "support/recording_backend.h"
 #include "support/setup_walks.h"
+#include "support/target_program.h"
 #include "support/temp_dir.h"
 #include "vespholo/startup.h"
 
@@ -185,6 +186,9 @@ TEST_F(SetupTest, SysopShellReturnsToTheMenu) {
 }
 
 TEST_F(SetupTest, ShellThatCannotStartEndsOnTheErrorScreen) {
+  if (vh::testing::Emulated()) {
+    GTEST_SKIP() << vh::testing::kSpawnFailureUnseenUnderEmulation;
+  }
   ::setenv("SHELL", "/nonexistent/shell", 1);
   const RunOutcome outcome = Run({keys::kDown, keys::kDown, keys::kEnter});
   ::unsetenv("SHELL");

@@ -10,6 +10,7 @@
 
 #include "e2e/binary_runner.h"
 #include "support/sample_log.h"
+#include "support/target_program.h"
 
 namespace vh::testing {
 namespace {
@@ -20,9 +21,10 @@ BinaryResult RunView(const std::vector<std::string>& args,
   return RunBinary(VESPHOLO_VIEW_BINARY_PATH, args, dir, {}, limits);
 }
 
-// A shell command line with the viewer in it, for pipes.
+// A shell command line with the viewer in it (kView), for pipes.
+const std::string kView = ProgramCommand(VESPHOLO_VIEW_BINARY_PATH);
 BinaryResult RunShell(const std::string& script, const std::string& dir) {
-  return RunBinary("/bin/bash", {"-c", script}, dir, {{"VIEW", VESPHOLO_VIEW_BINARY_PATH}});
+  return RunBinary("/bin/bash", {"-c", script}, dir);
 }
 
 std::string Bulletin() {
@@ -92,7 +94,7 @@ TEST(ViewCliTest, StandardInputPipesAndTheSauceDate) {
   EXPECT_EQ(sauce.substr(82, 8), "19940307");
 
   const BinaryResult from_file = RunView({"--text", file}, dir.path());
-  const BinaryResult from_pipe = RunShell("\"$VIEW\" --text - < HELLO1.BBS", dir.path());
+  const BinaryResult from_pipe = RunShell(kView + " --text - < HELLO1.BBS", dir.path());
   EXPECT_EQ(from_pipe.status, 0) << from_pipe.err;
   EXPECT_EQ(from_pipe.out, from_file.out);
   EXPECT_NE(from_file.out.find("▌▌ JOHN SMITH         ANYTOWN, FL"), std::string::npos)
@@ -100,10 +102,10 @@ TEST(ViewCliTest, StandardInputPipesAndTheSauceDate) {
 
   // A reader that stops early ends the viewer quietly, as the pipe's end
   // ends other tools.
-  const BinaryResult head = RunShell(
-      "for i in $(seq 2000); do cat HELLO1.BBS; done > big.bbs; "
-      "\"$VIEW\" --html big.bbs | head -c 10 >/dev/null; echo \"${PIPESTATUS[0]}\"",
-      dir.path());
+  const BinaryResult head =
+      RunShell("for i in $(seq 2000); do cat HELLO1.BBS; done > big.bbs; " + kView +
+                   " --html big.bbs | head -c 10 >/dev/null; echo \"${PIPESTATUS[0]}\"",
+               dir.path());
   EXPECT_EQ(head.out, "141\n");
   EXPECT_EQ(head.err, "");
 }

@@ -57,7 +57,7 @@ class NarrowTerminalTest : public ::testing::Test {
     options.cwd = dir_.path();
     options.env = {{"LANG", locale}, {"LC_ALL", locale}};
     options.env.insert(options.env.end(), env.begin(), env.end());
-    TmuxSession tmux("read -r _; " + ShellQuote(kView) + " " + args + then, options);
+    TmuxSession tmux("read -r _; " + ProgramCommand(kView) + " " + args + then, options);
     tmux.RecordOutput();
     tmux.SendKeys({"Enter"});
     Run run;

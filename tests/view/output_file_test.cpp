@@ -19,12 +19,15 @@
 #include "e2e/binary_runner.h"
 #include "e2e/process_watch.h"
 #include "support/sample_log.h"
+#include "support/target_program.h"
 #include "support/wait_until.h"
 
 namespace vh::testing {
 namespace {
 
 constexpr uid_t kNobody = 65534;
+// The viewer in a shell command line.
+const std::string kView = ProgramCommand(VESPHOLO_VIEW_BINARY_PATH);
 
 BinaryResult RunView(const std::vector<std::string>& args, const std::string& dir) {
   return RunBinary(VESPHOLO_VIEW_BINARY_PATH, args, dir);
@@ -52,8 +55,7 @@ class ViewOutputTest : public ::testing::Test {
 TEST_F(ViewOutputTest, DevicesAndFifosAreWrittenIntoOtherSpecialFilesRefused) {
   // Standard output on a pipe, named as a file.
   const BinaryResult piped =
-      RunBinary("/bin/sh", {"-c", "\"$VIEW\" --text -o /dev/stdout HELLO1.BBS | cat"}, dir_.path(),
-                {{"VIEW", VESPHOLO_VIEW_BINARY_PATH}});
+      RunBinary("/bin/sh", {"-c", kView + " --text -o /dev/stdout HELLO1.BBS | cat"}, dir_.path());
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, text_);
 
@@ -110,16 +112,15 @@ TEST_F(ViewOutputTest, OutputNamingTheDisplayFileOrNothingIsRefused) {
     EXPECT_EQ(ReadFile(input_), before) << output;
     // The same file as standard input.
     const BinaryResult piped =
-        RunBinary("/bin/sh", {"-c", "\"$VIEW\" --text -o \"$OUT\" - < HELLO1.BBS"}, dir_.path(),
-                  {{"VIEW", VESPHOLO_VIEW_BINARY_PATH}, {"OUT", output}});
+        RunBinary("/bin/sh", {"-c", kView + " --text -o \"$OUT\" - < HELLO1.BBS"}, dir_.path(),
+                  {{"OUT", output}});
     EXPECT_EQ(piped.status, 1) << "- < HELLO1.BBS -o " << output;
     EXPECT_EQ(piped.err, result.err) << "- < HELLO1.BBS -o " << output;
     EXPECT_EQ(ReadFile(input_), before) << output;
   }
   // Standard input from a pipe is no file an output can replace.
-  const BinaryResult through_pipe =
-      RunBinary("/bin/sh", {"-c", "cat HELLO1.BBS | \"$VIEW\" --text -o HELLO1.TXT -"}, dir_.path(),
-                {{"VIEW", VESPHOLO_VIEW_BINARY_PATH}});
+  const BinaryResult through_pipe = RunBinary(
+      "/bin/sh", {"-c", "cat HELLO1.BBS | " + kView + " --text -o HELLO1.TXT -"}, dir_.path());
   EXPECT_EQ(through_pipe.status, 0) << through_pipe.err;
   EXPECT_EQ(ReadFile(dir_ / "HELLO1.TXT"), text_);
   const struct {

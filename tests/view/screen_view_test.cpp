@@ -51,7 +51,8 @@ class ScreenViewTest : public ::testing::Test {
     options.width = width;
     options.height = height;
     options.cwd = dir_.path();
-    const std::string command = "modes=$(stty -g); " + ShellQuote(kView) + " " + ShellQuote(path) +
+    const std::string command = "modes=$(stty -g); " + ProgramCommand(kView) + " " +
+                                ShellQuote(path) +
                                 "; status=$?; [ \"$(stty -g)\" = \"$modes\" ] && echo "
                                 "terminal-modes-kept; (exit $status)";
     return std::make_unique<TmuxSession>(command, options);

@@ -7,6 +7,9 @@ namespace vh::system {
 
 namespace {
 
+static_assert(sizeof(std::time_t) == 8,
+              "the clock must hold dates past 2038 (_TIME_BITS=64 on a 32-bit system)");
+
 // A second and its date in one word: the second above bit 25, the year in
 // 16 bits, the month in 4 and the day in 5.
 constexpr int kSecondShift = 25;

@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/failure/run_error.h"
+#include "platform/files/reading/file_windows.h"
 #include "platform/files/reading/text_reader.h"
+#include "support/target_program.h"
 
 namespace vh::files {
 namespace {
@@ -89,8 +92,8 @@ TEST(LentReadingTest, NulAndCtrlZAroundEveryBoundaryReadAsCopied) {
   // Ctrl-Z.
   const std::string plain = Lines(3 * 4096 + 1000);
   std::vector<std::size_t> offsets;
-  for (std::size_t edge :
-       {0ul, 256ul, 768ul, 1792ul, 3840ul, 4096ul, 4352ul, 5000ul, 8192ul, 10000ul, 12288ul}) {
+  constexpr std::size_t kEdges[] = {0, 256, 768, 1792, 3840, 4096, 4352, 5000, 8192, 10000, 12288};
+  for (std::size_t edge : kEdges) {
     for (std::size_t d = 0; d < 6; ++d) {
       offsets.push_back(edge + d);
       if (edge >= d + 1) {
@@ -111,8 +114,8 @@ TEST(LentReadingTest, NulAndCtrlZAroundEveryBoundaryReadAsCopied) {
         bytes[at + 4200] = '\x1A';
       }
       const std::string expected = Copied(bytes);
-      for (std::size_t block : {4096ul, 65536ul}) {
-        for (std::size_t piece : {bytes.size(), 5000ul}) {
+      for (std::size_t block : {std::size_t{4096}, std::size_t{65536}}) {
+        for (std::size_t piece : {bytes.size(), std::size_t{5000}}) {
           TextReader reader(std::make_unique<PieceLender>(bytes, piece), block);
           ASSERT_EQ(Transcript(reader), expected)
               << what << " at " << at << ", blocks of " << block << ", pieces of " << piece;
@@ -164,6 +167,10 @@ class ScratchFile {
     ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   void Truncate(off_t size) const { ASSERT_EQ(::ftruncate(fd_, size), 0); }
+  void WriteAt(off_t offset, const std::string& bytes) const {
+    ASSERT_EQ(::pwrite(fd_, bytes.data(), bytes.size(), offset),
+              static_cast<ssize_t>(bytes.size()));
+  }
   // A descriptor of its own for reading, at the given offset.
   int OpenForReading(off_t offset = 0) const {
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -187,7 +194,7 @@ TEST(FileWindowsTest, FileReadWindowByWindowAsCopied) {
   std::string bytes = Lines(4095) + "\r\n" + std::string(4095, 'a') + "\0"s +
                       std::string(9000, 'b') + "\r\n" + Lines(5000) + "\x1A" + Lines(100);
   const ScratchFile file(bytes);
-  for (std::size_t block : {1ul, 100ul, 65536ul}) {
+  for (std::size_t block : {std::size_t{1}, std::size_t{100}, std::size_t{65536}}) {
     EXPECT_EQ(ReadFd(file.OpenForReading(), 4096, block), Copied(bytes)) << "blocks of " << block;
   }
   const std::string plain = Lines(5 * 4096 + 7);
@@ -240,6 +247,10 @@ TEST(FileWindowsTest, PipeIsReadWithRead) {
 TEST(FileWindowsTest, FileThatShrinksUnderAWindowEndsWhereItNowEnds) {
   // Another program cuts the log short while it is read: the pages that
   // vanish would raise SIGBUS. The data ends at the new end, as with read().
+  if (vh::testing::Emulated() && sizeof(void*) == 4) {
+    GTEST_SKIP() << "qemu's emulation of a 32-bit processor faults again and again on the "
+                    "pages a SIGBUS handler mapped over a file cut short";
+  }
   const std::string bytes = Lines(64 * 1024);
   const ScratchFile file(bytes);
   TextReader reader(std::make_unique<FdSource>(file.OpenForReading(), true, "test file", 65536),
@@ -270,6 +281,44 @@ TEST(FileWindowsTest, FileThatGrowsIsReadToItsNewEnd) {
   }
   TextReader whole(std::make_unique<CopiedSource>(first + more), 1);
   EXPECT_EQ(got + "end", Transcript(whole));
+}
+
+// Offsets past 2 GiB and 4 GiB, beyond 32 bits signed and unsigned: a
+// line across such an offset, where a window of one page ends, reads as it
+// stands. The file is sparse: only the pages at the offset are written.
+class FileWindowsPastTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(FileWindowsPastTest, ALineAcrossTheOffsetReadsAsItStands) {
+  const off_t edge = off_t{1} << GetParam();
+  if (edge >= off_t{1} << 32 && !vh::testing::EmulatorMapsPastFourGiB()) {
+    GTEST_SKIP() << vh::testing::kNoMapsPastFourGiBUnderEmulation;
+  }
+  const std::string lines = "10:00 A LINE ACROSS THE OFFSET\r\n10:01 THE LINE AFTER IT\r\n";
+  const ScratchFile file("");
+  file.WriteAt(edge - 10, lines);
+  constexpr off_t kFrom = 3 * 4096;
+  EXPECT_EQ(ReadFd(file.OpenForReading(edge - kFrom), 4096, 65536),
+            Copied(std::string(kFrom - 10, '\0') + lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(OfASparseFile,
+                         FileWindowsPastTest,
+                         ::testing::Values(31, 32),
+                         [](const ::testing::TestParamInfo<int>& offset) {
+                           return offset.param == 31 ? std::string("TwoGiB") : "FourGiB";
+                         });
+
+TEST(FileWindowsTest, NoWindowIsLargerThanTheLargestWindow) {
+  const ScratchFile file("");
+  file.Truncate(static_cast<off_t>(kLargestWindow) + 4096);
+  const int fd = file.OpenForReading();
+  {
+    FileWindows windows(fd, std::numeric_limits<std::size_t>::max());
+    EXPECT_EQ(windows.Next()->size(), kLargestWindow);
+    EXPECT_EQ(windows.Next()->size(), 4096u);
+    EXPECT_EQ(windows.Next()->size(), 0u);
+  }
+  ::close(fd);
 }
 
 TEST(FileWindowsTest, ABigFileStaysOutOfResidentMemory) {

@@ -18,6 +18,9 @@
 namespace vh::files {
 namespace {
 
+static_assert(sizeof(off_t) == 8,
+              "a log past 2 GB needs 64-bit file offsets (_FILE_OFFSET_BITS=64)");
+
 // One window guarded against SIGBUS. A slot is claimed through `used`; the
 // handler trusts it only while `begin` is set and reads the same before and
 // after `end`.
@@ -120,6 +123,7 @@ std::size_t PageSize() {
 
 FileWindows::FileWindows(int fd, std::size_t window_size) : fd_(fd) {
   const std::size_t page = PageSize();
+  window_size = std::min(window_size, kLargestWindow);
   window_size_ = std::max<std::size_t>((window_size + page - 1) / page, 1) * page;
   struct stat info {};
   const off_t offset = lseek(fd_, 0, SEEK_CUR);

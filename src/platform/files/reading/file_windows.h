@@ -9,6 +9,14 @@
 
 namespace vh::files {
 
+/// The largest window FileWindows maps. Every log a run reads has up to
+/// three windows mapped at once, and a board's node logs are read side by
+/// side: on a 32-bit system, whose programs have some 3 GB of addresses,
+/// 16 MB keeps a dozen logs' windows well inside them; on a 64-bit one
+/// addresses are no concern.
+inline constexpr std::size_t kLargestWindow =
+    sizeof(void*) >= 8 ? std::size_t{1} << 30 : std::size_t{16} << 20;
+
 /// A regular file's bytes lent a window at a time without copying: each
 /// window is mapped into memory read-only and unmapped when the next one is
 /// asked for, so a file of any size is read with at most one window
@@ -27,7 +35,8 @@ namespace vh::files {
 class FileWindows {
  public:
   /// The bytes of fd from its current offset on, in windows of
-  /// window_size bytes (rounded up to whole pages). Maps nothing yet. The
+  /// window_size bytes (rounded up to whole pages, at most kLargestWindow),
+  /// at any offset a 64-bit off_t holds. Maps nothing yet. The
   /// descriptor stays the caller's; its offset is kept at the end of the
   /// bytes lent, so reading it on afterwards goes on from there.
   FileWindows(int fd, std::size_t window_size);

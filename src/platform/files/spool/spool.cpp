@@ -98,7 +98,7 @@ class Spool::RunFile {
   }
 
   // Reads up to `size` bytes at `offset`; fewer only at the file's end.
-  std::size_t ReadAt(std::size_t offset, char* buffer, std::size_t size) const {
+  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const {
     std::size_t done = 0;
     while (done < size) {
       const ssize_t count =
@@ -131,8 +131,8 @@ class Spool::RunFile {
   std::string dir_;
   UniqueFd fd_;
   std::string buffer_;
-  std::size_t size_ = 0;
-  std::size_t run_start_ = 0;
+  std::uint64_t size_ = 0;
+  std::uint64_t run_start_ = 0;
 };
 
 // One run read back record by record through a block of its own.
@@ -180,7 +180,8 @@ class Spool::RunReader {
     if (size > block_.size()) {
       block_.resize(size);  // a record larger than a block
     }
-    const std::size_t want = std::min(left_, block_.size() - end_);
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(left_, block_.size() - end_));
     const std::size_t got = file_.ReadAt(next_, block_.data() + end_, want);
     if (got != want) {
       throw RunError(ErrorKind::kIoFailed,
@@ -202,8 +203,8 @@ class Spool::RunReader {
   std::size_t pos_ = 0;    // where the current record starts in block_
   std::size_t end_ = 0;    // how much of block_ holds the run's bytes
   std::size_t frame_ = 0;  // the current record's size with its head
-  std::size_t next_;       // where the rest of the run starts in the file
-  std::size_t left_;       // how much of the run is not yet in block_
+  std::uint64_t next_;     // where the rest of the run starts in the file
+  std::uint64_t left_;     // how much of the run is not yet in block_
   std::string_view key_;
   std::string_view record_;
 };

@@ -114,9 +114,10 @@ class Spool {
     std::uint32_t key_size;
     std::uint32_t record_size;
   };
+  // In the file, which may outgrow a 32-bit size_t.
   struct Run {
-    std::size_t offset;  // in the file
-    std::size_t size;
+    std::uint64_t offset;
+    std::uint64_t size;
   };
   class RunFile;
   class RunReader;

@@ -1,0 +1,7 @@
+# armhf (32-bit ARMv7 with hardware floating point: a Raspberry Pi 2 or
+# later on a 32-bit system), with Debian's cross compiler, run under
+# qemu-arm-static: debian-cross.cmake.
+set(VESPHOLO_CROSS_TRIPLET arm-linux-gnueabihf)
+set(VESPHOLO_CROSS_PROCESSOR armv7l)
+set(VESPHOLO_CROSS_QEMU qemu-arm-static)
+include("${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake")
