@@ -11,7 +11,7 @@ namespace vh::board {
 /// start meets.
 struct ScanPlace {
   std::uint64_t offset = 0;      // the log's bytes before it
-  long lines = 0;                // the lines before it
+  long long lines = 0;           // the lines before it (a log may pass 2^31)
   bool after_separator = false;  // looking for a header of the days (else for a separator)
 
   bool operator==(const ScanPlace&) const = default;

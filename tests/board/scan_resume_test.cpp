@@ -43,7 +43,7 @@ struct Scanned {
 
 // The scan of `log` (its bytes from start.offset on) by `days`.
 Scanned Scan(std::string_view log, const ScanPlace& start, Reading reading, bool window) {
-  const std::string_view bytes = log.substr(start.offset);
+  const std::string_view bytes = log.substr(static_cast<std::size_t>(start.offset));
   std::unique_ptr<files::ByteSource> source;
   if (reading == Reading::kCopied) {
     source = std::make_unique<CopiedBytes>(bytes);

@@ -19,12 +19,12 @@
 
 #include "e2e/binary_runner.h"
 #include "support/sample_log.h"
+#include "support/target_program.h"
 #include "support/temp_dir.h"
 
 namespace vh::testing {
 namespace {
 
-const std::string kLibFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 const std::vector<std::string> kOutputs = {"HELLO1.BBS", "calls.json", "daily.bbs", "hours.bbs",
                                            "top.bbs"};
 
@@ -32,12 +32,9 @@ const std::vector<std::string> kOutputs = {"HELLO1.BBS", "calls.json", "daily.bb
 class ReplayTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    if (!Exists(kLibFaketime)) {
-      GTEST_SKIP() << "faketime is not installed";
-    }
     // The logs as they will have grown by the end; each starts with what
     // it holds a few calls before today's first.
-    const std::string makelog = VESPHOLO_MAKELOG;
+    const std::string makelog = ProgramCommand(VESPHOLO_MAKELOG);
     ASSERT_EQ(std::system((makelog + " --nodes 3 " + future_.path() +
                            " --size 120K --days 9 --seed 3 --today 01/03/27")
                               .c_str()),
@@ -63,10 +60,8 @@ class ReplayTest : public ::testing::TestWithParam<bool> {
   // What one round of runs gives: each program's status and what it said,
   // and every output's bytes (or that there is none).
   std::string Round(const std::string& state_home) {
-    const std::map<std::string, std::string> env = {{"LD_PRELOAD", kLibFaketime},
-                                                    {"FAKETIME", faketime_},
-                                                    {"TZ", "UTC"},
-                                                    {"XDG_STATE_HOME", state_home}};
+    std::map<std::string, std::string> env = ClockAt(clock_);
+    env["XDG_STATE_HOME"] = state_home;
     for (const std::string& output : kOutputs) {
       std::remove((board_ / output).c_str());
     }
@@ -95,11 +90,9 @@ class ReplayTest : public ::testing::TestWithParam<bool> {
   // Where the next run of the bulletin starts reading a node log, as
   // --check tells it with the carried state.
   std::string NextStart(int node) {
-    const BinaryResult check = RunVespholo({"--check", "vespholo.cfg"}, board_.path(),
-                                           {{"LD_PRELOAD", kLibFaketime},
-                                            {"FAKETIME", faketime_},
-                                            {"TZ", "UTC"},
-                                            {"XDG_STATE_HOME", carried_home_}});
+    std::map<std::string, std::string> env = ClockAt(clock_);
+    env["XDG_STATE_HOME"] = carried_home_;
+    const BinaryResult check = RunVespholo({"--check", "vespholo.cfg"}, board_.path(), env);
     const std::string about = "state: the next run reads " + Name(node);
     const std::size_t at = check.out.find(about);
     return at == std::string::npos ? check.out
@@ -118,7 +111,7 @@ class ReplayTest : public ::testing::TestWithParam<bool> {
   std::string carried_home_ = carried_.path() + "/home";
   std::map<std::string, std::string> future_logs_;
   std::map<std::string, std::size_t> grown_;
-  std::string faketime_ = "@2027-01-03 20:00:00";
+  std::string clock_ = "2027-01-03 20:00:00";
 };
 
 TEST_P(ReplayTest, CarriedStateGivesWhatRunsFromScratchGive) {
@@ -171,7 +164,7 @@ TEST_P(ReplayTest, CarriedStateGivesWhatRunsFromScratchGive) {
         what += "the state home back";
         break;
       case 40:  // the next day: its calls come after the old day's
-        faketime_ = "@2027-01-04 09:00:00";
+        clock_ = "2027-01-04 09:00:00";
         for (int n = 1; n <= 3; ++n) {
           Append(Name(n), CallRecordText("08:1" + std::to_string(n), "EARLY " + std::to_string(n),
                                          "TOWN", "2400", "01/04/27", "", "08:20", "9"));

@@ -204,8 +204,8 @@ TEST(SourceOffsetTest, EachLineStartIsFoundAgain) {
           }
           EXPECT_LE(*offset, c.bytes.size()) << c.name;
           // Where NULs stand after the line end, either side of them will do.
-          EXPECT_EQ(c.bytes.find_first_not_of('\0', *offset),
-                    c.bytes.find_first_not_of('\0', start))
+          EXPECT_EQ(c.bytes.find_first_not_of('\0', static_cast<std::size_t>(*offset)),
+                    c.bytes.find_first_not_of('\0', static_cast<std::size_t>(start)))
               << c.name << ", blocks of " << block << (lent ? ", lent" : "");
         }
       }
