@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,15 +39,20 @@ struct Board {
         .on_logs_found = [&seen](const BoardRoadFindings&) { seen.push_back("found"); },
         .on_logs_read = [&seen] { seen.push_back("read"); },
         .handlers = {}};
-    way.handlers.on_call = [&seen](std::size_t node, std::uint64_t number, const CallRecord& call) {
+    // Node logs are scanned on threads of their own.
+    way.handlers.on_call = [this, &seen](std::size_t node, std::uint64_t number,
+                                         const CallRecord& call) {
+      const std::lock_guard lock(*seen_mutex);
       seen.push_back(std::to_string(node) + "." + std::to_string(number) + " " + call.name);
     };
-    way.handlers.on_log_end = [&seen](std::size_t node) {
+    way.handlers.on_log_end = [this, &seen](std::size_t node) {
+      const std::lock_guard lock(*seen_mutex);
       seen.push_back("end " + std::to_string(node));
     };
     return way;
   }
   testing::TempDir dir;
+  std::unique_ptr<std::mutex> seen_mutex = std::make_unique<std::mutex>();
 };
 
 // The one log is node 0: its calls numbered in log order, then its end,
