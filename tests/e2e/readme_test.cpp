@@ -254,19 +254,28 @@ TEST(ReadmeTest, CommandsUseOnlyOptionsTheProgramsKnow) {
 TEST(ReadmeTest, TheChecksSampleIsWhatCheckPrints) {
   TempDir board;
   std::filesystem::create_directory(board / "DISP");
-  board.Write("ACTIVITY.001", GeneratedLog(VESPHOLO_MAKELOG, "--size 100K --today " + TodayText()));
+  board.Write("ACTIVITY.001", GeneratedLog(VESPHOLO_MAKELOG, "--size 1M --today " + TodayText()));
   board.Write("noshow.lst", "sysop\n");
   board.Write("vespholo.cfg", "----RESERVED---\r\n" + (board / "DISP/HELLO1.BBS") + "\r\n" +
                                   (board / "ACTIVITY.001") + "\r\nGullmere\r\n");
-  ASSERT_EQ(RunVespholo({"vespholo.cfg"}, board.path()).status, 0);
-  const BinaryResult check = RunVespholo({"--check", "vespholo.cfg"}, board.path(), {{"TZ", ""}});
+  // The sysop's own state, in the home directory, as a sysop at a terminal
+  // has it: the sample names it /home/sysop.
+  const std::string home = board / "home";
+  std::filesystem::create_directory(home);
+  const std::map<std::string, std::string> sysop = {{"HOME", home}, {"XDG_STATE_HOME", ""}};
+  ASSERT_EQ(RunVespholo({"vespholo.cfg"}, board.path(), sysop).status, 0);
+  std::map<std::string, std::string> at_check = sysop;
+  at_check["TZ"] = "";
+  const BinaryResult check = RunVespholo({"--check", "vespholo.cfg"}, board.path(), at_check);
   ASSERT_EQ(check.status, 0) << check.err;
   std::vector<std::string> shown;
   for (const std::string& line :
        IndentedBlockAfter(Source("README.md"), "one line each; the last line says what a run")) {
     shown.push_back(AsOnTheBoard(line, "/srv/bbs"));
   }
-  EXPECT_EQ(shown, Lines(AsOnTheBoard(check.out, board.path())));
+  std::string printed = check.out;
+  ReplaceAll(printed, home, "/home/sysop");
+  EXPECT_EQ(shown, Lines(AsOnTheBoard(printed, board.path())));
 }
 
 // A run that fails on a board laid out wrong.
