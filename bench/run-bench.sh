@@ -15,6 +15,15 @@
 # reports the peak memory it costs. A busy board of 8 node logs holding
 # 480,000 calls of today reports the time and peak memory of the bulletin
 # and the statistics, whose calls wait for their order in a temporary file.
+# The resume lines: on a copy of the largest log, the day's first run (no
+# state: the whole log read, the state written), the run after a call (a
+# call appended before each, the state kept) and a run on a log holding
+# only the days it needs (today for the bulletin, the week for
+# vespholo-stats --days 7 with all four outputs), for both programs; the
+# bulletin and the statistics of the resumed runs are checked against runs
+# that read the whole log. The cold line drops the pages of one log of
+# COLD_SIZE (default 5G; checked with fincore) before each run and times a
+# full run against cat of the same cold file.
 # It prints figures and says which target is met; it never fails on speed.
 #
 #   bench/run-bench.sh            build (Release) in build-bench and run
@@ -22,6 +31,7 @@
 #   NODES=4 NODE_SIZE=16M bench/run-bench.sh    another board (NODES=0: none)
 #   LONG_LINE=0 bench/run-bench.sh                 without the 100 MB line
 #   BUSY_CALLS=0 bench/run-bench.sh                without the busy board
+#   COLD_SIZE=1G bench/run-bench.sh                a smaller cold log (COLD_SIZE=0: none)
 #   VESPHOLO_BENCH_BUILD=dir      use an existing build directory instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,6 +55,10 @@ refbulletin=$build/bench/vespholo-refbulletin
 today=$(date +%m/%d/%y)
 data=$build/bench-data
 mkdir -p "$data"
+# The full runs remember nothing: their state home is under a file, where
+# no directory can be made. The resume lines give theirs.
+touch "$data/not-a-directory"
+export STATE_DIRECTORY=$data/not-a-directory/state
 
 # The wall clock in microseconds, read by the shell itself: timing with
 # $(date +%s%N) would count date's own start-up (a millisecond or two) into
@@ -98,14 +112,14 @@ for size in $sizes; do
   r_w=$(awk -v a="$t_v" -v b="$t_w" 'BEGIN {printf "%.2f", a/b}')
   r_g=$(awk -v a="$t_v" -v b="$t_g" 'BEGIN {printf "%.2f", a/b}')
   printf '%-6s %9ss %9ss %9ss %7sx %7sx %6s KB %s\n' "$size" "$t_v" "$t_w" "$t_g" "$r_w" "$r_g" "$rss" "$same"
-  if [ "$rss" -lt 8192 ]; then
-    verdicts+=("$size: peak RSS ${rss} KB < 8192 KB: pass")
+  if [ "$rss" -lt 10240 ]; then
+    verdicts+=("$size: peak RSS ${rss} KB < 10240 KB: pass")
   else
-    verdicts+=("$size: peak RSS ${rss} KB < 8192 KB: MISS by $((rss - 8192)) KB")
+    verdicts+=("$size: peak RSS ${rss} KB < 10240 KB: MISS by $((rss - 10240)) KB")
   fi
   [ "$same" = yes ] || verdicts+=("$size: the bulletin DIFFERS from the one-line-at-a-time reading")
   if [ "$size" = 1G ]; then
-    verdicts+=("$(awk -v r="$r_w" 'BEGIN {if (r <= 1.5) print "1G: run <= 1.5 x wc -l (" r "x): pass"; else printf "1G: run <= 1.5 x wc -l (%sx): MISS by %.0f%%\n", r, (r/1.5-1)*100}')")
+    verdicts+=("$(awk -v r="$r_w" 'BEGIN {if (r <= 1.3) print "1G: run <= 1.3 x wc -l (" r "x): pass"; else printf "1G: run <= 1.3 x wc -l (%sx): MISS by %.0f%%\n", r, (r/1.3-1)*100}')")
     verdicts+=("$(awk -v r="$r_g" 'BEGIN {if (r <= 0.8) print "1G: run <= 0.8 x grep (" r "x): pass"; else printf "1G: run <= 0.8 x grep (%sx): MISS by %.0f%%\n", r, (r/0.8-1)*100}')")
   fi
 done
@@ -279,6 +293,102 @@ if [ "$busy_calls" -gt 0 ]; then
   else
     verdicts+=("busy board: the bulletin DIFFERS from reading each log one line at a time, then merging")
   fi
+fi
+
+# The run after a call, against the day's first run and a log of only the
+# days the run needs, for the bulletin (today) and the statistics (the
+# week with all four outputs), on a copy of the largest log.
+resume_line() {
+  local what=$1 dir=$2 state=$dir/state
+  shift 2
+  local command=("$@")
+  # The day's first run: no state, the whole log read, the state written.
+  local times=() start end
+  for _ in $(seq "$runs"); do
+    rm -rf "$state"
+    now_us start; (cd "$dir" && STATE_DIRECTORY=$state "${command[@]}" </dev/null >/dev/null 2>&1) || true; now_us end
+    times+=("$(( end - start ))")
+  done
+  local t_first t_after t_only
+  t_first=$(printf '%s ' "${times[@]}" | med_of)
+  # The run after a call: one call appended, then the run from where today began.
+  times=()
+  for k in $(seq "$runs"); do
+    printf -- '----------------------------------------\r\n23:%02d BENCH CALLER %d [1] x TOWN at 2400 bps on %s\r\n23:59 Signed off NORMALLY. Time Logged: 5 with 0 left\r\n' \
+      "$k" "$k" "$today" >>"$dir/ACTIVITY.001"
+    now_us start; (cd "$dir" && STATE_DIRECTORY=$state "${command[@]}" </dev/null >/dev/null 2>&1) || true; now_us end
+    times+=("$(( end - start ))")
+  done
+  t_after=$(printf '%s ' "${times[@]}" | med_of)
+  # What it wrote, against a run that reads the whole log.
+  local outputs=(BULLETIN.BBS calls.json daily.bbs hours.bbs top.bbs) same=yes
+  mkdir -p "$dir/resumed"
+  for output in "${outputs[@]}"; do
+    [ ! -e "$dir/$output" ] || cp "$dir/$output" "$dir/resumed/$output"
+  done
+  (cd "$dir" && "${command[@]}" </dev/null >/dev/null 2>&1) || true
+  for output in "${outputs[@]}"; do
+    [ ! -e "$dir/$output" ] || cmp -s "$dir/$output" "$dir/resumed/$output" || same=NO
+  done
+  # A log of only the days it needs: from where the state says they began.
+  local from
+  from=$(awk '/^scan$/ {n++} n == 1 && /^day / {print $3}' "$state"/*.state | sort -n | head -1)
+  mkdir -p "$dir/only"
+  tail -c +"$((from + 1))" "$dir/ACTIVITY.001" >"$dir/only/ACTIVITY.001"
+  board "$dir/only/ACTIVITY.001" "$dir/only"
+  t_only=$(cd "$dir/only" && median "${command[@]}")
+  local r_full r_only
+  r_full=$(awk -v a="$t_after" -v b="$t_first" 'BEGIN {printf "%.3f", a/b}')
+  r_only=$(awk -v a="$t_after" -v b="$t_only" 'BEGIN {printf "%.2f", a/b}')
+  echo "$what: the day's first run ${t_first}s, the run after a call ${t_after}s" \
+       "(${r_full} of the first; from byte $from of $(stat -c %s "$dir/ACTIVITY.001")), on a log of only" \
+       "the days it needs ($(stat -c %s "$dir/only/ACTIVITY.001") bytes) ${t_only}s (${r_only}x);" \
+       "the same outputs as a whole read: $same"
+  verdicts+=("$(awk -v r="$r_full" -v l="$what" 'BEGIN {if (r <= 0.1) print l ": the run after a call <= 1/10 of a full run (" r "): pass"; else printf "%s: the run after a call <= 1/10 of a full run (%s): MISS by %.0f%%\n", l, r, (r/0.1-1)*100}')")
+  verdicts+=("$(awk -v r="$r_only" -v l="$what" 'BEGIN {if (r <= 2) print l ": the run after a call <= 2 x a run on only the days it needs (" r "x): pass"; else printf "%s: the run after a call <= 2 x a run on only the days it needs (%sx): MISS by %.0f%%\n", l, r, (r/2-1)*100}')")
+  [ "$same" = yes ] || verdicts+=("$what: the resumed run's outputs DIFFER from a whole read's")
+}
+dir=$data/board-resume-$largest
+rm -rf "$dir"
+mkdir -p "$dir"
+cp --reflink=auto "$data/activity-$largest-${today//\//}.log" "$dir/ACTIVITY.001"
+board "$dir/ACTIVITY.001" "$dir"
+cat "$dir/ACTIVITY.001" >/dev/null
+echo
+resume_line "$largest bulletin" "$dir" "$vespholo" vespholo.cfg
+resume_line "$largest statistics" "$dir" "$stats" --days 7 --json calls.json --daily daily.bbs \
+  --hours hours.bbs --top top.bbs vespholo.cfg
+rm -f "$dir/ACTIVITY.001"
+
+# A cold log: its pages dropped before each run (checked with fincore),
+# a full run against cat of the same cold file.
+cold_size=${COLD_SIZE:-5G}
+if [ "$cold_size" != 0 ]; then
+  log=$(log_for "$cold_size")
+  dir=$data/board-cold-$cold_size
+  board "$log" "$dir"
+  drop() {
+    dd if="$log" iflag=nocache count=0 status=none
+    local resident
+    resident=$(fincore --noheadings --bytes --output RES "$log" 2>/dev/null | tr -d ' ')
+    [ "${resident:-0}" -lt 1048576 ] || echo "(the pages of $log could not all be dropped: $resident bytes resident)" >&2
+  }
+  cold_median() {
+    local times=() start end
+    for _ in $(seq "$runs"); do
+      drop
+      now_us start; "$@" </dev/null >"$data/output" 2>&1 || true; now_us end
+      times+=("$(( end - start ))")
+    done
+    printf '%s ' "${times[@]}" | med_of
+  }
+  t_cold_cat=$(cold_median cat "$log")
+  t_cold=$(cd "$dir" && cold_median "$vespholo" vespholo.cfg)
+  r_cold=$(awk -v a="$t_cold" -v b="$t_cold_cat" 'BEGIN {printf "%.2f", a/b}')
+  echo
+  echo "cold $cold_size log, pages dropped before each run: a full run ${t_cold}s, cat ${t_cold_cat}s" \
+       "(${r_cold}x, medians of $runs)"
+  verdicts+=("$(awk -v r="$r_cold" -v l="$cold_size" 'BEGIN {if (r <= 1.5) print l " cold: a full run <= 1.5 x a cold cat (" r "x): pass"; else printf "%s cold: a full run <= 1.5 x a cold cat (%sx): MISS by %.0f%%\n", l, r, (r/1.5-1)*100}')")
 fi
 
 # A day's log, the run after every call: start to end.

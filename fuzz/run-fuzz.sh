@@ -18,8 +18,8 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
-  targets=(fuzz_readers fuzz_log_search fuzz_number_text fuzz_bulletin_run fuzz_stats fuzz_edit_field
-           fuzz_pick_list fuzz_view fuzz_facts_text)
+  targets=(fuzz_readers fuzz_log_state fuzz_log_search fuzz_number_text fuzz_bulletin_run fuzz_stats
+           fuzz_edit_field fuzz_pick_list fuzz_view fuzz_facts_text)
 
 scripts/install-deps.sh clang
 cmake --preset fuzz -DVESPHOLO_WERROR="${VESPHOLO_WERROR:-OFF}" >/dev/null

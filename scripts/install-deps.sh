@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a step needs, only those missing. Give one or
 # more steps; what building the programs needs comes with each.
-#   scripts/install-deps.sh build          the programs: compiler, CMake, Ninja, ncursesw
+#   scripts/install-deps.sh build          the programs: compiler, CMake, Ninja, ncursesw,
+#                                          xxhash's header
 #   scripts/install-deps.sh package        + making the Debian package: dpkg-dev and
 #                                          file (CPack's dependency list)
 #   scripts/install-deps.sh package-check  + checking it: lintian, man-db, systemd
@@ -46,7 +47,7 @@ if [ "${1:-}" = --missing ]; then
 fi
 
 usage="usage: $0 [--missing] [build|package|package-check|test|lint|clang|coverage|bench|container|cross]..."
-want=(g++ cmake ninja-build pkg-config libncurses-dev)
+want=(g++ cmake ninja-build pkg-config libncurses-dev libxxhash-dev)
 want_vnu=0
 cross_architectures=()
 for step in "${@:-build}"; do

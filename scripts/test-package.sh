@@ -145,6 +145,9 @@ sed -e "s#@TODAY@#$(date +%m/%d/%y)#g" -e "s#@YESTERDAY@#$(date -d yesterday +%m
 /usr/bin/vespholo-makelog --size 20K --today "$(date +%m/%d/%y)" > "$board/made.log" ||
   fail "vespholo-makelog could not write a log"
 grep -q " on $(date +%m/%d/%y)"$'\r'"\$" "$board/made.log" || fail "the made log has no call of today"
+# What the runs remember goes to the scratch directory, not this user's home.
+export XDG_STATE_HOME=$board/state
+unset STATE_DIRECTORY
 status=0
 (cd "$board" && /usr/bin/vespholo vespholo.cfg </dev/null >"$board/stdout" 2>"$board/stderr") ||
   status=$?
@@ -156,6 +159,8 @@ grep -qF "MARY JONES" <<<"$shown" || fail "the bulletin lacks today's caller MAR
 grep -qF "My BBS" <<<"$shown" || fail "the bulletin lacks the example's BBS name"
 ! grep -qF "SYSOP" <<<"$shown" || fail "the bulletin shows SYSOP, whom the example hide list hides"
 echo "the example board's bulletin: $(grep -c . <<<"$shown") rows"
+ls "$board"/state/vespholo/ACTIVITY.001-*.state >/dev/null 2>&1 ||
+  fail "the run kept no state of the log in \$XDG_STATE_HOME/vespholo"
 # The week's statistics of the same board, one of them shown as a caller
 # sees it.
 (cd "$board" && /usr/bin/vespholo-stats --top DISP/TOPCALLS.BBS --json calls.json vespholo.cfg \

@@ -10,7 +10,8 @@
 #     statistics: a call appended to node 2's log, then to node 1's, is in
 #     the bulletin, the page and the statistics beside the bulletin within
 #     5 s; the bulletin and the statistics are sysop's; no unit failed; the
-#     units pass systemd-analyze verify; a new node log is taken in;
+#     units pass systemd-analyze verify; the runs keep sysop's state of
+#     each node log in /var/lib/vespholo/srv-bbs; a new node log is taken in;
 #   - Debian's nginx serving the page's directory with the site the package
 #     ships (lighttpd's checked by lighttpd): both pages fetched over
 #     127.0.0.1 with curl, a new call on both within 5 s, nothing else of
@@ -22,8 +23,9 @@
 #   - a FIFO, a link to /dev/zero or a file of 200 MB as a board's
 #     configuration is refused at once by --install-units, which writes
 #     nothing, and by the service;
-#   - vespholo --remove-units leaves no unit enabled and no drop-in, and the
-#     board's files; apt-get purge, with the units installed again, leaves
+#   - vespholo --remove-units leaves no unit enabled, no drop-in and no
+#     state in /var/lib/vespholo, and the board's files; apt-get purge, with
+#     the units installed again, leaves
 #     nothing of the package and no unit failing.
 # It prints how long each step took: the root, the boot, the install, from
 # --install-units to the first bulletin, and from each append to the
@@ -347,11 +349,17 @@ for node in 2 1; do
   echo "node $node: append to bulletin $bulletin_ms ms, to page $page_ms ms," \
     "to statistics $stats_ms ms"
 done
+# Each run remembers where today began in each node log, in the services'
+# StateDirectory=, as the board's user: the run after a call starts there.
+for node in 1 2; do
+  inside sh -c "grep -q '^day 0 ' /var/lib/vespholo/srv-bbs/activity.00$node-*.state" ||
+    fail "no state in /var/lib/vespholo/srv-bbs remembers where today began in activity.00$node"
+done
 echo "== the pages served by nginx"
 serve_with_nginx
 
 for file in /srv/bbs/disp/hello1.bbs /var/www/bbs/callers.html /var/www/bbs/stats.html \
-    "${stats_files[@]}"; do
+    "${stats_files[@]}" $(inside sh -c 'echo /var/lib/vespholo/srv-bbs/*.state'); do
   owner=$(inside stat -c %U:%G "$file")
   [ "$owner" = sysop:sysop ] || fail "$file belongs to $owner, not sysop:sysop"
 done
@@ -436,6 +444,7 @@ for unit in vespholo@srv-bbs.path vespholo@srv-bbs.timer vespholo-publish@srv-bb
 done
 drop_ins=$(inside find /etc/systemd -name '*vespholo*')
 [ -z "$drop_ins" ] || fail "left in /etc/systemd: $drop_ins"
+! inside test -e /var/lib/vespholo/srv-bbs || fail "--remove-units left /var/lib/vespholo/srv-bbs"
 for file in /srv/bbs/vespholo.cfg /srv/bbs/noshow.lst /srv/bbs/wc/activity.001 \
     /srv/bbs/disp/hello1.bbs /var/www/bbs/callers.html /var/www/bbs/stats.html \
     "${stats_files[@]}"; do

@@ -39,11 +39,12 @@ std::optional<LogLineEnds> LineEndsIn(std::string_view bytes) {
   return std::nullopt;
 }
 
-// Looks at a regular file from its start without moving its offset; no
-// answer when the descriptor cannot be read at an offset (a pipe).
-std::optional<LogLineEnds> LookInPlace(int fd, const std::string& description) {
+// Looks at a regular file from `from` on (its start) without moving its
+// offset; no answer when the descriptor cannot be read at an offset (a
+// pipe).
+std::optional<LogLineEnds> LookInPlace(int fd, const std::string& description, off_t from = 0) {
   std::vector<char> block(kFirstLook);
-  off_t offset = 0;
+  off_t offset = from;
   for (;;) {
     const ssize_t count = ::pread(fd, block.data(), block.size(), offset);
     if (count < 0) {
@@ -271,6 +272,7 @@ std::size_t LfAsCrLfSource::Read(char* buffer, std::size_t cap) {
   const std::size_t count = inner_->Read(scratch_.data(), want);
   const char* from = scratch_.data();
   const char* const end = from + count;
+  passed_cr_ = passed_cr_ || std::memchr(from, '\r', count) != nullptr;
   while (from < end) {
     const auto* lf =
         static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
@@ -299,7 +301,39 @@ std::size_t LfAsCrLfSource::Read(char* buffer, std::size_t cap) {
   return out;
 }
 
-ActivityLog OpenActivityLog(const std::string& path, LogReading reading, files::FileKinds kinds) {
+namespace {
+
+// Where the scan of the regular log open at fd starts, with its line
+// ends: the place `resume` gives when the log's line ends are still those
+// it was found with there, else the log's start.
+LogLineEnds ChooseStart(int fd,
+                        const struct stat& info,
+                        const std::string& description,
+                        const ResumeChooser& resume,
+                        ScanPlace& start) {
+  if (resume) {
+    if (const std::optional<LogResume> place = resume(fd, info)) {
+      // An LF log holds no CR before the place (its scan found none);
+      // only the bytes after it may have brought one.
+      const auto from =
+          static_cast<off_t>(place->line_ends == LogLineEnds::kLf ? place->place.offset : 0);
+      const std::optional<LogLineEnds> found = LookInPlace(fd, description, from);
+      if (found == place->line_ends &&
+          ::lseek(fd, static_cast<off_t>(place->place.offset), SEEK_SET) >= 0) {
+        start = place->place;
+        return *found;
+      }
+    }
+  }
+  return LookInPlace(fd, description).value_or(LogLineEnds::kCrLf);
+}
+
+}  // namespace
+
+ActivityLog OpenActivityLog(const std::string& path,
+                            LogReading reading,
+                            files::FileKinds kinds,
+                            const ResumeChooser& resume) {
   const std::string description = files::QuotedFileName("activity log", path);
   const int fd =
       OpenLogFile(path, reading == LogReading::kCopied ? files::FileKinds::kRegularOnly : kinds);
@@ -308,20 +342,27 @@ ActivityLog OpenActivityLog(const std::string& path, LogReading reading, files::
   if (reading == LogReading::kCopied) {
     file = std::make_unique<CopiedSource>(std::move(file));
   }
+  ActivityLog log;
   std::unique_ptr<files::ByteSource> source;
-  LogLineEnds line_ends = LogLineEnds::kCrLf;
-  if (const auto found = LookInPlace(fd, description)) {
-    line_ends = *found;
+  if (::fstat(fd, &log.info) == 0 && S_ISREG(log.info.st_mode)) {
+    log.fd = fd;
+    log.line_ends = ChooseStart(fd, log.info, description, resume, log.start);
+    source = std::move(file);
+  } else if (const auto found = LookInPlace(fd, description)) {
+    log.line_ends = *found;
     source = std::move(file);
   } else {
     std::string held;
-    line_ends = LookAhead(*file, held);
+    log.line_ends = LookAhead(*file, held);
     source = std::make_unique<ReplaySource>(std::move(held), std::move(file));
   }
-  if (line_ends == LogLineEnds::kLf) {
-    source = std::make_unique<LfAsCrLfSource>(std::move(source));
+  if (log.line_ends == LogLineEnds::kLf) {
+    auto lf_source = std::make_unique<LfAsCrLfSource>(std::move(source));
+    log.lf_source = lf_source.get();
+    source = std::move(lf_source);
   }
-  return {std::make_unique<files::TextReader>(std::move(source)), line_ends};
+  log.reader = std::make_unique<files::TextReader>(std::move(source));
+  return log;
 }
 
 long long CountLfsReadAsData(const std::string& path) {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "board/scan_place.h"
 #include "platform/files/reading/open_for_reading.h"
 #include "platform/files/reading/text_reader.h"
 
@@ -25,10 +30,14 @@ class LfAsCrLfSource : public files::ByteSource {
   explicit LfAsCrLfSource(std::unique_ptr<files::ByteSource> inner) : inner_(std::move(inner)) {}
   std::size_t Read(char* buffer, std::size_t cap) override;
   std::string Description() const override { return inner_->Description(); }
+  /// True once a CR of `inner` itself has been given: from there on a line
+  /// end of the bytes is not always one LF of `inner`.
+  bool passed_cr() const { return passed_cr_; }
 
  private:
   std::unique_ptr<files::ByteSource> inner_;
   std::vector<char> scratch_;
+  bool passed_cr_ = false;
   bool pending_lf_ = false;  // the LF of a CR LF that did not fit the last read
   bool after_cr_ = false;    // the last byte read from `inner` was a CR
 };
@@ -37,7 +46,29 @@ class LfAsCrLfSource : public files::ByteSource {
 struct ActivityLog {
   std::unique_ptr<files::TextReader> reader;
   LogLineEnds line_ends = LogLineEnds::kCrLf;
+  /// Where the reader's first byte stands: the log's start, or the place a
+  /// ResumeChooser gave.
+  ScanPlace start;
+  /// A regular file: its descriptor (the reader's, valid while it lives)
+  /// and what fstat said of it when it was opened. -1 for anything else.
+  int fd = -1;
+  struct stat info {};
+  /// The adapter of an LF log, else none: it tells whether every line end
+  /// the reader meets is one LF of the log.
+  const LfAsCrLfSource* lf_source = nullptr;
 };
+
+/// Where the scan of a regular log starts when it need not start at the
+/// beginning, and the line ends the log had when that place was found.
+struct LogResume {
+  ScanPlace place;
+  LogLineEnds line_ends = LogLineEnds::kCrLf;
+};
+
+/// Given the opened log's descriptor (which it may read with pread, not
+/// move) and what fstat says of it, says where its scan may start instead
+/// of at its first byte, or nothing.
+using ResumeChooser = std::function<std::optional<LogResume>(int fd, const struct stat& info)>;
 
 /// The most bytes held in memory to tell the line ends of a log that cannot
 /// be read twice (a pipe): a CR LF log shows a CR in its first line, so
@@ -68,9 +99,14 @@ enum class LogReading {
 /// a link planted in a shared directory is files::LinkNotFollowed.
 /// `kinds` kRegularOnly refuses at once, without waiting for a writer,
 /// anything but a regular file (LogReading::kCopied always does).
+/// A regular log is first shown to `resume`: the place it gives is where
+/// the reader starts when the log's line ends are still those it names (an
+/// LF log is then looked at from that place on, not from its start, for a
+/// CR); otherwise the reader starts at the log's first byte.
 ActivityLog OpenActivityLog(const std::string& path,
                             LogReading reading = LogReading::kMapped,
-                            files::FileKinds kinds = files::FileKinds::kAny);
+                            files::FileKinds kinds = files::FileKinds::kAny,
+                            const ResumeChooser& resume = {});
 
 /// How many LFs of the regular file at path a line reader that ends lines
 /// at CR keeps as data: an LF without a CR that ends a line right before

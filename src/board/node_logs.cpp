@@ -29,11 +29,13 @@ ScanEnd ScanNodeLog(std::size_t index,
                     NodeLog& node,
                     ScanDays days,
                     HideList& hide,
-                    const NodeScanHandlers& handlers) {
+                    const NodeScanHandlers& handlers,
+                    const LogMemory* memory) {
   try {
-    ActivityLog log;
+    RememberedLog log;
     try {
-      log = OpenActivityLog(node.path, LogReading::kCopied);
+      log =
+          OpenRememberedLog(memory, node.path, LogReading::kCopied, files::FileKinds::kRegularOnly);
     } catch (const files::LinkNotFollowed& refused) {
       node.left_out = refused.refusal();
       return ScanEnd::kDone;
@@ -47,7 +49,7 @@ ScanEnd ScanNodeLog(std::size_t index,
       return ScanEnd::kDone;
     }
     node.opened = true;
-    node.line_ends = log.line_ends;
+    node.line_ends = log.log.line_ends;
     const CallHandler on_call = [&](const CallRecord& record) {
       if (handlers.on_call) {
         handlers.on_call(index, static_cast<std::uint64_t>(node.calls), record);
@@ -60,7 +62,7 @@ ScanEnd ScanNodeLog(std::size_t index,
         handlers.on_malformed(index, malformed);
       };
     }
-    node.summary = ScanActivityLog(*log.reader, days, hide, on_call, on_malformed);
+    node.summary = ScanRememberedLog(memory, log, days, hide, on_call, on_malformed);
     if (handlers.on_log_end) {
       handlers.on_log_end(index);
     }
@@ -115,7 +117,8 @@ std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
 std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
                                   const ScanDays& days,
                                   HideList& hide,
-                                  const NodeScanHandlers& handlers) {
+                                  const NodeScanHandlers& handlers,
+                                  const LogMemory* memory) {
   std::vector<NodeLog> logs(paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {
     logs[i].path = paths[i];
@@ -128,7 +131,7 @@ std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
     if (i > first_failed.load()) {
       return ScanEnd::kDone;
     }
-    const ScanEnd end = ScanNodeLog(i, logs[i], days, hide, handlers);
+    const ScanEnd end = ScanNodeLog(i, logs[i], days, hide, handlers, memory);
     if (end != ScanEnd::kDone && may_defer) {
       // Other scans hold the descriptors or the memory: this log starts
       // over once they are given back.

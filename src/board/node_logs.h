@@ -10,6 +10,7 @@
 #include "board/activity_log.h"
 #include "board/call_record.h"
 #include "board/hide_list.h"
+#include "board/log_memory.h"
 #include "board/scan_days.h"
 #include "board/scanner.h"
 #include "platform/system/clock.h"
@@ -82,10 +83,13 @@ inline constexpr std::size_t kAddressSpacePerScan = 4 * 1024 * 1024;
 /// scan finds no memory for its buffers (std::bad_alloc) before it has
 /// handed on a call is read again the same way, and a helper thread that
 /// met it takes no more logs: fewer threads share them instead.
+/// With a memory, each log is opened where its scan may start and
+/// remembered once read (OpenRememberedLog, ScanRememberedLog).
 std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,
                                   const ScanDays& days,
                                   HideList& hide,
-                                  const NodeScanHandlers& handlers = {});
+                                  const NodeScanHandlers& handlers = {},
+                                  const LogMemory* memory = nullptr);
 
 /// ScanNodeLogs of today's calls by the clock: the bulletin's.
 std::vector<NodeLog> ScanNodeLogs(const std::vector<std::string>& paths,

@@ -61,6 +61,21 @@ int ScanDays::FindInWindow(const char* date) {
   }
 }
 
+std::vector<std::string> ScanDays::Dates() const {
+  if (clock_ != nullptr) {
+    return {system::DateText(clock_->Today())};
+  }
+  std::vector<std::string> dates(window_size_);
+  for (std::size_t slot = 0; slot < slot_dates_.size(); ++slot) {
+    if (slot_dates_[slot] != 0) {
+      std::string& date = dates[static_cast<std::size_t>(slot_days_[slot])];
+      date.resize(kLogDateSize);
+      std::memcpy(date.data(), &slot_dates_[slot], kLogDateSize);
+    }
+  }
+  return dates;
+}
+
 void ScanDays::MakeToday(const system::Date& date) {
   const std::string text = system::DateText(date);
   std::memcpy(today_, text.data(), std::min(text.size(), sizeof today_));

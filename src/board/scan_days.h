@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,9 @@ class ScanDays {
   std::size_t size() const { return clock_ != nullptr ? 1 : window_size_; }
   /// True for today by the clock, false for a window.
   bool today() const { return clock_ != nullptr; }
+  /// The days as the log writes them ("12/03/93"), by index; today's as
+  /// the clock has it now.
+  std::vector<std::string> Dates() const;
 
  private:
   ScanDays() = default;

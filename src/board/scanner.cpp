@@ -58,11 +58,24 @@ class Scanner {
           ScanDays& days,
           HideList& hide,
           const CallHandler& on_call,
-          const MalformedHandler& on_malformed)
-      : log_(log), hide_(hide), on_call_(on_call), on_malformed_(on_malformed), days_(days) {}
+          const MalformedHandler& on_malformed,
+          ScanTrail* trail)
+      : log_(log),
+        hide_(hide),
+        on_call_(on_call),
+        on_malformed_(on_malformed),
+        days_(days),
+        trail_(trail) {
+    if (trail_ != nullptr) {
+      line_number_ = trail_->start.lines;
+      trail_->day_starts.assign(days_.size(), std::nullopt);
+      trail_->last_place = trail_->start;  // a scan that passes no line ends where it began
+    }
+  }
 
   ScanSummary Run() {
-    State state = State::kSeeking;
+    State state =
+        trail_ != nullptr && trail_->start.after_separator ? State::kHeader : State::kSeeking;
     for (;;) {
       if (state != State::kEvents) {
         SkipPlainLines(state);
@@ -70,6 +83,9 @@ class Scanner {
       if (log_.AtEnd()) {
         summary_.call_on_line = state == State::kEvents;
         return summary_;
+      }
+      if (trail_ != nullptr && state != State::kEvents) {
+        NotePlace(state);
       }
       ReadLine();
       switch (state) {
@@ -125,7 +141,43 @@ class Scanner {
     }
     record_used_ = true;
     record_.day = days_.last_found();
+    if (trail_ != nullptr) {
+      NoteDayStart(record_.day);
+    }
     return ParseHeader(line_) ? State::kEvents : Seek();
+  }
+
+  // The line about to be read starts here, the scan in `state`: the last
+  // place passed, while no header of the days has come.
+  void NotePlace(State state) {
+    const std::optional<std::uint64_t> read = log_.SourceOffset();
+    place_known_ = read.has_value();
+    if (!place_known_) {
+      return;
+    }
+    const ScanPlace& start = trail_->start;
+    const std::uint64_t added =
+        trail_->crs_added ? static_cast<std::uint64_t>(line_number_ - start.lines) : 0;
+    place_ = {.offset = start.offset + *read - added,
+              .lines = line_number_,
+              .after_separator = state == State::kHeader};
+    if (!header_seen_) {
+      trail_->last_place = place_;
+    }
+  }
+
+  // The header just read, at place_, is of the day with this index.
+  void NoteDayStart(int day) {
+    header_seen_ = true;
+    std::optional<ScanPlace>& first = trail_->day_starts[static_cast<std::size_t>(day)];
+    if (first) {
+      return;
+    }
+    if (!place_known_) {
+      trail_->lost = true;
+      return;
+    }
+    first = place_;
   }
 
   // A malformed record of the days: left out when a handler takes it, else
@@ -165,6 +217,11 @@ class Scanner {
     log_.Consume(skim.consumed);
     line_number_ += static_cast<long long>(skim.lines);
     state = skim.wanted == LogEventWanted::kSeparator ? Seek() : State::kHeader;
+    if (trail_ != nullptr && skim.consumed > 0) {
+      // A skim ends where a line starts whose line end before it is
+      // settled (a CR it took has a byte after it).
+      NotePlace(state);
+    }
     if (skim.stop == SkimStop::kDayHeader) {
       known_header_ = true;  // the line reader takes it from here
     } else if (skim.stop == SkimStop::kDataLf) {
@@ -270,6 +327,10 @@ class Scanner {
   long long line_number_ = 0;
   ScanDays& days_;
   bool known_header_ = false;  // the next line is a header of the days
+  ScanTrail* trail_;
+  ScanPlace place_;  // where the line last read started, when place_known_
+  bool place_known_ = false;
+  bool header_seen_ = false;  // a header of the days has come
   // After a block with an LF as data, this many lines go by the line
   // reader alone, so skimming never searches the same bytes twice.
   static constexpr int kPlainPause = 64;
@@ -282,8 +343,9 @@ ScanSummary ScanActivityLog(files::TextReader& log,
                             ScanDays& days,
                             HideList& hide,
                             const CallHandler& on_call,
-                            const MalformedHandler& on_malformed) {
-  return Scanner(log, days, hide, on_call, on_malformed).Run();
+                            const MalformedHandler& on_malformed,
+                            ScanTrail* trail) {
+  return Scanner(log, days, hide, on_call, on_malformed, trail).Run();
 }
 
 ScanSummary ScanActivityLog(files::TextReader& log,
@@ -291,7 +353,7 @@ ScanSummary ScanActivityLog(files::TextReader& log,
                             HideList& hide,
                             const CallHandler& on_call) {
   ScanDays today = ScanDays::Today(clock);
-  return Scanner(log, today, hide, on_call, {}).Run();
+  return Scanner(log, today, hide, on_call, {}, nullptr).Run();
 }
 
 }  // namespace vh::board

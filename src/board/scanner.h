@@ -1,12 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/call_record.h"
 #include "board/hide_list.h"
 #include "board/scan_days.h"
+#include "board/scan_place.h"
 #include "platform/files/reading/text_reader.h"
 #include "platform/system/clock.h"
 
@@ -32,6 +36,29 @@ struct ScanSummary {
   bool call_on_line = false;  // the log ends inside a record of today, not hidden
 };
 
+/// What a scan notes on its way for a later scan of the same days to start
+/// from, and where this one started.
+struct ScanTrail {
+  /// Where the reader's first byte stands in the log, and what the scan
+  /// looks for there (the log's start: nothing before it, a separator).
+  ScanPlace start;
+  /// The reader's bytes hold a CR before each LF of the log, every line
+  /// ending so (a log of LF line ends read as CR LF): the log's offset of
+  /// a line start is the reader's less one for each line before it.
+  bool crs_added = false;
+  /// Found: the place of each day's first header (by the day's index),
+  /// the scan there after a separator.
+  std::vector<std::optional<ScanPlace>> day_starts;
+  /// Found: the last line start the scan passed before any header of the
+  /// days (`start` when it passed none), one whose line end before it was
+  /// settled (so that no LF written later can join its line to the one
+  /// before).
+  std::optional<ScanPlace> last_place;
+  /// A header of the days stood where the reader could not tell its
+  /// offset (NULs dropped before it in its block): nothing found is sure.
+  bool lost = false;
+};
+
 /// Walks the activity log from its current line to its end, with constant
 /// memory. Every record whose header is one of `days` (IsHeaderOfScanDays;
 /// today's asks the clock for each header candidate) and whose caller is
@@ -46,12 +73,14 @@ struct ScanSummary {
 /// that names the log (its description, `activity log "x"`) and the line:
 /// `activity log "x" line N: today's header has no ...` ("the header" for
 /// a window). Errors of the reader, the hide list and the handlers pass
-/// through.
+/// through. With a trail, the scan starts at trail->start (its line count,
+/// after a separator or not) and notes where the days' records began.
 ScanSummary ScanActivityLog(files::TextReader& log,
                             ScanDays& days,
                             HideList& hide,
                             const CallHandler& on_call,
-                            const MalformedHandler& on_malformed = {});
+                            const MalformedHandler& on_malformed = {},
+                            ScanTrail* trail = nullptr);
 
 /// ScanActivityLog of today's calls by the clock, failing at the first
 /// malformed record: the bulletin's scan.

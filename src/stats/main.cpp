@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/state_home.h"
 #include "platform/files/writing/stream_writer.h"
 #include "platform/system/argument_reader.h"
 #include "platform/system/clock.h"
@@ -40,6 +41,7 @@ int Main(int argc, char** argv) {
   vh::stats::StatsEnvironment env;
   env.clock = &clock;
   env.charset = vh::LocaleCharset();
+  env.state_home = vh::board::StateHomeOfEnvironment();
   vh::files::StreamWriter standard_output(STDOUT_FILENO, "standard output");
   const vh::system::RunOutcome outcome = vh::stats::RunStats(command.options, env, standard_output);
   vh::system::PrintOutcome("vespholo-stats", outcome);

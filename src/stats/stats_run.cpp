@@ -6,15 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "board/activity_log.h"
+#include "board/board_road.h"
 #include "board/call_order.h"
-#include "board/hide_list.h"
-#include "board/log_pattern.h"
-#include "board/node_logs.h"
+#include "board/log_memory.h"
 #include "board/output_path.h"
-#include "board/run_config.h"
-#include "board/scan_days.h"
-#include "board/scanner.h"
 #include "platform/failure/caught_failure.h"
 #include "platform/files/place/file_names.h"
 #include "platform/files/spool/spool.h"
@@ -127,15 +122,10 @@ std::string FileName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-// Everything a run learns, as far as it got (for --check).
-struct StatsRunFindings {
-  bool config_read = false;
-  board::RunConfig config;
-  board::LogFiles logs;
+// Everything a run learns, as far as it got (for --check): what the road
+// through the board found, and what each log's calls gave.
+struct StatsRunFindings : board::BoardRoadFindings {
   std::vector<LogHarvest> harvests;
-  std::vector<std::string> left_out;  // a line for each node log not read
-  long hidden = 0;
-  bool scanned = false;
 };
 
 class StatsRun {
@@ -153,14 +143,46 @@ class StatsRun {
 
   // Reads the configuration, checks every output's path and scans the logs.
   void Read() {
-    facts_.config = board::ReadRunConfig(options_.config_path);
-    facts_.config_read = true;
-    facts_.logs = board::FindActivityLogs(facts_.config.log_path);
-    if (facts_.logs.pattern && facts_.logs.paths.empty()) {
-      board::ThrowNoLogMatches(facts_.config.log_path);
-    }
-    CheckOutputPaths();
-    Scan();
+    const CallLines lines{.json = options_.json ? &json_ : nullptr,
+                          .today = options_.html.has_value(),
+                          .order = board::CallOrder::kLogOrder};
+    board::BoardRoadWay road{
+        .config_path = options_.config_path,
+        .working_dir = env_.working_dir,
+        .unreadable_hide_list = board::UnreadableHideList::kEndsTheRun,
+        .streams = board::StreamLogs::kRead,
+        .state_home = options_.check ? std::nullopt : env_.state_home,
+        .on_logs_found =
+            [&](const board::BoardRoadFindings& found) {
+              CheckOutputPaths();
+              // A day's calls of several logs are merged by log-on time, as
+              // the bulletin's rows are.
+              CallLines these = lines;
+              if (found.logs.pattern) {
+                these.order = board::CallOrder::kByLogOnTime;
+              }
+              for (const std::string& path : found.logs.paths) {
+                facts_.harvests.emplace_back(FileName(path), window_.days.size(), these);
+              }
+            },
+        .on_logs_read = {},
+        .handlers = {},
+    };
+    road.handlers.on_call = [&](std::size_t log, std::uint64_t number,
+                                const board::CallRecord& call) {
+      facts_.harvests[log].Take(call, log, number, window_);
+    };
+    road.handlers.on_log_end = [&](std::size_t log) { facts_.harvests[log].End(); };
+    road.handlers.on_malformed = [&](std::size_t log, const board::MalformedRecord& record) {
+      facts_.harvests[log].Malformed(record);
+    };
+    // A log read again from its start gathers again from nothing (it had
+    // handed on no call yet, so the spool holds none of it).
+    road.handlers.on_restart = [&](std::size_t log) {
+      LogHarvest& harvest = facts_.harvests[log];
+      harvest = LogHarvest(harvest.name, window_.days.size(), harvest.lines);
+    };
+    board::TakeBoardRoad(road, board::ScanDays::Window(window_.days), facts_);
   }
 
   CallTally Tally() const {
@@ -255,60 +277,6 @@ class StatsRun {
     }
   }
 
-  void Scan() {
-    const board::ScanDays days = board::ScanDays::Window(window_.days);
-    board::HideList hide(env_.working_dir);
-    const CallLines lines{.json = options_.json ? &json_ : nullptr,
-                          .today = options_.html.has_value(),
-                          .order = facts_.logs.pattern ? board::CallOrder::kByLogOnTime
-                                                       : board::CallOrder::kLogOrder};
-    for (const std::string& path : facts_.logs.paths) {
-      facts_.harvests.emplace_back(FileName(path), window_.days.size(), lines);
-    }
-    struct HiddenAtEnd {
-      StatsRunFindings& facts;
-      board::HideList& hide;
-      ~HiddenAtEnd() { facts.hidden = hide.hidden(); }
-    } hidden_at_end{facts_, hide};
-    if (!facts_.logs.pattern) {
-      LogHarvest& harvest = facts_.harvests.front();
-      board::ActivityLog log = board::OpenActivityLog(facts_.logs.paths.front());
-      board::ScanDays scan_days = days;
-      std::uint64_t number = 0;
-      board::ScanActivityLog(
-          *log.reader, scan_days, hide,
-          [&](const board::CallRecord& call) { harvest.Take(call, 0, number++, window_); },
-          [&](const board::MalformedRecord& record) { harvest.Malformed(record); });
-      harvest.End();
-    } else {
-      board::NodeScanHandlers handlers;
-      handlers.on_call = [&](std::size_t node, std::uint64_t number,
-                             const board::CallRecord& call) {
-        facts_.harvests[node].Take(call, node, number, window_);
-      };
-      handlers.on_log_end = [&](std::size_t node) { facts_.harvests[node].End(); };
-      handlers.on_malformed = [&](std::size_t node, const board::MalformedRecord& record) {
-        facts_.harvests[node].Malformed(record);
-      };
-      // A log read again from its start gathers again from nothing (it had
-      // handed on no call yet, so the spool holds none of it).
-      handlers.on_restart = [&](std::size_t node) {
-        facts_.harvests[node] =
-            LogHarvest(FileName(facts_.logs.paths[node]), window_.days.size(), lines);
-      };
-      const std::vector<board::NodeLog> nodes =
-          board::ScanNodeLogs(facts_.logs.paths, days, hide, handlers);
-      for (const board::NodeLog& node : nodes) {
-        if (!node.left_out.empty()) {
-          facts_.left_out.push_back(files::QuotedFileName("activity log", node.path) +
-                                    " is left out: " + node.left_out);
-        }
-      }
-      board::ThrowFirstNodeError(nodes);
-    }
-    facts_.scanned = true;
-  }
-
   const StatsOptions& options_;
   const StatsEnvironment& env_;
   StatsWindow window_;
@@ -390,9 +358,15 @@ std::vector<std::string> ConfigurationLines(const StatsOptions& options,
 }
 
 // The window's lines: its days, and what the scan counted in them.
-std::vector<std::string> WindowLines(const StatsRun& run) {
+std::vector<std::string> WindowLines(const StatsRun& run, const StatsEnvironment& env) {
   std::vector<std::string> lines = {"window: " + WindowText(run.window()) +
                                     ", by this machine's clock"};
+  if (run.facts().config_read && !run.facts().logs.paths.empty()) {
+    for (std::string& line : board::StateLines(
+             env.state_home, board::ScanDays::Window(run.window().days), run.facts().logs.paths)) {
+      lines.push_back(std::move(line));
+    }
+  }
   if (run.facts().scanned) {
     const DayTally total = run.Tally().Total();
     lines.push_back("calls in the window: " + std::to_string(total.calls) + ", and " +
@@ -431,7 +405,7 @@ system::RunOutcome Check(StatsRun& run,
                          files::ByteSink& standard_output) {
   const std::optional<std::string> failure = ReadWritingNothing(run);
   std::vector<std::string> lines = ConfigurationLines(options, run.facts());
-  for (std::string& line : WindowLines(run)) {
+  for (std::string& line : WindowLines(run, env)) {
     lines.push_back(std::move(line));
   }
   for (const Output& output : run.outputs()) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "board/state_home.h"
 #include "platform/files/writing/byte_sink.h"
 #include "platform/system/clock.h"
 #include "platform/system/run_outcome.h"
@@ -18,6 +20,9 @@ struct StatsEnvironment {
   std::string working_dir = ".";         // where noshow.lst is looked for
   TerminalCharset charset = TerminalCharset::kUtf8;
   std::time_t made = 0;  // when the run began, for the web page (0: when asked)
+  /// Where a run remembers where its window's days began in each log;
+  /// none: each run reads the logs whole.
+  std::optional<board::StateHome> state_home = std::nullopt;
 };
 
 /// The role each output has in messages ("cannot write daily chart ...").

@@ -1,5 +1,6 @@
 #include "units/install_units.h"
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,39 @@ bool Exists(const std::string& path) {
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Removes what the services kept for a board (their StateDirectory=): its
+// contents by a child process that is the directory's owner, so that no
+// link the owner put there can lead root's hand elsewhere, then the
+// directory itself, which stands in root's /var/lib/vespholo. (The units'
+// commands run on one thread: the child may allocate.) False when
+// something is left.
+bool RemoveKeptState(const std::string& dir) {
+  struct stat info {};
+  if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return false;
+  }
+  const pid_t child = ::fork();
+  if (child < 0) {
+    return false;
+  }
+  if (child == 0) {
+    const bool dropped =
+        info.st_uid == 0 ||
+        (::setgroups(0, nullptr) == 0 && ::setgid(info.st_gid) == 0 && ::setuid(info.st_uid) == 0);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+      if (dropped) {
+        std::filesystem::remove_all(entry.path(), error);
+      }
+    }
+    ::_exit(dropped && !error ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return ::rmdir(dir.c_str()) == 0;
 }
 
 std::optional<std::string> ReadWhole(const std::string& path) {
@@ -441,6 +475,12 @@ system::RunOutcome UnitsRun::Remove(const UnitsCommand& command) {
     }
   }
   Ask({"stop", units.service, units.publish_service});
+  // What the services kept (StateDirectory=) goes with them.
+  const std::string kept = host_.state_dir + "/vespholo/" + EscapeUnitPath(board.dir);
+  if (Exists(kept)) {
+    Say(RemoveKeptState(kept) ? "removed " + kept : "note: cannot remove all of " + kept);
+    anything = true;
+  }
   for (const std::string& path : DropInPaths(units, host_.unit_dir)) {
     if (!Exists(path)) {
       continue;

@@ -56,6 +56,8 @@ struct UnitsHost {
   bool root = false;             // the effective user is root
   bool systemd_running = false;  // systemd is the service manager (/run/systemd/system)
   std::string unit_dir = "/etc/systemd/system";
+  // Where systemd keeps what the services keep (StateDirectory=).
+  std::string state_dir = "/var/lib";
   std::string bin_dir;  // where this vespholo and its vespholo-view are
   Systemctl* systemctl = nullptr;
   /// The file operations the drop-ins are written with; null for the file

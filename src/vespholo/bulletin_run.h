@@ -4,12 +4,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "board/activity_log.h"
+#include "board/board_road.h"
 #include "board/hide_list.h"
-#include "board/node_logs.h"
-#include "board/run_config.h"
 #include "platform/files/writing/byte_sink.h"
 #include "vespholo/program_state.h"
 
@@ -19,12 +16,8 @@ namespace vh::app {
 /// first row. A run replaces the file; a check only looks.
 using BulletinOpener = std::function<std::unique_ptr<files::ByteSink>(const std::string& path)>;
 
-/// What a bulletin run does with a single log that is no regular file (a
-/// FIFO, a device), whose data comes as it is written.
-enum class StreamLogs {
-  kRead,   // reads it as it comes (a run)
-  kLeave,  // leaves it unopened and unread: its data is its writer's (a check)
-};
+/// What a bulletin run does with a single log that is no regular file.
+using StreamLogs = board::StreamLogs;
 
 /// How the steps meet the board's files. A run replaces the bulletin, reads
 /// a stream log as it comes and ends at a hide list it cannot read; a check
@@ -34,27 +27,19 @@ struct BulletinRunWay {
   BulletinOpener open_bulletin;
   StreamLogs streams = StreamLogs::kRead;
   board::UnreadableHideList unreadable_hide_list = board::UnreadableHideList::kEndsTheRun;
+  /// Where the run remembers where today began in each log (none: it
+  /// reads each log whole and remembers nothing, as a check does).
+  std::optional<board::StateHome> state_home = std::nullopt;
 };
 
-/// What a bulletin run has learned, as far as it got.
-struct BulletinRunFindings {
-  bool config_read = false;  // `config` holds the configuration
-  board::RunConfig config;
-  bool log_opened = false;            // the one log opened, or a pattern's node logs found
-  bool log_pattern = false;           // the log path is a pattern: the logs are in `nodes`
-  std::vector<board::NodeLog> nodes;  // each node's log, as far as it was scanned
-  board::LogLineEnds line_ends = board::LogLineEnds::kCrLf;
-  std::string log_stream;     // StreamLogs::kLeave: what the log is ("a FIFO"), left unread
-  bool scanned = false;       // the scan reached the end of the log
-  long calls = 0;             // calls written to the bulletin
-  long hidden = 0;            // calls of today the hide list kept out
-  bool call_on_line = false;  // a call of today, not hidden, is still on line
-  // Why the hide list could not be read when a call of today asked it
-  // (what ends a run; under kHidesNobody the scan read on).
-  std::optional<std::string> hide_list_cause;
+/// What a bulletin run has learned, as far as it got: what the road
+/// through the board found, and the rows written.
+struct BulletinRunFindings : board::BoardRoadFindings {
+  long calls = 0;  // calls written to the bulletin
 };
 
-/// A bulletin run after its title windows: reads the configuration at
+/// A bulletin run after its title windows, on the road through the board
+/// (board::TakeBoardRoad): reads the configuration at
 /// config_path into facts.config, checks the bulletin path, opens the
 /// activity log and scans it, writing each call of today that is not
 /// hidden to the bulletin (opened at the first row), then writes the

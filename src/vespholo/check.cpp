@@ -15,6 +15,7 @@
 
 #include "board/activity_log.h"
 #include "board/hide_list.h"
+#include "board/log_memory.h"
 #include "board/log_pattern.h"
 #include "platform/display/cp437.h"
 #include "platform/failure/caught_failure.h"
@@ -255,7 +256,7 @@ LogsSeen LogLines(const std::string& path,
   if (path.empty()) {
     return {.lines = {"activity log: no path given"}, .newest = {}};
   }
-  if (facts.log_pattern) {
+  if (facts.logs.pattern) {
     return NodeLogLines(path, facts, counted, hide_list_read);
   }
   const LogLook look = LookAtLog(path, facts.log_opened, facts.line_ends);
@@ -435,10 +436,14 @@ std::vector<std::string> ReportLines(const std::string& config_path,
     logs = LogLines(facts.config.log_path, facts, recount != nullptr ? recount->facts : facts,
                     hide_list_read);
     Append(lines, std::move(logs.lines));
+    if (facts.log_opened || facts.logs.pattern || !facts.log_stream.empty()) {
+      Append(lines, board::StateLines(env.state_home, board::ScanDays::Today(*env.clock),
+                                      facts.logs.paths));
+    }
   }
   const system::Date today = env.clock->Today();
   lines.push_back(TodayLine(today));
-  if (const auto newest = NewestCallLine(logs.newest, today, facts.log_pattern)) {
+  if (const auto newest = NewestCallLine(logs.newest, today, facts.logs.pattern)) {
     lines.push_back(*newest);
   }
   if (facts.config_read) {

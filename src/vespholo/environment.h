@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "board/state_home.h"
 
 #include "platform/kit/kit.h"
 #include "platform/system/clock.h"
@@ -17,6 +20,9 @@ struct Environment {
   kit::HelpDirs help_dirs;
   std::string working_dir = ".";
   TerminalCharset charset = TerminalCharset::kUtf8;
+  /// Where a run remembers where today began in each log; none: each run
+  /// reads the logs whole.
+  std::optional<board::StateHome> state_home = std::nullopt;
 };
 
 }  // namespace vh::app

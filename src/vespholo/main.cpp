@@ -96,6 +96,7 @@ int Main(int argc, char** argv) {
   env.clock = &clock;
   env.help_dirs = vh::kit::HelpDirs::FromEnvironment();
   env.charset = vh::LocaleCharset();
+  env.state_home = vh::board::StateHomeOfEnvironment();
   // The configuration's path, after --check when checking.
   const std::string tail =
       check ? vh::app::CommandTail(argc - 1, argv + 1) : vh::app::CommandTail(argc, argv);

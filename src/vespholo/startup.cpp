@@ -26,6 +26,7 @@ void RunBulletin(ProgramState& state, const std::string& config_path) {
           [](const std::string& path) {
             return std::make_unique<files::ReplacingWriter>(path, "bulletin");
           },
+      .state_home = state.env.state_home,
   };
   RunBulletinSteps(state, config_path, replace_bulletin, facts);
 }

@@ -165,11 +165,12 @@ TEST(CountLfsReadAsDataTest, CountsWhatTheLineReaderKeeps) {
   } kCases[] = {
       {"one\r\ntwo\r\n", 0},
       {"one\ntwo\r\nthree\nfour", 2},
-      {"\none\r\n", 1},                            // at the very start
-      {"one\r\0\ntwo\r\n", 0},                     // a NUL between CR and LF is dropped
-      {"one\n\r\ntwo\r\n", 2},                     // a CR right after a kept LF is data too
-      {"one\r\n\x1A\n\n", 0},                      // after a Ctrl-Z nothing is data
-      {std::string(1 << 20, 'x') + "\ny\r\n", 1},  // first in the file's second window
+      {"\none\r\n", 1},         // at the very start
+      {"one\r\0\ntwo\r\n", 0},  // a NUL between CR and LF is dropped
+      {"one\n\r\ntwo\r\n", 2},  // a CR right after a kept LF is data too
+      {"one\r\n\x1A\n\n", 0},   // after a Ctrl-Z nothing is data
+      {std::string(files::FdSource::kDefaultWindowSize, 'x') + "\ny\r\n",
+       1},                                                       // in the second window
       {std::string(70, 'x') + "\n" + std::string(200, 'y'), 1},  // amid a block of bytes
       {std::string(70, 'x') + "\r\n" + std::string(200, 'y') + "\n", 1},
   };

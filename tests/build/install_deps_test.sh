@@ -74,7 +74,7 @@ state="$work/missing"
 mkdir "$state"
 : > "$state/calls"
 listed=$(PATH="$work/bin:$PATH" STATE="$state" "$script" --missing package package-check)
-if [ "$listed" != "g++ cmake ninja-build pkg-config libncurses-dev dpkg-dev file lintian man-db systemd" ] ||
+if [ "$listed" != "g++ cmake ninja-build pkg-config libncurses-dev libxxhash-dev dpkg-dev file lintian man-db systemd" ] ||
    [ -s "$state/calls" ]; then
   echo "FAILED: --missing package package-check: '$listed', calls '$(cat "$state/calls")'"
   failures=$((failures + 1))

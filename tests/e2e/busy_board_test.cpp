@@ -151,9 +151,13 @@ TEST_F(BusyBoardTest, TheBulletinIsTheMergeOfEveryNodeInBoundedMemory) {
     EXPECT_LT(nodes.peak_rss_kb, kMemoryLimitKb);
   }
   EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{});
+  const std::string bulletin = ReadFile(*dir_ / "NODES.BBS");
+  // Again, from where the first run found today began in each log.
+  const BinaryResult again = RunVespholo({"nodes.cfg"}, dir_->path());
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(FirstDifference(ReadFile(*dir_ / "NODES.BBS"), bulletin), "");
   const BinaryResult merged = RunVespholo({"merged.cfg"}, dir_->path());
   ASSERT_EQ(merged.status, 0) << merged.err;
-  const std::string bulletin = ReadFile(*dir_ / "NODES.BBS");
   EXPECT_EQ(FirstDifference(bulletin, ReadFile(*dir_ / "MERGED.BBS")), "");
   // Each row shows its call's place, in the merge's order.
   const std::vector<const BoardCall*> shown = Shown(2);
@@ -183,6 +187,15 @@ TEST_F(BusyBoardTest, TheStatisticsAreThoseOfTheMergeInBoundedMemory) {
   // 300 callers: 16 MB and what their tally needs.
   if (PeakIsTheProgramsOwn()) {
     EXPECT_LT(nodes.peak_rss_kb, kMemoryLimitKb + 300 / 4);
+  }
+  // Again, from where the first run found the window began in each log.
+  std::map<std::string, std::string> first;
+  for (const std::string page : {".json", "-daily.bbs", "-hours.bbs", "-top.bbs"}) {
+    first[page] = ReadFile(*dir_ / ("nodes" + page));
+  }
+  ASSERT_EQ(run("nodes").status, 0);
+  for (const auto& [page, bytes] : first) {
+    EXPECT_EQ(FirstDifference(ReadFile(*dir_ / ("nodes" + page)), bytes), "") << page;
   }
   const BinaryResult merged = run("merged");
   ASSERT_EQ(merged.status, 0) << merged.err;

@@ -324,6 +324,42 @@ std::string DateAtOffset(int hours_east) {
   return text;
 }
 
+// Where the state is, and where the next run starts reading the log: the
+// whole log before any run kept a state, where today began after one.
+TEST(CheckTest, SaysWhereTheStateIsAndWhereTheNextRunStarts) {
+  TempDir dir;
+  TempDir home;
+  const std::string log = TwoCallLog(TodayText(), DaysAgoText(1));
+  dir.Write("ACTIVITY.001", log);
+  dir.Write("vespholo.cfg", PaddedConfig("HELLO1.BBS", "ACTIVITY.001", "Gullmere"));
+  dir.Write("noshow.lst", "");
+  const std::map<std::string, std::string> env = {{"XDG_STATE_HOME", home.path()}};
+  const auto state_lines = [&] {
+    const BinaryResult check = RunVespholo({"--check", "vespholo.cfg"}, dir.path(), env);
+    EXPECT_EQ(check.status, 0) << check.err;
+    std::vector<std::string> lines = LinesOf(check.out);
+    std::erase_if(lines, [](const std::string& line) { return !line.starts_with("state: "); });
+    return lines;
+  };
+  EXPECT_EQ(
+      state_lines(),
+      (std::vector<std::string>{
+          "state: " + home / "vespholo" +
+              " (from $XDG_STATE_HOME), it does not exist yet; the first run makes it",
+          "state: the next run reads ACTIVITY.001 whole: no run has kept a state of it yet"}));
+  EXPECT_FALSE(Exists(home / "vespholo"));  // the check makes nothing
+  ASSERT_EQ(RunVespholo({"vespholo.cfg"}, dir.path(), env).status, 0);
+  // Today's first header: after its separator line.
+  const std::size_t header = log.rfind("\r\n", log.find(" " + TodayText() + "\r\n")) + 2;
+  const long line = 1 + std::count(log.begin(), log.begin() + static_cast<long>(header), '\r');
+  EXPECT_EQ(
+      state_lines(),
+      (std::vector<std::string>{
+          "state: " + home / "vespholo" + " (from $XDG_STATE_HOME), this user may write in it",
+          "state: the next run reads ACTIVITY.001 from byte " + std::to_string(header) + " (line " +
+              std::to_string(line) + "), where " + TodayText() + " began"}));
+}
+
 // Today is the date of the machine's clock in the zone TZ names: the zones
 // at the ends of the day (UTC+14 and UTC-11 all year) disagree on it for
 // most of the day.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "e2e/binary_runner.h"
+#include "platform/files/reading/text_reader.h"
 #include "support/sample_log.h"
 
 namespace vh::testing {
@@ -24,14 +25,15 @@ std::string OlderRecords(const std::string& size) {
 }
 
 TEST(LargeLogTest, FileAndPipeGiveTheSameBulletin) {
-  std::string log = OlderRecords("4M");
-  ASSERT_GT(log.size(), 4000000u);
-  // Today's calls across the edges of the 1 MB windows (the edge 7, 60 or
+  std::string log = OlderRecords("7M");
+  ASSERT_GT(log.size(), 2 * files::FdSource::kDefaultWindowSize);
+  // Today's calls across the edges of the mapped windows (the edge 7, 60 or
   // 200 bytes into the record: in the separator, the header, an event),
   // each with a NUL in its separator and an LF as data in an event line.
   int calls = 0;
   constexpr std::size_t kInto[] = {7, 60, 200};
-  for (std::size_t edge = 1u << 20; edge < log.size(); edge += 1u << 20) {
+  constexpr std::size_t kWindow = files::FdSource::kDefaultWindowSize;
+  for (std::size_t edge = kWindow; edge < log.size(); edge += kWindow) {
     const std::size_t start = edge - kInto[calls % 3];
     // A line of filler from the last record's start up to the call's.
     const std::size_t at = log.rfind(kSep, start - 300);
@@ -73,6 +75,14 @@ TEST(LargeLogTest, FileAndPipeGiveTheSameBulletin) {
 
   const std::string bulletin = ReadFile(dir / "FILE.BBS");
   EXPECT_EQ(bulletin, ReadFile(dir / "PIPE.BBS"));
+  // Again from the file, where the first run found today began (its first
+  // call, a NUL in its separator, far into the log): the same bulletin.
+  const BinaryResult again = RunVespholo({"file.cfg"}, dir.path());
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(ReadFile(dir / "FILE.BBS"), bulletin);
+  const BinaryResult check = RunVespholo({"--check", "file.cfg"}, dir.path());
+  EXPECT_NE(check.out.find("state: the next run reads ACTIVITY.001 from byte "), std::string::npos)
+      << check.out;
   ASSERT_EQ(calls, 4);
   for (int i = 0; i + 1 < calls; ++i) {
     EXPECT_NE(bulletin.find("CALLER " + std::to_string(i) + " "), std::string::npos) << i;

@@ -229,8 +229,26 @@ class StatsBinaryTest : public ::testing::Test {
                PaddedConfig(dir_ / "HELLO1.BBS", dir_ / "ACTIVITY.00?", "Vesper Hollow BBS"));
   }
 
+  // The command, run twice: the second run starts where the first found
+  // the window's days began (the test's state home carries it over), and
+  // must say and write what the first did.
   BinaryResult Stats(const std::vector<std::string>& args) {
-    return RunBinary(VESPHOLO_STATS_BINARY_PATH, args, dir_.path(), kOnTheDay);
+    const BinaryResult first = RunBinary(VESPHOLO_STATS_BINARY_PATH, args, dir_.path(), kOnTheDay);
+    const std::map<std::string, std::string> written = Files();
+    const BinaryResult again = RunBinary(VESPHOLO_STATS_BINARY_PATH, args, dir_.path(), kOnTheDay);
+    EXPECT_EQ(again.status, first.status);
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_EQ(again.err, first.err);
+    EXPECT_EQ(Files(), written);
+    return again;
+  }
+
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : ListDir(dir_.path())) {
+      files[name] = ReadFile(dir_ / name);
+    }
+    return files;
   }
 
   std::vector<std::pair<std::string, std::string>> Logs() const {

@@ -6,7 +6,8 @@
 // a caller's name full of markup is text; both pages pass the Nu Html
 // Checker and load nothing from outside.
 //
-// VESPHOLO_SCREENSHOTS=DIR writes the README's pictures there as well.
+// VESPHOLO_SCREENSHOTS=DIR writes the pictures of docs/web.md and
+// docs/statistics.md there as well.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -302,6 +302,8 @@ TEST_F(StatsRunTest, CheckTellsWhatARunWouldDoAndWritesNothing) {
                 dir_ / "ACTIVITY.001" +
                 "\"\n"
                 "window: the last 7 days, 12/27/26 to 01/02/27, by this machine's clock\n"
+                "state: none is kept, since neither STATE_DIRECTORY, XDG_STATE_HOME nor HOME "
+                "names a directory: each run reads the logs whole\n"
                 "calls in the window: 1, and 1 more hidden by the hide list\n"
                 "records that could not be read: none\n"
                 "call list: standard output\n"

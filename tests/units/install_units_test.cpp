@@ -118,6 +118,7 @@ class InstallUnitsTest : public ::testing::Test {
     host_ = {.root = true,
              .systemd_running = true,
              .unit_dir = root_ + "/units",
+             .state_dir = root_ + "/state",
              .bin_dir = root_ + "/bin",
              .systemctl = &systemctl_};
     // The run writes the bulletin, the page step the page.
@@ -346,11 +347,18 @@ TEST_F(InstallUnitsTest, InstallsUpdatesAndRemovesTheUnitsOfABoard) {
               "(vespholo --remove-units @/bbs/vespholo.cfg)");
   }
 
+  // What the services kept goes too, a link in it removed, not followed.
+  std::filesystem::create_directories(root_ + "/state/vespholo/" + instance_ + "/sub");
+  temp_.Write("state/vespholo/" + instance_ + "/activity.001.state", "kept");
+  ::symlink(board_.c_str(), (root_ + "/state/vespholo/" + instance_ + "/sub/board").c_str());
   outcome = Run({"--remove-units", board_ + "/vespholo.cfg"});
   ASSERT_EQ(outcome.status, 0) << outcome.message;
+  EXPECT_FALSE(Exists(root_ + "/state/vespholo/" + instance_));
+  EXPECT_TRUE(Exists(board_ + "/vespholo.cfg"));
   EXPECT_EQ(outcome.report,
             "disabled and stopped vespholo@I.path\n"
             "disabled and stopped vespholo@I.timer\n"
+            "removed @/state/vespholo/I\n"
             "removed @/units/vespholo@I.service.d/board.conf\n"
             "removed @/units/vespholo@I.path.d/board.conf\n"
             "the board's files are left as they are\n");

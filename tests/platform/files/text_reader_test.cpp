@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +142,60 @@ TEST(ReadLineTest, NulAndCtrlZAtEveryOffsetOfABlock) {
       const std::string expected = expected_of(raw);
       ASSERT_EQ(read_all(raw, kBlock), expected) << what << " at " << at << ": " << ShownBytes(raw);
       ASSERT_EQ(read_all(raw, 64), expected) << what << " at " << at << ", blocks of 64";
+    }
+  }
+}
+
+// After each line, the reader says where the next stands among the
+// source's bytes, NULs and all, read in place or copied in blocks of any
+// size; past 64 runs of NULs in one copied block it no longer knows.
+TEST(SourceOffsetTest, EachLineStartIsFoundAgain) {
+  std::string many_runs;
+  for (int k = 0; k < 70; ++k) {
+    many_runs += "a\0"s;
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+  } kCases[] = {
+      {"plain lines", "one\r\ntwo\rthree\r\n"},
+      {"NULs before, in and between lines", "\0\0one\r\n\0t\0wo\r\0\nthree\r\0"s},
+      {"a long run of NULs, as a crash leaves", "one\r\n" + std::string(5000, '\0') + "two\r\n"},
+      {"many runs of NULs", "one\r\n" + many_runs + "\r\ntwo\r\n"},
+  };
+  for (const auto& c : kCases) {
+    // Where each line after the first starts: after its line end, past the
+    // NULs that stand around the line end.
+    std::vector<std::uint64_t> starts;
+    for (std::size_t at = 0; at < c.bytes.size(); ++at) {
+      if (c.bytes[at] == '\r') {
+        std::size_t next = at + 1;
+        while (next < c.bytes.size() && c.bytes[next] == '\0') {
+          ++next;
+        }
+        starts.push_back(next < c.bytes.size() && c.bytes[next] == '\n' ? next + 1 : next);
+      }
+    }
+    for (const std::size_t block : kBlockSizes) {
+      for (const bool lent : {false, true}) {
+        TextReader reader = lent ? TextReader(std::make_unique<MemorySource>(c.bytes), block)
+                                 : TextReader(std::make_unique<OwnedSource>(c.bytes), block);
+        ASSERT_EQ(reader.SourceOffset(), 0U) << c.name;
+        for (const std::uint64_t start : starts) {
+          reader.ReadLine();
+          const std::optional<std::uint64_t> offset = reader.SourceOffset();
+          if (!offset) {
+            // Only where a block held more runs of NULs than are noted.
+            EXPECT_TRUE(block > 64 && c.bytes.find(many_runs) < start) << c.name;
+            continue;
+          }
+          EXPECT_LE(*offset, c.bytes.size()) << c.name;
+          // Where NULs stand after the line end, either side of them will do.
+          EXPECT_EQ(c.bytes.find_first_not_of('\0', static_cast<std::size_t>(*offset)),
+                    c.bytes.find_first_not_of('\0', static_cast<std::size_t>(start)))
+              << c.name << ", blocks of " << block << (lent ? ", lent" : "");
+        }
+      }
     }
   }
 }

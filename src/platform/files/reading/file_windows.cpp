@@ -158,9 +158,10 @@ bool FileWindows::Map(unsigned long long begin, std::size_t length, Mapping& map
     munmap(map, length);
     return false;
   }
-  // Read once from start to end: the kernel reads ahead and may drop the
-  // pages behind.
-  madvise(map, length, MADV_SEQUENTIAL);
+  // No MADV_SEQUENTIAL: on a log not in the page cache it made the kernel
+  // read ahead in small steps and drop what it had read, and a cold run
+  // took three times as long as cat of the same file (the helper's
+  // MADV_POPULATE_READ of the window ahead is what reads ahead).
   mapping = {static_cast<char*>(map), length, begin, slot};
   return true;
 }

@@ -160,6 +160,7 @@ void TextReader::CheckAhead() {
   // A NUL or 1Ah is next: the rest of the block goes back to the lent bytes,
   // for ReadBlock to copy with the rules applied. It lies right before them.
   lent_ = std::string_view(data_ + end_, raw_end_ - end_ + lent_.size());
+  lent_origin_ = block_origin_ + end_;
   raw_end_ = end_;
 }
 
@@ -170,6 +171,10 @@ bool TextReader::ReadBlock() {
     end_ = 0;
     raw_end_ = 0;
     data_ = buffer_.get();
+    // An empty block stands where the source's next bytes do.
+    block_origin_ = lent_.empty() ? taken_ : lent_origin_;
+    exact_end_ = 0;
+    dropped_.clear();
     if (!LendMore()) {
       break;
     }
@@ -200,6 +205,8 @@ bool TextReader::LendMore() {
       return false;
     } else {
       lent_ = *lent;
+      lent_origin_ = taken_;
+      taken_ += lent->size();
     }
   }
   return true;
@@ -210,7 +217,10 @@ void TextReader::ReadLentInPlace() {
   const std::size_t count = std::min(lent_.size(), lent_block_);
   data_ = lent_.data();
   raw_end_ = count;
+  block_origin_ = lent_origin_;
+  exact_end_ = count;
   lent_.remove_prefix(count);
+  lent_origin_ += count;
   check_ahead_ = 0;
   CheckAhead();
 }
@@ -220,13 +230,17 @@ std::size_t TextReader::CopyBlock() {
   if (!lent_.empty()) {
     const std::size_t count = std::min(lent_.size(), capacity_);
     std::memcpy(data, lent_.data(), count);
+    block_origin_ = lent_origin_;
     lent_.remove_prefix(count);
+    lent_origin_ += count;
     return count;
   }
   const std::size_t count = source_->Read(data, capacity_);
   if (count == 0) {
     data_end_ = true;
   }
+  block_origin_ = taken_;
+  taken_ += count;
   return count;
 }
 
@@ -238,9 +252,10 @@ std::size_t TextReader::KeepData(char* data, std::size_t count) {
     count = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - data);
     data_end_ = true;
   }
+  exact_end_ = count;
+  dropped_.clear();
   if (first < count) {
-    // The NULs are dropped, the data bytes after each close up.
-    count = static_cast<std::size_t>(std::remove(data + first, data + count, '\0') - data);
+    count = DropNuls(data, first, count);
   }
   return count;
 }
@@ -249,6 +264,44 @@ void TextReader::ThrowPastEnd() const {
   const std::string description = source_->Description();
   throw RunError(ErrorKind::kReadPastEnd,
                  "read past the end of " + (description.empty() ? "the file" : description));
+}
+
+std::size_t TextReader::DropNuls(char* data, std::size_t first, std::size_t count) {
+  // The data bytes after each run of NULs close up; where each run was, and
+  // how many NULs had gone by its end, tells where a byte stood.
+  std::size_t out = first;
+  std::uint64_t gone = 0;
+  for (std::size_t in = first; in < count;) {
+    if (data[in] != '\0') {
+      data[out++] = data[in++];
+      continue;
+    }
+    const std::size_t run = in;
+    while (in < count && data[in] == '\0') {
+      ++in;
+    }
+    gone += in - run;
+    if (dropped_.size() < kMaxDroppedRuns) {
+      dropped_.push_back({.at = out, .gone = gone});
+    } else if (exact_end_ == count) {
+      exact_end_ = out;  // past the runs noted, no place is known
+    }
+  }
+  if (exact_end_ == count) {
+    exact_end_ = out;
+  }
+  return out;
+}
+
+std::optional<std::uint64_t> TextReader::SourceOffset() const {
+  if (pos_ > exact_end_) {
+    return std::nullopt;
+  }
+  // After the last run of NULs that stood at or before it.
+  const auto after =
+      std::upper_bound(dropped_.begin(), dropped_.end(), pos_,
+                       [](std::size_t pos, const DroppedRun& run) { return pos < run.at; });
+  return block_origin_ + pos_ + (after == dropped_.begin() ? 0 : std::prev(after)->gone);
 }
 
 bool TextReader::AtEnd() {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text/byte_text.h"
 
@@ -51,10 +53,12 @@ class MemorySource : public ByteSource {
 /// anything that cannot be mapped lends nothing and is read with read().
 class FdSource : public ByteSource {
  public:
-  /// The window of a file lent at a time: large enough that mapping costs
-  /// little per byte, small enough that the logs of many nodes read at
-  /// once stay a few megabytes.
-  static constexpr std::size_t kDefaultWindowSize = 1024 * 1024;
+  /// The window of a file lent at a time: large enough that mapping and
+  /// handing windows to the helper cost little per byte (2 MB read a large
+  /// log 7 to 10 % faster than 1 MB), small enough that the two or three
+  /// windows resident keep a run's peak memory under 10 MB (4 MB took it
+  /// to 12.8 MB) and fit a 32-bit address space many times over.
+  static constexpr std::size_t kDefaultWindowSize = 2 * 1024 * 1024;
 
   FdSource(int fd,
            bool owns,
@@ -151,6 +155,12 @@ class TextReader {
   /// Consume()s only bytes before the first of them and leaves that to the
   /// readers.
   std::string_view Unfiltered() const { return std::string_view(data_ + pos_, raw_end_ - pos_); }
+  /// Where the next byte not yet consumed stands among the bytes the source
+  /// gave (NULs and all, counted from the first byte this reader took), so
+  /// that a caller can find the place again; empty past the first
+  /// kMaxDroppedRuns runs of NULs dropped in the current block.
+  std::optional<std::uint64_t> SourceOffset() const;
+
   /// Consumes the first count bytes of Unfiltered() (count <= its size, no
   /// NUL or 1Ah among them).
   void Consume(std::size_t count) {
@@ -181,6 +191,9 @@ class TextReader {
   std::size_t KeepData(char* data, std::size_t count);
   void SkipLineEnd();
   [[noreturn]] void ThrowPastEnd() const;
+  // Drops the NULs of data[first, count), noting where; returns the count
+  // of bytes left.
+  std::size_t DropNuls(char* data, std::size_t first, std::size_t count);
   // Next data byte, or -1 when the data has ended.
   int Peek() { return Fill() ? static_cast<unsigned char>(data_[pos_]) : -1; }
   void Skip() { ++pos_; }
@@ -199,6 +212,20 @@ class TextReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::size_t raw_end_ = 0;
+  // Where the current block's first byte, and the lent bytes after it,
+  // stand among the source's bytes (taken_ of them handed out so far).
+  // Positions up to exact_end_ are known: a copied block's bytes moved up
+  // by the NULs dropped before them, a run at a time.
+  struct DroppedRun {
+    std::size_t at;      // the position of the byte after the run, once closed up
+    std::uint64_t gone;  // the NULs dropped in the block up to the run's end
+  };
+  static constexpr std::size_t kMaxDroppedRuns = 64;
+  std::uint64_t block_origin_ = 0;
+  std::uint64_t lent_origin_ = 0;
+  std::uint64_t taken_ = 0;
+  std::size_t exact_end_ = 0;
+  std::vector<DroppedRun> dropped_;
   // Lent bytes after the current block, and whether the source lends.
   std::string_view lent_;
   bool lending_ = true;
