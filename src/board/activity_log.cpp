@@ -21,7 +21,7 @@ constexpr char kCtrlZ = '\x1A';
 // A CR LF log shows its first CR within its first line: a small first look
 // is all such a log costs. An LF log is then looked through in large steps.
 constexpr std::size_t kFirstLook = 4096;
-constexpr std::size_t kLaterLook = 256 * 1024;
+constexpr std::size_t kLaterLook = std::size_t{256} * 1024;
 
 // What the bytes tell: a CR before any 1Ah, the end of the data (a 1Ah)
 // before any CR, or nothing yet.

@@ -44,7 +44,7 @@ std::string FaultCause(Fault fault, bool today) {
 
 // The word of non-blank bytes that ends right before position b (1-based).
 Text WordBefore(std::string_view line, long b) {
-  const std::size_t end = static_cast<std::size_t>(b - 1);
+  const auto end = static_cast<std::size_t>(b - 1);
   std::size_t start = end;
   while (start > 0 && line[start - 1] != ' ') {
     --start;

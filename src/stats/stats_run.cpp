@@ -309,6 +309,7 @@ void WriteOutputs(StatsRun& run,
   }
   standard_output.Commit();
   std::vector<files::ReplacingWriter*> all;
+  all.reserve(files.size());
   for (const auto& file : files) {
     all.push_back(file.get());
   }

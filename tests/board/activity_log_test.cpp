@@ -21,6 +21,7 @@ namespace vh::board {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 using vh::testing::TempDir;
 
@@ -114,7 +115,7 @@ TEST(OpenActivityLogTest, PipeIsReadOnceWithWhatWasReadAheadGivenAgain) {
   std::vector<std::string> lf_lines_read;
   while (lf_lines.size() <= kMaxLineEndLookAhead) {
     lf_lines += std::string(99, 'y') + "\n";
-    lf_lines_read.push_back(std::string(99, 'y'));
+    lf_lines_read.emplace_back(99, 'y');
   }
   const auto then = [&](std::vector<std::string> more) {
     std::vector<std::string> lines = lf_lines_read;
@@ -165,10 +166,10 @@ TEST(CountLfsReadAsDataTest, CountsWhatTheLineReaderKeeps) {
   } kCases[] = {
       {"one\r\ntwo\r\n", 0},
       {"one\ntwo\r\nthree\nfour", 2},
-      {"\none\r\n", 1},         // at the very start
-      {"one\r\0\ntwo\r\n", 0},  // a NUL between CR and LF is dropped
-      {"one\n\r\ntwo\r\n", 2},  // a CR right after a kept LF is data too
-      {"one\r\n\x1A\n\n", 0},   // after a Ctrl-Z nothing is data
+      {"\none\r\n", 1},          // at the very start
+      {"one\r\0\ntwo\r\n"s, 0},  // a NUL between CR and LF is dropped
+      {"one\n\r\ntwo\r\n", 2},   // a CR right after a kept LF is data too
+      {"one\r\n\x1A\n\n", 0},    // after a Ctrl-Z nothing is data
       {std::string(files::FdSource::kDefaultWindowSize, 'x') + "\ny\r\n",
        1},                                                       // in the second window
       {std::string(70, 'x') + "\n" + std::string(200, 'y'), 1},  // amid a block of bytes

@@ -36,8 +36,8 @@ struct Board {
         .unreadable_hide_list = UnreadableHideList::kEndsTheRun,
         .streams = StreamLogs::kRead,
         .state_home = std::nullopt,
-        .on_logs_found = [&seen](const BoardRoadFindings&) { seen.push_back("found"); },
-        .on_logs_read = [&seen] { seen.push_back("read"); },
+        .on_logs_found = [&seen](const BoardRoadFindings&) { seen.emplace_back("found"); },
+        .on_logs_read = [&seen] { seen.emplace_back("read"); },
         .handlers = {}};
     // Node logs are scanned on threads of their own.
     way.handlers.on_call = [this, &seen](std::size_t node, std::uint64_t number,

@@ -78,18 +78,18 @@ class LogMemoryTest : public ::testing::Test {
   }
 
   std::optional<StateHome> home() const {
-    return StateHome{.dir = dir_ / "state", .whence = "a test"};
+    return StateHome{.dir = board_dir / "state", .whence = "a test"};
   }
-  std::string log_path() const { return dir_ / "ACTIVITY.001"; }
-  std::string state_path() const { return dir_ / "state/" + StateFileName(log_path()); }
-  void Write(const std::string& bytes) const { dir_.Write("ACTIVITY.001", bytes); }
+  std::string log_path() const { return board_dir / "ACTIVITY.001"; }
+  std::string state_path() const { return board_dir / "state/" + StateFileName(log_path()); }
+  void Write(const std::string& bytes) const { board_dir.Write("ACTIVITY.001", bytes); }
   void Append(const std::string& bytes) const {
     std::FILE* file = std::fopen(log_path().c_str(), "ab");
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
   }
 
-  testing::TempDir dir_;
+  testing::TempDir board_dir;
 };
 
 // The run after a call starts where today began, and finds what a run of
@@ -115,8 +115,8 @@ TEST_F(LogMemoryTest, ARunStartsWhereTodayBeganOnlyWhenItSafelyCan) {
       {"the log replaced by rename",
        [](LogMemoryTest& t) {
          const std::string log = testing::ReadFile(t.log_path());
-         t.dir_.Write("NEW", log + Call("BOB", "12/03/93"));
-         std::rename((t.dir_ / "NEW").c_str(), t.log_path().c_str());
+         t.board_dir.Write("NEW", log + Call("BOB", "12/03/93"));
+         std::rename((t.board_dir / "NEW").c_str(), t.log_path().c_str());
        },
        "it is another file than the one the last run read (replaced)", kToday},
       {"the record before today's first edited in place to carry today's date",
@@ -130,11 +130,13 @@ TEST_F(LogMemoryTest, ARunStartsWhereTodayBeganOnlyWhenItSafelyCan) {
       {"the next day", [](LogMemoryTest& t) { t.Append(Call("BOB", "12/04/93")); },
        "no run of 12/04/93 has read it yet", kTomorrow},
       {"the state file overwritten with garbage",
-       [](LogMemoryTest& t) { t.dir_.Write("state/" + StateFileName(t.log_path()), "garbage"); },
+       [](LogMemoryTest& t) {
+         t.board_dir.Write("state/" + StateFileName(t.log_path()), "garbage");
+       },
        "is not a state file", kToday},
       {"the state file a link to a state",
        [](LogMemoryTest& t) {
-         std::rename(t.state_path().c_str(), (t.dir_ / "state/real").c_str());
+         std::rename(t.state_path().c_str(), (t.board_dir / "state/real").c_str());
          ::symlink("real", t.state_path().c_str());
        },
        "is not used: it is a symbolic link", kToday},
@@ -142,7 +144,7 @@ TEST_F(LogMemoryTest, ARunStartsWhereTodayBeganOnlyWhenItSafelyCan) {
        [](LogMemoryTest& t) { ::chmod(t.state_path().c_str(), 0666); },
        "is not used: its group or others may write it", kToday},
       {"the state directory writable by its group",
-       [](LogMemoryTest& t) { ::chmod((t.dir_ / "state").c_str(), 0770); },
+       [](LogMemoryTest& t) { ::chmod((t.board_dir / "state").c_str(), 0770); },
        "since its directory is not this user's own: its group or others may write in it", kToday},
   };
   for (const auto& c : kCases) {
@@ -163,8 +165,8 @@ TEST_F(LogMemoryTest, ARunStartsWhereTodayBeganOnlyWhenItSafelyCan) {
     } else {
       EXPECT_EQ(next.start, ScanPlace{});
     }
-    ::chmod((dir_ / "state").c_str(), 0700);
-    std::filesystem::remove_all(dir_ / "state");
+    ::chmod((board_dir / "state").c_str(), 0700);
+    std::filesystem::remove_all(board_dir / "state");
   }
 }
 
@@ -187,7 +189,7 @@ TEST_F(LogMemoryTest, WithoutACallOfTodayAndInAnLfLog) {
   EXPECT_EQ(NextStartText(memory, log_path()),
             "the next run reads ACTIVITY.001 from byte 4,472 (line 92), where 12/03/93 began");
 
-  std::filesystem::remove_all(dir_ / "state");
+  std::filesystem::remove_all(board_dir / "state");
   std::string lf = Old(30) + Call("ANN", "12/03/93");
   std::erase(lf, '\r');
   Write(lf);
@@ -213,11 +215,11 @@ TEST_F(LogMemoryTest, WithoutACallOfTodayAndInAnLfLog) {
 // run's full read.
 TEST_F(LogMemoryTest, AStateHomeThatCannotBeWritten) {
   Write(Old(3) + Call("ANN", "12/03/93"));
-  dir_.Write("state", "a file where the directory would be");
+  board_dir.Write("state", "a file where the directory would be");
   const Run run = Scan();
   EXPECT_EQ(run.calls, "ANN ;");
   ASSERT_TRUE(run.not_remembered);
-  EXPECT_EQ(*run.not_remembered, "cannot open " + dir_ / "state" + ": Not a directory");
+  EXPECT_EQ(*run.not_remembered, "cannot open " + board_dir / "state" + ": Not a directory");
   EXPECT_EQ(Scan().why_whole, "its state file " + state_path() +
                                   " is not used: its directory cannot be opened: Not a directory");
 }

@@ -23,7 +23,7 @@ constexpr int kNodes = 8;
 // Each node's calls of each day: today's alone would take 100 MB in memory
 // if a run kept them all.
 constexpr int kCallsPerDay[] = {10000, 10000, 40000};  // two days ago, yesterday, today
-constexpr long kMemoryLimitKb = 16 * 1024;
+constexpr long kMemoryLimitKb = long{16} * 1024;
 
 // One call of the board, and where it stands in the merge.
 struct BoardCall {

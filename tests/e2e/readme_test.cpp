@@ -322,7 +322,7 @@ std::string LineOfARunOn(const BrokenBoard& broken) {
     for (const std::string& word : ProgramWords(VespholoBinary())) {
       as_nobody.push_back(word);
     }
-    as_nobody.push_back("vespholo.cfg");
+    as_nobody.emplace_back("vespholo.cfg");
     run = RunBinary("/usr/bin/setpriv", as_nobody, board.path());
   }
   EXPECT_EQ(run.status, 1) << broken.what;
@@ -468,7 +468,7 @@ TEST(ReadmeTest, TheInstalledPathsTheyNameAreThere) {
   for (const char* other : {"docs/vespholo.1", "docs/vespholo-view.1", "docs/vespholo-stats.1",
                             "docs/vespholo-makelog.1", "data/help/OUTPUT.HLP", "data/help/PATH.HLP",
                             "data/help/BBSNAM.HLP", "CHANGELOG.md"}) {
-    texts.push_back(other);
+    texts.emplace_back(other);
   }
   // A path, and the names in a list after a directory's path:
   // `/usr/share/doc/vespholo/examples/` (`nginx-site.conf`, ...).
@@ -543,7 +543,7 @@ std::set<std::string> AnchorsOf(const std::string& text) {
 TEST(ReadmeTest, EveryRelativeLinkLeadsToAFileAndAHeading) {
   const std::regex link("\\]\\(([^)\\s]+)\\)");
   std::vector<std::string> pages = Pages();
-  pages.push_back("CHANGELOG.md");
+  pages.emplace_back("CHANGELOG.md");
   int links = 0;
   for (const std::string& page : pages) {
     const std::string text = Source(page);

@@ -184,6 +184,7 @@ std::vector<JsonObject> ReadTheWeek(const std::vector<std::pair<std::string, std
     return key(a) < key(b);
   });
   std::vector<JsonObject> calls;
+  calls.reserve(rows.size());
   for (const Row& row : rows) {
     calls.push_back(row.call);
   }
@@ -233,9 +234,10 @@ class StatsBinaryTest : public ::testing::Test {
   // the window's days began (the test's state home carries it over), and
   // must say and write what the first did.
   BinaryResult Stats(const std::vector<std::string>& args) {
-    const BinaryResult first = RunBinary(VESPHOLO_STATS_BINARY_PATH, args, dir_.path(), kOnTheDay);
+    const BinaryResult first =
+        RunBinary(VESPHOLO_STATS_BINARY_PATH, args, dir_.path(), on_the_day_);
     const std::map<std::string, std::string> written = Files();
-    const BinaryResult again = RunBinary(VESPHOLO_STATS_BINARY_PATH, args, dir_.path(), kOnTheDay);
+    BinaryResult again = RunBinary(VESPHOLO_STATS_BINARY_PATH, args, dir_.path(), on_the_day_);
     EXPECT_EQ(again.status, first.status);
     EXPECT_EQ(again.out, first.out);
     EXPECT_EQ(again.err, first.err);
@@ -267,7 +269,7 @@ class StatsBinaryTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  const std::map<std::string, std::string> kOnTheDay = ClockAt("2027-01-03 20:00:00");
+  const std::map<std::string, std::string> on_the_day_ = ClockAt("2027-01-03 20:00:00");
 };
 
 TEST_F(StatsBinaryTest, TheJsonIsWhatAnIndependentReadingOfTheLogsFinds) {
@@ -342,7 +344,7 @@ TEST_F(StatsBinaryTest, TheChartsSayWhatTheJsonSays) {
   int day_rows = 0;
   for (const std::string& row : Shown("daily.bbs")) {
     const std::vector<std::string> words = Words(row);
-    if (words.size() >= 8 && days.count(words[0])) {
+    if (words.size() >= 8 && days.contains(words[0])) {
       ++day_rows;
       for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(std::stoll(words[2 + k]), days[words[0]][k]) << row;
@@ -365,7 +367,7 @@ TEST_F(StatsBinaryTest, TheChartsSayWhatTheJsonSays) {
   }
   EXPECT_EQ(charted.size(), 24u);
   for (const auto& [hour, count] : charted) {
-    EXPECT_EQ(count, hours.count(hour) ? hours[hour] : 0) << hour;
+    EXPECT_EQ(count, hours.contains(hour) ? hours[hour] : 0) << hour;
   }
 
   // The top list: the ten with the most calls, then minutes, then name.
@@ -393,7 +395,7 @@ TEST_F(StatsBinaryTest, TheChartsSayWhatTheJsonSays) {
 }
 
 TEST_F(StatsBinaryTest, EveryDisplayFileFitsOneScreenAndTheBulletinStaysAsItWas) {
-  ASSERT_EQ(RunVespholo({"vespholo.cfg"}, dir_.path(), kOnTheDay).status, 0);
+  ASSERT_EQ(RunVespholo({"vespholo.cfg"}, dir_.path(), on_the_day_).status, 0);
   const std::string bulletin = ReadFile(dir_ / "HELLO1.BBS");
   for (const char* days : {"1", "7", "30", "366"}) {
     const BinaryResult result =
@@ -432,7 +434,7 @@ TEST_F(StatsBinaryTest, EveryDisplayFileFitsOneScreenAndTheBulletinStaysAsItWas)
 TEST(StatsFewDescriptorsTest, ManyNodeLogsAreEachCountedOnce) {
   TempDir dir;
   std::string log;
-  while (log.size() < 2 * 1024 * 1024) {
+  while (log.size() < std::size_t{2} * 1024 * 1024) {
     log += CallRecordText("09:00", "OLD CALLER", "YESTERVILLE", "2400", DaysAgoText(30), "",
                           "09:30", "5");
   }

@@ -16,7 +16,7 @@ namespace {
 using namespace std::string_literals;
 using vh::testing::ShownBytes;
 
-constexpr std::size_t kBlockSizes[] = {1, 2, 3, 256 * 1024};
+constexpr std::size_t kBlockSizes[] = {1, 2, 3, std::size_t{256} * 1024};
 
 // A memory source that keeps its own copy, so a reader may outlive the text.
 class OwnedSource : public ByteSource {

@@ -423,7 +423,7 @@ Text TextReader::ReadItem() {
   }
   const std::size_t first = item.find_first_not_of(" \t\n");
   if (first == Text::npos) {
-    return Text();
+    return {};
   }
   const std::size_t last = item.find_last_not_of(' ');
   return item.substr(first, last - first + 1);
