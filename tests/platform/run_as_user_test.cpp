@@ -19,19 +19,15 @@ constexpr unsigned kNobody = 65534;
 
 // What the child finds itself to be, one line of words.
 std::string WhoAmI() {
-  uid_t ruid = 0;
-  uid_t euid = 0;
-  uid_t suid = 0;
-  gid_t rgid = 0;
-  gid_t egid = 0;
-  gid_t sgid = 0;
-  getresuid(&ruid, &euid, &suid);
-  getresgid(&rgid, &egid, &sgid);
+  uid_t uid[3] = {};  // real, effective, saved
+  gid_t gid[3] = {};
+  getresuid(&uid[0], &uid[1], &uid[2]);
+  getresgid(&gid[0], &gid[1], &gid[2]);
   gid_t groups[8];
   const int count = getgroups(8, groups);
-  std::string who = "uid " + std::to_string(ruid) + " " + std::to_string(euid) + " " +
-                    std::to_string(suid) + " gid " + std::to_string(rgid) + " " +
-                    std::to_string(egid) + " " + std::to_string(sgid) + " groups";
+  std::string who = "uid " + std::to_string(uid[0]) + " " + std::to_string(uid[1]) + " " +
+                    std::to_string(uid[2]) + " gid " + std::to_string(gid[0]) + " " +
+                    std::to_string(gid[1]) + " " + std::to_string(gid[2]) + " groups";
   for (int i = 0; i < count; ++i) {
     who += " " + std::to_string(groups[i]);
   }

@@ -50,17 +50,14 @@ std::vector<gid_t> CurrentGroups() {
 }
 
 void CheckBecame(const UserCredentials& user, bool groups_set) {
-  uid_t ruid = 0;
-  uid_t euid = 0;
-  uid_t suid = 0;
-  gid_t rgid = 0;
-  gid_t egid = 0;
-  gid_t sgid = 0;
-  if (::getresuid(&ruid, &euid, &suid) != 0 || ::getresgid(&rgid, &egid, &sgid) != 0) {
+  uid_t uids[3] = {};  // real, effective, saved
+  gid_t gids[3] = {};
+  if (::getresuid(&uids[0], &uids[1], &uids[2]) != 0 ||
+      ::getresgid(&gids[0], &gids[1], &gids[2]) != 0) {
     FailStep("getresuid");
   }
-  if (ruid != user.uid || euid != user.uid || suid != user.uid || rgid != user.gid ||
-      egid != user.gid || sgid != user.gid) {
+  if (!std::ranges::all_of(uids, [&](uid_t id) { return id == user.uid; }) ||
+      !std::ranges::all_of(gids, [&](gid_t id) { return id == user.gid; })) {
     FailCheck("the user and group ids are not user " + std::to_string(user.uid) + "'s");
   }
   if (groups_set) {
