@@ -10,7 +10,8 @@
 #   scripts/install-deps.sh test           + the test suite: GoogleTest, tmux and less,
 #                                          GNU time (a program's own peak memory),
 #                                          python3-jsonschema (the statistics'
-#                                          JSON against its schema), ansilove,
+#                                          JSON against its schema), python3-html5lib
+#                                          (the web pages' syntax), ansilove,
 #                                          Chromium, DejaVu fonts and libpng for the
 #                                          tests that look at the viewer's pictures,
 #                                          and Java (default-jre-headless) and npm
@@ -55,7 +56,7 @@ for step in "${@:-build}"; do
     build) ;;
     package) want+=(dpkg-dev file) ;;
     package-check) want+=(dpkg-dev file lintian man-db systemd) ;;
-    test) want+=(libgtest-dev libgmock-dev tmux less time python3-jsonschema ansilove
+    test) want+=(libgtest-dev libgmock-dev tmux less time python3-jsonschema python3-html5lib ansilove
                  chromium fonts-dejavu-core libpng-dev default-jre-headless)
           # npm as Debian has it, unless a Node.js of another make brought its own.
           command -v npm >/dev/null || want+=(npm)
@@ -87,11 +88,11 @@ install_vnu() {
   echo "installing: vnu-jar $VNU_VERSION (npm) in $vnu_dir"
   if "${sudo[@]}" mkdir -p "$vnu_dir" &&
       "${sudo[@]}" npm install --prefix "$vnu_dir" --no-audit --no-fund --loglevel=error \
-        "vnu-jar@$VNU_VERSION" >/dev/null; then
+        --fetch-retries=1 --fetch-timeout=30000 "vnu-jar@$VNU_VERSION" >/dev/null; then
     "${sudo[@]}" touch "$vnu_dir/.vnu-$VNU_VERSION"
   else
-    echo "the Nu Html Checker could not be installed: the test of the pages' validity" \
-      "skips (and fails under CI)" >&2
+    echo "the Nu Html Checker could not be installed (is npm's registry out of reach?):" \
+      "its test of the pages says it skipped; html5lib still checks their syntax" >&2
   fi
 }
 
