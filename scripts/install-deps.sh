@@ -84,7 +84,7 @@ vnu_dir=${VESPHOLO_VNU_DIR:-/var/cache/vespholo-vnu}
 install_vnu() {
   [ "$want_vnu" -eq 1 ] || return 0
   [ -f "$vnu_dir/.vnu-$VNU_VERSION" ] && return 0
-  command -v npm >/dev/null || { echo "no npm: the Nu Html Checker is not installed" >&2; return 1; }
+  command -v npm >/dev/null || { echo "no npm: the Nu Html Checker is not installed" >&2; return 0; }
   echo "installing: vnu-jar $VNU_VERSION (npm) in $vnu_dir"
   if "${sudo[@]}" mkdir -p "$vnu_dir" &&
       "${sudo[@]}" npm install --prefix "$vnu_dir" --no-audit --no-fund --loglevel=error \
