@@ -32,7 +32,10 @@ TEST(TmuxSessionTest, ATerminalEndsWithItsSessionAndLeavesNothing) {
     EXPECT_EQ(dir.find("/tmp/tmux-"), std::string::npos) << "a socket in tmux's shared directory";
   }
   EXPECT_FALSE(fs::exists(dir)) << dir;
-  EXPECT_FALSE(program->Running()) << "the pane's program outlived its session";
+  // Killed by the session's end; gone once its parent has reaped it, which a
+  // busy machine may take a moment to do.
+  EXPECT_TRUE(WaitUntil([&] { return !program->Running(); }, 5000))
+      << "the pane's program outlived its session";
 }
 
 // A test killed half-way runs no destructor: the watcher ends its terminal.
