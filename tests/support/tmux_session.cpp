@@ -51,7 +51,7 @@ std::string MakeSessionDir() {
   const std::filesystem::path root = suite != nullptr && *suite != '\0'
                                          ? std::filesystem::path(suite)
                                          : std::filesystem::temp_directory_path();
-  std::string pattern = (root / "tmux-XXXXXX").string();
+  std::string pattern = (root / "vespholo-tmux-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("cannot make a directory for tmux in " + pattern);
   }
