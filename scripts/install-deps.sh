@@ -88,7 +88,7 @@ install_vnu() {
   echo "installing: vnu-jar $VNU_VERSION (npm) in $vnu_dir"
   if "${sudo[@]}" mkdir -p "$vnu_dir" &&
       "${sudo[@]}" npm install --prefix "$vnu_dir" --no-audit --no-fund --loglevel=error \
-        --fetch-retries=1 --fetch-timeout=30000 "vnu-jar@$VNU_VERSION" >/dev/null; then
+        --fetch-retries=1 --fetch-timeout=20000 "vnu-jar@$VNU_VERSION" >/dev/null; then
     "${sudo[@]}" touch "$vnu_dir/.vnu-$VNU_VERSION"
   else
     echo "the Nu Html Checker could not be installed (is npm's registry out of reach?):" \
