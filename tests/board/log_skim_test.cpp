@@ -16,6 +16,7 @@
 #include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
 #include "platform/system/clock.h"
+#include "support/copied_source.h"
 #include "support/sample_log.h"
 #include "support/test_bytes.h"
 
@@ -345,16 +346,6 @@ std::string Calls(std::unique_ptr<files::TextReader> reader) {
          std::to_string(summary.call_on_line);
 }
 
-// Reads through Read() only.
-class CopiedSource : public files::ByteSource {
- public:
-  explicit CopiedSource(std::string_view bytes) : source_(bytes) {}
-  std::size_t Read(char* buffer, std::size_t cap) override { return source_.Read(buffer, cap); }
-
- private:
-  files::MemorySource source_;
-};
-
 TEST(ScanReadingTest, NulsCtrlZAndLfsScanAlikeInPlaceAndCopied) {
   // A generated board's log with NULs dropped into separators, headers and
   // today's records, LFs as data, and a Ctrl-Z near the end: the same calls
@@ -373,8 +364,8 @@ TEST(ScanReadingTest, NulsCtrlZAndLfsScanAlikeInPlaceAndCopied) {
   ASSERT_NE(today, std::string::npos);
   log.insert(today + 6, 1, '\0');  // inside today's first date
   log.insert(log.size() - 5000, 1, '\x1A');
-  const std::string expected =
-      Calls(std::make_unique<files::TextReader>(std::make_unique<CopiedSource>(log), 1));
+  const std::string expected = Calls(std::make_unique<files::TextReader>(
+      std::make_unique<vh::testing::CopiedSource>(std::string(log)), 1));
   EXPECT_GT(expected.size(), 400u) << expected;
   EXPECT_EQ(Calls(std::make_unique<files::TextReader>(std::make_unique<files::MemorySource>(log))),
             expected);
@@ -383,9 +374,9 @@ TEST(ScanReadingTest, NulsCtrlZAndLfsScanAlikeInPlaceAndCopied) {
                                                         block)),
               expected)
         << "in place, blocks of " << block;
-    EXPECT_EQ(
-        Calls(std::make_unique<files::TextReader>(std::make_unique<CopiedSource>(log), block)),
-        expected)
+    EXPECT_EQ(Calls(std::make_unique<files::TextReader>(
+                  std::make_unique<vh::testing::CopiedSource>(std::string(log)), block)),
+              expected)
         << "copied, blocks of " << block;
   }
 }

@@ -14,6 +14,7 @@
 #include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
 #include "platform/system/clock.h"
+#include "support/copied_source.h"
 #include "support/sample_log.h"
 #include "support/tricky_logs.h"
 
@@ -22,17 +23,6 @@ namespace {
 
 const system::Date kToday{1993, 12, 3};
 const system::Date kYesterday{1993, 12, 2};
-
-// Bytes that are read, never lent: the reader copies them block by block
-// and drops their NULs.
-class CopiedBytes : public files::ByteSource {
- public:
-  explicit CopiedBytes(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t Read(char* buffer, std::size_t cap) override { return bytes_.Read(buffer, cap); }
-
- private:
-  files::MemorySource bytes_;
-};
 
 enum class Reading { kLent, kCopied, kLfLog };
 
@@ -46,7 +36,7 @@ Scanned Scan(std::string_view log, const ScanPlace& start, Reading reading, bool
   const std::string_view bytes = log.substr(static_cast<std::size_t>(start.offset));
   std::unique_ptr<files::ByteSource> source;
   if (reading == Reading::kCopied) {
-    source = std::make_unique<CopiedBytes>(bytes);
+    source = std::make_unique<vh::testing::CopiedSource>(std::string(bytes));
   } else {
     source = std::make_unique<files::MemorySource>(bytes);
   }

@@ -19,23 +19,13 @@
 #include "platform/failure/run_error.h"
 #include "platform/files/reading/file_windows.h"
 #include "platform/files/reading/text_reader.h"
+#include "support/copied_source.h"
 #include "support/target_program.h"
 
 namespace vh::files {
 namespace {
 
 using namespace std::string_literals;
-
-// Hands its bytes out through Read() only, in one piece per call.
-class CopiedSource : public ByteSource {
- public:
-  explicit CopiedSource(std::string bytes) : bytes_(std::move(bytes)), source_(bytes_) {}
-  std::size_t Read(char* buffer, std::size_t cap) override { return source_.Read(buffer, cap); }
-
- private:
-  std::string bytes_;
-  MemorySource source_;
-};
 
 // Lends its bytes in pieces of the given size.
 class PieceLender : public ByteSource {
@@ -70,7 +60,7 @@ std::string Transcript(TextReader& reader) {
 }
 
 std::string Copied(const std::string& bytes) {
-  TextReader reader(std::make_unique<CopiedSource>(bytes), 1);
+  TextReader reader(std::make_unique<vh::testing::CopiedSource>(bytes), 1);
   return Transcript(reader);
 }
 
@@ -279,7 +269,7 @@ TEST(FileWindowsTest, FileThatGrowsIsReadToItsNewEnd) {
   while (!reader.AtEnd()) {
     got += reader.ReadLine() + "\n";
   }
-  TextReader whole(std::make_unique<CopiedSource>(first + more), 1);
+  TextReader whole(std::make_unique<vh::testing::CopiedSource>(first + more), 1);
   EXPECT_EQ(got + "end", Transcript(whole));
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/failure/run_error.h"
 #include "platform/files/reading/text_reader.h"
+#include "support/copied_source.h"
 #include "support/test_bytes.h"
 
 namespace vh::files {
@@ -18,19 +19,9 @@ using vh::testing::ShownBytes;
 
 constexpr std::size_t kBlockSizes[] = {1, 2, 3, std::size_t{256} * 1024};
 
-// A memory source that keeps its own copy, so a reader may outlive the text.
-class OwnedSource : public ByteSource {
- public:
-  explicit OwnedSource(std::string bytes) : bytes_(std::move(bytes)), source_(bytes_) {}
-  std::size_t Read(char* buffer, std::size_t cap) override { return source_.Read(buffer, cap); }
-
- private:
-  std::string bytes_;
-  MemorySource source_;
-};
-
 std::unique_ptr<TextReader> ReaderOver(std::string bytes, std::size_t block_size) {
-  return std::make_unique<TextReader>(std::make_unique<OwnedSource>(std::move(bytes)), block_size);
+  return std::make_unique<TextReader>(std::make_unique<vh::testing::CopiedSource>(std::move(bytes)),
+                                      block_size);
 }
 
 // Reads every line until the end-of-data test says stop.
@@ -178,8 +169,9 @@ TEST(SourceOffsetTest, EachLineStartIsFoundAgain) {
     }
     for (const std::size_t block : kBlockSizes) {
       for (const bool lent : {false, true}) {
-        TextReader reader = lent ? TextReader(std::make_unique<MemorySource>(c.bytes), block)
-                                 : TextReader(std::make_unique<OwnedSource>(c.bytes), block);
+        TextReader reader =
+            lent ? TextReader(std::make_unique<MemorySource>(c.bytes), block)
+                 : TextReader(std::make_unique<vh::testing::CopiedSource>(c.bytes), block);
         ASSERT_EQ(reader.SourceOffset(), 0U) << c.name;
         for (const std::uint64_t start : starts) {
           reader.ReadLine();
